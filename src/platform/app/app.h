@@ -1,0 +1,46 @@
+// The application shell: the entry point, the window, the command line, the
+// per-user folders, start-up, the main loop and the shutdown order.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "sys/window/window.h"
+
+#define FLAG_SETUP 0x1     // option setup given
+#define FLAG_MAP 0x2       // option map given (cleared once the map was used)
+#define FLAG_SKIPINTRO 0x4 // option skipintro or map given
+#define FLAG_QUIT 0x8      // setup dialog closed by its close box
+#define FLAG_NOAUDIO 0x10  // [audio] enable is 0
+
+extern uint32_t StartupFlags;
+extern SysWindow* MainWindow;
+extern float RunScale;
+extern bool NoLightmaps;
+extern bool ShowFPS;
+extern std::string CloudLevelPath, CreditsLevelPath, CreditsScenePath, LevelListPath;
+extern std::string MapArgPath;
+
+// The whole program; the exit code is the parameter of the quit message that ended the loop.
+int WinMain(void* instance, void* prevInstance, const char* cmdLine, int showCmd);
+// Window, graphics, audio, input and the start-up data; 1 on success.
+int KivkivInit(const char* configPath, SysWindow** outWindow, void* instance);
+intptr_t WndProc(SysWindow* window, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+// An overlapped window (style 0: the standard overlapped-window style), created hidden.
+SysWindow* WindowCreate(const char* classAndTitle, const char* menuName, uint32_t style,
+                        SysWndProc proc, void* instance, void* menu, void* param, int x, int y,
+                        int w, int h, int iconId);
+// The plain pop-up window used for full screen, created hidden.
+SysWindow* WindowCreatePopup(const char* classAndTitle, SysWndProc proc, void* instance, void* menu,
+                             void* param, int x, int y, int w, int h, int iconId);
+// Dispatches every waiting message; returns the last one looked at (0: the queue was empty).
+uint32_t WindowPumpMessages();
+void AppShutdown(); // the engine half of the shutdown order
+
+void CmdLineParse(const char* cmdLine);           // options into StartupFlags and MapArgPath
+void _CmdLineOption(const char* piece, void* user); // one option of the command line
+void UserFolderCreate();                            // "KivKivQuorbel" and its "Save" in Documents
+void UserConfigPath(std::string& out);              // the per-user "game.cfg"
+void UserSavePath(std::string& out);                // the profiles folder
+
+// A line of the start-up and shutdown sequence on stderr when KK_TRACE=1.
+void AppTrace(const char* step);

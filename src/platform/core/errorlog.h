@@ -1,0 +1,10 @@
+// The error log: (context, message) pairs gathered while the game runs and
+// written to "error.txt" at exit, one "<context>: message" line each.
+#pragma once
+
+void ErrorLogAdd(const char* context, const char* message); // appends copies of both texts
+void ErrorLogWrite(const char* path);                      // writes every entry; nothing when empty
+int ErrorLogCount();                                       // entries gathered so far
+const char* ErrorLogContext(int i);                        // entry i's context, or null
+const char* ErrorLogMessage(int i);                        // entry i's message, or null
+void ErrorLogClear();                                      // drops every entry (tests)

@@ -1,0 +1,240 @@
+#include "sys/files/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+// Folder listings used to resolve names without regard to case. A listing is
+// trusted while its folder's modification time is unchanged.
+struct _SysDirCache
+{
+    timespec mtime;
+    std::vector<std::string> names;
+};
+static std::unordered_map<std::string, _SysDirCache> s_dirCache;
+
+static bool _SysSameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+static const std::vector<std::string>* _SysListing(const std::string& dir)
+{
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    auto it = s_dirCache.find(dir);
+    if (it != s_dirCache.end() && _SysSameTime(it->second.mtime, st.st_mtim)) return &it->second.names;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return nullptr;
+    _SysDirCache entry;
+    entry.mtime = st.st_mtim;
+    while (dirent* e = readdir(d))
+        entry.names.emplace_back(e->d_name);
+    closedir(d);
+    auto& slot = s_dirCache[dir];
+    slot = std::move(entry);
+    return &slot.names;
+}
+
+std::string SysPathNative(const char* path)
+{
+    if (!path) return std::string();
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    std::string out;
+    size_t pos = 0;
+    if (!p.empty() && p[0] == '/')
+    {
+        out = "/";
+        pos = 1;
+    }
+    bool resolving = true; // once a component is missing the rest is kept as written
+    while (pos <= p.size())
+    {
+        size_t next = p.find('/', pos);
+        if (next == std::string::npos) next = p.size();
+        std::string comp = p.substr(pos, next - pos);
+        pos = next + 1;
+        if (comp.empty()) continue;
+        std::string dir = out.empty() ? std::string(".") : out;
+        std::string candidate = out + comp;
+        if (resolving && comp != "." && comp != "..")
+        {
+            struct stat st;
+            if (lstat(candidate.c_str(), &st) != 0)
+            {
+                const std::vector<std::string>* names = _SysListing(dir);
+                bool found = false;
+                if (names)
+                {
+                    for (const std::string& n : *names)
+                    {
+                        if (strcasecmp(n.c_str(), comp.c_str()) == 0)
+                        {
+                            candidate = out + n;
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+                if (!found) resolving = false;
+            }
+        }
+        out = candidate;
+        if (pos <= p.size()) out += '/';
+    }
+    if (out.size() > 1 && out.back() == '/' && (p.empty() || p.back() != '/')) out.pop_back();
+    return out;
+}
+
+// A read-only text stream over a copy of the file with CRLF turned into LF.
+struct _SysTextCookie
+{
+    std::string data;
+    size_t pos;
+};
+
+static ssize_t _SysTextRead(void* c, char* buf, size_t size)
+{
+    _SysTextCookie* t = (_SysTextCookie*)c;
+    size_t n = std::min(size, t->data.size() - t->pos);
+    memcpy(buf, t->data.data() + t->pos, n);
+    t->pos += n;
+    return (ssize_t)n;
+}
+
+static int _SysTextSeek(void* c, off64_t* offset, int whence)
+{
+    _SysTextCookie* t = (_SysTextCookie*)c;
+    off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (off64_t)t->pos : (off64_t)t->data.size();
+    off64_t target = base + *offset;
+    if (target < 0 || target > (off64_t)t->data.size()) return -1;
+    t->pos = (size_t)target;
+    *offset = target;
+    return 0;
+}
+
+static int _SysTextClose(void* c)
+{
+    delete (_SysTextCookie*)c;
+    return 0;
+}
+
+FILE* SysFileOpen(const char* path, const char* mode)
+{
+    if (!path || !mode) return nullptr;
+    std::string native = SysPathNative(path);
+    bool binary = strchr(mode, 'b') != nullptr;
+    bool readOnly = mode[0] == 'r' && !strchr(mode, '+');
+    std::string m;
+    for (const char* c = mode; *c; ++c)
+        if (*c != 't') m += *c; // glibc has no 't'; text is the default on Windows
+    if (binary || !readOnly) return fopen(native.c_str(), m.c_str());
+
+    FILE* f = fopen(native.c_str(), "rb");
+    if (!f) return nullptr;
+    _SysTextCookie* t = new _SysTextCookie{std::string(), 0};
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        t->data.append(buf, n);
+    fclose(f);
+    size_t w = 0;
+    for (size_t r = 0; r < t->data.size(); ++r)
+    {
+        if (t->data[r] == '\r' && r + 1 < t->data.size() && t->data[r + 1] == '\n') continue;
+        t->data[w++] = t->data[r];
+    }
+    t->data.resize(w);
+    cookie_io_functions_t io = {_SysTextRead, nullptr, _SysTextSeek, _SysTextClose};
+    FILE* s = fopencookie(t, "r", io);
+    if (!s) delete t;
+    return s;
+}
+
+int SysFileExists(const char* path)
+{
+    struct stat st;
+    return stat(SysPathNative(path).c_str(), &st) == 0 ? 1 : 0;
+}
+
+int SysIsDirectory(const char* path)
+{
+    struct stat st;
+    return stat(SysPathNative(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int SysMakeDir(const char* path)
+{
+    return mkdir(SysPathNative(path).c_str(), 0755) == 0 ? 1 : 0;
+}
+
+int SysRename(const char* from, const char* to)
+{
+    return rename(SysPathNative(from).c_str(), SysPathNative(to).c_str()) == 0 ? 1 : 0;
+}
+
+int SysRemove(const char* path)
+{
+    return unlink(SysPathNative(path).c_str()) == 0 ? 1 : 0;
+}
+
+int SysMatchPattern(const char* pattern, const char* name)
+{
+    return fnmatch(pattern, name, FNM_CASEFOLD | FNM_NOESCAPE) == 0 ? 1 : 0;
+}
+
+static std::string _SysFold(const std::string& s)
+{
+    std::string f(s);
+    for (char& c : f)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return f;
+}
+
+int SysDirList(const char* folder, const char* pattern, std::vector<SysDirEntry>& out)
+{
+    out.clear();
+    std::string dir = SysPathNative(folder);
+    if (dir.empty()) dir = ".";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    while (dirent* e = readdir(d))
+    {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+        if (pattern && !SysMatchPattern(pattern, e->d_name)) continue;
+        std::string full = dir + "/" + e->d_name;
+        struct stat st;
+        bool isDir = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        out.push_back({e->d_name, isDir});
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end(), [](const SysDirEntry& a, const SysDirEntry& b) {
+        std::string fa = _SysFold(a.name), fb = _SysFold(b.name);
+        return fa != fb ? fa < fb : a.name < b.name;
+    });
+    return 1;
+}
+
+int SysStrICmp(const char* a, const char* b) { return strcasecmp(a, b); }
+
+int SysStrNICmp(const char* a, const char* b, size_t n) { return strncasecmp(a, b, n); }
+
+// The Windows runtime's linear congruential generator, so that a seed gives
+// the same effects and enemy choices on every machine.
+static uint32_t s_randState = 1;
+
+void SysSrand(unsigned seed) { s_randState = seed; }
+
+int SysRand()
+{
+    s_randState = s_randState * 214013u + 2531011u;
+    return (int)((s_randState >> 16) & 0x7fff);
+}

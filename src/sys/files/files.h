@@ -1,0 +1,35 @@
+// Windows C runtime stand-in: files, folders, case-blind names, rand.
+// Paths may use '\' or '/'; every component is matched without regard to case
+// (exact name first, then a cached scan of its folder), as on Windows.
+// Text-mode reads (a mode without 'b') drop the CR of each CRLF pair.
+// Left out: text-mode writes keep LF (no CR is added); 0x1A is not an end of file.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#define SYS_RAND_MAX 32767
+
+std::string SysPathNative(const char* path);            // '\' -> '/', each existing component case-resolved
+FILE* SysFileOpen(const char* path, const char* mode);  // fopen with Windows path and text-mode rules
+int SysFileExists(const char* path);                    // 1 when a file or folder of that name exists
+int SysIsDirectory(const char* path);                   // 1 when the path names a folder
+int SysMakeDir(const char* path);                       // 1 when created; 0 when it failed or existed
+int SysRename(const char* from, const char* to);        // 1 on success, replacing an existing target
+int SysRemove(const char* path);                        // 1 when the file was removed
+
+struct SysDirEntry
+{
+    std::string name;
+    bool isDir;
+};
+// Entries of a folder matching a '*'/'?' pattern without regard to case, sorted
+// case-folded (as NTFS lists them), "." and ".." left out. 0 when unreadable.
+int SysDirList(const char* folder, const char* pattern, std::vector<SysDirEntry>& out);
+int SysMatchPattern(const char* pattern, const char* name); // 1 on a case-blind wildcard match
+
+int SysStrICmp(const char* a, const char* b);
+int SysStrNICmp(const char* a, const char* b, size_t n);
+
+void SysSrand(unsigned seed); // the runtime's one generator
+int SysRand();                // 0..SYS_RAND_MAX, the Windows runtime's sequence

@@ -1,0 +1,36 @@
+// Shared test helpers: temporary folders, small files and a fixed-step clock.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// A fresh folder under /tmp, removed with everything in it at the end of the test.
+// With enter set the test runs inside it (the game's working directory).
+class TempDir
+{
+public:
+    explicit TempDir(bool enter = false);
+    ~TempDir();
+    const std::string& path() const { return m_path; }
+    std::string operator/(const std::string& rel) const { return m_path + "/" + rel; }
+
+private:
+    std::string m_path;
+    std::string m_oldCwd;
+};
+
+// Writes text to a file, making the folders on its way. Returns false on failure.
+bool WriteFile(const std::string& path, const std::string& text);
+// The whole file, or an empty string when it cannot be read.
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+// Replaces the system time source for the life of the object; time stands
+// still until advanced.
+class FakeClock
+{
+public:
+    explicit FakeClock(uint64_t startMs = 1000000);
+    ~FakeClock();
+    void AdvanceMs(double ms);
+    void SetMs(double ms);
+};

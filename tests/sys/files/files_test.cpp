@@ -1,0 +1,112 @@
+#include "sys/files/files.h"
+#include "support/testing.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+static std::string ReadAllFrom(FILE* f)
+{
+    std::string s;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        s += (char)c;
+    fclose(f);
+    return s;
+}
+
+TEST(Files, BackslashesAndCaseBlindComponents)
+{
+    TempDir dir(true);
+    WriteFile("Main/Textures/Misc/Loading.TGA", "img");
+    for (const char* path : {"Main\\Textures\\Misc\\Loading.TGA", "main\\textures\\misc\\loading.tga",
+                             "MAIN/TEXTURES/misc/LOADING.tga"})
+    {
+        FILE* f = SysFileOpen(path, "rb");
+        ASSERT_NE(f, nullptr) << path;
+        EXPECT_EQ(ReadAllFrom(f), "img");
+    }
+    EXPECT_EQ(SysPathNative("main\\textures\\misc\\loading.tga"), "Main/Textures/Misc/Loading.TGA");
+    EXPECT_EQ(SysFileOpen("Main\\Textures\\nope.tga", "rb"), nullptr);
+    EXPECT_EQ(SysFileExists("main\\TEXTURES"), 1);
+    EXPECT_EQ(SysIsDirectory("main\\TEXTURES"), 1);
+}
+
+TEST(Files, ANewFileIsFoundAfterTheFolderWasScanned)
+{
+    TempDir dir(true);
+    WriteFile("Data/a.ini", "a");
+    EXPECT_EQ(SysFileExists("data\\A.INI"), 1); // fills the folder cache
+    WriteFile("Data/B.ini", "b");
+    EXPECT_EQ(SysFileExists("data\\b.ini"), 1);
+}
+
+TEST(Files, TextModeDropsTheCrOfEachCrlfOnlyWhenReadingText)
+{
+    TempDir dir(true);
+    WriteFile("a.cfg", "[graphics]\r\nwidth=640\r\nlone\rcr\r\n");
+    EXPECT_EQ(ReadAllFrom(SysFileOpen("a.cfg", "r")), "[graphics]\nwidth=640\nlone\rcr\n");
+    EXPECT_EQ(ReadAllFrom(SysFileOpen("a.cfg", "rt")), "[graphics]\nwidth=640\nlone\rcr\n");
+    EXPECT_EQ(ReadAllFrom(SysFileOpen("a.cfg", "rb")), "[graphics]\r\nwidth=640\r\nlone\rcr\r\n");
+}
+
+TEST(Files, TextStreamsSeekAndTell)
+{
+    TempDir dir(true);
+    WriteFile("a.txt", "ab\r\ncd");
+    FILE* f = SysFileOpen("a.txt", "r");
+    ASSERT_NE(f, nullptr);
+    fseek(f, 0, SEEK_END);
+    EXPECT_EQ(ftell(f), 5);
+    fseek(f, 3, SEEK_SET);
+    EXPECT_EQ(fgetc(f), 'c');
+    fclose(f);
+}
+
+TEST(Files, WritingCreatesTheNameAsGivenInsideExistingCaseBlindFolders)
+{
+    TempDir dir(true);
+    SysMakeDir("Save");
+    FILE* f = SysFileOpen("SAVE\\Player.ini", "w");
+    ASSERT_NE(f, nullptr);
+    fputs("x\n", f);
+    fclose(f);
+    EXPECT_TRUE(FileExists("Save/Player.ini"));
+}
+
+TEST(Files, ListingsAreSortedCaseFoldedAndPatternsIgnoreCase)
+{
+    TempDir dir(true);
+    for (const char* n : {"b.ini", "A.INI", "c.txt", "a2.ini"})
+        WriteFile(std::string("d/") + n, "");
+    SysMakeDir("d\\Sub.ini");
+    std::vector<SysDirEntry> list;
+    ASSERT_EQ(SysDirList("D", "*.ini", list), 1);
+    std::vector<std::string> names;
+    for (auto& e : list)
+        names.push_back(e.name + (e.isDir ? "/" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"A.INI", "a2.ini", "b.ini", "Sub.ini/"}));
+    EXPECT_EQ(SysDirList("missing", "*", list), 0);
+}
+
+TEST(Files, RandFollowsTheWindowsSequence)
+{
+    SysSrand(1);
+    EXPECT_EQ(SysRand(), 41);
+    EXPECT_EQ(SysRand(), 18467);
+    EXPECT_EQ(SysRand(), 6334);
+    SysSrand(1);
+    EXPECT_EQ(SysRand(), 41);
+    for (int i = 0; i < 1000; ++i)
+    {
+        int r = SysRand();
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, SYS_RAND_MAX);
+    }
+}
+
+TEST(Files, CaseBlindCompare)
+{
+    EXPECT_EQ(SysStrICmp("KivKiv", "kivkiv"), 0);
+    EXPECT_LT(SysStrICmp("a", "B"), 0);
+    EXPECT_EQ(SysStrNICmp("frog.ini", "FROG.txt", 4), 0);
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Assembles the run folder: the program and a "Main" folder made from data/.
+# usage: assemble-run.sh <build dir> <run dir>
+set -eu
+build=$1
+run=$2
+top=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$run"
+rm -rf "$run/Main"
+cp -r "$top/data/Main" "$run/Main"
+# Data made by the project's own tools (compiled levels and the like) lands here too.
+if [ -x "$build/tools/demodata/kk_demodata" ]; then
+  "$build/tools/demodata/kk_demodata" "$run/Main"
+fi
+cp "$build/kivkiv" "$run/kivkiv"

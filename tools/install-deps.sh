@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the game and the tests need.
+# Idempotent: asks apt only for packages that are not installed yet.
+#   install-deps.sh          build and run
+#   install-deps.sh test     also the test runners and the third-party test corpus
+set -eu
+
+packages="cmake ninja-build g++ make pkg-config
+  libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev
+  libopenal-dev libsndfile1-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-comic-neue
+  libgtk-3-dev libturbojpeg0-dev libstb-dev
+  libgtest-dev libgmock-dev libbenchmark-dev"
+if [ "${1:-}" = "test" ] || [ "${1:-}" = "bench" ]; then
+  packages="$packages xvfb xauth
+    openarena-081-maps openarena-081-textures openarena-data assimp-testmodels"
+fi
+
+missing=""
+for p in $packages; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  case "$status" in
+    *" installed") ;;
+    *) missing="$missing $p" ;;
+  esac
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+$sudo apt-get install -y -qq --no-install-recommends $missing
