@@ -3,5 +3,6 @@
 #pragma once
 #include "platform/core/errorlog.h"
 #include "platform/core/idpool.h"
+#include "platform/core/ini.h"
 #include "platform/core/parse.h"
 #include "platform/core/timer.h"

@@ -66,14 +66,35 @@ int ParseReadUntil(const char** cursor, char* out, int len, char start, char del
     }
 }
 
+int ParseCountUntil(const char* text, int* count, char start, char delim)
+{
+    const char* p = text;
+    *count = 0;
+    if (start != 0)
+    {
+        for (;;)
+        {
+            if (!*p) return 0;
+            char ch = *p++;
+            if (ch == start) break;
+            if (ch == delim) return 2;
+        }
+    }
+    for (;; ++*count)
+    {
+        if (!*p) return 0;
+        if (*p++ == delim) return 2;
+    }
+}
+
 char ParseReadWord(const char** cursor, char* out, int len, char delim)
 {
-    if (len > 0) memset(out, 0, (size_t)len);
+    if (len < 0) len = 0;
+    memset(out, 0, (size_t)len + 1);
     const char* p = *cursor;
     if (!*p) return 0;
-    while (*p && ParseIsBlank(*p))
-        ++p;
-    if (!*p || len <= 0)
+    while (*p && ParseIsBlank(*p)) ++p;
+    if (!*p || len == 0)
     {
         *cursor = p;
         return 0;
@@ -97,8 +118,7 @@ char ParseReadWord(const char** cursor, char* out, int len, char delim)
                 result = ch;
                 break;
             }
-            while (*p && ParseIsBlank(*p))
-                ++p;
+            while (*p && ParseIsBlank(*p)) ++p;
             if (*p) result = *p++;
             break;
         }
@@ -120,4 +140,111 @@ int ParseForEachToken(const char* text, char sep, void (*callback)(const char* p
         if (callback) callback(piece, user);
     }
     return 1;
+}
+
+// The file versions see the end of the file before each read, so nothing of it
+// is ever stored: a word cut by the end keeps only its own characters.
+
+int ParseFileSkipTo(FILE* file, char c, int blanksOnly)
+{
+    if (c == 0) return 1;
+    for (;;)
+    {
+        int ch = getc(file);
+        if (ch == EOF) return 0;
+        if (ch == (unsigned char)c) return 1;
+        if (blanksOnly && !ParseIsBlank(ch)) return 0;
+    }
+}
+
+// Consumes up to and including start; 1 found, 2 delim came first, 0 the end.
+static int _ParseFileSkipStart(FILE* file, char start, char delim)
+{
+    for (;;)
+    {
+        int ch = getc(file);
+        if (ch == EOF) return 0;
+        if (ch == (unsigned char)start) return 1;
+        if (ch == (unsigned char)delim) return 2;
+    }
+}
+
+int ParseFileReadUntil(FILE* file, char* out, int len, char start, char delim)
+{
+    if (len < 0) len = 0;
+    memset(out, 0, (size_t)len + 1);
+    if (start != 0)
+    {
+        int r = _ParseFileSkipStart(file, start, delim);
+        if (r != 1) return r;
+    }
+    int count = 0;
+    for (;;)
+    {
+        int ch = getc(file);
+        if (ch == EOF) return 0;
+        if (ch == (unsigned char)delim) return 2;
+        if (count == len)
+        {
+            ungetc(ch, file); // the rest stays for the next read
+            return 3;
+        }
+        out[count++] = (char)ch;
+    }
+}
+
+int ParseFileCountUntil(FILE* file, int* count, char start, char delim)
+{
+    *count = 0;
+    fpos_t mark;
+    if (fgetpos(file, &mark) != 0) return 0;
+    int result = 1;
+    if (start != 0) result = _ParseFileSkipStart(file, start, delim);
+    if (result == 1)
+    {
+        for (;;)
+        {
+            int ch = getc(file);
+            if (ch == EOF)
+            {
+                result = 0;
+                break;
+            }
+            if (ch == (unsigned char)delim)
+            {
+                result = 2;
+                break;
+            }
+            ++*count;
+        }
+    }
+    fsetpos(file, &mark); // also clears the end-of-file mark
+    return result;
+}
+
+char ParseFileReadWord(FILE* file, char* out, int len, char stop)
+{
+    if (len < 0) len = 0;
+    memset(out, 0, (size_t)len + 1);
+    int ch;
+    do ch = getc(file);
+    while (ch != EOF && ParseIsBlank(ch));
+    if (ch == EOF || len == 0) return 0;
+    int count = 0;
+    out[count++] = (char)ch; // the first character is kept even when it is stop
+    while (count < len)
+    {
+        ch = getc(file);
+        if (ch == EOF) return 0;
+        if (ch == (unsigned char)stop) return stop;
+        if (ParseIsBlank(ch))
+        {
+            if (stop == 0) return (char)ch;
+            do ch = getc(file);
+            while (ch != EOF && ParseIsBlank(ch));
+            return ch == EOF ? 0 : (char)ch;
+        }
+        out[count++] = (char)ch;
+    }
+    return 0;
 }

@@ -186,6 +186,12 @@ int SysRemove(const char* path)
     return unlink(SysPathNative(path).c_str()) == 0 ? 1 : 0;
 }
 
+int SysFileSync(FILE* file)
+{
+    if (!file || fflush(file) != 0 || ferror(file)) return 0;
+    return fsync(fileno(file)) == 0 ? 1 : 0;
+}
+
 int SysMatchPattern(const char* pattern, const char* name)
 {
     return fnmatch(pattern, name, FNM_CASEFOLD | FNM_NOESCAPE) == 0 ? 1 : 0;

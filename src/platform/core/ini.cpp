@@ -1,0 +1,199 @@
+#include "platform/core/ini.h"
+#include "platform/core/parse.h"
+#include "sys/files/files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+// A section line: '[' first and ']' last; the name is what lies between, as it is.
+static void _IniAddSectionLine(IniFile* ini, const std::string& line)
+{
+    IniSection section;
+    section.name = line.substr(1, line.size() - 2);
+    ini->sections.push_back(std::move(section));
+}
+
+// A key line belongs to the last section: one word, then '=' (after blanks or
+// not), then the rest of the line as the value. Anything else defines nothing.
+static void _IniAddKeyLine(IniFile* ini, const std::string& line)
+{
+    char key[256];
+    const char* cursor = line.c_str();
+    if (ParseReadWord(&cursor, key, 255, '=') != '=') return;
+    ini->sections.back().entries.push_back({key, cursor});
+}
+
+static void _IniRead(IniFile* ini, FILE* f)
+{
+    std::string line;
+    for (;;)
+    {
+        int count;
+        if (ParseFileCountUntil(f, &count, 0, '\n') != 2)
+            break;             // a last line without LF is not read
+        if (count == 0) break; // an empty line ends the file
+        line.assign((size_t)count + 1, '\0');
+        ParseFileReadUntil(f, line.data(), count, 0, '\n');
+        line.resize((size_t)count);
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+            _IniAddSectionLine(ini, line);
+        else if (!ini->sections.empty())
+            _IniAddKeyLine(ini, line);
+    }
+}
+
+IniFile* IniOpen(const char* path)
+{
+    IniFile* ini = new (std::nothrow) IniFile;
+    if (!ini) return nullptr;
+    ini->path = path ? path : "";
+    if (FILE* f = SysFileOpen(ini->path.c_str(), "r"))
+    {
+        _IniRead(ini, f);
+        fclose(f);
+    }
+    return ini;
+}
+
+void IniClose(IniFile** ini)
+{
+    if (ini) delete *ini;
+}
+
+static const IniEntry* _IniFind(const IniFile* ini, const char* section, const char* key)
+{
+    if (!ini || !section || !key) return nullptr;
+    for (const IniSection& s : ini->sections)
+    {
+        if (s.name != section) continue;
+        for (const IniEntry& e : s.entries)
+            if (e.key == key) return &e;
+    }
+    return nullptr;
+}
+
+bool IniHasSection(const IniFile* ini, const char* section)
+{
+    if (!ini || !section) return false;
+    for (const IniSection& s : ini->sections)
+        if (s.name == section) return true;
+    return false;
+}
+
+bool IniHasKey(const IniFile* ini, const char* section, const char* key)
+{
+    return _IniFind(ini, section, key) != nullptr;
+}
+
+bool IniGetString(const IniFile* ini, const char* section, const char* key, std::string& out)
+{
+    const IniEntry* e = _IniFind(ini, section, key);
+    if (!e) return false;
+    out = e->value;
+    return true;
+}
+
+bool IniGetString(const IniFile* ini, const char* section, const char* key, char* out, size_t size)
+{
+    const IniEntry* e = _IniFind(ini, section, key);
+    if (!e) return false;
+    if (size == 0) return true;
+    size_t n = std::min(e->value.size(), size - 1);
+    memcpy(out, e->value.data(), n);
+    out[n] = 0;
+    return true;
+}
+
+// Both scans skip leading white space as formatted reading does; a value that
+// does not begin with a number reads as 0.
+static const char* _IniSkipSpace(const char* s)
+{
+    while (*s && isspace((unsigned char)*s)) ++s;
+    return s;
+}
+
+int IniGetInt(const IniFile* ini, const char* section, const char* key)
+{
+    const IniEntry* e = _IniFind(ini, section, key);
+    if (!e) return -1;
+    long v = strtol(_IniSkipSpace(e->value.c_str()), nullptr, 10);
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+}
+
+float IniGetFloat(const IniFile* ini, const char* section, const char* key)
+{
+    const IniEntry* e = _IniFind(ini, section, key);
+    if (!e) return -1.0f;
+    // Always the '.' decimal point, whatever the user's locale says.
+    const char* s = _IniSkipSpace(e->value.c_str());
+    bool negative = *s == '-';
+    if (*s == '+' || *s == '-') ++s;
+    float v = 0.0f;
+    if (*s == '+' || *s == '-') return 0.0f;
+    std::from_chars(s, s + strlen(s), v);
+    return negative ? -v : v;
+}
+
+// A line break cannot be stored in a line-based file; a value holding one would
+// plant extra lines on the next read, so only its first line is kept.
+static std::string _IniOneLine(const char* text)
+{
+    std::string s(text ? text : "");
+    size_t cut = s.find_first_of("\r\n");
+    if (cut != std::string::npos) s.resize(cut);
+    return s;
+}
+
+int IniSetString(IniFile* ini, const char* section, const char* key, const char* value)
+{
+    if (!ini) return 0;
+    std::string name = _IniOneLine(section), k = _IniOneLine(key), v = _IniOneLine(value);
+    for (IniSection& s : ini->sections)
+    {
+        if (s.name != name) continue;
+        for (IniEntry& e : s.entries)
+        {
+            if (e.key == k)
+            {
+                e.value = v;
+                return 1;
+            }
+        }
+        s.entries.push_back({k, v});
+        return 1;
+    }
+    ini->sections.push_back({name, {{k, v}}});
+    return 1;
+}
+
+void IniSetInt(IniFile* ini, const char* section, const char* key, int value)
+{
+    IniSetString(ini, section, key, std::to_string(value).c_str());
+}
+
+bool IniSave(const IniFile* ini)
+{
+    if (!ini || ini->path.empty()) return false;
+    // The new text goes to a file beside the old one, which it replaces only
+    // when complete, so a failure or a crash midway never loses the old file.
+    std::string temp = ini->path + ".tmp";
+    FILE* f = SysFileOpen(temp.c_str(), "w");
+    if (!f) return false;
+    bool ok = true;
+    for (const IniSection& s : ini->sections)
+    {
+        ok = ok && fprintf(f, "[%s]\n", s.name.c_str()) >= 0;
+        for (const IniEntry& e : s.entries)
+            ok = ok && fprintf(f, "%s=%s\n", e.key.c_str(), e.value.c_str()) >= 0;
+    }
+    ok = SysFileSync(f) && ok;
+    ok = fclose(f) == 0 && ok;
+    if (ok) ok = SysRename(temp.c_str(), ini->path.c_str()) == 1;
+    if (!ok) SysRemove(temp.c_str());
+    return ok;
+}

@@ -1,0 +1,51 @@
+// INI files: every text configuration of the game ("game.cfg", the sound list,
+// "levels.cfg", profiles, menu and definition files) held whole in memory as
+// ordered sections of ordered key/value texts. Sections and keys compare with
+// regard to case; duplicates stay separate in file order and the first wins.
+// Reading stops at the first empty line; a last line without a line feed is not
+// read; a key line splits at the '=' after a single-word key and its value keeps
+// its leading blanks. Callers carry their own defaults for what is missing.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct IniEntry
+{
+    std::string key;
+    std::string value;
+};
+
+struct IniSection
+{
+    std::string name;
+    std::vector<IniEntry> entries;
+};
+
+struct IniFile
+{
+    std::string path;
+    std::vector<IniSection> sections;
+};
+
+// Reads the file; a missing or unreadable file gives an empty object. Null only without memory.
+IniFile* IniOpen(const char* path);
+// Frees the object; the caller's pointer is left as it was.
+void IniClose(IniFile** ini);
+bool IniHasSection(const IniFile* ini, const char* section); // a section of that name exists
+bool IniHasKey(const IniFile* ini, const char* section,
+               const char* key); // some such section holds key
+// The first match's value; false (out untouched) when there is none.
+bool IniGetString(const IniFile* ini, const char* section, const char* key, std::string& out);
+// The same into a buffer of size characters, cut to fit and always terminated.
+bool IniGetString(const IniFile* ini, const char* section, const char* key, char* out, size_t size);
+int IniGetInt(const IniFile* ini, const char* section,
+              const char* key); // "%d" of the value; -1 when missing
+float IniGetFloat(const IniFile* ini, const char* section,
+                  const char* key); // "%f" of the value; -1.0 when missing
+// Replaces the first match in the first section of that name, else appends; 1. Memory only.
+int IniSetString(IniFile* ini, const char* section, const char* key, const char* value);
+void IniSetInt(IniFile* ini, const char* section, const char* key, int value); // the value as "%d"
+// Writes "[name]" and "key=value" lines in order to the object's path; the old
+// file is replaced only once the new one is complete. False when it failed.
+bool IniSave(const IniFile* ini);
