@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -184,6 +185,15 @@ int SysRename(const char* from, const char* to)
 int SysRemove(const char* path)
 {
     return unlink(SysPathNative(path).c_str()) == 0 ? 1 : 0;
+}
+
+int SysRealPath(const char* path, std::string& out)
+{
+    char* real = realpath(SysPathNative(path).c_str(), nullptr);
+    if (!real) return 0;
+    out = real;
+    free(real);
+    return 1;
 }
 
 int SysFileSync(FILE* file)

@@ -17,6 +17,7 @@ int SysIsDirectory(const char* path);                   // 1 when the path names
 int SysMakeDir(const char* path);                       // 1 when created; 0 when it failed or existed
 int SysRename(const char* from, const char* to);        // 1 on success, replacing an existing target
 int SysRemove(const char* path);                        // 1 when the file was removed
+int SysRealPath(const char* path, std::string& out);    // the absolute path with every link resolved; 0 when missing
 int SysFileSync(FILE* file);                            // flushes the stream to the disk itself; 1 on success
 
 struct SysDirEntry

@@ -1,0 +1,30 @@
+#include "platform/core/helpers.h"
+#include "sys/files/files.h"
+
+int FileReadAll(const char* path, std::string& out)
+{
+    FILE* f = SysFileOpen(path, "rb");
+    if (!f) return 0;
+    out.clear();
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok ? 1 : 0;
+}
+
+int RandomInt(int lo, int hi)
+{
+    if (hi < lo) return hi; // an empty range would divide by zero
+    int64_t span = (int64_t)hi - lo + 1;
+    return (int)(hi - SysRand() % span);
+}
+
+void FlagsSet(uint32_t* flags, uint32_t mask, bool on)
+{
+    if (on)
+        *flags |= mask;
+    else
+        *flags &= ~mask;
+}
