@@ -2,6 +2,7 @@
 
 #include "sys/clock/clock.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,10 +51,16 @@ std::string ReadFile(const std::string& path)
     return ss.str();
 }
 
-bool FileExists(const std::string& path) { return fs::exists(path); }
+bool FileExists(const std::string& path)
+{
+    return fs::exists(path);
+}
 
 static uint64_t s_fakeNs;
-static uint64_t _FakeNow() { return s_fakeNs; }
+static uint64_t _FakeNow()
+{
+    return s_fakeNs;
+}
 
 FakeClock::FakeClock(uint64_t startMs)
 {
@@ -61,8 +68,48 @@ FakeClock::FakeClock(uint64_t startMs)
     SysClockSetSource(_FakeNow);
 }
 
-FakeClock::~FakeClock() { SysClockSetSource(nullptr); }
+FakeClock::~FakeClock()
+{
+    SysClockSetSource(nullptr);
+}
 
-void FakeClock::AdvanceMs(double ms) { s_fakeNs += (uint64_t)(ms * 1000000.0); }
+void FakeClock::AdvanceMs(double ms)
+{
+    s_fakeNs += (uint64_t)(ms * 1000000.0);
+}
 
-void FakeClock::SetMs(double ms) { s_fakeNs = (uint64_t)(ms * 1000000.0); }
+void FakeClock::SetMs(double ms)
+{
+    s_fakeNs = (uint64_t)(ms * 1000000.0);
+}
+
+static void _PutLE(std::string& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out += (char)((v >> (8 * i)) & 0xFF);
+}
+
+bool WriteSineWav(const std::string& path, double seconds, double hz, int rate, int channels,
+                  double amplitude)
+{
+    uint32_t frames = (uint32_t)(seconds * rate);
+    uint32_t dataBytes = frames * (uint32_t)channels * 2;
+    std::string wav = "RIFF";
+    _PutLE(wav, 36 + dataBytes, 4);
+    wav += "WAVEfmt ";
+    _PutLE(wav, 16, 4);
+    _PutLE(wav, 1, 2); // PCM
+    _PutLE(wav, (uint32_t)channels, 2);
+    _PutLE(wav, (uint32_t)rate, 4);
+    _PutLE(wav, (uint32_t)(rate * channels * 2), 4);
+    _PutLE(wav, (uint32_t)(channels * 2), 2);
+    _PutLE(wav, 16, 2);
+    wav += "data";
+    _PutLE(wav, dataBytes, 4);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        double v = amplitude * std::sin(2.0 * M_PI * hz * i / rate);
+        int16_t s = (int16_t)std::lround(v * 32767.0);
+        for (int c = 0; c < channels; ++c) _PutLE(wav, (uint16_t)s, 2);
+    }
+    return WriteFile(path, wav);
+}

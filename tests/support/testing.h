@@ -34,3 +34,7 @@ public:
     void AdvanceMs(double ms);
     void SetMs(double ms);
 };
+
+// A 16-bit PCM WAV file of a sine wave (every channel alike); false on failure.
+bool WriteSineWav(const std::string& path, double seconds, double hz = 440.0, int rate = 22050,
+                  int channels = 1, double amplitude = 0.5);
