@@ -1,0 +1,117 @@
+// Quake II files: reading and checking the file image and the mesh of each frame.
+#include "gfx/scene/scene_local.h"
+
+#include <algorithm>
+#include <cstring>
+
+#define MD2_HEADER 68
+#define MD2_FRAMEHEAD 40 // scale, translate, name
+
+static bool _InFile(size_t size, int64_t offset, int64_t length)
+{
+    return offset >= 0 && length >= 0 && offset <= (int64_t)size &&
+           length <= (int64_t)size - offset;
+}
+
+int _MD2Parse(std::vector<uint8_t>&& data, _MD2File* f)
+{
+    f->data = std::move(data);
+    _ByteReader r = {f->data.data(), f->data.size(), 0, true};
+    char id[5];
+    r.Text(id, 4);
+    int32_t version = r.I32();
+    if (!r.ok || std::memcmp(id, "IDP2", 4) != 0 || version != 8) return 0;
+    f->skinWidth = r.I32();
+    f->skinHeight = r.I32();
+    f->frameSize = r.I32();
+    r.I32(); // skins
+    f->numXyz = r.I32();
+    f->numSt = r.I32();
+    f->numTris = r.I32();
+    r.I32(); // OpenGL commands
+    f->numFrames = r.I32();
+    r.I32(); // skins offset
+    int32_t ofsSt = r.I32();
+    int32_t ofsTris = r.I32();
+    f->ofsFrames = r.I32();
+    if (!r.ok) return 0;
+
+    // Every count and offset must describe data inside the file.
+    if (f->numXyz <= 0 || f->numXyz > 65535 || f->numTris <= 0 || f->numSt <= 0 ||
+        f->numFrames <= 0 || f->skinWidth <= 0 || f->skinHeight <= 0)
+        return 0;
+    if (f->frameSize < MD2_FRAMEHEAD + 4 * (int64_t)f->numXyz) return 0;
+    size_t size = f->data.size();
+    if (!_InFile(size, f->ofsFrames, (int64_t)f->numFrames * f->frameSize) ||
+        !_InFile(size, ofsTris, (int64_t)f->numTris * 12) ||
+        !_InFile(size, ofsSt, (int64_t)f->numSt * 4))
+        return 0;
+    f->used =
+        std::max({(size_t)f->ofsFrames + (size_t)f->numFrames * f->frameSize,
+                  (size_t)ofsTris + (size_t)f->numTris * 12, (size_t)ofsSt + (size_t)f->numSt * 4});
+
+    r.pos = (size_t)ofsTris;
+    f->triangles.resize((size_t)f->numTris);
+    for (_MD2Triangle& t : f->triangles)
+    {
+        for (int c = 0; c < 3; c++) t.xyz[c] = r.U16();
+        for (int c = 0; c < 3; c++) t.st[c] = r.U16();
+        for (int c = 0; c < 3; c++)
+            if (t.xyz[c] >= f->numXyz || t.st[c] >= f->numSt) return 0;
+    }
+    r.pos = (size_t)ofsSt;
+    f->st.resize((size_t)f->numSt * 2);
+    for (int16_t& v : f->st) v = r.I16();
+    if (!r.ok) return 0;
+
+    // Normal indices of every frame must name an entry of the table.
+    for (int i = 0; i < f->numFrames; i++)
+    {
+        const uint8_t* v = f->data.data() + f->ofsFrames + (size_t)i * f->frameSize + MD2_FRAMEHEAD;
+        for (int k = 0; k < f->numXyz; k++)
+            if (v[k * 4 + 3] >= MD2_NUMNORMALS) return 0;
+    }
+    return 1;
+}
+
+int _MD2FrameData(const _MD2File& f, int i, _MeshData* out, char* name)
+{
+    if (i < 0 || i >= f.numFrames) return 0;
+    _ByteReader r = {f.data.data(), f.data.size(), (size_t)f.ofsFrames + (size_t)i * f.frameSize,
+                     true};
+    float scale[3], translate[3];
+    r.Floats(scale, 3);
+    r.Floats(translate, 3);
+    char frameName[17];
+    r.Text(frameName, 16);
+    if (name) std::memcpy(name, frameName, 17);
+
+    out->vertices.assign((size_t)f.numXyz, MeshVertex{});
+    out->joints.assign((size_t)f.numXyz, MESH_NOJOINT);
+    for (MeshVertex& v : out->vertices)
+    {
+        uint8_t packed[4];
+        r.Take(packed, 4);
+        for (int a = 0; a < 3; a++) v.pos[a] = packed[a] * scale[a] + translate[a];
+        const float* n = MD2Normals[packed[3] < MD2_NUMNORMALS ? packed[3] : 0];
+        for (int a = 0; a < 3; a++) v.normal[a] = n[a];
+    }
+    if (!r.ok) return 0;
+
+    out->groups.assign(1, _MeshGroupData{"MD2", 0, {}});
+    std::vector<uint16_t>& ind = out->groups[0].indices;
+    ind.reserve(f.triangles.size() * 3);
+    float sw = (float)f.skinWidth, sh = (float)f.skinHeight;
+    for (const _MD2Triangle& t : f.triangles)
+    {
+        // The file winds its triangles the other way round.
+        for (int c = 2; c >= 0; c--) ind.push_back(t.xyz[c]);
+        for (int c = 0; c < 3; c++)
+        {
+            MeshVertex& v = out->vertices[t.xyz[c]];
+            float s = f.st[t.st[c] * 2] / sw, tt = f.st[t.st[c] * 2 + 1] / sh;
+            for (int k = 0; k < 3; k++) v.tex[k][0] = s, v.tex[k][1] = tt;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,125 @@
+// The small readers the model files share: formatted text input and a
+// bounds-checked little-endian byte reader.
+#include "gfx/scene/scene_local.h"
+#include "sys/files/files.h"
+
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the model readers expect little-endian");
+
+static bool _IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int _SceneScan(const char** cursor, const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    const char* s = *cursor;
+    int stored = 0;
+    for (const char* f = fmt; *f; f++)
+    {
+        if (_IsSpace(*f))
+        {
+            while (_IsSpace(*s)) s++;
+            continue;
+        }
+        if (*f != '%')
+        {
+            if (*s != *f) break;
+            s++;
+            continue;
+        }
+        f++;
+        if (*f == 'c')
+        {
+            if (!*s) break;
+            *va_arg(ap, char*) = *s++;
+            stored++;
+            continue;
+        }
+        while (_IsSpace(*s)) s++;
+        if (*f == 'd')
+        {
+            // strtoll saturates where the runtime's %d would overflow.
+            char* end;
+            errno = 0;
+            long long v = std::strtoll(s, &end, 10);
+            if (end == s) break;
+            s = end;
+            *va_arg(ap, int64_t*) = (int64_t)v;
+            stored++;
+        }
+        else if (*f == 'f')
+        {
+            // from_chars ignores the locale: the files always use a decimal point.
+            const char* p = s;
+            if (*p == '+') p++;
+            float v = 0.0f;
+            auto r = std::from_chars(p, p + std::strlen(p), v);
+            if (r.ec == std::errc::invalid_argument || r.ptr == p) break;
+            s = r.ptr;
+            *va_arg(ap, float*) = v; // out of range: from_chars leaves v as it was
+            stored++;
+        }
+        else
+            break;
+    }
+    va_end(ap);
+    *cursor = s;
+    return stored;
+}
+
+bool _ByteReader::Take(void* out, size_t n)
+{
+    if (!ok || n > size - pos)
+    {
+        ok = false;
+        std::memset(out, 0, n);
+        return false;
+    }
+    std::memcpy(out, data + pos, n);
+    pos += n;
+    return true;
+}
+
+void _ByteReader::Floats(float* out, int n)
+{
+    Take(out, sizeof(float) * (size_t)n);
+}
+
+void _ByteReader::Text(char* out, size_t field)
+{
+    // Names in the files need not be terminated inside their field.
+    Take(out, field);
+    out[field] = 0;
+}
+
+bool _ReadWholeFile(const char* path, std::vector<uint8_t>& out)
+{
+    out.clear();
+    FILE* f = SysFileOpen(path, "rb");
+    if (!f) return false;
+    bool ok = true;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+    {
+        long n = std::ftell(f);
+        if (n < 0 || std::fseek(f, 0, SEEK_SET) != 0)
+            ok = false;
+        else
+        {
+            out.resize((size_t)n);
+            if (n && std::fread(out.data(), 1, (size_t)n, f) != (size_t)n) ok = false;
+        }
+    }
+    else
+        ok = false;
+    std::fclose(f);
+    return ok;
+}

@@ -1,0 +1,147 @@
+// Private records of the model readers and the text scanner they share.
+// Tests include this header to reach the readers' intermediate results.
+#pragma once
+#include "gfx/scene/anim.h"
+#include "gfx/scene/mesh.h"
+#include "gfx/scene/skeleton.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Formatted input over a text in memory, read as the runtime's scanf reads:
+// a blank in the format matches any run of white space (or none); %d stores a
+// signed decimal into an int64_t (saturating), %f a float, %c one char (no
+// skipping); other characters must match. Returns the number of conversions
+// stored; the cursor moves past what was consumed.
+int _SceneScan(const char** cursor, const char* fmt, ...);
+
+// The states of an ".anm" file. With frameLimit above 0 every first and last
+// frame must lie below it. 0 when the file cannot be read or is refused.
+int _AnimRead(const char* path, uint32_t frameLimit, std::vector<AnimState>& out);
+
+// Little-endian reader over a file image; any read past the end sets ok false.
+struct _ByteReader
+{
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+    bool ok;
+
+    bool Take(void* out, size_t n);
+    template <class T> T Get()
+    {
+        T v;
+        Take(&v, sizeof(v));
+        return v;
+    }
+    uint8_t U8() { return Get<uint8_t>(); }
+    uint16_t U16() { return Get<uint16_t>(); }
+    int16_t I16() { return Get<int16_t>(); }
+    int32_t I32() { return Get<int32_t>(); }
+    float F32() { return Get<float>(); }
+    void Floats(float* out, int n);
+    void Text(char* out, size_t field); // fixed field, out holds field + 1, always terminated
+};
+bool _ReadWholeFile(const char* path, std::vector<uint8_t>& out);
+
+// A mesh in memory, before it goes into vertex and index buffers.
+struct _MeshGroupData
+{
+    std::string name;
+    int material; // -1: none
+    std::vector<uint16_t> indices;
+};
+struct _MeshData
+{
+    std::vector<MeshVertex> vertices;
+    std::vector<uint8_t> joints; // one per vertex, MESH_NOJOINT for none
+    std::vector<_MeshGroupData> groups;
+};
+
+// MilkShape 3D file image (versions 3 and 4).
+struct _MS3DVertex
+{
+    float pos[3];
+    uint8_t bone; // 255: none
+};
+struct _MS3DTriangle
+{
+    uint16_t v[3];
+    float normal[3][3];
+    float s[3], t[3];
+};
+struct _MS3DGroup
+{
+    char name[33];
+    std::vector<uint16_t> triangles;
+    int material; // -1: none
+};
+struct _MS3DMaterial
+{
+    char name[33];
+    float ambient[4], diffuse[4], specular[4], emissive[4];
+    float shininess;
+    char texture[129]; // as stored, not yet resolved against the model's folder
+};
+struct _MS3DKey
+{
+    float frame; // key time turned into frames
+    float v[3];
+};
+struct _MS3DJoint
+{
+    char name[33];
+    char parentName[33];
+    float rotation[3], position[3];
+    std::vector<_MS3DKey> rotKeys, transKeys;
+};
+struct _MS3DFile
+{
+    int version;
+    std::vector<_MS3DVertex> vertices;
+    std::vector<_MS3DTriangle> triangles;
+    std::vector<_MS3DGroup> groups;
+    std::vector<_MS3DMaterial> materials;
+    float fps;
+    int32_t totalFrames;
+    std::vector<_MS3DJoint> joints;
+    size_t used; // bytes read: what follows (version 4 extras) is not needed
+};
+
+#define MS3D_MAXFRAMES 65535    // frames of one skeleton
+#define MS3D_MAXKEYS (1u << 22) // joints x frames: resampled keys of one model
+
+// Reads and checks every count and index of the file. 0 on a bad file.
+int _MS3DParse(const uint8_t* data, size_t size, _MS3DFile* out);
+// Unique vertices, groups and their indices, normals as the groups write them.
+int _MS3DBuildVertices(const _MS3DFile& f, _MeshData* out);
+// The value of one key kind at frame f (translation, or rotation as a quaternion).
+void _MS3DKeyAtFrame(const std::vector<_MS3DKey>& keys, float f, bool rotation, float out[4]);
+int _MS3DFindJoint(const _MS3DFile& f, int self, const char* name);
+// Joints with their parents and resampled keys, bind pose computed.
+int _MS3DBuildJoints(const _MS3DFile& f, Joint** joints, uint32_t* count, uint32_t* frames);
+
+// Quake II file image (version 8).
+struct _MD2Triangle
+{
+    uint16_t xyz[3];
+    uint16_t st[3];
+};
+struct _MD2File
+{
+    std::vector<uint8_t> data; // the whole file
+    int32_t skinWidth, skinHeight, frameSize;
+    int32_t numXyz, numSt, numTris, numFrames;
+    int32_t ofsFrames;
+    std::vector<_MD2Triangle> triangles;
+    std::vector<int16_t> st; // s, t pairs
+    size_t used;             // end of the last part read; commands and skins are not
+};
+#define MD2_NUMNORMALS 162
+extern const float MD2Normals[MD2_NUMNORMALS][3];
+
+int _MD2Parse(std::vector<uint8_t>&& data, _MD2File* out);
+// The mesh of frame i (one group "MD2", material 0, reversed winding); name gets 16 + 1 chars.
+int _MD2FrameData(const _MD2File& f, int i, _MeshData* out, char* name);
