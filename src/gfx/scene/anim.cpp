@@ -1,26 +1,15 @@
 // ".anm" files: the animation states of an instance.
 #include "gfx/scene/scene_local.h"
-#include "sys/files/files.h"
+#include "platform/core/helpers.h"
 
 #include <string>
-
-static bool _ReadText(const char* path, std::string& out)
-{
-    // Text mode: the files were written on Windows, CR LF becomes LF.
-    FILE* f = SysFileOpen(path, "r");
-    if (!f) return false;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return true;
-}
 
 int _AnimRead(const char* path, uint32_t frameLimit, std::vector<AnimState>& out)
 {
     out.clear();
     std::string text;
-    if (!path || !_ReadText(path, text)) return 0;
+    // CR LF line ends need no care: the scanner takes CR as white space.
+    if (!path || !FileReadAll(path, text)) return 0;
     const char* s = text.c_str();
     int64_t delay = 0, count = 0;
     _SceneScan(&s, "delay=%d\n", &delay); // optional; its value is not used

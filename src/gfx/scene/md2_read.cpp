@@ -13,10 +13,10 @@ static bool _InFile(size_t size, int64_t offset, int64_t length)
            length <= (int64_t)size - offset;
 }
 
-int _MD2Parse(std::vector<uint8_t>&& data, _MD2File* f)
+int _MD2Parse(std::string&& data, _MD2File* f)
 {
     f->data = std::move(data);
-    _ByteReader r = {f->data.data(), f->data.size(), 0, true};
+    _ByteReader r = {(const uint8_t*)f->data.data(), f->data.size(), 0, true};
     char id[5];
     r.Text(id, 4);
     int32_t version = r.I32();
@@ -67,7 +67,8 @@ int _MD2Parse(std::vector<uint8_t>&& data, _MD2File* f)
     // Normal indices of every frame must name an entry of the table.
     for (int i = 0; i < f->numFrames; i++)
     {
-        const uint8_t* v = f->data.data() + f->ofsFrames + (size_t)i * f->frameSize + MD2_FRAMEHEAD;
+        const uint8_t* v = (const uint8_t*)f->data.data() + f->ofsFrames +
+                           (size_t)i * f->frameSize + MD2_FRAMEHEAD;
         for (int k = 0; k < f->numXyz; k++)
             if (v[k * 4 + 3] >= MD2_NUMNORMALS) return 0;
     }
@@ -77,8 +78,8 @@ int _MD2Parse(std::vector<uint8_t>&& data, _MD2File* f)
 int _MD2FrameData(const _MD2File& f, int i, _MeshData* out, char* name)
 {
     if (i < 0 || i >= f.numFrames) return 0;
-    _ByteReader r = {f.data.data(), f.data.size(), (size_t)f.ofsFrames + (size_t)i * f.frameSize,
-                     true};
+    _ByteReader r = {(const uint8_t*)f.data.data(), f.data.size(),
+                     (size_t)f.ofsFrames + (size_t)i * f.frameSize, true};
     float scale[3], translate[3];
     r.Floats(scale, 3);
     r.Floats(translate, 3);

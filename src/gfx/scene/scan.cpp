@@ -1,7 +1,6 @@
 // The small readers the model files share: formatted text input and a
 // bounds-checked little-endian byte reader.
 #include "gfx/scene/scene_local.h"
-#include "sys/files/files.h"
 
 #include <bit>
 #include <cerrno>
@@ -99,27 +98,4 @@ void _ByteReader::Text(char* out, size_t field)
     // Names in the files need not be terminated inside their field.
     Take(out, field);
     out[field] = 0;
-}
-
-bool _ReadWholeFile(const char* path, std::vector<uint8_t>& out)
-{
-    out.clear();
-    FILE* f = SysFileOpen(path, "rb");
-    if (!f) return false;
-    bool ok = true;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-    {
-        long n = std::ftell(f);
-        if (n < 0 || std::fseek(f, 0, SEEK_SET) != 0)
-            ok = false;
-        else
-        {
-            out.resize((size_t)n);
-            if (n && std::fread(out.data(), 1, (size_t)n, f) != (size_t)n) ok = false;
-        }
-    }
-    else
-        ok = false;
-    std::fclose(f);
-    return ok;
 }

@@ -44,7 +44,6 @@ struct _ByteReader
     void Floats(float* out, int n);
     void Text(char* out, size_t field); // fixed field, out holds field + 1, always terminated
 };
-bool _ReadWholeFile(const char* path, std::vector<uint8_t>& out);
 
 // A mesh in memory, before it goes into vertex and index buffers.
 struct _MeshGroupData
@@ -131,7 +130,7 @@ struct _MD2Triangle
 };
 struct _MD2File
 {
-    std::vector<uint8_t> data; // the whole file
+    std::string data; // the whole file
     int32_t skinWidth, skinHeight, frameSize;
     int32_t numXyz, numSt, numTris, numFrames;
     int32_t ofsFrames;
@@ -142,6 +141,6 @@ struct _MD2File
 #define MD2_NUMNORMALS 162
 extern const float MD2Normals[MD2_NUMNORMALS][3];
 
-int _MD2Parse(std::vector<uint8_t>&& data, _MD2File* out);
+int _MD2Parse(std::string&& data, _MD2File* out);
 // The mesh of frame i (one group "MD2", material 0, reversed winding); name gets 16 + 1 chars.
 int _MD2FrameData(const _MD2File& f, int i, _MeshData* out, char* name);

@@ -1,5 +1,6 @@
 #include "gfx/scene/scene_local.h"
 #include "model_fixtures.h"
+#include "platform/core/helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace
 int Parse(const std::string& bytes, _MD2File* f)
 {
     *f = _MD2File{};
-    return _MD2Parse(std::vector<uint8_t>(bytes.begin(), bytes.end()), f);
+    return _MD2Parse(std::string(bytes), f);
 }
 } // namespace
 
@@ -133,9 +134,9 @@ TEST(MD2Reader, RealModelsLoadWithTheirCountsAndBounds)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
-        std::vector<uint8_t> data;
+        std::string data;
         ASSERT_TRUE(
-            _ReadWholeFile((std::string("/usr/share/assimp/models/MD2/") + c.file).c_str(), data))
+            FileReadAll((std::string("/usr/share/assimp/models/MD2/") + c.file).c_str(), data))
             << "install assimp-testmodels (tools/install-deps.sh test)";
         _MD2File f;
         ASSERT_EQ(_MD2Parse(std::move(data), &f), 1);
@@ -163,25 +164,25 @@ TEST(MD2Reader, RealModelsLoadWithTheirCountsAndBounds)
 
 TEST(MD2Reader, DamagedRealModelsFailCleanly)
 {
-    std::vector<uint8_t> data;
-    ASSERT_TRUE(_ReadWholeFile("/usr/share/assimp/models/MD2/sydney.md2", data));
+    std::string data;
+    ASSERT_TRUE(FileReadAll("/usr/share/assimp/models/MD2/sydney.md2", data));
     _MD2File f;
-    ASSERT_EQ(_MD2Parse(std::vector<uint8_t>(data), &f), 1);
+    ASSERT_EQ(_MD2Parse(std::string(data), &f), 1);
     size_t used = f.used;
     EXPECT_LT(used, data.size()); // the commands after the frames are not read
     // Every cut before the end of the frames is refused.
     for (size_t k = 0; k < 97; k++)
     {
         size_t n = used * k / 97;
-        EXPECT_EQ(_MD2Parse(std::vector<uint8_t>(data.begin(), data.begin() + n), &f), 0) << n;
+        EXPECT_EQ(_MD2Parse(data.substr(0, n), &f), 0) << n;
     }
     std::mt19937 rng(5);
     for (int round = 0; round < 150; round++)
     {
-        std::vector<uint8_t> bad = data;
+        std::string bad = data;
         // The header and the triangles are where damage can point outside the file.
-        for (int k = 0; k < 4; k++) bad[rng() % 68] = (uint8_t)rng();
-        for (int k = 0; k < 4; k++) bad[rng() % bad.size()] = (uint8_t)rng();
+        for (int k = 0; k < 4; k++) bad[rng() % 68] = (char)rng();
+        for (int k = 0; k < 4; k++) bad[rng() % bad.size()] = (char)rng();
         _MD2File g;
         if (!_MD2Parse(std::move(bad), &g)) continue;
         _MeshData m;

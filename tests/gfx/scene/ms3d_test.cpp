@@ -1,5 +1,6 @@
 #include "gfx/scene/scene_local.h"
 #include "model_fixtures.h"
+#include "platform/core/helpers.h"
 #include "support/testing.h"
 
 #include <gtest/gtest.h>
@@ -239,10 +240,10 @@ namespace
 {
 const char* kModels = "/usr/share/assimp/models/";
 
-std::vector<uint8_t> ReadModel(const std::string& rel)
+std::string ReadModel(const std::string& rel)
 {
-    std::vector<uint8_t> data;
-    EXPECT_TRUE(_ReadWholeFile((kModels + rel).c_str(), data))
+    std::string data;
+    EXPECT_TRUE(FileReadAll((kModels + rel).c_str(), data))
         << kModels << rel << " is missing: install assimp-testmodels (tools/install-deps.sh test)";
     return data;
 }
@@ -289,10 +290,10 @@ TEST(MS3DReader, RealModelsLoadWithTheirCountsAndBounds)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
-        std::vector<uint8_t> data = ReadModel(c.file);
+        std::string data = ReadModel(c.file);
         _MS3DFile f;
         _MeshData m;
-        ASSERT_EQ(_MS3DParse(data.data(), data.size(), &f), 1);
+        ASSERT_EQ(_MS3DParse((const uint8_t*)data.data(), data.size(), &f), 1);
         ASSERT_EQ(_MS3DBuildVertices(f, &m), 1);
         EXPECT_EQ(m.vertices.size(), c.vertices);
         ASSERT_EQ(m.groups.size(), c.groupTriangles.size());
@@ -310,9 +311,9 @@ TEST(MS3DReader, RealModelsLoadWithTheirCountsAndBounds)
             EXPECT_NEAR(b.max[a], c.bounds.max[a], 1e-5f) << a;
         }
     }
-    std::vector<uint8_t> jeep = ReadModel("MS3D/jeep1.ms3d");
+    std::string jeep = ReadModel("MS3D/jeep1.ms3d");
     _MS3DFile f;
-    ASSERT_EQ(_MS3DParse(jeep.data(), jeep.size(), &f), 1);
+    ASSERT_EQ(_MS3DParse((const uint8_t*)jeep.data(), jeep.size(), &f), 1);
     EXPECT_STREQ(f.materials[0].texture, ".\\jeep1.jpg");
     EXPECT_EQ(f.groups[6].material, 0);
 }
@@ -322,28 +323,30 @@ TEST(MS3DReader, DamagedRealModelsFailCleanly)
     for (const char* file : {"MS3D/Wuson.ms3d", "MS3D/jeep1.ms3d", "MS3D/twospheres_withmats.ms3d"})
     {
         SCOPED_TRACE(file);
-        std::vector<uint8_t> data = ReadModel(file);
+        std::string data = ReadModel(file);
         _MS3DFile f;
-        ASSERT_EQ(_MS3DParse(data.data(), data.size(), &f), 1);
+        ASSERT_EQ(_MS3DParse((const uint8_t*)data.data(), data.size(), &f), 1);
         size_t core = f.used;
         // Cut anywhere before the end of what is read: refused.
         for (size_t k = 0; k < 97; k++)
         {
             size_t n = core * k / 97;
             _MS3DFile g;
-            EXPECT_EQ(_MS3DParse(data.data(), n, &g), 0) << "cut at " << n;
+            EXPECT_EQ(_MS3DParse((const uint8_t*)data.data(), n, &g), 0) << "cut at " << n;
         }
         _MS3DFile g;
-        EXPECT_EQ(_MS3DParse(data.data(), core - 1, &g), 0);
+        EXPECT_EQ(_MS3DParse((const uint8_t*)data.data(), core - 1, &g), 0);
         // Bytes changed at random: refused or loaded, but every index stays inside its arrays.
         std::mt19937 rng(11);
         for (int round = 0; round < 150; round++)
         {
-            std::vector<uint8_t> bad = data;
-            for (int k = 0; k < 8; k++) bad[rng() % core] = (uint8_t)rng();
+            std::string bad = data;
+            for (int k = 0; k < 8; k++) bad[rng() % core] = (char)rng();
             _MS3DFile h;
             _MeshData m;
-            if (!_MS3DParse(bad.data(), bad.size(), &h) || !_MS3DBuildVertices(h, &m)) continue;
+            if (!_MS3DParse((const uint8_t*)bad.data(), bad.size(), &h) ||
+                !_MS3DBuildVertices(h, &m))
+                continue;
             for (const _MeshGroupData& grp : m.groups)
             {
                 EXPECT_LT(grp.material, (int)h.materials.size());
