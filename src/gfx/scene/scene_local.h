@@ -3,6 +3,7 @@
 #pragma once
 #include "gfx/scene/anim.h"
 #include "gfx/scene/mesh.h"
+#include "gfx/scene/mfx.h"
 #include "gfx/scene/skeleton.h"
 
 #include <cstddef>
@@ -144,3 +145,25 @@ extern const float MD2Normals[MD2_NUMNORMALS][3];
 int _MD2Parse(std::string&& data, _MD2File* out);
 // The mesh of frame i (one group "MD2", material 0, reversed winding); name gets 16 + 1 chars.
 int _MD2FrameData(const _MD2File& f, int i, _MeshData* out, char* name);
+
+// Where the models get their textures. Until the texture cache is part of the
+// engine nothing loads (create gives null); tests put their own in.
+struct _SceneTextureHooks
+{
+    Texture* (*create)(const char* path); // a new reference, or null
+    void (*addRef)(Texture*);
+    void (*release)(Texture*);
+};
+extern _SceneTextureHooks _sceneTextures;
+
+// The mesh groups an ".mfx" file is read into: a group index by exact name
+// (-1 for none), and the group's record slot.
+struct _MFXGroups
+{
+    void* user;
+    int (*find)(void* user, const char* name);
+    MaterialFX** (*record)(void* user, int group);
+};
+int _MFXParse(const char* text, const char* mfxPath, const _MFXGroups& groups); // 1
+void _MFXParseBody(const std::string& body, MaterialFX* fx, const char* mfxPath);
+void _MFXParseStatement(const char* text, MaterialFX* fx, const char* mfxPath);
