@@ -1,0 +1,49 @@
+// The records shared by the keyboard and controller halves of the input stand-in.
+#pragma once
+#include "sys/input/input.h"
+
+#include <SDL2/SDL.h>
+#include <deque>
+
+enum SysDeviceKind
+{
+    SYSDEV_KEYBOARD,
+    SYSDEV_CONTROLLER
+};
+
+struct SysAxisRange
+{
+    int32_t min, max;
+};
+
+struct SysInputDevice
+{
+    SysInput* owner;
+    SysDeviceKind kind;
+    uint32_t windowId; // 0 until a cooperative level names a window
+    uint32_t coop;     // 0 until a cooperative level is set
+    bool acquired;
+    bool lost; // taken away by a focus loss or an unplugging, until acquired again
+    // keyboard
+    std::deque<SysKeyEvent> events;
+    uint32_t bufferSize;
+    bool overflow;
+    // controller
+    SDL_Joystick* joystick;
+    int32_t instance;
+    SysAxisRange ranges[SYSIN_MAX_AXES];
+};
+
+struct SysInput
+{
+    int devices; // devices made and not yet released
+};
+
+extern std::vector<SysInputDevice*> _SysInputDevices; // every device of every input system
+extern uint8_t _SysKeyState[256];                     // the keys held, as the pump has seen them
+extern uint32_t _SysFocusWindow;                      // SDL id of the focused window, 0 for none
+
+void _SysInputOnEvent(const void* sdlEvent); // the pump's hook
+bool _SysInputMayAcquire(const SysInputDevice* dev);
+void _SysInputLose(SysInputDevice* dev);
+void _SysJoystickClose(SysInputDevice* dev);
