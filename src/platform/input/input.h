@@ -1,0 +1,59 @@
+// Input: the keyboard and game controllers as per-frame key, button and
+// direction states (idle, held, released this frame). The game acts on releases.
+#pragma once
+#include <cstdint>
+
+#include "sys/input/input.h"
+
+#define INPX_HELD 0x80    // a key, button or direction held
+#define INPX_RELEASED 1   // released this frame (for exactly one frame)
+#define INPX_KEY_F12 0x58 // the frame-rate display key
+
+// An open game controller; two controllers of one product share one record.
+struct INPXJoystick
+{
+    int index; // position in the controller list when opened
+    SysInputDevice* device;
+    SysJoyState state;     // the last state read
+    int axisMin, axisMax;  // the range set on every axis
+    uint8_t directions[4]; // 0 left, 1 right, 2 up, 3 down
+    uint8_t buttons[32];
+    int refCount;               // holders beyond the first
+    char name[SYSIN_NAME_SIZE]; // product name
+};
+
+// Set-up and shutdown.
+int INPXInit(SysWindow* window, void* instance, uint32_t coopFlags); // 1: input system up
+SysWindow* INPXWindow();                                             // the window given to INPXInit
+int INPXKeyboardInit(SysWindow* window); // (re)creates the buffered system keyboard; 1/0
+void INPXKeyboardRelease();
+void INPXShutdown(); // keyboard, joysticks, the input system and the list
+
+// Keyboard (codes 0..255: PC scan-code set 1, extended keys at code | 0x80).
+int INPXKeyboardUpdate(); // reads this frame's key events; once per frame
+bool INPXKeyDown(int code);
+bool INPXKeyReleased(int code);
+bool INPXKeyboardAnyDown();
+bool INPXKeyboardAnyReleased();
+void INPXKeyboardClear();                        // every key idle
+void INPXKeyName(int code, char* out, int size); // display name, "" when there is none
+
+// Game controllers.
+int INPXJoystickEnum(); // lists the attached controllers; 1/0
+int INPXJoystickCount();
+void INPXJoystickGetName(int index, char* out, int size); // "" outside the list
+int INPXJoystickFind(const char* name); // first index of exactly that product name, or -1
+// Opens controller index with every axis set to [min, max]; null when that fails.
+INPXJoystick* INPXJoystickInit(SysWindow* window, int index, int axisMin, int axisMax);
+void INPXJoystickRelease(INPXJoystick** joystick); // drops one holder; the pointer is kept
+void INPXJoystickReleaseAll();
+int INPXJoystickUpdate(INPXJoystick* joystick); // polls; once per frame
+bool INPXJoystickButtonDown(const INPXJoystick* joystick, int n);
+bool INPXJoystickButtonReleased(const INPXJoystick* joystick, int n);
+bool INPXJoystickDirDown(const INPXJoystick* joystick, int n);
+bool INPXJoystickDirReleased(const INPXJoystick* joystick, int n);
+bool INPXJoystickAnyButtonReleased(const INPXJoystick* joystick);
+bool INPXJoystickAnyDirReleased(const INPXJoystick* joystick);
+void INPXJoystickClear(INPXJoystick* joystick); // every button and direction idle
+
+bool _INPXCheck(int32_t result, int flag, const char* tag); // true when result is a failure

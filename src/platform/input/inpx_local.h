@@ -1,0 +1,10 @@
+// The input layer's shared state.
+#pragma once
+#include "platform/input/input.h"
+
+#include <vector>
+
+extern SysInput* _INPXInput;
+extern uint32_t _INPXCoopFlags;
+extern SysWindow* _INPXWindow;
+extern std::vector<SysControllerInfo> _INPXControllers; // the last enumeration
