@@ -89,7 +89,8 @@ struct SysAudioSampleInfo
 
 // Device, output and global settings.
 int SysAudioSet3DAlgorithm(int algorithm); // kept for the next SysAudioInit
-int SysAudioInit(int device, uint32_t freq, uint32_t flags, SysWindow* window); // 1 when up
+// 1 when up; freq outside 8000..192000 takes the device's own rate.
+int SysAudioInit(int device, uint32_t freq, uint32_t flags, SysWindow* window);
 int SysAudioErrorGetCode();        // the last call's error, SYSAUDIO_OK on success
 int SysAudioStart();               // (re)starts output
 int SysAudioStop();                // pauses output; 1 also when nothing started

@@ -121,7 +121,7 @@ static int _AudioOpenReal(uint32_t freq)
     if (!dev) return _AudioFail(SYSAUDIO_ERROR_DEVICE);
     ALCint attrs[8];
     int n = 0;
-    if (freq > 0)
+    if (freq >= 8000 && freq <= 192000) // anything else: the device's own rate
     {
         attrs[n++] = ALC_FREQUENCY;
         attrs[n++] = (ALCint)freq;
