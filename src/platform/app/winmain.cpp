@@ -1,4 +1,5 @@
 #include "platform/app/app.h"
+#include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "sys/files/files.h"
 
@@ -26,10 +27,26 @@ void AppTrace(const char* step)
     if (enabled) fprintf(stderr, "kivkiv: %s\n", step);
 }
 
-int KivkivInit(const char* configPath, SysWindow** outWindow, void* instance)
+// Audio from [audio]: the 3D algorithm (chosen even with audio off), then,
+// unless enable is 0, the device with its fallbacks and the global volumes.
+static void _KivkivInitAudio(const IniFile* ini)
 {
-    (void)configPath;
-    // The configuration is opened here; its display mode picks the window kind.
+    int enable = IniGetInt(ini, "audio", "enable"); // missing: -1, audio on
+    std::string algorithm;
+    if (IniGetString(ini, "audio", "3DAlgo", algorithm))
+        KivKivAudioSelectAlgorithm(algorithm.c_str());
+    FlagsSet(&StartupFlags, FLAG_NOAUDIO, enable == 0);
+    if (StartupFlags & FLAG_NOAUDIO) return;
+    int freq = IniHasKey(ini, "audio", "frequency") ? IniGetInt(ini, "audio", "frequency") : 22050;
+    // No fallbacks for the volumes: -1 leaves the library's own.
+    int soundVol = IniGetInt(ini, "audio", "soundvol");
+    int musicVol = IniGetInt(ini, "audio", "musicvol");
+    KivKivAudioStart(MainWindow, (uint32_t)freq, soundVol, musicVol);
+}
+
+static int _KivkivInitWithConfig(const IniFile* ini, SysWindow** outWindow, void* instance)
+{
+    // The display mode of [graphics] picks the window kind here.
     bool fullscreen = false;
     SysWindow* win;
     if (fullscreen)
@@ -41,9 +58,37 @@ int KivkivInit(const char* configPath, SysWindow** outWindow, void* instance)
     *outWindow = win;
     MainWindow = win;
     if (!win) return 0;
-    // Graphics start on this window here, then lighting, audio, input, the
-    // level paths, the loading image, the main font and the sound list.
+    // Graphics start on this window here, then lighting and the lightmap choice.
+    _KivkivInitAudio(ini);
+    // Input and the keyboard start here, then the input bindings, the level
+    // paths, the loading image and the main font.
+    if (!(StartupFlags & FLAG_NOAUDIO))
+    {
+        // The loading image is drawn here.
+        std::string soundList;
+        if (IniGetString(ini, "game", "soundList", soundList))
+        {
+            // Clear and present twice and draw "Loading Sounds..." here.
+            AppTrace("startup: loading sounds");
+            KivKivSoundLoad(("Main\\" + soundList).c_str());
+        }
+    }
+    // The run scale is read here.
     return 1;
+}
+
+int KivkivInit(const char* configPath, SysWindow** outWindow, void* instance)
+{
+    IniFile* ini = IniOpen(configPath);
+    if (!ini)
+    {
+        ErrorLogAdd("KivkivInit", "Unable to load config file!!!");
+        return 0;
+    }
+    int result = _KivkivInitWithConfig(ini, outWindow, instance);
+    IniClose(&ini);
+    // The blob-shadow texture is created here, also after a failure above.
+    return result;
 }
 
 void AppShutdown()
@@ -51,7 +96,10 @@ void AppShutdown()
     AppTrace("shutdown: engine");
     // The blob-shadow texture is freed first, then the handle pool.
     IDPoolClear();
-    // Graphics, the sound list, audio, the joystick and input shut down here.
+    // Graphics shut down here.
+    KivKivSoundFree();
+    KivKivAudioStop(); // also when audio never started
+    // The joystick and input shut down here.
     if (MainWindow)
     {
         SysWindowDestroy(MainWindow);
@@ -86,9 +134,13 @@ static void _AppMainLoop(int* exitCode)
         TickUpdate();
         FrameTimerUpdate();
         // Buffered keys and the input actions are read here; releasing F12
-        // toggles ShowFPS. Then the current game state is updated, the depth
-        // buffer cleared, the state and the screen transition drawn, the
-        // "fps: %d" line printed when ShowFPS, and the frame presented.
+        // toggles ShowFPS. Then the current game state is updated.
+        // Music streams are topped up once a frame, after the state's update
+        // (which starts and stops the music) and before the drawing, whose
+        // present may wait for the display.
+        SysAudioUpdate();
+        // The depth buffer is cleared, the state and the screen transition
+        // drawn, the "fps: %d" line printed when ShowFPS, and the frame presented.
         s_shellFPS = FPSUpdate();
     }
 }

@@ -1,0 +1,77 @@
+// Start-up and shutdown of the shell as the configuration drives them: audio
+// and the sound list.
+#include "platform/app/app.h"
+#include "platform/audio/audio.h"
+#include "platform/core/core.h"
+#include "support/testing.h"
+#include "sys/files/files.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(KivkivInit, AudioFollowsTheConfiguration)
+{
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    TempDir dir(true);
+    ASSERT_TRUE(WriteSineWav(dir / "Main/Sounds/click.wav", 0.1));
+    ASSERT_TRUE(WriteFile(dir / "Main/sounds.cfg", "[sound_0]\nfile=Sounds\\click.wav\nb3D=0\n"
+                                                   "[sound_1]\nfile=Sounds\\click.wav\n"));
+    struct Case
+    {
+        const char* name;
+        const char* config; // null: no file at all
+        bool audio;
+        int sounds;
+        int soundVol, musicVol;
+    };
+    const Case cases[] = {
+        {"enable=0: no device and no sounds",
+         "[audio]\nenable=0\n3DAlgo=3DALG_OFF\nsoundvol=30\n[game]\nsoundList=sounds.cfg\n", false,
+         0, 100, 100},
+        {"enabled with volumes and a sound list",
+         "[audio]\nenable=1\n3DAlgo=3dalg_full\nfrequency=44100\nsoundvol=30\nmusicvol=60\n"
+         "[game]\nsoundList=sounds.cfg\n",
+         true, 2, 30, 60},
+        {"no enable key: audio on", "[audio]\nmusicvol=10\n[game]\nsoundList=Sounds.CFG\n", true, 2,
+         100, 10},
+        {"no configuration file: audio on, no sounds", nullptr, true, 0, 100, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string cfg = dir / "game.cfg";
+        if (c.config)
+            ASSERT_TRUE(WriteFile(cfg, c.config));
+        else
+            SysRemove(cfg.c_str());
+        ErrorLogClear();
+        SysAudioSetGlobalVolumes(100, 100, 100);
+        StartupFlags = 0;
+        SysWindow* win = nullptr;
+        ASSERT_EQ(KivkivInit(cfg.c_str(), &win, nullptr), 1);
+        EXPECT_EQ((StartupFlags & FLAG_NOAUDIO) != 0, !c.audio);
+        EXPECT_EQ(SysAudioGetDevice(), c.audio ? SYSAUDIO_DEVICE_DEFAULT : 0);
+        EXPECT_EQ(KivKivSoundCount(), c.sounds);
+        int music = 0, sample = 0, stream = 0;
+        SysAudioGetGlobalVolumes(&music, &sample, &stream);
+        EXPECT_EQ(sample, c.soundVol);
+        EXPECT_EQ(stream, c.musicVol);
+        EXPECT_EQ(music, c.musicVol);
+        if (c.sounds)
+        {
+            EXPECT_NE(KivKivSoundPlay(1, nullptr, nullptr, nullptr), 0u);
+        }
+        EXPECT_EQ(ErrorLogCount(), 0); // nothing to report in any of these
+
+        AppShutdown();
+        EXPECT_EQ(SysAudioGetDevice(), 0);
+        EXPECT_EQ(KivKivSoundCount(), 0);
+    }
+    StartupFlags = 0;
+    SysAudioSet3DAlgorithm(SYSAUDIO_3DALG_DEFAULT);
+}
+
+} // namespace
