@@ -1,6 +1,7 @@
 #include "platform/app/app.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
+#include "script/script.h"
 #include "sys/files/files.h"
 
 #include <cstdio>
@@ -115,7 +116,7 @@ static void _AppShutdownAll()
     // The main font, the loading image and the screen transition are freed here,
     // then the current game state is left (deleting the World and the menus).
     AppShutdown();
-    // The script interpreter shuts down here.
+    ScriptShutdown();
     ErrorLogWrite("error.txt");
     AppTrace("shutdown: done");
 }
@@ -166,9 +167,16 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
         return exitCode;
     }
     AppTrace("startup: window and devices up");
-    // Clear and present twice, hide the cursor, start the script interpreter,
-    // register the game's script functions and every data file here.
+    // Clear and present twice here, then hide the cursor.
     SysShowCursor(0);
+    // The loading text "Initializing Script Engine..." is drawn here.
+    if (ScriptInit() != 1)
+    {
+        _AppShutdownAll();
+        return exitCode;
+    }
+    AppTrace("startup: script engine");
+    // Register the game's script functions and every data file here.
     FrameTimerUpdate();
     SysWindowShow(MainWindow, showCmd);
     // The first game state is entered here: the game when skipintro or map

@@ -1,0 +1,216 @@
+#include "script_testing.h"
+#include "sys/files/files.h"
+
+#include <cmath>
+#include <set>
+
+using ScriptCoreTest = ScriptTest;
+
+TEST_F(ScriptCoreTest, IntegerCommands)
+{
+    const struct
+    {
+        const char* command;
+        const char* a1;
+        const char* a2;
+        int32_t result;
+    } cases[] = {
+        {"add_i", "2", "3", 5},
+        {"add_i", "2147483647", "1", INT32_MIN}, // wraps at 32 bits
+        {"sub_i", "2", "3", -1},
+        {"sub_i", "-2147483648", "1", INT32_MAX},
+        {"mult_i", "-4", "3", -12},
+        {"mult_i", "65536", "65536", 0},
+        {"div_i", "7", "2", 3},
+        {"div_i", "-7", "2", -3}, // toward zero
+        {"div_i", "7", "-2", -3},
+        {"div_i", "7", "0", 0},                    // by zero: 0
+        {"div_i", "-2147483648", "-1", INT32_MIN}, // wraps instead of trapping
+        {"mod_i", "7", "3", 1},
+        {"mod_i", "-7", "3", -1}, // the sign of the dividend
+        {"mod_i", "7", "-3", 1},
+        {"mod_i", "7", "0", 7}, // by zero: the dividend, so a = (a / b) x b + a % b
+        {"mod_i", "-2147483648", "-1", 0},
+        {"random_i", "3", "3", 3},
+        {"random_i", "-2147483648", "-2147483648", INT32_MIN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.command) + " " + c.a1 + " " + c.a2);
+        Script* s = Load(std::string("int x ( 99 )\nint a ( ") + c.a1 + " )\nint b ( " + c.a2 +
+                         " )\n" + c.command + " ( x, a, b )\n");
+        ASSERT_TRUE(s);
+        Run(s);
+        EXPECT_EQ(Int(s, "x"), c.result);
+    }
+}
+
+TEST_F(ScriptCoreTest, IncrementAndDecrement)
+{
+    Script* s = Load("int x ( 7 )\nmod_i ( x, x, 3 )\nint y ( 2147483647 )\ninc_i ( y )\n"
+                     "int z ( -2147483648 )\ndec_i ( z )\nfloat f ( 1.5 )\ninc_f ( f )\n"
+                     "float g\ndec_f ( g )\n");
+    ASSERT_TRUE(s);
+    Run(s);
+    EXPECT_EQ(Int(s, "x"), 1);
+    EXPECT_EQ(Int(s, "y"), INT32_MIN);
+    EXPECT_EQ(Int(s, "z"), INT32_MAX);
+    EXPECT_EQ(Float(s, "f"), 2.5f);
+    EXPECT_EQ(Float(s, "g"), -1.0f);
+}
+
+TEST_F(ScriptCoreTest, RandomIntsStayWithinTheirBoundsEitherWayRound)
+{
+    SysSrand(1234);
+    for (const char* args : {"1, 6", "6, 1"})
+    {
+        SCOPED_TRACE(args);
+        Script* s = Load(std::string("int x\nint i\nWhile ( i < 300 ) {\nrandom_i ( x, ") + args +
+                         " )\nmark ( x )\ninc_i ( i )\n}\n");
+        ASSERT_TRUE(s);
+        Marks.clear();
+        Run(s);
+        std::set<int> seen(Marks.begin(), Marks.end());
+        EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 6}));
+    }
+    Script* s = Load("int x\nrandom_i ( x, -2147483648, 2147483647 )\n");
+    ASSERT_TRUE(s);
+    Run(s);
+}
+
+TEST_F(ScriptCoreTest, FloatCommands)
+{
+    const struct
+    {
+        const char* statement;
+        float result;
+    } cases[] = {
+        {"add_f ( r, 1.5, 2.25 )", 3.75f},
+        {"sub_f ( r, 1.5, 2.25 )", -0.75f},
+        {"mult_f ( r, 1.5, -2 )", -3.0f},
+        {"div_f ( r, 1, 4 )", 0.25f},
+        {"div_f ( r, 1, 0 )", INFINITY},
+        {"sin ( r, 0 )", 0.0f},
+        {"cos ( r, 0 )", 1.0f},
+        {"tan ( r, 0.5 )", (float)tan(0.5)},
+        {"asin ( r, 1 )", (float)(M_PI / 2)},
+        {"acos ( r, 1 )", 0.0f},
+        {"atan ( r, 1 )", (float)(M_PI / 4)},
+        {"sqrt ( r, 2 )", (float)sqrt(2.0)},
+        {"degtorad ( r, 180 )", 3.1415927f}, // the float nearest 3.141592654
+        {"radtodeg ( r, 3.141592654 )", 180.0f},
+        {"degtorad ( r, 90 )", (float)(90 * 0.017453292522222223)},
+        {"random_f ( r, 2.5, 2.5 )", 2.5f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.statement);
+        Script* s = Load(std::string("float r ( 99 )\n") + c.statement + "\n");
+        ASSERT_TRUE(s);
+        Run(s);
+        EXPECT_EQ(Float(s, "r"), c.result);
+    }
+    Script* s = Load("float r\nsqrt ( r, -1 )\n");
+    ASSERT_TRUE(s);
+    Run(s);
+    EXPECT_TRUE(std::isnan(Float(s, "r")));
+}
+
+TEST_F(ScriptCoreTest, RandomFloatsStayWithinTheirBounds)
+{
+    SysSrand(99);
+    Script* s = Load("float f\nint i\nfloat lo ( 2 )\nfloat hi ( 4 )\nfloat below ( 2.1 )\n"
+                     "float above ( 3.9 )\nint low\nint high\n"
+                     "While ( i < 2000 ) {\nrandom_f ( f, lo, hi )\n"
+                     "If ( f < lo || f > hi ) {\nmark ( 1 )\n}\n"
+                     "If ( f < below ) {\ninc_i ( low )\n}\nIf ( f > above ) {\ninc_i ( high )\n}\n"
+                     "inc_i ( i )\n}\n");
+    ASSERT_TRUE(s);
+    Run(s, 1000000);
+    EXPECT_TRUE(Marks.empty());
+    EXPECT_GT(Int(s, "low"), 0); // both ends are reached
+    EXPECT_GT(Int(s, "high"), 0);
+}
+
+TEST_F(ScriptCoreTest, StringsAssignAndAppend)
+{
+    Script* s = Load("string s ( \"ab\" )\nstrcat ( s, \"cd\" )\nstring t ( s )\nstrcat ( t, t )\n"
+                     "strcat ( \"lit\", s )\nstring e\nstrcat ( e, \"\" )\n"
+                     "If ( s ) {\nmark ( 1 )\n}\nIf ( e ) {\nmark ( 2 )\n}\n");
+    ASSERT_TRUE(s);
+    Run(s);
+    EXPECT_EQ(Str(s, "s"), "abcd");
+    EXPECT_EQ(Str(s, "t"), "abcdabcd");
+    EXPECT_EQ(Str(s, "e"), "");
+    EXPECT_EQ(Marks, std::vector<int>{1});
+}
+
+TEST_F(ScriptCoreTest, VectorsAreTrueWhenBothPartsAreNotZero)
+{
+    Script* s = Load("vector v ( 0.0, 2.0 )\nIf ( v ) {\nmark ( 1 )\n}\n"
+                     "v ( 1.0, 2.0 )\nIf ( v ) {\nmark ( 2 )\n}\n");
+    ASSERT_TRUE(s);
+    Run(s);
+    EXPECT_EQ(Marks, std::vector<int>{2});
+}
+
+TEST_F(ScriptCoreTest, FilesGetOneLinePerPrint)
+{
+    TempDir work(true);
+    Script* s = Load("file out\nout ( \"out.txt\" )\nint n ( 5 )\nfloat f ( 1.5 )\n"
+                     "string w ( \"hi there\" )\n"
+                     "file_print_int ( out, n )\nfile_print_int ( out, 5 )\n"
+                     "file_print_float ( out, f )\nfile_print_float ( out, 0.25 )\n"
+                     "file_print_string ( out, w )\nfile_print_string ( out, \"x\" )\n"
+                     "file closed\nfile_print_int ( closed, n )\n");
+    ASSERT_TRUE(s);
+    Run(s);
+    Destroy(s); // closes the file
+    EXPECT_EQ(ReadFile(work / "out.txt"), "int n=5\n5\nfloat f=1.500000\n0.250000\n"
+                                          "string w=hi there\nx\n");
+}
+
+TEST_F(ScriptCoreTest, AssigningAFileAgainClosesTheFirstAndStartsAnew)
+{
+    TempDir work(true);
+    Script* s = Load("file out ( \"a.txt\" )\nfile_print_int ( out, 1 )\nout ( \"b.txt\" )\n"
+                     "file_print_int ( out, 2 )\nout ( \"b.txt\" )\nfile_print_int ( out, 3 )\n");
+    ASSERT_TRUE(s);
+    Run(s);
+    EXPECT_EQ(ReadFile(work / "a.txt"), "1\n");
+    Destroy(s);
+    EXPECT_EQ(ReadFile(work / "b.txt"), "3\n"); // truncated by the second assignment
+}
+
+TEST_F(ScriptCoreTest, FilesAreWrittenOnlyInsideTheGameFolder)
+{
+    TempDir outside;
+    TempDir work(true);
+    const std::string escapes[] = {
+        outside / "abs.txt",     "..\\esc.txt", "../esc.txt",
+        "Main\\..\\..\\esc.txt", "C:\\esc.txt", "\\esc.txt",
+    };
+    for (const std::string& path : escapes)
+    {
+        SCOPED_TRACE(path);
+        ErrorLogClear();
+        Script* s = Load("file out ( \"" + path + "\" )\nfile_print_int ( out, 1 )\n");
+        ASSERT_TRUE(s);
+        Run(s);
+        ASSERT_EQ(ErrorLogCount(), 1);
+        EXPECT_STREQ(ErrorLogContext(0), "Script File Outside Game Folder");
+        EXPECT_EQ(ErrorLogMessage(0), path);
+    }
+    EXPECT_FALSE(FileExists(outside / "abs.txt"));
+    EXPECT_FALSE(FileExists(outside / "esc.txt"));
+    EXPECT_FALSE(FileExists(work / "../esc.txt"));
+
+    ErrorLogClear();
+    WriteFile(work / "Main/keep", "");
+    Script* s = Load("file out ( \"Main\\..\\Main\\.\\in.txt\" )\nfile_print_int ( out, 4 )\n");
+    ASSERT_TRUE(s);
+    Run(s);
+    Destroy(s);
+    EXPECT_EQ(ErrorLogCount(), 0);
+    EXPECT_EQ(ReadFile(work / "Main/in.txt"), "4\n");
+}
