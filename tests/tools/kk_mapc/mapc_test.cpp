@@ -1,0 +1,397 @@
+// The level compiler: what its BSP files hold for small levels.
+#include "gfx/level/qbsp/qbsp_file.h"
+#include "mapc.h"
+#include "support/mapfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+// The records of a compiled file, read straight from its bytes.
+struct Bsp
+{
+    std::vector<uint8_t> bytes;
+    std::string log;
+
+    template <class T> std::vector<T> Lump(int i) const
+    {
+        BSPFileHeader h;
+        memcpy(&h, bytes.data(), sizeof h);
+        std::vector<T> out(h.lumps[i].length / sizeof(T));
+        if (!out.empty())
+            memcpy(out.data(), bytes.data() + h.lumps[i].offset, out.size() * sizeof(T));
+        return out;
+    }
+    std::string Entities() const
+    {
+        auto raw = Lump<char>(BSP_LUMP_ENTITIES);
+        return std::string(raw.begin(), raw.end());
+    }
+    // The leaf holding a point, walking the tree as the game does.
+    BSPFileLeaf LeafAt(double x, double y, double z) const
+    {
+        auto nodes = Lump<BSPFileNode>(BSP_LUMP_NODES);
+        auto planes = Lump<BSPFilePlane>(BSP_LUMP_PLANES);
+        auto leaves = Lump<BSPFileLeaf>(BSP_LUMP_LEAVES);
+        int n = 0;
+        while (n >= 0)
+        {
+            const BSPFilePlane& p = planes[nodes[n].plane];
+            double d = p.normal[0] * x + p.normal[1] * y + p.normal[2] * z - p.dist;
+            n = nodes[n].children[d >= 0 ? 0 : 1];
+        }
+        return leaves[-(n + 1)];
+    }
+};
+
+Bsp Compile(const std::string& map, bool lighting = true)
+{
+    Bsp b;
+    MapCompileOptions o;
+    o.lighting = lighting;
+    EXPECT_EQ(1, MapCompile(map, o, &b.bytes, &b.log)) << b.log;
+    return b;
+}
+
+BSPFileVertex Vertex(const Bsp& b, const BSPFileFace& f, int i)
+{
+    return b.Lump<BSPFileVertex>(BSP_LUMP_VERTICES)[f.firstVertex + i];
+}
+
+} // namespace
+
+TEST(MapCompile, RoomKeepsOnlyTheInsideFacesWoundForTheGame)
+{
+    Bsp b = Compile(MapFixtureRoom());
+    auto faces = b.Lump<BSPFileFace>(BSP_LUMP_FACES);
+    auto models = b.Lump<BSPFileModel>(BSP_LUMP_MODELS);
+    ASSERT_EQ(1u, models.size());
+    ASSERT_EQ(6, models[0].faceCount);
+    ASSERT_EQ(6u, faces.size());
+    for (const BSPFileFace& f : faces)
+    {
+        ASSERT_EQ(BSP_FACE_POLYGON, f.type);
+        ASSERT_EQ(4, f.vertexCount);
+        ASSERT_EQ(6, f.meshIndexCount);
+        // The normal points into the room: from the face's plane toward the middle.
+        BSPFileVertex v0 = Vertex(b, f, 0);
+        double toMiddle = (256 - v0.position[0]) * f.normal[0] +
+                          (256 - v0.position[1]) * f.normal[1] +
+                          (128 - v0.position[2]) * f.normal[2];
+        EXPECT_GT(toMiddle, 100);
+        // Clockwise seen from the front (the game culls the other winding).
+        BSPFileVertex v1 = Vertex(b, f, 1), v2 = Vertex(b, f, 2);
+        double a[3], c[3];
+        for (int k = 0; k < 3; k++)
+        {
+            a[k] = v1.position[k] - v0.position[k];
+            c[k] = v2.position[k] - v0.position[k];
+        }
+        double cross[3] = {a[1] * c[2] - a[2] * c[1], a[2] * c[0] - a[0] * c[2],
+                           a[0] * c[1] - a[1] * c[0]};
+        EXPECT_LT(cross[0] * f.normal[0] + cross[1] * f.normal[1] + cross[2] * f.normal[2], 0);
+        // Every corner lies on the room's inside (the walls reach 16 beyond it).
+        for (int i = 0; i < 4; i++)
+        {
+            BSPFileVertex v = Vertex(b, f, i);
+            for (int k = 0; k < 3; k++)
+            {
+                EXPECT_GE(v.position[k], -16);
+                EXPECT_LE(v.position[k], k == 2 ? 272 : 528);
+            }
+        }
+    }
+}
+
+TEST(MapCompile, StandardTextureProjectionOnTheFloor)
+{
+    // A 64 x 64 texture with no shift, turn or scale: s = x / 64, t = -y / 64 on a floor.
+    Bsp b = Compile(MapFixtureRoom());
+    for (const BSPFileFace& f : b.Lump<BSPFileFace>(BSP_LUMP_FACES))
+    {
+        if (f.normal[2] != 1) continue;
+        for (int i = 0; i < f.vertexCount; i++)
+        {
+            BSPFileVertex v = Vertex(b, f, i);
+            EXPECT_FLOAT_EQ(v.position[0] / 64, v.texCoord[0]);
+            EXPECT_FLOAT_EQ(-v.position[1] / 64, v.texCoord[1]);
+        }
+        return;
+    }
+    FAIL() << "no floor face";
+}
+
+TEST(MapCompile, TreeLeavesMatchTheSolids)
+{
+    Bsp b = Compile(MapFixtureStep());
+    auto leafBrushes = b.Lump<int32_t>(BSP_LUMP_LEAFBRUSHES);
+    auto brushes = b.Lump<BSPFileBrush>(BSP_LUMP_BRUSHES);
+    auto sides = b.Lump<BSPFileBrushSide>(BSP_LUMP_BRUSHSIDES);
+    auto planes = b.Lump<BSPFilePlane>(BSP_LUMP_PLANES);
+    // Is the point inside brush i (behind every side)?
+    auto inside = [&](int i, double x, double y, double z)
+    {
+        for (int s = 0; s < brushes[i].sideCount; s++)
+        {
+            const BSPFilePlane& p = planes[sides[brushes[i].firstSide + s].plane];
+            if (p.normal[0] * x + p.normal[1] * y + p.normal[2] * z - p.dist > 0) return false;
+        }
+        return true;
+    };
+    int solid = 0, open = 0;
+    for (double x = -10.25; x < 530; x += 23)
+        for (double y = -10.25; y < 530; y += 29)
+            for (double z = -10.25; z < 270; z += 17)
+            {
+                BSPFileLeaf leaf = b.LeafAt(x, y, z);
+                int holder = -1;
+                for (int i = 0; i < (int)brushes.size(); i++)
+                    if (inside(i, x, y, z)) holder = i;
+                if (holder >= 0)
+                {
+                    solid++;
+                    bool listed = false;
+                    for (int k = 0; k < leaf.leafBrushCount; k++)
+                        if (leafBrushes[leaf.firstLeafBrush + k] == holder) listed = true;
+                    EXPECT_TRUE(listed) << x << " " << y << " " << z;
+                    EXPECT_EQ(-1, leaf.cluster);
+                }
+                else
+                {
+                    open++;
+                    EXPECT_EQ(0, leaf.leafBrushCount) << x << " " << y << " " << z;
+                    EXPECT_GE(leaf.cluster, 0) << x << " " << y << " " << z;
+                }
+            }
+    EXPECT_GT(solid, 100);
+    EXPECT_GT(open, 1000);
+}
+
+TEST(MapCompile, BrushModelsBecomeNumberedModelsWithTheirOwnFaces)
+{
+    Bsp b = Compile(MapFixtureBrushModels());
+    auto models = b.Lump<BSPFileModel>(BSP_LUMP_MODELS);
+    ASSERT_EQ(3u, models.size());
+    EXPECT_EQ(1, models[1].brushCount);
+    EXPECT_EQ(6, models[1].faceCount);
+    EXPECT_FLOAT_EQ(192, models[1].mins[0]);
+    EXPECT_FLOAT_EQ(80, models[1].maxs[2]);
+    // The door's two brushes touch: the faces between them are not made.
+    EXPECT_EQ(2, models[2].brushCount);
+    EXPECT_EQ(10, models[2].faceCount);
+    EXPECT_EQ(models[0].brushCount, models[1].firstBrush);
+    EXPECT_EQ(models[1].firstFace + models[1].faceCount, models[2].firstFace);
+    // The world leaves never list a brush model's brushes.
+    for (int32_t lb : b.Lump<int32_t>(BSP_LUMP_LEAFBRUSHES)) EXPECT_LT(lb, models[0].brushCount);
+
+    std::string ents = b.Entities();
+    ASSERT_FALSE(ents.empty());
+    EXPECT_EQ('\0', ents.back());
+    EXPECT_NE(std::string::npos,
+              ents.find("{\n\"classname\" \"Platform\"\n\"ID\" \"lift\"\n\"model\" \"*1\"\n}\n"));
+    EXPECT_NE(std::string::npos, ents.find("\"ID\" \"door\"\n\"model\" \"*2\"\n}\n"));
+    // Each block closes with a brace and one line feed, and the next opens at once.
+    for (size_t i = ents.find('}'); i != std::string::npos; i = ents.find('}', i + 1))
+    {
+        ASSERT_EQ('\n', ents[i + 1]);
+        EXPECT_TRUE(ents[i + 2] == '{' || ents[i + 2] == '\0');
+    }
+}
+
+TEST(MapCompile, SlopedBrushGetsAxialAndEdgeBevels)
+{
+    Bsp b = Compile(MapFixtureSlope());
+    auto brushes = b.Lump<BSPFileBrush>(BSP_LUMP_BRUSHES);
+    auto sides = b.Lump<BSPFileBrushSide>(BSP_LUMP_BRUSHSIDES);
+    auto planes = b.Lump<BSPFilePlane>(BSP_LUMP_PLANES);
+    const BSPFileBrush& wedge = brushes.back();
+    ASSERT_GE(wedge.sideCount, 7);
+    static const float axial[6][3] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
+                                      {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
+    static const float dists[6] = {-128, 384, -128, 384, 0, 128};
+    for (int i = 0; i < 6; i++)
+    {
+        const BSPFilePlane& p = planes[sides[wedge.firstSide + i].plane];
+        for (int k = 0; k < 3; k++) EXPECT_EQ(axial[i][k], p.normal[k]) << "side " << i;
+        EXPECT_FLOAT_EQ(dists[i], p.dist) << "side " << i;
+    }
+    bool slope = false;
+    for (int i = 6; i < wedge.sideCount; i++)
+    {
+        const BSPFilePlane& p = planes[sides[wedge.firstSide + i].plane];
+        if (std::fabs(p.normal[0] + 0.4472136f) < 1e-5f &&
+            std::fabs(p.normal[2] - 0.8944272f) < 1e-5f)
+            slope = true;
+    }
+    EXPECT_TRUE(slope);
+}
+
+TEST(MapCompile, LightFallsOffAndWallsCastShadows)
+{
+    // A wall splits the room in two halves along x = 256, with the light in the near half.
+    std::string map = MapEntityText(MapKey("classname", "worldspawn"),
+                                    MapRoomBrushes(0, 0, 0, 512, 512, 256) +
+                                        MapBrushBox(256, 0, 0, 272, 512, 256)) +
+                      MapEntityText(MapKey("classname", "Light") + MapKey("origin", "128 256 128") +
+                                    MapKey("light", "400") + MapKey("_color", "1 0.5 0")) +
+                      MapEntityText(MapKey("classname", "KivKiv") + MapKey("origin", "64 64 32"));
+    Bsp b = Compile(map);
+    auto faces = b.Lump<BSPFileFace>(BSP_LUMP_FACES);
+    auto lm = b.Lump<uint8_t>(BSP_LUMP_LIGHTMAPS);
+    ASSERT_FALSE(lm.empty());
+    // Sample the floor's vertex colours: near the light (x < 256) lit, the far side dark.
+    int lit = 0, dark = 0;
+    for (const BSPFileFace& f : faces)
+    {
+        if (f.normal[2] != 1) continue;
+        for (int i = 0; i < f.vertexCount; i++)
+        {
+            BSPFileVertex v = Vertex(b, f, i);
+            if (v.position[0] < 256)
+            {
+                // Orange light: red twice green, no blue.
+                EXPECT_GT(v.color[0], 10);
+                EXPECT_NEAR(v.color[0], 2 * v.color[1], 2);
+                EXPECT_EQ(0, v.color[2]);
+                lit++;
+            }
+            else
+            {
+                EXPECT_EQ(0, v.color[0]);
+                dark++;
+            }
+        }
+        // The floor's lightmap is brightest below the light (x = 128, y = 256).
+        auto luxel = [&](double x, double y)
+        {
+            int i = (int)std::lround((x - f.lightmapOrigin[0]) / f.lightmapVecs[0][0]);
+            int j = (int)std::lround((y - f.lightmapOrigin[1]) / f.lightmapVecs[1][1]);
+            return lm[((size_t)(f.lightmapStart[1] + j) * 128 + f.lightmapStart[0] + i) * 3];
+        };
+        EXPECT_GT(luxel(128, 256), luxel(16, 16) + 10);
+        EXPECT_GT(luxel(16, 16), luxel(400, 256));
+    }
+    EXPECT_GT(lit, 0);
+    EXPECT_GT(dark, 0);
+}
+
+TEST(MapCompile, FullBrightWithoutLighting)
+{
+    Bsp b = Compile(MapFixtureRoom(), false);
+    for (uint8_t v : b.Lump<uint8_t>(BSP_LUMP_LIGHTMAPS)) ASSERT_TRUE(v == 85 || v == 0);
+    for (const BSPFileVertex& v : b.Lump<BSPFileVertex>(BSP_LUMP_VERTICES))
+        EXPECT_EQ(255, v.color[0]);
+}
+
+TEST(MapCompile, SealedRoomsDoNotSeeEachOther)
+{
+    std::string map = MapEntityText(MapKey("classname", "worldspawn"),
+                                    MapRoomBrushes(0, 0, 0, 256, 256, 128) +
+                                        MapRoomBrushes(1024, 0, 0, 1280, 256, 128)) +
+                      MapEntityText(MapKey("classname", "KivKiv") + MapKey("origin", "64 64 32")) +
+                      MapEntityText(MapKey("classname", "KivKiv") + MapKey("origin", "1100 64 32"));
+    Bsp b = Compile(map);
+    auto vis = b.Lump<uint8_t>(BSP_LUMP_VISIBILITY);
+    ASSERT_GE(vis.size(), 8u);
+    int32_t head[2];
+    memcpy(head, vis.data(), 8);
+    auto sees = [&](int a, int c) { return (vis[8 + a * head[1] + c / 8] >> (c & 7)) & 1; };
+    int a = b.LeafAt(128, 128, 64).cluster, a2 = b.LeafAt(20, 230, 100).cluster;
+    int c = b.LeafAt(1152, 128, 64).cluster;
+    ASSERT_GE(a, 0);
+    ASSERT_GE(c, 0);
+    EXPECT_TRUE(sees(a, a));
+    EXPECT_TRUE(sees(a, a2));
+    EXPECT_FALSE(sees(a, c));
+    EXPECT_FALSE(sees(c, a));
+    // The void between the rooms is no cluster and holds no face.
+    EXPECT_EQ(-1, b.LeafAt(640, 128, 64).cluster);
+    EXPECT_EQ(0, b.LeafAt(640, 128, 64).leafFaceCount);
+}
+
+TEST(MapCompile, LeakIsReportedAndTheOutsideKept)
+{
+    // The room without its ceiling.
+    std::string map = MapEntityText(MapKey("classname", "worldspawn"),
+                                    MapBrushBox(-16, -16, -16, 528, 528, 0) +
+                                        MapBrushBox(-16, -16, 0, 0, 528, 256) +
+                                        MapBrushBox(512, -16, 0, 528, 528, 256) +
+                                        MapBrushBox(0, -16, 0, 512, 0, 256) +
+                                        MapBrushBox(0, 512, 0, 512, 528, 256)) +
+                      MapEntityText(MapKey("classname", "KivKiv") + MapKey("origin", "64 64 32"));
+    Bsp b = Compile(map);
+    EXPECT_NE(std::string::npos, b.log.find("open to the void")) << b.log;
+    EXPECT_GT(b.Lump<BSPFileFace>(BSP_LUMP_FACES).size(), 5u);
+}
+
+TEST(MapCompile, ValveFormatGivesTheSamePlanesAndMapping)
+{
+    const char* standard = "{\n\"classname\" \"worldspawn\"\n{\n"
+                           "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) t 0 0 0 1 1\n"
+                           "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) t 0 0 0 1 1\n"
+                           "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) t 0 0 0 1 1\n"
+                           "( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) t 0 0 0 1 1\n"
+                           "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t 0 0 0 1 1\n"
+                           "( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) t 0 0 0 1 1\n}\n}\n";
+    const char* valve = "// Game: test\n// Format: Valve\n{\n\"classname\" \"worldspawn\"\n{\n"
+                        "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) t [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1\n"
+                        "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) t [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1\n"
+                        "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) t [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1\n"
+                        "( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) t [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1\n"
+                        "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n"
+                        "( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) t [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n}\n";
+    Bsp a = Compile(standard, false), v = Compile(valve, false);
+    auto pa = a.Lump<BSPFilePlane>(BSP_LUMP_PLANES), pv = v.Lump<BSPFilePlane>(BSP_LUMP_PLANES);
+    ASSERT_EQ(pa.size(), pv.size());
+    EXPECT_EQ(0, memcmp(pa.data(), pv.data(), pa.size() * sizeof(BSPFilePlane)));
+    EXPECT_EQ(a.Lump<BSPFileBrushSide>(BSP_LUMP_BRUSHSIDES).size(),
+              v.Lump<BSPFileBrushSide>(BSP_LUMP_BRUSHSIDES).size());
+}
+
+TEST(MapCompile, BadTextIsRefusedWithItsLine)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) t 0 0 0 1 1\n",
+         "line 3: error: unterminated brush"},
+        {"{\n\"classname\" \"worldspawn\"\n{\n( 0 0 x ) ( 0 1 0 ) ( 0 0 1 ) t 0 0 0 1 1\n}\n}\n",
+         "line 4: error: expected a number, found \"x\""},
+        {"{\n\"classname\" \"light\"\n}\n", "error: the first entity must be the worldspawn"},
+        {"junk", "line 1: error: expected \"{\""},
+        {"{\n\"classname\"\n}\n", "line 2: error: key \"classname\" without a quoted value"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> out;
+        std::string log;
+        MapCompileOptions o;
+        EXPECT_EQ(0, MapCompile(c.text, o, &out, &log)) << c.text;
+        EXPECT_NE(std::string::npos, log.find(c.message)) << log;
+    }
+}
+
+TEST(MapCompile, PatchesAreSkippedWithAWarning)
+{
+    std::string map =
+        MapEntityText(MapKey("classname", "worldspawn"),
+                      MapRoomBrushes(0, 0, 0, 256, 256, 128) +
+                          "{\npatchDef2\n{\nt\n( 3 3 0 0 0 )\n(\n( ( 0 0 0 0 0 ) )\n)\n}\n}\n");
+    Bsp b = Compile(map);
+    EXPECT_NE(std::string::npos, b.log.find("\"patchDef2\" is not supported")) << b.log;
+    EXPECT_EQ(6u, b.Lump<BSPFileBrush>(BSP_LUMP_BRUSHES).size());
+}
+
+TEST(MapCompile, EmptyWorldStillHasARootNode)
+{
+    Bsp b = Compile("{\n\"classname\" \"worldspawn\"\n}\n");
+    ASSERT_EQ(1u, b.Lump<BSPFileNode>(BSP_LUMP_NODES).size());
+    EXPECT_GE(b.Lump<BSPFileLeaf>(BSP_LUMP_LEAVES).size(), 1u);
+    EXPECT_EQ(0u, b.Lump<BSPFileFace>(BSP_LUMP_FACES).size());
+}
