@@ -12,4 +12,5 @@ cp -r "$top/data/Main" "$run/Main"
 if [ -x "$build/tools/demodata/kk_demodata" ]; then
   "$build/tools/demodata/kk_demodata" "$run/Main"
 fi
+bash "$top/tools/demosounds/build-demo-sounds.sh" "$run/Main" "$build/tools/demosounds/kk_demomusic"
 cp "$build/kivkiv" "$run/kivkiv"

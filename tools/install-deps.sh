@@ -7,13 +7,13 @@ set -eu
 
 packages="cmake ninja-build g++ make pkg-config
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev
-  libopenal-dev libsndfile1-dev
+  libopenal-dev libsndfile1-dev openarena-data unzip
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-comic-neue
   libgtk-3-dev libturbojpeg0-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev"
 if [ "${1:-}" = "test" ] || [ "${1:-}" = "bench" ]; then
   packages="$packages xvfb xauth
-    openarena-081-maps openarena-081-textures openarena-data assimp-testmodels"
+    openarena-081-maps openarena-081-textures assimp-testmodels"
 fi
 
 missing=""

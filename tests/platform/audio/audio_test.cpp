@@ -281,4 +281,22 @@ TEST_F(Sounds, AmbientEmitters)
     EXPECT_EQ(IDPoolLiveCount(), live);
 }
 
+TEST_F(Sounds, DemoSoundListLoadsWhole)
+{
+    // The run folder's sounds come from openarena-data (installed by the test set-up).
+    const char* src = getenv("KK_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    ASSERT_TRUE(FileExists("/usr/share/games/openarena/baseoa/pak0.pk3"))
+        << "openarena-data is missing: run tools/install-deps.sh test";
+    std::string cmd = std::string("cp ") + src + "/data/Main/sounds.cfg Main/ && bash " + src +
+                      "/tools/demosounds/build-demo-sounds.sh Main";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    StartNull();
+    KivKivSoundLoad("Main\\sounds.cfg");
+    // Every number the game plays, up to 45, has a sample that loaded.
+    ASSERT_EQ(KivKivSoundCount(), 46);
+    for (int n = 0; n < 46; ++n) EXPECT_NE(KivKivSoundGet(n)->sample, 0u) << n;
+    EXPECT_EQ(ErrorLogCount(), 0);
+}
+
 } // namespace

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Fills a run folder's "Main" with the demo sounds: the samples that the sound
+# list names, taken from openarena-data, and the music loop made by kk_demomusic.
+# usage: build-demo-sounds.sh <Main dir> [kk_demomusic]
+set -eu
+main=$1
+music=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+pak=/usr/share/games/openarena/baseoa/pak0.pk3
+mkdir -p "$main/Sounds" "$main/Music"
+if [ -r "$pak" ] && command -v unzip >/dev/null; then
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  list=$(grep -v '^#' "$here/sounds.txt")
+  # shellcheck disable=SC2046
+  unzip -q -o "$pak" $(echo "$list" | awk '{print $3}' | sort -u) -d "$tmp"
+  echo "$list" | while read -r _ name source; do
+    [ -n "$name" ] && cp "$tmp/$source" "$main/Sounds/$name"
+  done
+else
+  echo "demo sounds: $pak or unzip missing; the game runs without its sounds" >&2
+fi
+if [ -n "$music" ] && [ -x "$music" ]; then
+  "$music" "$main/Music/demo_loop.wav"
+fi
