@@ -1,7 +1,12 @@
 // Meshes: the geometry of a model. One vertex layout for every model
 // (position, normal, three texture-coordinate sets), one joint byte per vertex.
 #pragma once
+#include "gfx/scene/skeleton.h"
+
 #include <cstdint>
+
+struct MaterialFX;
+struct _MeshBuffer;
 
 // Vertex format 0x312: 48 bytes.
 struct MeshVertex
@@ -25,5 +30,52 @@ struct ModelBounds
     float max[3];
 };
 
+// Surface colours of a mesh group as the device takes them: r, g, b, a each.
+struct MeshMaterial
+{
+    float diffuse[4];
+    float ambient[4];
+    float specular[4];
+    float emissive[4];
+    float power;
+};
+
+struct MeshGroup
+{
+    uint8_t flag;         // always 0
+    char name[36];        // at most 35 characters
+    _MeshBuffer* indices; // 16-bit indices; none for a group without triangles
+    uint32_t indexCount;  // 3 x triangleCount
+    uint32_t triangleCount;
+    int32_t material; // index into the model's materials; below 0: none
+    MaterialFX* fx;   // from the model's ".mfx" file, or null
+};
+
+struct Mesh
+{
+    _MeshBuffer* vertices; // vertexCount x 48 bytes
+    MeshVertex* system;    // system copy: frames and skeletal models read it
+    uint8_t* joints;       // one per vertex, MESH_NOJOINT for none
+    uint32_t vertexCount;
+    MeshGroup* groups;
+    uint32_t groupCount;
+    uint32_t indexTotal;
+    uint32_t triangleTotal;
+};
+
+int MeshCreate(Mesh* m, uint32_t groupCount, uint32_t vertexCount); // empties m first; 0 on failure
+int MeshInitGroup(Mesh* m, uint32_t g, const char* name, int material, uint32_t triangles); // 1/0
+void MeshFreeGroup(Mesh* m, uint32_t g); // its buffer and effects; counts taken off
+void MeshDestroy(Mesh* m);               // frees everything, zeroes the record
+uint32_t MeshGetVertexCount(const Mesh* m);
+int MeshLockVtx(Mesh* m, uint32_t flags, void** out); // the whole vertex buffer; 1/0
+void MeshUnlockVtx(Mesh* m);
+int MeshLockInd(Mesh* m, uint32_t g, uint32_t flags, void** out); // a group's indices; 1/0
+void MeshUnlockInd(Mesh* m, uint32_t g);
+int MeshLerpFrames(const Mesh* a, const Mesh* b, float t, Mesh* target); // positions only; 1/0
+int MeshSkin(Mesh* m, const JointPose* poses, uint32_t poseCount); // posed from the system copy
+int MeshBackupVtx(Mesh* m);                                        // buffer -> system copy; 1/0
+void _MeshTransformVertex(const MeshVertex* src, const Mat4* m, MeshVertex* out);
+void MeshComputeBounds(Mesh* m, ModelBounds* out); // nothing written when it cannot be read
 // Bounds of a vertex array (count above 0); false and nothing written for none.
 bool MeshBoundsOf(const MeshVertex* v, uint32_t count, ModelBounds* out);

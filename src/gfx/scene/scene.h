@@ -1,6 +1,8 @@
-// Models: meshes, skeletal animation and animation states, and the readers
-// of the MilkShape 3D and Quake II model files.
+// Models: meshes with their material effects, skeletal animation and
+// animation states, the MilkShape 3D and Quake II readers and the model cache.
 #pragma once
 #include "gfx/scene/anim.h"
 #include "gfx/scene/mesh.h"
+#include "gfx/scene/mfx.h"
+#include "gfx/scene/model.h"
 #include "gfx/scene/skeleton.h"

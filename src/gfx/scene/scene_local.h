@@ -167,3 +167,9 @@ struct _MFXGroups
 int _MFXParse(const char* text, const char* mfxPath, const _MFXGroups& groups); // 1
 void _MFXParseBody(const std::string& body, MaterialFX* fx, const char* mfxPath);
 void _MFXParseStatement(const char* text, MaterialFX* fx, const char* mfxPath);
+
+// The storage behind a mesh's vertex and index buffers.
+_MeshBuffer* _MeshBufferCreate(uint32_t bytes); // zeroed; null for 0 bytes or on failure
+int _MeshBufferLock(_MeshBuffer* b, uint32_t flags, void** out);
+void _MeshBufferUnlock(_MeshBuffer* b);
+void _MeshBufferRelease(_MeshBuffer* b); // null: nothing

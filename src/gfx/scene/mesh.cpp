@@ -1,0 +1,164 @@
+// Meshes: vertex and index buffers, groups, frame interpolation and skinning.
+#include "gfx/scene/mesh.h"
+#include "gfx/scene/mfx.h"
+#include "gfx/scene/scene_local.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+int MeshCreate(Mesh* m, uint32_t groupCount, uint32_t vertexCount)
+{
+    MeshDestroy(m);
+    // The device refuses an empty vertex buffer, and 16-bit indices reach 65536 vertices.
+    if (vertexCount == 0 || vertexCount > 65536) return 0;
+    m->vertices = _MeshBufferCreate(vertexCount * sizeof(MeshVertex));
+    m->system = (MeshVertex*)std::calloc(vertexCount, sizeof(MeshVertex));
+    m->joints = (uint8_t*)std::malloc(vertexCount);
+    m->groups = groupCount ? (MeshGroup*)std::calloc(groupCount, sizeof(MeshGroup)) : nullptr;
+    if (!m->vertices || !m->system || !m->joints || (groupCount && !m->groups))
+    {
+        MeshDestroy(m);
+        return 0;
+    }
+    std::memset(m->joints, MESH_NOJOINT, vertexCount);
+    m->vertexCount = vertexCount;
+    m->groupCount = groupCount;
+    return 1;
+}
+
+int MeshInitGroup(Mesh* m, uint32_t g, const char* name, int material, uint32_t triangles)
+{
+    if (!m || g >= m->groupCount) return 0;
+    MeshFreeGroup(m, g);
+    MeshGroup& grp = m->groups[g];
+    std::strncpy(grp.name, name ? name : "", sizeof(grp.name) - 1);
+    grp.material = material;
+    grp.triangleCount = triangles;
+    grp.indexCount = triangles * 3;
+    m->indexTotal += grp.indexCount;
+    m->triangleTotal += triangles;
+    // A group without triangles has nothing to draw and no buffer.
+    if (triangles == 0) return 1;
+    grp.indices = _MeshBufferCreate(grp.indexCount * sizeof(uint16_t));
+    if (!grp.indices)
+    {
+        MeshFreeGroup(m, g);
+        return 0;
+    }
+    return 1;
+}
+
+void MeshFreeGroup(Mesh* m, uint32_t g)
+{
+    if (!m || g >= m->groupCount) return;
+    MeshGroup& grp = m->groups[g];
+    _MeshBufferRelease(grp.indices);
+    m->indexTotal -= grp.indexCount;
+    m->triangleTotal -= grp.triangleCount;
+    MaterialFXDestroy(&grp.fx);
+    std::memset(&grp, 0, sizeof(grp));
+}
+
+void MeshDestroy(Mesh* m)
+{
+    if (!m) return;
+    _MeshBufferRelease(m->vertices);
+    std::free(m->system);
+    std::free(m->joints);
+    for (uint32_t g = 0; g < m->groupCount; g++) MeshFreeGroup(m, g);
+    std::free(m->groups);
+    std::memset(m, 0, sizeof(*m));
+}
+
+uint32_t MeshGetVertexCount(const Mesh* m)
+{
+    return m->vertexCount;
+}
+
+int MeshLockVtx(Mesh* m, uint32_t flags, void** out)
+{
+    return m && m->vertices && _MeshBufferLock(m->vertices, flags, out);
+}
+
+void MeshUnlockVtx(Mesh* m)
+{
+    if (m && m->vertices) _MeshBufferUnlock(m->vertices);
+}
+
+int MeshLockInd(Mesh* m, uint32_t g, uint32_t flags, void** out)
+{
+    if (!m || g >= m->groupCount || !m->groups[g].indices) return 0;
+    return _MeshBufferLock(m->groups[g].indices, flags, out);
+}
+
+void MeshUnlockInd(Mesh* m, uint32_t g)
+{
+    if (m && g < m->groupCount && m->groups[g].indices) _MeshBufferUnlock(m->groups[g].indices);
+}
+
+int MeshLerpFrames(const Mesh* a, const Mesh* b, float t, Mesh* target)
+{
+    void* p;
+    if (!MeshLockVtx(target, 0, &p)) return 0;
+    MeshVertex* out = (MeshVertex*)p;
+    // Frames of one model share their vertex count; never read past the shorter one.
+    uint32_t n = target->vertexCount;
+    if (a->vertexCount < n) n = a->vertexCount;
+    if (b->vertexCount < n) n = b->vertexCount;
+    for (uint32_t i = 0; i < n; i++)
+    {
+        const float* pa = a->system[i].pos;
+        const float* pb = b->system[i].pos;
+        for (int c = 0; c < 3; c++) out[i].pos[c] = pa[c] + (pb[c] - pa[c]) * t;
+    }
+    MeshUnlockVtx(target);
+    return 1;
+}
+
+void _MeshTransformVertex(const MeshVertex* src, const Mat4* m, MeshVertex* out)
+{
+    MeshVertex v = *src;
+    MatTransformPoint(v.pos, src->pos, m);
+    MatTransformNormal(v.normal, src->normal, m);
+    float len = std::sqrt(v.normal[0] * v.normal[0] + v.normal[1] * v.normal[1] +
+                          v.normal[2] * v.normal[2]);
+    // A zero normal stays zero rather than turning into NaN.
+    if (len > 0.0f)
+        for (float& c : v.normal) c /= len;
+    *out = v;
+}
+
+int MeshSkin(Mesh* m, const JointPose* poses, uint32_t poseCount)
+{
+    void* p;
+    if (!MeshLockVtx(m, 0, &p)) return 0;
+    MeshVertex* out = (MeshVertex*)p;
+    for (uint32_t i = 0; i < m->vertexCount; i++)
+    {
+        uint8_t j = m->joints[i];
+        if (j == MESH_NOJOINT || j >= poseCount)
+            out[i] = m->system[i];
+        else
+            _MeshTransformVertex(&m->system[i], &poses[j].matrix, &out[i]);
+    }
+    MeshUnlockVtx(m);
+    return 1;
+}
+
+int MeshBackupVtx(Mesh* m)
+{
+    void* p;
+    if (!MeshLockVtx(m, 0, &p)) return 0;
+    std::memcpy(m->system, p, m->vertexCount * sizeof(MeshVertex));
+    MeshUnlockVtx(m);
+    return 1;
+}
+
+void MeshComputeBounds(Mesh* m, ModelBounds* out)
+{
+    void* p;
+    if (!MeshLockVtx(m, 0, &p)) return;
+    MeshBoundsOf((const MeshVertex*)p, m->vertexCount, out);
+    MeshUnlockVtx(m);
+}
