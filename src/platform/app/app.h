@@ -35,8 +35,11 @@ SysWindow* WindowCreatePopup(const char* classAndTitle, SysWndProc proc, void* i
 // Dispatches every waiting message; returns the last one looked at (0: the queue was empty).
 uint32_t WindowPumpMessages();
 void AppShutdown(); // the engine half of the shutdown order
+// A frame's input: the buffered keys, the controller and the actions; releasing F12 toggles
+// ShowFPS.
+void AppUpdateInput();
 
-void CmdLineParse(const char* cmdLine);           // options into StartupFlags and MapArgPath
+void CmdLineParse(const char* cmdLine);             // options into StartupFlags and MapArgPath
 void _CmdLineOption(const char* piece, void* user); // one option of the command line
 void UserFolderCreate();                            // "KivKivQuorbel" and its "Save" in Documents
 void UserConfigPath(std::string& out);              // the per-user "game.cfg"

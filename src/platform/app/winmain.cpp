@@ -1,6 +1,7 @@
 #include "platform/app/app.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
+#include "platform/input/input.h"
 #include "script/script.h"
 #include "sys/files/files.h"
 
@@ -61,8 +62,18 @@ static int _KivkivInitWithConfig(const IniFile* ini, SysWindow** outWindow, void
     if (!win) return 0;
     // Graphics start on this window here, then lighting and the lightmap choice.
     _KivkivInitAudio(ini);
-    // Input and the keyboard start here, then the input bindings, the level
-    // paths, the loading image and the main font.
+    if (INPXInit(MainWindow, instance, SYSIN_COOP_EXCLUSIVE | SYSIN_COOP_FOREGROUND) != 1)
+    {
+        ErrorLogAdd("KivkivInit", "Error initializing input!!!");
+        return 0;
+    }
+    if (INPXKeyboardInit(MainWindow) != 1)
+    {
+        ErrorLogAdd("KivkivInit", "Error initializing keyboard!!!");
+        return 0;
+    }
+    InputInit(ini);
+    // The level paths, the loading image and the main font follow here.
     if (!(StartupFlags & FLAG_NOAUDIO))
     {
         // The loading image is drawn here.
@@ -92,6 +103,13 @@ int KivkivInit(const char* configPath, SysWindow** outWindow, void* instance)
     return result;
 }
 
+void AppUpdateInput()
+{
+    INPXKeyboardUpdate();
+    InputUpdate();
+    if (INPXKeyReleased(INPX_KEY_F12)) ShowFPS = !ShowFPS;
+}
+
 void AppShutdown()
 {
     AppTrace("shutdown: engine");
@@ -100,7 +118,8 @@ void AppShutdown()
     // Graphics shut down here.
     KivKivSoundFree();
     KivKivAudioStop(); // also when audio never started
-    // The joystick and input shut down here.
+    InputJoystickRelease();
+    INPXShutdown();
     if (MainWindow)
     {
         SysWindowDestroy(MainWindow);
@@ -134,8 +153,8 @@ static void _AppMainLoop(int* exitCode)
         if (StartupFlags & FLAG_QUIT) break;
         TickUpdate();
         FrameTimerUpdate();
-        // Buffered keys and the input actions are read here; releasing F12
-        // toggles ShowFPS. Then the current game state is updated.
+        AppUpdateInput();
+        // The current game state is updated here.
         // Music streams are topped up once a frame, after the state's update
         // (which starts and stops the music) and before the drawing, whose
         // present may wait for the display.

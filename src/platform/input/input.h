@@ -5,6 +5,8 @@
 
 #include "sys/input/input.h"
 
+struct IniFile;
+
 #define INPX_HELD 0x80    // a key, button or direction held
 #define INPX_RELEASED 1   // released this frame (for exactly one frame)
 #define INPX_KEY_F12 0x58 // the frame-rate display key
@@ -57,3 +59,38 @@ bool INPXJoystickAnyDirReleased(const INPXJoystick* joystick);
 void INPXJoystickClear(INPXJoystick* joystick); // every button and direction idle
 
 bool _INPXCheck(int32_t result, int flag, const char* tag); // true when result is a failure
+
+// The ten actions the game asks for; the names are those of the "game.cfg" keys.
+enum InputAction
+{
+    INPUT_UP,    // "UP"
+    INPUT_DOWN,  // "DOWN"
+    INPUT_LEFT,  // "LEFT"
+    INPUT_RIGHT, // "RIGHT"
+    INPUT_A,     // "A": use / ok
+    INPUT_B,     // "B": look / cancel
+    INPUT_C,     // "C": previous Kiv-Kiv
+    INPUT_D,     // "D": next Kiv-Kiv
+    INPUT_E,     // "E"
+    INPUT_START, // "START": pause
+    INPUT_ACTIONS
+};
+
+// Actions: each bound to one key and one joystick direction (UP..RIGHT, fixed) or button.
+int InputInit(const IniFile* config); // controller, bindings and tapDelay from [input]; 1
+void InputUpdate();                   // once per frame after the keyboard read
+bool InputIsDown(int action);
+bool InputIsReleased(int action);     // released this frame
+bool InputIsDoubleTapped(int action); // pressed again within tapDelay ms of its release
+bool InputAnyButtonReleased();        // any of A..START released this frame
+void InputClear();                    // every key and the controller idle
+INPXJoystick* InputGetJoystick();     // the bindings' controller, or null
+int InputJoystickIndex();             // its index in the controller list, -1 when none is open
+int InputJoystickSelect(int index);   // opens another controller for the bindings; 1
+void InputJoystickRelease();          // releases the bindings' controller (shutdown)
+int InputBindingGet(bool keyboard, int action); // key code or joystick number; -1 for no action
+void InputBindingSet(bool keyboard, int action, int code); // directions never change
+void InputBindingsBackup();                                // both tables into the backup
+void InputBindingsRestore();                               // both tables from the backup
+void InputBindingsReset();                                 // both tables from the built-in defaults
+int InputSaveBindings(IniFile* config); // [input] controller name and bindings, then saves; 1/0

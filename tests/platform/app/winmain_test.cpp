@@ -1,8 +1,9 @@
-// Start-up and shutdown of the shell as the configuration drives them: audio
-// and the sound list.
+// Start-up and shutdown of the shell as the configuration drives them: audio,
+// the sound list and input; the main loop's input step.
 #include "platform/app/app.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
+#include "platform/input/input.h"
 #include "support/testing.h"
 #include "sys/files/files.h"
 
@@ -72,6 +73,47 @@ TEST(KivkivInit, AudioFollowsTheConfiguration)
     }
     StartupFlags = 0;
     SysAudioSet3DAlgorithm(SYSAUDIO_3DALG_DEFAULT);
+}
+
+// Start-up with a configuration, then frames of the main loop's input step.
+TEST(Shell, StartUpReadsTheBindingsAndReleasingF12TogglesTheFrameRate)
+{
+    TempDir dir(true);
+    ASSERT_TRUE(WriteFile(dir / "game.cfg", "[input]\nkb_A=57\nkb_START=28\ntapDelay=150\n"));
+    SysWindow* window = nullptr;
+    ASSERT_EQ(KivkivInit((dir / "game.cfg").c_str(), &window, nullptr), 1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window, MainWindow);
+    EXPECT_EQ(InputBindingGet(true, INPUT_A), 57);
+    SysInputInjectFocus(window, 1);
+    WindowPumpMessages();
+
+    ShowFPS = false;
+    // F12 down, held, released; then a quick press and release.
+    const struct
+    {
+        int f12; // +1 press, -1 release, 0 nothing
+        bool shown;
+    } frames[] = {{0, false}, {1, false}, {0, false}, {0, false},
+                  {-1, true}, {0, true},  {1, true},  {-1, false}};
+    for (const auto& f : frames)
+    {
+        if (f.f12) SysInputInjectKey(INPX_KEY_F12, f.f12 > 0);
+        WindowPumpMessages();
+        AppUpdateInput();
+        EXPECT_EQ(ShowFPS, f.shown);
+    }
+    SysInputInjectKey(0x39, 1); // Space is A in this configuration
+    WindowPumpMessages();
+    AppUpdateInput();
+    EXPECT_TRUE(InputIsDown(INPUT_A));
+    EXPECT_FALSE(InputIsDown(INPUT_START));
+
+    AppShutdown();
+    EXPECT_EQ(MainWindow, nullptr);
+    EXPECT_EQ(InputGetJoystick(), nullptr);
+    AppUpdateInput(); // nothing left to read, and nothing breaks
+    InputBindingsReset();
 }
 
 } // namespace

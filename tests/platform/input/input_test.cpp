@@ -1,5 +1,7 @@
 #include "platform/app/app.h"
+#include "platform/core/ini.h"
 #include "platform/input/input.h"
+#include "support/testing.h"
 #include "sys/window/window.h"
 
 #include <gtest/gtest.h>
@@ -312,4 +314,278 @@ TEST_F(InputJoystickTest, LosingTheFocusOrTheControllerReleasesWhatWasHeld)
     EXPECT_EQ(INPXJoystickUpdate(j), 1);
     EXPECT_FALSE(INPXJoystickButtonDown(j, 1));
     EXPECT_EQ(Dirs(j), "....");
+}
+
+// The actions on a configuration written by the test, on a fixed clock.
+class InputActionsTest : public InputLayerTest
+{
+protected:
+    void SetUp() override
+    {
+        InputLayerTest::SetUp();
+        InputBindingsReset();
+    }
+    void TearDown() override
+    {
+        InputJoystickRelease();
+        InputLayerTest::TearDown();
+    }
+    // InputInit on a "game.cfg" with these [input] lines.
+    void Init(const std::string& inputLines)
+    {
+        ASSERT_TRUE(WriteFile(m_dir / "game.cfg", "[input]\n" + inputLines + "\n"));
+        IniFile* config = IniOpen((m_dir / "game.cfg").c_str());
+        ASSERT_NE(config, nullptr);
+        EXPECT_EQ(InputInit(config), 1);
+        IniClose(&config);
+    }
+    void ActionFrame(std::initializer_list<std::pair<int, bool>> events = {})
+    {
+        Frame(events);
+        InputUpdate();
+    }
+
+    TempDir m_dir;
+    FakeClock m_clock;
+};
+
+TEST_F(InputActionsTest, DefaultKeysDriveTheTenActions)
+{
+    Init("");
+    const int keys[INPUT_ACTIONS] = {KEY_UP, 0xD0, KEY_LEFT, 0xCD, KEY_Z,
+                                     0x2D,   0x1E, 0x1F,     0x2E, KEY_SPACE};
+    for (int a = 0; a < INPUT_ACTIONS; ++a)
+    {
+        ActionFrame({{keys[a], true}});
+        EXPECT_TRUE(InputIsDown(a)) << a;
+        EXPECT_FALSE(InputIsReleased(a)) << a;
+        for (int other = 0; other < INPUT_ACTIONS; ++other)
+            EXPECT_EQ(InputIsDown(other), other == a) << a << " " << other;
+        ActionFrame({{keys[a], false}});
+        EXPECT_FALSE(InputIsDown(a)) << a;
+        EXPECT_TRUE(InputIsReleased(a)) << a;
+        EXPECT_EQ(InputAnyButtonReleased(), a >= INPUT_A) << a;
+        ActionFrame();
+        EXPECT_FALSE(InputIsReleased(a)) << a; // a release is seen once
+    }
+    EXPECT_FALSE(InputIsDown(INPUT_ACTIONS));
+    EXPECT_FALSE(InputIsReleased(-1));
+    EXPECT_EQ(InputGetJoystick(), nullptr);
+    EXPECT_EQ(InputJoystickIndex(), -1);
+    ActionFrame({{KEY_Z, true}});
+    InputClear();
+    EXPECT_FALSE(InputIsDown(INPUT_A));
+}
+
+TEST_F(InputActionsTest, APressSoonAfterAReleaseIsADoubleTap)
+{
+    // Each step: ms to wait, then Up pressed (+1), released (-1) or left (0);
+    // then whether that frame reports a double tap.
+    struct Step
+    {
+        double waitMs;
+        int up;
+        bool tapped;
+    };
+    const struct
+    {
+        const char* what;
+        const char* tapDelay;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"within the window",
+         "tapDelay=150",
+         {{0, 1, false}, {50, -1, false}, {120, 1, true}, {16, 0, false}}},
+        {"at its very end", "tapDelay=150", {{0, 1, false}, {0, -1, false}, {150, 1, true}}},
+        {"too late", "tapDelay=150", {{0, 1, false}, {0, -1, false}, {200, 1, false}}},
+        {"the first press", "tapDelay=150", {{0, 1, false}}},
+        {"a triple tap is one double tap",
+         "tapDelay=150",
+         {{0, 1, false},
+          {10, -1, false},
+          {10, 1, true},
+          {10, -1, false},
+          {10, 1, false},
+          {10, -1, false},
+          {10, 1, true}}},
+        {"tapDelay missing: any press after a release",
+         "",
+         {{0, 1, false}, {0, -1, false}, {10000, 1, true}}},
+        {"tapDelay 0: never",
+         "tapDelay=0",
+         {{0, 1, false}, {0, -1, false}, {0, 1, false}, {0, -1, false}, {1, 1, false}}},
+    };
+    for (const auto& c : cases)
+    {
+        ActionFrame({{KEY_UP, false}}); // the last case may have left it held
+        ActionFrame();
+        Init(c.tapDelay);
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            m_clock.AdvanceMs(c.steps[i].waitMs);
+            if (c.steps[i].up)
+                ActionFrame({{KEY_UP, c.steps[i].up > 0}});
+            else
+                ActionFrame();
+            EXPECT_EQ(InputIsDoubleTapped(INPUT_UP), c.steps[i].tapped) << c.what << ", step " << i;
+            EXPECT_FALSE(InputIsDoubleTapped(INPUT_DOWN)) << c.what;
+        }
+    }
+}
+
+TEST_F(InputActionsTest, BindingsComeFromTheConfigurationAndGoBackIntoIt)
+{
+    Init("kb_UP=17\nkb_A=57\nkb_START=28\njy_A=7\njy_START=9\njy_LEFT=5");
+    EXPECT_EQ(InputBindingGet(true, INPUT_UP), 17);
+    EXPECT_EQ(InputBindingGet(true, INPUT_DOWN), 0xD0); // missing keys keep the defaults
+    EXPECT_EQ(InputBindingGet(true, INPUT_A), 57);
+    EXPECT_EQ(InputBindingGet(false, INPUT_A), 7);
+    EXPECT_EQ(InputBindingGet(false, INPUT_B), 1);
+    EXPECT_EQ(InputBindingGet(false, INPUT_LEFT), 0); // directions have no keys
+    EXPECT_EQ(InputBindingGet(true, INPUT_ACTIONS), -1);
+    ActionFrame({{0x11, true}}); // W
+    EXPECT_TRUE(InputIsDown(INPUT_UP));
+    ActionFrame({{0x11, false}});
+
+    InputBindingsBackup();
+    InputBindingSet(false, INPUT_LEFT, 7); // directions never change
+    InputBindingSet(false, INPUT_C, 12);
+    InputBindingSet(true, INPUT_D, 0x20);
+    EXPECT_EQ(InputBindingGet(false, INPUT_LEFT), 0);
+    EXPECT_EQ(InputBindingGet(false, INPUT_C), 12);
+    ASSERT_TRUE(WriteFile(m_dir / "game.cfg", "[graphics]\nwidth=800\n[input]\ntapDelay=150\n"));
+    IniFile* config = IniOpen((m_dir / "game.cfg").c_str());
+    ASSERT_EQ(InputSaveBindings(config), 1);
+    IniClose(&config);
+    const std::string saved = ReadFile(m_dir / "game.cfg");
+    EXPECT_EQ(saved,
+              "[graphics]\nwidth=800\n[input]\ntapDelay=150\nkb_UP=17\nkb_DOWN=208\nkb_LEFT=203\n"
+              "kb_RIGHT=205\nkb_A=57\nkb_B=45\nkb_C=30\nkb_D=32\nkb_E=46\nkb_START=28\njy_A=7\n"
+              "jy_B=1\njy_C=12\njy_D=3\njy_E=4\njy_START=9\n");
+
+    InputBindingsRestore();
+    EXPECT_EQ(InputBindingGet(false, INPUT_C), 2);
+    EXPECT_EQ(InputBindingGet(true, INPUT_UP), 17);
+    InputBindingsReset();
+    EXPECT_EQ(InputBindingGet(true, INPUT_UP), 0xC8);
+    config = IniOpen((m_dir / "game.cfg").c_str());
+    InputInit(config); // read back
+    IniClose(&config);
+    EXPECT_EQ(InputBindingGet(true, INPUT_D), 0x20);
+    EXPECT_EQ(InputBindingGet(false, INPUT_C), 12);
+    EXPECT_EQ(InputBindingGet(true, INPUT_START), 28);
+    ActionFrame({{0x20, true}});
+    EXPECT_TRUE(InputIsDown(INPUT_D));
+}
+
+// The actions with virtual controllers attached.
+class InputActionsJoystickTest : public InputActionsTest
+{
+protected:
+    void SetUp() override
+    {
+        InputActionsTest::SetUp();
+        m_pads = {SysInputVirtualAttach("Kiv Pad", 2, 32),
+                  SysInputVirtualAttach("Quorbel Stick", 2, 16)};
+        for (int32_t p : m_pads) ASSERT_GE(p, 0);
+        INPXJoystickEnum();
+        m_first = INPXJoystickCount() - 2;
+    }
+    void TearDown() override
+    {
+        InputActionsTest::TearDown();
+        for (int32_t p : m_pads) SysInputVirtualDetach(p);
+    }
+    std::vector<int32_t> m_pads;
+    int m_first = 0;
+};
+
+TEST_F(InputActionsJoystickTest, TheConfiguredControllerIsChosenByName)
+{
+    const struct
+    {
+        std::string line;
+        int index; // offset from the first virtual controller
+    } cases[] = {
+        {"joystick=Quorbel Stick", 1}, {"joystick=quorbel stick", 0}, {"joystick=Gone Pad", 0}};
+    for (const auto& c : cases)
+    {
+        Init(c.line);
+        EXPECT_EQ(InputJoystickIndex(), m_first + c.index) << c.line;
+        ASSERT_NE(InputGetJoystick(), nullptr);
+    }
+    Init("joystick=Quorbel Stick");
+    Init(""); // a missing key keeps the controller chosen before
+    EXPECT_EQ(InputJoystickIndex(), m_first + 1);
+}
+
+TEST_F(InputActionsJoystickTest, TheControllerDrivesTheActions)
+{
+    Init("joystick=Kiv Pad\njy_B=6\ntapDelay=150");
+    int32_t pad = m_pads[0];
+    ActionFrame(); // the first poll acquires
+    SysInputVirtualSetAxis(pad, 0, -32768);
+    SysInputVirtualSetButton(pad, 6, 1);
+    ActionFrame();
+    EXPECT_TRUE(InputIsDown(INPUT_LEFT));
+    EXPECT_TRUE(InputIsDown(INPUT_B));
+    EXPECT_FALSE(InputIsDown(INPUT_RIGHT));
+    SysInputVirtualSetAxis(pad, 0, 0);
+    SysInputVirtualSetButton(pad, 6, 0);
+    ActionFrame();
+    EXPECT_TRUE(InputIsReleased(INPUT_LEFT));
+    EXPECT_TRUE(InputIsReleased(INPUT_B));
+    EXPECT_TRUE(InputAnyButtonReleased());
+    SysInputVirtualSetAxis(pad, 1, -32768);
+    ActionFrame();
+    EXPECT_TRUE(InputIsDown(INPUT_UP));
+    EXPECT_FALSE(InputIsDoubleTapped(INPUT_UP));
+    SysInputVirtualSetAxis(pad, 1, 0);
+    ActionFrame();
+    m_clock.AdvanceMs(100);
+    SysInputVirtualSetAxis(pad, 1, -32768);
+    ActionFrame();
+    EXPECT_TRUE(InputIsDoubleTapped(INPUT_UP));
+}
+
+TEST_F(InputActionsJoystickTest, SelectingAnotherControllerAndSavingItsName)
+{
+    Init("joystick=Kiv Pad");
+    INPXJoystick* first = InputGetJoystick();
+    EXPECT_EQ(InputJoystickSelect(m_first + 1), 1);
+    EXPECT_EQ(InputJoystickIndex(), m_first + 1);
+    EXPECT_NE(InputGetJoystick(), first);
+    EXPECT_EQ(InputJoystickSelect(INPXJoystickCount()), 1); // cannot be opened: nothing changes
+    EXPECT_EQ(InputJoystickIndex(), m_first + 1);
+    IniFile* config = IniOpen((m_dir / "game.cfg").c_str());
+    InputSaveBindings(config);
+    IniClose(&config);
+    EXPECT_NE(ReadFile(m_dir / "game.cfg").find("joystick=Quorbel Stick\n"), std::string::npos);
+}
+
+TEST_F(InputActionsTest, AControllerAttachedAfterStartCanBeChosenAndNoneKeepsTheSavedName)
+{
+    Init("joystick=Kiv Pad\ntapDelay=150");
+    ASSERT_EQ(InputJoystickIndex(), -1);
+    ASSERT_EQ(InputGetJoystick(), nullptr);
+    // Saving without the controller keeps the player's choice in the file.
+    IniFile* config = IniOpen((m_dir / "game.cfg").c_str());
+    InputSaveBindings(config);
+    IniClose(&config);
+    EXPECT_NE(ReadFile(m_dir / "game.cfg").find("joystick=Kiv Pad\n"), std::string::npos);
+
+    int32_t pad = SysInputVirtualAttach("Kiv Pad", 2, 8);
+    ASSERT_GE(pad, 0);
+    INPXJoystickEnum(); // the joystick set-up screen lists it
+    int index = INPXJoystickFind("Kiv Pad");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(InputJoystickSelect(index), 1);
+    EXPECT_EQ(InputJoystickIndex(), index);
+    ASSERT_NE(InputGetJoystick(), nullptr);
+    ActionFrame();
+    SysInputVirtualSetButton(pad, 5, 1);
+    ActionFrame();
+    EXPECT_TRUE(InputIsDown(INPUT_START));
+    InputJoystickRelease();
+    SysInputVirtualDetach(pad);
 }
