@@ -1,0 +1,19 @@
+// Sprite sheets: what a ".spr" file holds, read before a sheet is built.
+#pragma once
+#include <vector>
+
+#define SPRITE_MAX_FRAMES 65536
+#define SPRITE_MAX_STATES 65536
+
+struct SpriteFileInfo
+{
+    int frameWidth, frameHeight; // texels
+    int delay;                   // ms per frame
+    int frameCount;
+    std::vector<int> first, last; // one pair per state, state 0 first
+};
+
+// Reads a ".spr" file. 0 when it cannot be opened, or, with a log entry, when a line
+// is missing or malformed, a size or count is out of range, or a state names a frame
+// outside the sheet.
+int _SpriteReadFile(const char* path, SpriteFileInfo* out);
