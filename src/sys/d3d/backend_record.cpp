@@ -1,0 +1,136 @@
+// The recording backend: no GL. Every draw is kept with the state it was drawn
+// with, so that tests can see what would be on screen and how. Clears are
+// applied to a CPU image, so captures of a cleared frame read back.
+#include <cstring>
+
+#include "sys/d3d/d3d_local.h"
+#include "sys/d3d/translate.h"
+
+uint32_t _D9RecordMaxTexture();
+
+// Kept draws are capped; the oldest half goes when the cap is reached.
+#define _D9_RECORD_CAP 65536
+
+class _D9RecordBackend : public _D9Backend
+{
+public:
+    D9Result Init(D9Device* device, const D9PresentParams& params) override
+    {
+        m_device = device;
+        Resize(params);
+        return D9_OK;
+    }
+
+    D9Result Reset(const D9PresentParams& params) override
+    {
+        Resize(params);
+        return D9_OK;
+    }
+
+    void BackBufferSize(uint32_t* w, uint32_t* h) override
+    {
+        *w = m_w;
+        *h = m_h;
+    }
+
+    void Clear(const D9WinRect* rects, uint32_t count, uint32_t flags, D9Color color, float,
+               uint32_t) override
+    {
+        if (!(flags & D9CLEAR_TARGET)) return;
+        for (uint32_t i = 0; i < count; ++i)
+            for (int32_t y = rects[i].top; y < rects[i].bottom; ++y)
+                for (int32_t x = rects[i].left; x < rects[i].right; ++x)
+                    m_back[(size_t)y * m_w + x] = color | 0xFF000000u;
+    }
+
+    void Draw(const _D9Draw& draw, uint32_t) override
+    {
+        _D9DeviceData* d = _D9Access::Data(m_device);
+        const _D9State& s = d->state;
+        _D9ResolveDraw(s, d->layout);
+        if (d->draws.size() >= _D9_RECORD_CAP)
+        {
+            d->draws.erase(d->draws.begin(), d->draws.begin() + _D9_RECORD_CAP / 2);
+            d->events.clear(); // their draw indices no longer hold
+        }
+        D9DrawRecord r;
+        r.primitiveType = draw.type;
+        r.primitiveCount = draw.primitiveCount;
+        r.indexed = draw.indexed;
+        r.userPointer = draw.userPointer;
+        r.baseVertex = draw.baseVertex;
+        r.startVertex = draw.startVertex;
+        r.minIndex = draw.minIndex;
+        r.numVertices = draw.numVertices;
+        r.startIndex = draw.startIndex;
+        r.fvf = s.fvf;
+        r.decl = s.decl;
+        r.shader = s.vs;
+        r.stream0 = draw.userPointer ? nullptr : s.streams[0].vb;
+        r.stream0Offset = draw.userPointer ? 0 : s.streams[0].offset;
+        r.stride = draw.userPointer ? draw.upStride : s.streams[0].stride;
+        r.indices = draw.userPointer ? nullptr : s.ib;
+        for (int i = 0; i < D9_MAX_STAGES; ++i) r.textures[i] = s.tex[i];
+        memcpy(r.rs, s.rs, sizeof r.rs);
+        memcpy(r.tss, s.tss, sizeof r.tss);
+        memcpy(r.samp, s.samp, sizeof r.samp);
+        r.world = s.world[0];
+        r.view = s.view;
+        r.projection = s.proj;
+        r.material = s.material;
+        r.lightCount = 0;
+        for (uint32_t i = 0; i < s.lights.size() && r.lightCount < D9_MAX_LIGHTS; ++i)
+            if (s.lights[i].enabled)
+            {
+                r.lightIndex[r.lightCount] = i;
+                r.lights[r.lightCount++] = s.lights[i].light;
+            }
+        memcpy(r.vsConst, s.vsConst, sizeof r.vsConst);
+        if (draw.userPointer)
+        {
+            uint32_t count = draw.indexed ? draw.minIndex + draw.numVertices : draw.vertexCount;
+            const uint8_t* p = (const uint8_t*)draw.upVertices;
+            r.vertices.assign(p, p + (size_t)count * draw.upStride);
+        }
+        d->draws.push_back(std::move(r));
+        d->events.push_back({D9REC_DRAW, 0, 0, 0, 0, (int32_t)d->draws.size() - 1});
+    }
+
+    D9Result Present(const D9WinRect*, const D9WinRect*) override
+    {
+        _D9DeviceData* d = _D9Access::Data(m_device);
+        d->events.push_back({D9REC_PRESENT, 0, 0, 0, 0, -1});
+        m_front = m_back;
+        return D9_OK;
+    }
+
+    int ReadImage(bool front, uint32_t w, uint32_t h, uint32_t* out) override
+    {
+        if (w != m_w || h != m_h) return 0;
+        const std::vector<uint32_t>& src = front ? m_front : m_back;
+        memcpy(out, src.data(), src.size() * 4);
+        return 1;
+    }
+
+    void Forget(D9Resource*) override {}
+
+    uint32_t MaxTextureSize() override { return _D9RecordMaxTexture(); }
+
+private:
+    void Resize(const D9PresentParams& p)
+    {
+        m_w = p.BackBufferWidth;
+        m_h = p.BackBufferHeight;
+        m_back.assign((size_t)m_w * m_h, 0xFF000000u);
+        m_front = m_back;
+    }
+
+    D9Device* m_device = nullptr;
+    uint32_t m_w = 0, m_h = 0;
+    std::vector<uint32_t> m_back, m_front;
+};
+
+_D9Backend* _D9CreateRecordBackend()
+{
+    return new _D9RecordBackend();
+}
