@@ -90,7 +90,7 @@ Script* ScriptLoad(void* owner, const char* path, const char* beginMarker, const
         ScriptDestroy(owner, &script);
         return nullptr;
     }
-    _ScriptParser p{owner, f, &script->locals, std::string(), 0, false};
+    _ScriptParser p{owner, f, &script->locals, std::string(), 0, false, -1};
     int ok = _ScriptParseBlock(&p, script->statements, beginMarker, endMarker);
     fclose(f);
     if (!ok || p.failed)

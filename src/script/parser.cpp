@@ -198,8 +198,16 @@ int _ScriptParseArgs(const char* text, const std::vector<ScriptVariable*>& local
 // ')' comes first). False, with the file where it was, when the file ends first.
 static bool _ScriptReadParens(_ScriptParser* p, std::string& out)
 {
+    // Once a search has run into the end of the file, no later one can succeed:
+    // a file full of unclosed '(' is read once, not once per statement.
+    long at = ftell(p->file);
+    if (p->noCloseFrom >= 0 && at >= p->noCloseFrom) return false;
     int count = 0;
-    if (ParseFileCountUntil(p->file, &count, '(', ')') != 2 || count < 0) return false;
+    if (ParseFileCountUntil(p->file, &count, '(', ')') != 2 || count < 0)
+    {
+        p->noCloseFrom = at;
+        return false;
+    }
     std::vector<char> buf((size_t)count + 1, 0);
     ParseFileReadUntil(p->file, buf.data(), count, '(', ')');
     out.assign(buf.data(), (size_t)count);

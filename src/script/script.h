@@ -60,7 +60,9 @@ void ScriptShutdown(); // destroys the globals and the registry; nothing when no
 // A second registration of a name answers 1 and changes nothing; a refused spec answers 0.
 int ScriptRegisterType(const char* name, int size, const char* spec, ScriptTypeHandler handler);
 int ScriptRegisterCommand(const char* name, const char* spec, ScriptCommandHandler handler);
-int ScriptCoreFunctionsInit(); // the types int, float, string, file, vector and 28 commands
+// The types int, float, string, file, vector and 28 commands. Their storage, as handlers
+// find it: int32_t, float, std::string, an open-or-closed text file, two floats.
+int ScriptCoreFunctionsInit();
 
 // Scripts.
 // Parses a whole file (both markers null) or the section between two marker tokens; null on

@@ -142,6 +142,7 @@ struct _ScriptParser
     std::string lastDeclared; // the name an assignment token "(" refers to
     int depth;                // blocks open around the current one
     bool failed;              // the whole load is refused (nesting too deep)
+    long noCloseFrom;         // no ')' follows this file position (-1: not known yet)
 };
 int _ScriptParseBlock(_ScriptParser* p, std::vector<ScriptStatement*>& out, const char* begin,
                       const char* end);

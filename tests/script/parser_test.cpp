@@ -307,3 +307,35 @@ TEST_F(ScriptParserTest, AMissingFileLoadsNothing)
 {
     EXPECT_EQ(ScriptLoad(nullptr, (m_dir / "none.scn").c_str(), nullptr, nullptr), nullptr);
 }
+
+TEST_F(ScriptParserTest, NestingTooDeepIsRefusedAndLogged)
+{
+    auto nested = [](int depth)
+    {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "If ( 1 ) {\n";
+        text += "mark ( 1 )\n";
+        for (int i = 0; i < depth; ++i) text += "}\n";
+        return text;
+    };
+    Script* s = Load(nested(SCRIPT_DEPTH_MAX));
+    ASSERT_TRUE(s);
+    Run(s);
+    EXPECT_EQ(Marks, std::vector<int>{1});
+    EXPECT_EQ(ErrorLogCount(), 0);
+    EXPECT_EQ(Load(nested(SCRIPT_DEPTH_MAX + 1)), nullptr);
+    ASSERT_EQ(ErrorLogCount(), 1);
+    EXPECT_STREQ(ErrorLogContext(0), "Script Nesting Too Deep");
+}
+
+TEST_F(ScriptParserTest, StatementsThatNeverFindTheirParenthesisAreDropped)
+{
+    // Each "(" left behind is an assignment to x that finds no ')' either.
+    std::string text = "int x\nmark ( 1 )\n";
+    for (int i = 0; i < 20000; ++i) text += "mark (\n";
+    text += "int y\n";
+    Script* s = Load(text);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->statements.size(), 1u);
+    EXPECT_EQ(s->locals.size(), 2u); // parsing went on after every dropped statement
+}
