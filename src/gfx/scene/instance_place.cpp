@@ -4,29 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-static void _RotationY(Mat4* m, float a)
-{
-    // Direct3D's sense: a quarter turn takes (0, 0, -1) to (-1, 0, 0).
-    MatIdentity(m);
-    float c = std::cos(a), s = std::sin(a);
-    m->m[0][0] = c, m->m[0][2] = -s, m->m[2][0] = s, m->m[2][2] = c;
-}
-
-static void _YawPitchRoll(Mat4* out, float yaw, float pitch, float roll)
-{
-    // Roll about z first, then pitch about x, then yaw about y.
-    Mat4 z, x, y, t;
-    MatIdentity(&z);
-    float c = std::cos(roll), s = std::sin(roll);
-    z.m[0][0] = c, z.m[0][1] = s, z.m[1][0] = -s, z.m[1][1] = c;
-    MatIdentity(&x);
-    c = std::cos(pitch), s = std::sin(pitch);
-    x.m[1][1] = c, x.m[1][2] = s, x.m[2][1] = -s, x.m[2][2] = c;
-    _RotationY(&y, yaw);
-    MatMultiply(&t, &z, &x);
-    MatMultiply(out, &t, &y);
-}
-
 void _InstanceCompose(ModelInstance* inst)
 {
     // Rotation with column j scaled by scale j; the translation row is the position.
@@ -50,14 +27,15 @@ void InstanceSetPosition(ModelInstance* inst, const float v[3], bool add)
 void InstanceSetRotation(ModelInstance* inst, const float v[3], bool add)
 {
     for (int i = 0; i < 3; i++) inst->rotation[i] = add ? inst->rotation[i] + v[i] : v[i];
-    _YawPitchRoll(&inst->rotationMatrix, inst->rotation[1], inst->rotation[0], inst->rotation[2]);
+    D9XMatrixRotationYawPitchRoll(&inst->rotationMatrix, inst->rotation[1], inst->rotation[0],
+                                  inst->rotation[2]);
 }
 
 void InstanceRotateY(ModelInstance* inst, float angle)
 {
     inst->rotation[1] += angle;
     Mat4 y;
-    _RotationY(&y, angle);
+    D9XMatrixRotationY(&y, angle);
     MatMultiply(&inst->rotationMatrix, &y, &inst->rotationMatrix);
 }
 
@@ -74,7 +52,7 @@ void InstanceSetDirection(ModelInstance* inst, const float d[3])
     if (d[2] > 0.0f) yaw += 3.14f; // as the game has always turned (not pi)
     inst->rotation[1] = yaw;
     Mat4 y;
-    _RotationY(&y, yaw - old);
+    D9XMatrixRotationY(&y, yaw - old);
     MatMultiply(&inst->rotationMatrix, &inst->rotationMatrix, &y);
 }
 

@@ -297,7 +297,7 @@ void _MS3DKeyAtFrame(const std::vector<_MS3DKey>& keys, float f, bool rotation, 
         Quat qa, qb, q;
         EulerToQuat(&qa, a.v);
         EulerToQuat(&qb, b.v);
-        QuatSlerp(&q, &qa, &qb, u);
+        D9XQuaternionSlerp(&q, &qa, &qb, u);
         out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
     }
     else

@@ -6,122 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-void MatIdentity(Mat4* out)
-{
-    std::memset(out, 0, sizeof(*out));
-    out->m[0][0] = out->m[1][1] = out->m[2][2] = out->m[3][3] = 1.0f;
-}
-
-bool MatIsIdentity(const Mat4* m)
-{
-    for (int r = 0; r < 4; r++)
-        for (int c = 0; c < 4; c++)
-            if (m->m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
-    return true;
-}
-
-void MatMultiply(Mat4* out, const Mat4* a, const Mat4* b)
-{
-    Mat4 r;
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            r.m[i][j] = a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j] +
-                        a->m[i][2] * b->m[2][j] + a->m[i][3] * b->m[3][j];
-    *out = r;
-}
-
-int MatInverse(Mat4* out, const Mat4* src)
-{
-    // Cofactor expansion in double precision; bind matrices are well conditioned.
-    double a[16], inv[16];
-    for (int i = 0; i < 16; i++) a[i] = src->m[i / 4][i % 4];
-    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] +
-             a[9] * a[7] * a[14] + a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
-    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] -
-             a[8] * a[7] * a[14] - a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
-    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] +
-             a[8] * a[7] * a[13] + a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
-    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] -
-              a[8] * a[6] * a[13] - a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
-    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] -
-             a[9] * a[3] * a[14] - a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
-    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] +
-             a[8] * a[3] * a[14] + a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
-    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] -
-             a[8] * a[3] * a[13] - a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
-    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] +
-              a[8] * a[2] * a[13] + a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
-    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
-             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
-    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] -
-             a[4] * a[3] * a[14] - a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
-    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] +
-              a[4] * a[3] * a[13] + a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
-    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] -
-              a[4] * a[2] * a[13] - a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
-    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] -
-             a[5] * a[3] * a[10] - a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
-    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
-             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
-    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
-              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
-    double det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
-    if (det == 0.0 || !std::isfinite(det))
-    {
-        MatIdentity(out);
-        return 0;
-    }
-    for (int i = 0; i < 16; i++) out->m[i / 4][i % 4] = (float)(inv[i] / det);
-    return 1;
-}
-
-void MatTransformPoint(float out[3], const float p[3], const Mat4* m)
-{
-    float r[3];
-    for (int j = 0; j < 3; j++)
-        r[j] = p[0] * m->m[0][j] + p[1] * m->m[1][j] + p[2] * m->m[2][j] + m->m[3][j];
-    out[0] = r[0], out[1] = r[1], out[2] = r[2];
-}
-
-void MatTransformNormal(float out[3], const float n[3], const Mat4* m)
-{
-    float r[3];
-    for (int j = 0; j < 3; j++) r[j] = n[0] * m->m[0][j] + n[1] * m->m[1][j] + n[2] * m->m[2][j];
-    out[0] = r[0], out[1] = r[1], out[2] = r[2];
-}
-
-void QuatSlerp(Quat* out, const Quat* a, const Quat* b, float t)
-{
-    // The shorter arc, linear weights when the two are nearly equal, and no
-    // renormalising: two zero quaternions (a joint without rotation keys) stay zero.
-    float dot = a->x * b->x + a->y * b->y + a->z * b->z + a->w * b->w;
-    float sign = 1.0f;
-    if (dot < 0.0f)
-    {
-        dot = -dot;
-        sign = -1.0f;
-    }
-    float w0, w1;
-    if (1.0f - dot > 1e-6f)
-    {
-        float theta = std::acos(dot);
-        float s = std::sin(theta);
-        w0 = std::sin((1.0f - t) * theta) / s;
-        w1 = std::sin(t * theta) / s;
-    }
-    else
-    {
-        w0 = 1.0f - t;
-        w1 = t;
-    }
-    w1 *= sign;
-    Quat r = {w0 * a->x + w1 * b->x, w0 * a->y + w1 * b->y, w0 * a->z + w1 * b->z,
-              w0 * a->w + w1 * b->w};
-    *out = r;
-}
-
 void EulerToQuat(Quat* out, const float angles[3])
 {
     float cr = std::cos(angles[0] * 0.5f), sr = std::sin(angles[0] * 0.5f);
@@ -238,7 +122,8 @@ void SkeletonToJointSpace(const Joint* joints, uint32_t jointCount, const uint8_
     // One inverse per joint, not per vertex.
     Mat4* inv = (Mat4*)std::malloc(sizeof(Mat4) * jointCount);
     if (!inv) return;
-    for (uint32_t j = 0; j < jointCount; j++) MatInverse(&inv[j], &joints[j].absolute);
+    for (uint32_t j = 0; j < jointCount; j++)
+        if (!D9XMatrixInverse(&inv[j], nullptr, &joints[j].absolute)) MatIdentity(&inv[j]);
     for (uint32_t i = 0; i < vertexCount; i++)
     {
         uint8_t b = jointBytes[i];
@@ -277,7 +162,7 @@ void SkeletonAnimate(JointPose* poses, const Joint* joints, uint32_t count, floa
         else
         {
             for (int c = 0; c < 3; c++) pos[c] = k0.pos[c] + (k1.pos[c] - k0.pos[c]) * t;
-            QuatSlerp(&rot, &k0.rot, &k1.rot, t);
+            D9XQuaternionSlerp(&rot, &k0.rot, &k1.rot, t);
         }
         Mat4 k, l, world;
         QuatToMatrix(&rot, pos, &k);

@@ -3,19 +3,15 @@
 // matrices. Matrices are row-vector style: p' = p x M, translation in row 3,
 // A x B applies A first.
 #pragma once
+#include "sys/d3dx/d3dxmath.h"
+
 #include <cstdint>
+#include <cstring>
 
 struct MeshVertex;
 
-struct Mat4
-{
-    float m[4][4];
-};
-
-struct Quat
-{
-    float x, y, z, w;
-};
+typedef D9Matrix Mat4;
+typedef D9Quaternion Quat;
 
 // One animation frame of a joint: 28 bytes.
 struct JointKey
@@ -64,11 +60,28 @@ void EulerToQuat(Quat* out, const float angles[3]);
 void EulerToMatrix(Mat4* out, const float position[3], const float angles[3]);
 void QuatToMatrix(const Quat* q, const float position[3], Mat4* out);
 
-// The maths the skeleton is built on, in the same row-vector convention.
-void MatIdentity(Mat4* out);
-bool MatIsIdentity(const Mat4* m);
-void MatMultiply(Mat4* out, const Mat4* a, const Mat4* b); // a x b; out may alias either
-int MatInverse(Mat4* out, const Mat4* m);                  // 0 (out = identity) when singular
-void MatTransformPoint(float out[3], const float p[3], const Mat4* m);  // w = 1
-void MatTransformNormal(float out[3], const float n[3], const Mat4* m); // upper 3x3 only
-void QuatSlerp(Quat* out, const Quat* a, const Quat* b, float t);       // shorter arc
+// The device maths the skeleton is built on, for points kept as float[3].
+inline void MatIdentity(Mat4* out)
+{
+    D9XMatrixIdentity(out);
+}
+inline bool MatIsIdentity(const Mat4* m)
+{
+    return D9XMatrixIsIdentity(m);
+}
+inline void MatMultiply(Mat4* out, const Mat4* a, const Mat4* b)
+{
+    D9XMatrixMultiply(out, a, b);
+}
+inline void MatTransformPoint(float out[3], const float p[3], const Mat4* m) // w = 1
+{
+    D9Vector3 v = {p[0], p[1], p[2]};
+    D9XVec3TransformCoord(&v, &v, m);
+    out[0] = v.x, out[1] = v.y, out[2] = v.z;
+}
+inline void MatTransformNormal(float out[3], const float n[3], const Mat4* m) // upper 3x3 only
+{
+    D9Vector3 v = {n[0], n[1], n[2]};
+    D9XVec3TransformNormal(&v, &v, m);
+    out[0] = v.x, out[1] = v.y, out[2] = v.z;
+}
