@@ -313,7 +313,7 @@ void InstanceGetMaterial(const ModelInstance* inst, int index, MeshMaterial* out
 uint32_t InstanceSetAlpha(ModelInstance* inst, float alpha)
 {
     for (uint32_t i = 0; inst->materials && i < inst->model->materialCount; i++)
-        inst->materials[i].diffuse[3] = alpha;
+        inst->materials[i].Diffuse.a = alpha;
     return inst->model->materialCount;
 }
 

@@ -7,12 +7,25 @@
 #include <cstdlib>
 #include <cstring>
 
+static D9Device* _device;
+
+void MeshSetDevice(D9Device* device)
+{
+    _device = device;
+}
+D9Device* _SceneDevice()
+{
+    return _device;
+}
+
 int MeshCreate(Mesh* m, uint32_t groupCount, uint32_t vertexCount)
 {
     MeshDestroy(m);
     // The device refuses an empty vertex buffer, and 16-bit indices reach 65536 vertices.
-    if (vertexCount == 0 || vertexCount > 65536) return 0;
-    m->vertices = _MeshBufferCreate(vertexCount * sizeof(MeshVertex));
+    if (vertexCount == 0 || vertexCount > 65536 || !_device) return 0;
+    if (_device->CreateVertexBuffer(vertexCount * sizeof(MeshVertex), D9USAGE_WRITEONLY, MESH_FVF,
+                                    D9POOL_MANAGED, &m->vertices, nullptr) != D9_OK)
+        m->vertices = nullptr;
     m->system = (MeshVertex*)std::calloc(vertexCount, sizeof(MeshVertex));
     m->joints = (uint8_t*)std::malloc(vertexCount);
     m->groups = groupCount ? (MeshGroup*)std::calloc(groupCount, sizeof(MeshGroup)) : nullptr;
@@ -40,9 +53,11 @@ int MeshInitGroup(Mesh* m, uint32_t g, const char* name, int material, uint32_t 
     m->triangleTotal += triangles;
     // A group without triangles has nothing to draw and no buffer.
     if (triangles == 0) return 1;
-    grp.indices = _MeshBufferCreate(grp.indexCount * sizeof(uint16_t));
-    if (!grp.indices)
+    if (!_device ||
+        _device->CreateIndexBuffer(grp.indexCount * sizeof(uint16_t), D9USAGE_WRITEONLY,
+                                   D9FMT_INDEX16, D9POOL_MANAGED, &grp.indices, nullptr) != D9_OK)
     {
+        grp.indices = nullptr;
         MeshFreeGroup(m, g);
         return 0;
     }
@@ -53,7 +68,7 @@ void MeshFreeGroup(Mesh* m, uint32_t g)
 {
     if (!m || g >= m->groupCount) return;
     MeshGroup& grp = m->groups[g];
-    _MeshBufferRelease(grp.indices);
+    if (grp.indices) grp.indices->Release();
     m->indexTotal -= grp.indexCount;
     m->triangleTotal -= grp.triangleCount;
     MaterialFXDestroy(&grp.fx);
@@ -63,7 +78,7 @@ void MeshFreeGroup(Mesh* m, uint32_t g)
 void MeshDestroy(Mesh* m)
 {
     if (!m) return;
-    _MeshBufferRelease(m->vertices);
+    if (m->vertices) m->vertices->Release();
     std::free(m->system);
     std::free(m->joints);
     for (uint32_t g = 0; g < m->groupCount; g++) MeshFreeGroup(m, g);
@@ -78,23 +93,23 @@ uint32_t MeshGetVertexCount(const Mesh* m)
 
 int MeshLockVtx(Mesh* m, uint32_t flags, void** out)
 {
-    return m && m->vertices && _MeshBufferLock(m->vertices, flags, out);
+    return m && m->vertices && m->vertices->Lock(0, 0, out, flags) == D9_OK;
 }
 
 void MeshUnlockVtx(Mesh* m)
 {
-    if (m && m->vertices) _MeshBufferUnlock(m->vertices);
+    if (m && m->vertices) m->vertices->Unlock();
 }
 
 int MeshLockInd(Mesh* m, uint32_t g, uint32_t flags, void** out)
 {
     if (!m || g >= m->groupCount || !m->groups[g].indices) return 0;
-    return _MeshBufferLock(m->groups[g].indices, flags, out);
+    return m->groups[g].indices->Lock(0, 0, out, flags) == D9_OK;
 }
 
 void MeshUnlockInd(Mesh* m, uint32_t g)
 {
-    if (m && g < m->groupCount && m->groups[g].indices) _MeshBufferUnlock(m->groups[g].indices);
+    if (m && g < m->groupCount && m->groups[g].indices) m->groups[g].indices->Unlock();
 }
 
 int MeshLerpFrames(const Mesh* a, const Mesh* b, float t, Mesh* target)
@@ -161,4 +176,39 @@ void MeshComputeBounds(Mesh* m, ModelBounds* out)
     if (!MeshLockVtx(m, 0, &p)) return;
     MeshBoundsOf((const MeshVertex*)p, m->vertexCount, out);
     MeshUnlockVtx(m);
+}
+
+int MeshDisplay(Mesh* m, const MeshMaterial* materials, Texture** textures, uint32_t materialCount)
+{
+    D9Device* dev = _device;
+    if (!m || !dev || !m->vertices) return 0;
+    dev->SetStreamSource(0, m->vertices, 0, sizeof(MeshVertex));
+    int ok = 1;
+    for (uint32_t g = 0; g < m->groupCount && ok; g++)
+    {
+        MeshGroup& grp = m->groups[g];
+        if (!grp.indices) continue; // nothing to draw
+        if (grp.fx) MaterialFXApply(grp.fx);
+        if (dev->SetIndices(grp.indices) != D9_OK)
+            ok = 0;
+        else
+        {
+            // A material the model does not have counts as none.
+            if (grp.material >= 0 && (uint32_t)grp.material < materialCount)
+            {
+                if (materials) dev->SetMaterial(&materials[grp.material]);
+                if (textures && textures[grp.material])
+                    _sceneTextures.bind(textures[grp.material], 0);
+            }
+            if (dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 0, 0, m->vertexCount, 0,
+                                          grp.triangleCount) != D9_OK)
+                ok = 0;
+        }
+        // Restored on failure too, so later draws do not inherit the group's states.
+        if (grp.fx) MaterialFXRestore(grp.fx);
+        dev->SetIndices(nullptr);
+        dev->SetTexture(0, nullptr);
+    }
+    dev->SetStreamSource(0, nullptr, 0, 0);
+    return ok;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct MaterialFX;
-struct _MeshBuffer;
+struct Texture;
 
 // Vertex format 0x312: 48 bytes.
 struct MeshVertex
@@ -30,22 +30,15 @@ struct ModelBounds
     float max[3];
 };
 
-// Surface colours of a mesh group as the device takes them: r, g, b, a each.
-struct MeshMaterial
-{
-    float diffuse[4];
-    float ambient[4];
-    float specular[4];
-    float emissive[4];
-    float power;
-};
+// Surface colours of a mesh group, as the device takes them.
+typedef D9Material MeshMaterial;
 
 struct MeshGroup
 {
-    uint8_t flag;         // always 0
-    char name[36];        // at most 35 characters
-    _MeshBuffer* indices; // 16-bit indices; none for a group without triangles
-    uint32_t indexCount;  // 3 x triangleCount
+    uint8_t flag;           // always 0
+    char name[36];          // at most 35 characters
+    D9IndexBuffer* indices; // 16-bit indices; none for a group without triangles
+    uint32_t indexCount;    // 3 x triangleCount
     uint32_t triangleCount;
     int32_t material; // index into the model's materials; below 0: none
     MaterialFX* fx;   // from the model's ".mfx" file, or null
@@ -53,9 +46,9 @@ struct MeshGroup
 
 struct Mesh
 {
-    _MeshBuffer* vertices; // vertexCount x 48 bytes
-    MeshVertex* system;    // system copy: frames and skeletal models read it
-    uint8_t* joints;       // one per vertex, MESH_NOJOINT for none
+    D9VertexBuffer* vertices; // vertexCount x 48 bytes, managed
+    MeshVertex* system;       // system copy: frames and skeletal models read it
+    uint8_t* joints;          // one per vertex, MESH_NOJOINT for none
     uint32_t vertexCount;
     MeshGroup* groups;
     uint32_t groupCount;
@@ -63,6 +56,7 @@ struct Mesh
     uint32_t triangleTotal;
 };
 
+void MeshSetDevice(D9Device* device); // the graphics device meshes are built on and drawn with
 int MeshCreate(Mesh* m, uint32_t groupCount, uint32_t vertexCount); // empties m first; 0 on failure
 int MeshInitGroup(Mesh* m, uint32_t g, const char* name, int material, uint32_t triangles); // 1/0
 void MeshFreeGroup(Mesh* m, uint32_t g); // its buffer and effects; counts taken off
@@ -72,6 +66,8 @@ int MeshLockVtx(Mesh* m, uint32_t flags, void** out); // the whole vertex buffer
 void MeshUnlockVtx(Mesh* m);
 int MeshLockInd(Mesh* m, uint32_t g, uint32_t flags, void** out); // a group's indices; 1/0
 void MeshUnlockInd(Mesh* m, uint32_t g);
+// Draws every group with the materials and textures given (either may be null); 1/0.
+int MeshDisplay(Mesh* m, const MeshMaterial* materials, Texture** textures, uint32_t materialCount);
 int MeshLerpFrames(const Mesh* a, const Mesh* b, float t, Mesh* target); // positions only; 1/0
 int MeshSkin(Mesh* m, const JointPose* poses, uint32_t poseCount); // posed from the system copy
 int MeshBackupVtx(Mesh* m);                                        // buffer -> system copy; 1/0

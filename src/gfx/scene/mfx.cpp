@@ -14,7 +14,9 @@ static Texture* _NoTextureCreate(const char*)
     return nullptr;
 }
 static void _NoTextureRef(Texture*) {}
-_SceneTextureHooks _sceneTextures = {_NoTextureCreate, _NoTextureRef, _NoTextureRef};
+static void _NoTextureBind(Texture*, uint32_t) {}
+_SceneTextureHooks _sceneTextures = {_NoTextureCreate, _NoTextureRef, _NoTextureRef,
+                                     _NoTextureBind};
 
 MaterialFX* MaterialFXCreate()
 {
@@ -186,5 +188,42 @@ int _MFXParse(const char* text, const char* mfxPath, const _MFXGroups& groups)
         s = rb + 1;
         if (rb == lb + 1) continue; // an empty body leaves the record empty
         _MFXParseBody(std::string(lb + 1, rb), fresh, mfxPath);
+    }
+}
+
+void MaterialFXApply(MaterialFX* fx)
+{
+    D9Device* dev = _SceneDevice();
+    if (!fx || !dev) return;
+    // Each state is saved as the device has it now and set only when it differs.
+    for (MFXState& e : fx->render)
+    {
+        if (dev->GetRenderState(e.state, &e.saved) != D9_OK) e.saved = e.value;
+        if (e.saved != e.value) dev->SetRenderState(e.state, e.value);
+    }
+    for (uint32_t s = 0; s < MFX_STAGES; s++)
+    {
+        for (MFXState& e : fx->stage[s])
+        {
+            if (dev->GetTextureStageState(s, e.state, &e.saved) != D9_OK) e.saved = e.value;
+            if (e.saved != e.value) dev->SetTextureStageState(s, e.state, e.value);
+        }
+        dev->SetTransform(D9TS_TEXTURE0 + s, &fx->stages[s].transform);
+        if (fx->textures[s]) _sceneTextures.bind(fx->textures[s], s);
+    }
+}
+
+void MaterialFXRestore(MaterialFX* fx)
+{
+    D9Device* dev = _SceneDevice();
+    if (!fx || !dev) return;
+    for (const MFXState& e : fx->render) dev->SetRenderState(e.state, e.saved);
+    Mat4 identity;
+    MatIdentity(&identity);
+    for (uint32_t s = 0; s < MFX_STAGES; s++)
+    {
+        for (const MFXState& e : fx->stage[s]) dev->SetTextureStageState(s, e.state, e.saved);
+        dev->SetTransform(D9TS_TEXTURE0 + s, &identity);
+        dev->SetTexture(s, nullptr);
     }
 }

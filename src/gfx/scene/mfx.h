@@ -43,3 +43,5 @@ void MaterialFXSetTexTranslate(MaterialFX* fx, int stage, const float v[8]);
 void MaterialFXSetTexRotate(MaterialFX* fx, int stage, const float v[8]);
 void MaterialFXSetTexScale(MaterialFX* fx, int stage, const float v[8]);
 void MaterialFXEnableTexAnim(MaterialFX* fx, int stage, bool on);
+void MaterialFXApply(MaterialFX* fx);   // its states on the device, the old values saved
+void MaterialFXRestore(MaterialFX* fx); // the saved values back; stages 0-2 without textures

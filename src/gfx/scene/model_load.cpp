@@ -45,11 +45,11 @@ static int _MS3DBuildMesh(Model* m, const _MS3DFile& f, const char* path)
     {
         const _MS3DMaterial& src = f.materials[i];
         MeshMaterial& dst = m->materials[i];
-        std::memcpy(dst.diffuse, src.diffuse, sizeof(dst.diffuse));
-        std::memcpy(dst.ambient, src.ambient, sizeof(dst.ambient));
-        std::memcpy(dst.specular, src.specular, sizeof(dst.specular));
-        std::memcpy(dst.emissive, src.emissive, sizeof(dst.emissive));
-        dst.power = src.shininess;
+        dst.Diffuse = {src.diffuse[0], src.diffuse[1], src.diffuse[2], src.diffuse[3]};
+        dst.Ambient = {src.ambient[0], src.ambient[1], src.ambient[2], src.ambient[3]};
+        dst.Specular = {src.specular[0], src.specular[1], src.specular[2], src.specular[3]};
+        dst.Emissive = {src.emissive[0], src.emissive[1], src.emissive[2], src.emissive[3]};
+        dst.Power = src.shininess;
         // Texture names are relative to the model file's folder.
         std::string tex;
         PathResolveRelative(path, src.texture, tex);

@@ -153,6 +153,7 @@ struct _SceneTextureHooks
     Texture* (*create)(const char* path); // a new reference, or null
     void (*addRef)(Texture*);
     void (*release)(Texture*);
+    void (*bind)(Texture*, uint32_t stage); // puts it on a texture stage of the device
 };
 extern _SceneTextureHooks _sceneTextures;
 
@@ -168,8 +169,5 @@ int _MFXParse(const char* text, const char* mfxPath, const _MFXGroups& groups); 
 void _MFXParseBody(const std::string& body, MaterialFX* fx, const char* mfxPath);
 void _MFXParseStatement(const char* text, MaterialFX* fx, const char* mfxPath);
 
-// The storage behind a mesh's vertex and index buffers.
-_MeshBuffer* _MeshBufferCreate(uint32_t bytes); // zeroed; null for 0 bytes or on failure
-int _MeshBufferLock(_MeshBuffer* b, uint32_t flags, void** out);
-void _MeshBufferUnlock(_MeshBuffer* b);
-void _MeshBufferRelease(_MeshBuffer* b); // null: nothing
+// The device meshes are built on and drawn with, or null.
+D9Device* _SceneDevice();

@@ -1,6 +1,7 @@
 #include "gfx/scene/scene.h"
 #include "gfx/scene/scene_local.h"
 #include "model_fixtures.h"
+#include "scene_device.h"
 #include "support/testing.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ Ms3dFixture Arm()
 class Instances : public ::testing::Test
 {
 protected:
+    SceneDevice device;
     TempDir dir{true};
     FakeClock clock;
     Model* tri = nullptr;
@@ -414,7 +416,7 @@ TEST_F(Instances, MaterialsAndTexturesAreTheInstancesOwn)
     static int refs;
     refs = 1;
     _sceneTextures = {[](const char*) -> Texture* { return nullptr; }, [](Texture*) { refs++; },
-                      [](Texture*) { refs--; }};
+                      [](Texture*) { refs--; }, [](Texture*, uint32_t) {}};
     Texture* tex = (Texture*)&refs;
     ModelInstance* i = Make(arm);
     ModelInstance* j = Make(arm);
@@ -422,9 +424,9 @@ TEST_F(Instances, MaterialsAndTexturesAreTheInstancesOwn)
     EXPECT_EQ(InstanceSetAlpha(i, 0.25f), 2u);
     MeshMaterial m = {};
     InstanceGetMaterial(i, 1, &m);
-    EXPECT_EQ(m.diffuse[3], 0.25f);
+    EXPECT_EQ(m.Diffuse.a, 0.25f);
     InstanceGetMaterial(j, 1, &m);
-    EXPECT_EQ(m.diffuse[3], 1.0f); // the other instance keeps its colours
+    EXPECT_EQ(m.Diffuse.a, 1.0f); // the other instance keeps its colours
     EXPECT_EQ(InstanceSetMaterial(i, 2, &m), 0);
     EXPECT_EQ(InstanceSetMaterial(i, 0, &m), 1);
     EXPECT_EQ(InstanceSetTexture(i, 1, tex), 1);

@@ -1,4 +1,5 @@
 #include "gfx/scene/scene.h"
+#include "scene_device.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,12 @@
 
 namespace
 {
+class Meshes : public ::testing::Test
+{
+protected:
+    SceneDevice device;
+};
+
 void Fill(Mesh* m, const float (*pos)[3], uint32_t n)
 {
     MeshVertex* v;
@@ -22,7 +29,7 @@ void Fill(Mesh* m, const float (*pos)[3], uint32_t n)
 }
 } // namespace
 
-TEST(Mesh, BoundsAreTheVertexAverageAndTheOneAxisRadius)
+TEST_F(Meshes, BoundsAreTheVertexAverageAndTheOneAxisRadius)
 {
     Mesh m = {};
     ASSERT_EQ(MeshCreate(&m, 1, 4), 1);
@@ -40,7 +47,7 @@ TEST(Mesh, BoundsAreTheVertexAverageAndTheOneAxisRadius)
     EXPECT_EQ(MeshCreate(&m, 1, 0), 0);
 }
 
-TEST(Mesh, GroupsKeepTheirNamesAndTheTotals)
+TEST_F(Meshes, GroupsKeepTheirNamesAndTheTotals)
 {
     Mesh m = {};
     ASSERT_EQ(MeshCreate(&m, 3, 3), 1);
@@ -64,7 +71,7 @@ TEST(Mesh, GroupsKeepTheirNamesAndTheTotals)
     MeshDestroy(&m);
 }
 
-TEST(Mesh, FrameInterpolationWritesPositionsOnly)
+TEST_F(Meshes, FrameInterpolationWritesPositionsOnly)
 {
     Mesh a = {}, b = {}, target = {};
     const float pa[2][3] = {{0, 0, 0}, {1, 2, 3}}, pb[2][3] = {{10, 0, 0}, {1, 4, 3}};
@@ -90,7 +97,7 @@ TEST(Mesh, FrameInterpolationWritesPositionsOnly)
     MeshDestroy(&target);
 }
 
-TEST(Mesh, SkinningMovesBoundVerticesThroughTheirJoint)
+TEST_F(Meshes, SkinningMovesBoundVerticesThroughTheirJoint)
 {
     Mesh m = {};
     ASSERT_EQ(MeshCreate(&m, 1, 3), 1);
@@ -117,5 +124,58 @@ TEST(Mesh, SkinningMovesBoundVerticesThroughTheirJoint)
     MeshVertex zero = {}, out;
     _MeshTransformVertex(&zero, &pose.matrix, &out);
     EXPECT_EQ(out.normal[0], 0.0f);
+    MeshDestroy(&m);
+}
+
+TEST_F(Meshes, DisplayDrawsEachGroupWithItsMaterialAndEffects)
+{
+    Mesh m = {};
+    ASSERT_EQ(MeshCreate(&m, 4, 5), 1);
+    ASSERT_EQ(MeshInitGroup(&m, 0, "glow", 0, 1), 1);
+    ASSERT_EQ(MeshInitGroup(&m, 1, "bad material", 7, 2), 1);
+    ASSERT_EQ(MeshInitGroup(&m, 2, "empty", 0, 0), 1);
+    ASSERT_EQ(MeshInitGroup(&m, 3, "plain", 1, 1), 1);
+    for (uint32_t g : {0u, 1u, 3u})
+    {
+        uint16_t* ind;
+        ASSERT_EQ(MeshLockInd(&m, g, 0, (void**)&ind), 1);
+        for (uint32_t k = 0; k < m.groups[g].indexCount; k++) ind[k] = (uint16_t)(k % 5);
+        ind[0] = 4;
+        MeshUnlockInd(&m, g);
+    }
+    m.groups[0].fx = MaterialFXCreate();
+    MaterialFXSetRenderState(m.groups[0].fx, D9RS_ALPHABLENDENABLE, 1);
+    MeshMaterial mats[2] = {};
+    mats[0].Diffuse.r = 0.5f;
+    mats[1].Diffuse.r = 0.25f;
+    device.dev->SetFVF(MESH_FVF);
+    D9RecordClear(device.dev);
+    ASSERT_EQ(MeshDisplay(&m, mats, nullptr, 2), 1);
+    const std::vector<D9DrawRecord>& draws = D9RecordDraws(device.dev);
+    ASSERT_EQ(draws.size(), 3u);
+    const uint32_t prims[3] = {1, 2, 1};
+    for (int i = 0; i < 3; i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(draws[i].indexed);
+        EXPECT_EQ(draws[i].primitiveType, (uint32_t)D9PT_TRIANGLELIST);
+        EXPECT_EQ(draws[i].primitiveCount, prims[i]);
+        EXPECT_EQ(draws[i].stream0, m.vertices);
+        EXPECT_EQ(draws[i].stride, 48u);
+    }
+    EXPECT_EQ(draws[0].indices, m.groups[0].indices);
+    EXPECT_EQ(draws[0].rs[D9RS_ALPHABLENDENABLE], 1u);
+    EXPECT_EQ(draws[1].rs[D9RS_ALPHABLENDENABLE], 0u); // restored after the group
+    EXPECT_EQ(draws[0].material.Diffuse.r, 0.5f);
+    EXPECT_EQ(draws[1].material.Diffuse.r, 0.5f); // no such material: the device keeps its own
+    EXPECT_EQ(draws[2].material.Diffuse.r, 0.25f);
+    // Nothing stays bound afterwards.
+    D9VertexBuffer* vb = nullptr;
+    D9IndexBuffer* ib = nullptr;
+    uint32_t off, stride;
+    device.dev->GetStreamSource(0, &vb, &off, &stride);
+    device.dev->GetIndices(&ib);
+    EXPECT_EQ(vb, nullptr);
+    EXPECT_EQ(ib, nullptr);
     MeshDestroy(&m);
 }

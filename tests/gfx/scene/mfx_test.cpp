@@ -35,7 +35,10 @@ protected:
     MaterialFX* records[3] = {};
     _SceneTextureHooks saved = _sceneTextures;
 
-    void SetUp() override { _sceneTextures = {FakeCreate, FakeAddRef, FakeRelease}; }
+    void SetUp() override
+    {
+        _sceneTextures = {FakeCreate, FakeAddRef, FakeRelease, [](Texture*, uint32_t) {}};
+    }
     void TearDown() override
     {
         for (MaterialFX*& r : records) MaterialFXDestroy(&r);
@@ -150,4 +153,51 @@ TEST_F(MFX, StageTexturesResolveBesideTheFileAndHoldOneReference)
     MaterialFXDestroy(&records[0]);
     records[0] = nullptr;
     EXPECT_EQ(made[0]->refs, 0);
+}
+
+#include "scene_device.h"
+
+TEST_F(MFX, ApplyAndRestoreLeaveTheDeviceAsItWas)
+{
+    SceneDevice device;
+    D9Device* dev = device.dev;
+    dev->SetRenderState(D9RS_SRCBLEND, D9BLEND_SRCALPHA);
+    Parse("[body]{render_27=1;render_19=2;render_20=2;texture_1_1=7;texture_0_1=4;"
+          "textureimg_2=\"glow.tga\"}");
+    ASSERT_NE(records[0], nullptr);
+    uint32_t before[3], beforeStage[2];
+    dev->GetRenderState(27, &before[0]);
+    dev->GetRenderState(19, &before[1]);
+    dev->GetRenderState(20, &before[2]);
+    dev->GetTextureStageState(1, 1, &beforeStage[0]);
+    dev->GetTextureStageState(0, 1, &beforeStage[1]);
+    MaterialFXApply(records[0]);
+    uint32_t v;
+    dev->GetRenderState(27, &v);
+    EXPECT_EQ(v, 1u);
+    dev->GetRenderState(19, &v);
+    EXPECT_EQ(v, 2u);
+    dev->GetTextureStageState(1, 1, &v);
+    EXPECT_EQ(v, 7u);
+    MaterialFXRestore(records[0]);
+    dev->GetRenderState(27, &v);
+    EXPECT_EQ(v, before[0]);
+    dev->GetRenderState(19, &v);
+    EXPECT_EQ(v, before[1]);
+    EXPECT_EQ(before[1], (uint32_t)D9BLEND_SRCALPHA);
+    dev->GetRenderState(20, &v);
+    EXPECT_EQ(v, before[2]);
+    dev->GetTextureStageState(1, 1, &v);
+    EXPECT_EQ(v, beforeStage[0]);
+    dev->GetTextureStageState(0, 1, &v);
+    EXPECT_EQ(v, beforeStage[1]);
+    for (uint32_t s = 0; s < 3; s++)
+    {
+        D9Texture* t = (D9Texture*)1;
+        dev->GetTexture(s, &t);
+        EXPECT_EQ(t, nullptr) << s;
+        D9Matrix m;
+        dev->GetTransform(D9TS_TEXTURE0 + s, &m);
+        EXPECT_TRUE(D9XMatrixIsIdentity(&m)) << s;
+    }
 }

@@ -1,6 +1,7 @@
 #include "gfx/scene/scene.h"
 #include "gfx/scene/scene_local.h"
 #include "model_fixtures.h"
+#include "scene_device.h"
 #include "support/testing.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ std::vector<FakeTexture*> textures;
 class Models : public ::testing::Test
 {
 protected:
+    SceneDevice device;
     TempDir dir{true};
     _SceneTextureHooks saved = _sceneTextures;
 
@@ -30,7 +32,7 @@ protected:
                               return (Texture*)textures.back();
                           },
                           [](Texture* t) { ((FakeTexture*)t)->refs++; },
-                          [](Texture* t) { ((FakeTexture*)t)->refs--; }};
+                          [](Texture* t) { ((FakeTexture*)t)->refs--; }, [](Texture*, uint32_t) {}};
     }
     void TearDown() override
     {
@@ -111,8 +113,8 @@ TEST_F(Models, MilkShapeMaterialsAndTheSkeleton)
     EXPECT_EQ(m->jointCount, 1u);
     EXPECT_EQ(m->frameCount, 4u);
     ASSERT_EQ(m->materialCount, 1u);
-    EXPECT_FLOAT_EQ(m->materials[0].diffuse[0], 0.8f);
-    EXPECT_FLOAT_EQ(m->materials[0].power, 8.0f);
+    EXPECT_FLOAT_EQ(m->materials[0].Diffuse.r, 0.8f);
+    EXPECT_FLOAT_EQ(m->materials[0].Power, 8.0f);
     ASSERT_EQ(textures.size(), 1u);
     EXPECT_EQ(textures[0]->path, "Models\\skins\\arm.tga");
     EXPECT_EQ(m->textures[0], (Texture*)textures[0]);
@@ -148,7 +150,7 @@ TEST_F(Models, QuakeModelsAndTheirFrames)
     EXPECT_EQ(one->frames, nullptr);
     EXPECT_EQ(one->materialCount, 1u);
     EXPECT_EQ(one->textures[0], nullptr);
-    EXPECT_EQ(one->materials[0].diffuse[3], 0.0f);
+    EXPECT_EQ(one->materials[0].Diffuse.a, 0.0f);
     EXPECT_EQ(one->mesh.groups[0].fx, nullptr);
 
     Model* three = ModelLoad(0, "three.md2");
