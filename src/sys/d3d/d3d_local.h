@@ -160,6 +160,7 @@ struct _D9DeviceData
     bool inScene;
     D9Result lost; // D9_OK, D9ERR_DEVICELOST or D9ERR_DEVICENOTRESET
     D9Surface* backBuffer;
+    uint32_t vsConstHigh;                 // one past the highest shader constant ever set
     std::unordered_set<D9Resource*> live; // every resource made by this device
     int defaultPoolCount;                 // live resources in D9POOL_DEFAULT
     _D9Layout layout;
@@ -188,6 +189,7 @@ struct _D9Access
     static std::vector<D9Texture::Level>& Levels(D9Texture* t) { return t->m_levels; }
     static uint32_t Format(D9Texture* t) { return t->m_format; }
     static uint32_t Usage(D9Texture* t) { return t->m_usage; }
+    static uint32_t Usage(D9Buffer* b) { return b->m_usage; }
     static const std::vector<char>& Text(D9VertexShader* s) { return s->m_text; }
     static const std::vector<D9VertexElement>& Elements(D9VertexDeclaration* d)
     {

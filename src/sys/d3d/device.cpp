@@ -32,6 +32,7 @@ D9Device::D9Device() : D9Resource(nullptr), m_d(new _D9DeviceData)
     d->inScene = false;
     d->lost = D9_OK;
     d->backBuffer = nullptr;
+    d->vsConstHigh = 0;
     d->defaultPoolCount = 0;
     d->layoutValid = false;
 }

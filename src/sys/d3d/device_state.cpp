@@ -542,6 +542,7 @@ D9Result D9Device::SetVertexShaderConstantF(uint32_t start, const float* data, u
         return D9_OK;
     }
     memcpy(m_d->state.vsConst[start], data, sizeof(float) * 4 * count);
+    if (start + count > m_d->vsConstHigh) m_d->vsConstHigh = start + count;
     m_d->dirty |= _D9D_SHADERCONST;
     return D9_OK;
 }

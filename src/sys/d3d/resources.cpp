@@ -19,7 +19,6 @@ D9Resource::~D9Resource()
         _D9DeviceData* d = _D9Access::Data(m_device);
         d->live.erase(this);
         if (m_countedForReset) d->defaultPoolCount--;
-        if (d->backend) d->backend->Forget(this);
     }
 }
 
@@ -32,7 +31,13 @@ uint32_t D9Resource::Release()
 {
     if (m_refs == 0) return 0; // released once too often: ignored, never freed twice
     uint32_t left = --m_refs;
-    if (left == 0) delete this;
+    if (left == 0)
+    {
+        // The backend lets go of its side while the object is still whole.
+        if (m_device && _D9Access::Data(m_device)->backend)
+            _D9Access::Data(m_device)->backend->Forget(this);
+        delete this;
+    }
     return left;
 }
 

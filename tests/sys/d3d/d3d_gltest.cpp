@@ -1,0 +1,496 @@
+// The graphics device on GL, read back pixel by pixel: the kept back buffer,
+// culling, depth, lights, texture stages, uploads and the half-pixel rule.
+// With KK_FRAME_DIR set, every checked frame is also saved there as a PNG.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include "sys/d3d/d3d.h"
+#include "sys/d3dx/d3dx.h"
+#include "sys/window/window.h"
+
+namespace
+{
+
+const int kSize = 64;
+
+struct TVertex // pre-transformed, coloured
+{
+    float x, y, z, rhw;
+    uint32_t color;
+};
+
+struct LVertex // world position and normal
+{
+    float x, y, z, nx, ny, nz;
+};
+
+class GLDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        D9SetBackend(D9BACKEND_GL);
+        D9SetPresentPacing(0);
+        win = SysWindowCreate("gl test", SYSWS_POPUP, 0, 0, kSize, kSize, nullptr);
+        ASSERT_NE(win, nullptr);
+        d3d = D9Create(D9_SDK_VERSION);
+        D9PresentParams p;
+        memset(&p, 0, sizeof p);
+        p.BackBufferCount = 1;
+        p.SwapEffect = D9SWAPEFFECT_COPY;
+        p.hDeviceWindow = win;
+        p.Windowed = 1;
+        p.EnableAutoDepthStencil = 1;
+        p.AutoDepthStencilFormat = D9FMT_D24S8;
+        ASSERT_EQ(
+            d3d->CreateDevice(0, D9DEVTYPE_HAL, win, D9CREATE_HARDWARE_VERTEXPROCESSING, &p, &dev),
+            D9_OK);
+        ASSERT_EQ(p.BackBufferWidth, (uint32_t)kSize);
+        ASSERT_EQ(dev->CreateOffscreenPlainSurface(kSize, kSize, D9FMT_A8R8G8B8, D9POOL_SCRATCH,
+                                                   &shot, nullptr),
+                  D9_OK);
+        dev->SetRenderState(D9RS_LIGHTING, 0);
+        dev->BeginScene();
+    }
+
+    void TearDown() override
+    {
+        if (dev)
+        {
+            dev->EndScene();
+            shot->Release();
+            dev->Release();
+        }
+        if (d3d) d3d->Release();
+        SysWindowDestroy(win);
+    }
+
+    // The back buffer (or the last presented frame) as 0xAARRGGBB, saved when asked.
+    std::vector<uint32_t> Read(const char* name, bool front = false)
+    {
+        std::vector<uint32_t> px(kSize * kSize, 0);
+        if (front)
+            EXPECT_EQ(dev->GetFrontBufferData(0, shot), D9_OK);
+        else
+        {
+            D9Surface* bb = nullptr;
+            dev->GetRenderTarget(0, &bb);
+            EXPECT_EQ(dev->GetRenderTargetData(bb, shot), D9_OK);
+            bb->Release();
+        }
+        D9LockedRect lr;
+        shot->LockRect(&lr, nullptr, D9LOCK_READONLY);
+        for (int y = 0; y < kSize; ++y)
+            memcpy(&px[y * kSize], (uint8_t*)lr.pBits + y * lr.Pitch, kSize * 4);
+        shot->UnlockRect();
+        if (const char* dir = getenv("KK_FRAME_DIR"))
+        {
+            std::vector<uint8_t> rgba(kSize * kSize * 4);
+            for (int i = 0; i < kSize * kSize; ++i)
+            {
+                rgba[i * 4 + 0] = (px[i] >> 16) & 0xFF;
+                rgba[i * 4 + 1] = (px[i] >> 8) & 0xFF;
+                rgba[i * 4 + 2] = px[i] & 0xFF;
+                rgba[i * 4 + 3] = 0xFF;
+            }
+            std::string path = std::string(dir) + "/" + name + ".png";
+            stbi_write_png(path.c_str(), kSize, kSize, 4, rgba.data(), kSize * 4);
+        }
+        return px;
+    }
+
+    static uint32_t At(const std::vector<uint32_t>& px, int x, int y)
+    {
+        return px[y * kSize + x] & 0xFFFFFF;
+    }
+
+    void Clear(uint32_t color)
+    {
+        dev->Clear(0, nullptr, D9CLEAR_TARGET | D9CLEAR_ZBUFFER, color, 1.0f, 0);
+    }
+
+    // A pixel rectangle [x0, x1) x [y0, y1) drawn as two pre-transformed triangles.
+    void Rect(float x0, float y0, float x1, float y1, uint32_t color, float z = 0.5f)
+    {
+        TVertex v[4] = {{x0, y0, z, 1, color},
+                        {x1, y0, z, 1, color},
+                        {x1, y1, z, 1, color},
+                        {x0, y1, z, 1, color}};
+        dev->SetFVF(D9FVF_XYZRHW | D9FVF_DIFFUSE);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D9PT_TRIANGLEFAN, 2, v, sizeof(TVertex)), D9_OK);
+    }
+
+    SysWindow* win = nullptr;
+    D9Direct3D* d3d = nullptr;
+    D9Device* dev = nullptr;
+    D9Surface* shot = nullptr;
+};
+
+TEST_F(GLDeviceTest, PresentKeepsTheBackBufferAndTheFrontCopyIsTheLastFrame)
+{
+    Clear(0xFFFF0000u);
+    dev->EndScene();
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D9_OK);
+    dev->BeginScene();
+    // No colour clear in the loop: only the depth buffer, then a small square.
+    dev->Clear(0, nullptr, D9CLEAR_ZBUFFER, 0, 1.0f, 0);
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+    Rect(10, 10, 20, 20, 0xFF00FF00u);
+    dev->EndScene();
+    dev->Present(nullptr, nullptr, nullptr, nullptr);
+    dev->BeginScene();
+    Rect(40, 40, 50, 50, 0xFF0000FFu); // drawn after the present: not on the front copy yet
+    std::vector<uint32_t> back = Read("kept_back"), front = Read("kept_front", true);
+    EXPECT_EQ(At(back, 5, 5), 0xFF0000u); // the red of two presents ago
+    EXPECT_EQ(At(back, 15, 15), 0x00FF00u);
+    EXPECT_EQ(At(back, 45, 45), 0x0000FFu);
+    EXPECT_EQ(At(front, 5, 5), 0xFF0000u);
+    EXPECT_EQ(At(front, 15, 15), 0x00FF00u);
+    EXPECT_EQ(At(front, 45, 45), 0xFF0000u);
+}
+
+TEST_F(GLDeviceTest, PreTransformedPixelsLandOnWholePixels)
+{
+    Clear(0xFF000000u);
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+    Rect(10, 12, 20, 30, 0xFFFFFFFFu);
+    std::vector<uint32_t> px = Read("half_pixel");
+    EXPECT_EQ(At(px, 10, 12), 0xFFFFFFu);
+    EXPECT_EQ(At(px, 19, 29), 0xFFFFFFu);
+    EXPECT_EQ(At(px, 9, 12), 0u);
+    EXPECT_EQ(At(px, 20, 12), 0u);
+    EXPECT_EQ(At(px, 10, 11), 0u);
+    EXPECT_EQ(At(px, 10, 30), 0u);
+}
+
+struct CullCase
+{
+    uint32_t cull;
+    bool clockwise; // as seen on screen
+    bool pretransformed;
+    bool drawn;
+};
+
+TEST_F(GLDeviceTest, CullModesJudgeTheWindingOnScreen)
+{
+    const CullCase cases[] = {
+        {D9CULL_NONE, true, false, true}, {D9CULL_NONE, false, false, true},
+        {D9CULL_CW, true, false, false},  {D9CULL_CW, false, false, true},
+        {D9CULL_CCW, true, false, true},  {D9CULL_CCW, false, false, false},
+        {D9CULL_NONE, true, true, true},  {D9CULL_NONE, false, true, true},
+        {D9CULL_CW, true, true, false},   {D9CULL_CW, false, true, true},
+        {D9CULL_CCW, true, true, true},   {D9CULL_CCW, false, true, false},
+    };
+    for (const CullCase& c : cases)
+    {
+        Clear(0xFF000000u);
+        dev->SetRenderState(D9RS_CULLMODE, c.cull);
+        if (c.pretransformed)
+        {
+            // y grows downwards: left-bottom, top, right-bottom turns clockwise on screen.
+            TVertex cw[3] = {{16, 48, 0.5f, 1, 0xFFFFFFFFu},
+                             {32, 16, 0.5f, 1, 0xFFFFFFFFu},
+                             {48, 48, 0.5f, 1, 0xFFFFFFFFu}};
+            if (!c.clockwise) std::swap(cw[0], cw[2]);
+            dev->SetFVF(D9FVF_XYZRHW | D9FVF_DIFFUSE);
+            ASSERT_EQ(dev->DrawPrimitiveUP(D9PT_TRIANGLELIST, 1, cw, sizeof(TVertex)), D9_OK);
+        }
+        else
+        {
+            // Identity transforms: positions are clip coordinates, y grows upwards.
+            struct V
+            {
+                float x, y, z;
+                uint32_t c;
+            } cw[3] = {{-0.5f, -0.5f, 0.5f, 0xFFFFFFFFu},
+                       {0, 0.5f, 0.5f, 0xFFFFFFFFu},
+                       {0.5f, -0.5f, 0.5f, 0xFFFFFFFFu}};
+            if (!c.clockwise) std::swap(cw[0], cw[2]);
+            dev->SetFVF(D9FVF_XYZ | D9FVF_DIFFUSE);
+            ASSERT_EQ(dev->DrawPrimitiveUP(D9PT_TRIANGLELIST, 1, cw, sizeof(V)), D9_OK);
+        }
+        std::vector<uint32_t> px = Read("cull");
+        EXPECT_EQ(At(px, 32, 36) != 0, c.drawn)
+            << "cull " << c.cull << (c.clockwise ? " clockwise" : " anticlockwise")
+            << (c.pretransformed ? " pre-transformed" : " world");
+    }
+}
+
+TEST_F(GLDeviceTest, DepthRunsFromZeroToOneAndNothingNearerThanTheNearPlaneShows)
+{
+    D9Matrix proj;
+    D9XMatrixPerspectiveFovRH(&proj, D9X_PI / 4, 1.0f, 1.0f, 100.0f);
+    dev->SetTransform(D9TS_PROJECTION, &proj);
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+    dev->SetFVF(D9FVF_XYZ | D9FVF_DIFFUSE);
+    struct V
+    {
+        float x, y, z;
+        uint32_t c;
+    };
+    auto quad = [&](float half, float z, uint32_t color)
+    {
+        V v[4] = {{-half, -half, z, color},
+                  {half, -half, z, color},
+                  {half, half, z, color},
+                  {-half, half, z, color}};
+        dev->DrawPrimitiveUP(D9PT_TRIANGLEFAN, 2, v, sizeof(V));
+    };
+    Clear(0xFF000000u);
+    quad(1.0f, -3.0f, 0xFF00FF00u);   // near, drawn first
+    quad(30.0f, -50.0f, 0xFFFF0000u); // far and large, drawn after: hidden where the near one is
+    quad(0.2f, -0.5f, 0xFF0000FFu);   // between the eye and the near plane: clipped away
+    std::vector<uint32_t> px = Read("depth");
+    EXPECT_EQ(At(px, 32, 32), 0x00FF00u);
+    EXPECT_EQ(At(px, 2, 2), 0xFF0000u);
+    // With the test reversed the far one wins; with depth off the last drawn wins.
+    Clear(0xFF000000u);
+    dev->SetRenderState(D9RS_ZFUNC, D9CMP_GREATER);
+    dev->Clear(0, nullptr, D9CLEAR_ZBUFFER, 0, 0.0f, 0);
+    quad(30.0f, -50.0f, 0xFFFF0000u);
+    quad(1.0f, -3.0f, 0xFF00FF00u);
+    EXPECT_EQ(At(Read("depth_greater"), 32, 32), 0xFF0000u);
+    dev->SetRenderState(D9RS_ZENABLE, D9ZB_FALSE);
+    quad(1.0f, -3.0f, 0xFF00FF00u);
+    EXPECT_EQ(At(Read("depth_off"), 32, 32), 0x00FF00u);
+}
+
+struct LightCase
+{
+    const char* name;
+    uint32_t type;
+    D9Vector3 position, direction;
+    float range;
+    bool lit;
+};
+
+TEST_F(GLDeviceTest, DirectionalAndPointLightsInWorldSpace)
+{
+    const LightCase cases[] = {
+        {"directional towards the face", D9LIGHT_DIRECTIONAL, {0, 0, 0}, {0, 0, -1}, 0, true},
+        {"directional from behind", D9LIGHT_DIRECTIONAL, {0, 0, 0}, {0, 0, 1}, 0, false},
+        {"point in range", D9LIGHT_POINT, {0, 0, -8}, {0, 0, 0}, 5, true},
+        {"point out of range", D9LIGHT_POINT, {0, 0, -8}, {0, 0, 0}, 1, false},
+        {"point behind the face", D9LIGHT_POINT, {0, 0, -12}, {0, 0, 0}, 50, false},
+    };
+    D9Matrix proj, view;
+    D9XMatrixPerspectiveFovRH(&proj, D9X_PI / 4, 1.0f, 1.0f, 100.0f);
+    // The camera stands aside and turned, so a light that ignored the view would miss.
+    D9Vector3 eye = {4, 0, 0}, at = {0, 0, -10}, up = {0, 1, 0};
+    D9XMatrixLookAtRH(&view, &eye, &at, &up);
+    for (const LightCase& c : cases)
+    {
+        Clear(0xFF000000u);
+        dev->SetTransform(D9TS_PROJECTION, &proj);
+        dev->SetTransform(D9TS_VIEW, &view);
+        dev->SetRenderState(D9RS_LIGHTING, 1);
+        dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+        D9Material m = {{1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+        dev->SetMaterial(&m);
+        D9Light l;
+        memset(&l, 0, sizeof l);
+        l.Type = c.type;
+        l.Diffuse = {1, 1, 1, 1};
+        l.Position = c.position;
+        l.Direction = c.direction;
+        l.Range = c.range;
+        l.Attenuation0 = 1;
+        dev->SetLight(0, &l);
+        dev->LightEnable(0, 1);
+        // A square at z = -10 facing +z, towards the camera.
+        LVertex v[4] = {{-2, -2, -10, 0, 0, 1},
+                        {2, -2, -10, 0, 0, 1},
+                        {2, 2, -10, 0, 0, 1},
+                        {-2, 2, -10, 0, 0, 1}};
+        dev->SetFVF(D9FVF_XYZ | D9FVF_NORMAL);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D9PT_TRIANGLEFAN, 2, v, sizeof(LVertex)), D9_OK);
+        D9Vector3 centre = {0, 0, -10}, s;
+        D9Matrix vp = view * proj;
+        D9XVec3TransformCoord(&s, &centre, &vp);
+        int x = (int)((s.x + 1) * 0.5f * kSize), y = (int)((1 - s.y) * 0.5f * kSize);
+        std::string file = std::string("light ") + c.name;
+        for (char& ch : file)
+            if (ch == ' ') ch = '_';
+        std::vector<uint32_t> px = Read(file.c_str());
+        uint32_t g = (At(px, x, y) >> 8) & 0xFF;
+        if (c.lit)
+            EXPECT_GT(g, 100u) << c.name;
+        else
+            EXPECT_LT(g, 8u) << c.name;
+    }
+}
+
+TEST_F(GLDeviceTest, AStageWithoutATexturePassesTheColourOn)
+{
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+    // Stage 0 modulates its (missing) texture by the vertex colour: the colour shows.
+    Clear(0xFF000000u);
+    Rect(0, 0, 32, 64, 0xFFC08040u);
+    // A green texture on stage 1 over a stage 0 without one: green times the vertex colour.
+    D9Texture* tex = nullptr;
+    ASSERT_EQ(dev->CreateTexture(2, 2, 1, 0, D9FMT_A8R8G8B8, D9POOL_MANAGED, &tex, nullptr), D9_OK);
+    D9LockedRect lr;
+    tex->LockRect(0, &lr, nullptr, 0);
+    for (int i = 0; i < 4; ++i) ((uint32_t*)lr.pBits)[i] = 0xFF00FF00u;
+    tex->UnlockRect(0);
+    dev->SetTexture(1, tex);
+    dev->SetTextureStageState(1, D9TSS_COLOROP, D9TOP_MODULATE);
+    dev->SetTextureStageState(1, D9TSS_TEXCOORDINDEX, 0);
+    TVertex v[4] = {{32, 0, 0.5f, 1, 0xFFFFFFFFu},
+                    {64, 0, 0.5f, 1, 0xFFFFFFFFu},
+                    {64, 64, 0.5f, 1, 0xFFFFFFFFu},
+                    {32, 64, 0.5f, 1, 0xFFFFFFFFu}};
+    struct TV
+    {
+        TVertex p;
+        float u, v;
+    } tv[4];
+    for (int i = 0; i < 4; ++i) tv[i] = {v[i], 0.5f, 0.5f};
+    dev->SetFVF(D9FVF_XYZRHW | D9FVF_DIFFUSE | D9FVF_TEX1);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D9PT_TRIANGLEFAN, 2, tv, sizeof(TV)), D9_OK);
+    std::vector<uint32_t> px = Read("stage_passes");
+    EXPECT_EQ(At(px, 10, 10), 0xC08040u);
+    EXPECT_EQ(At(px, 50, 10), 0x00FF00u);
+    // A disabled stage 0 ends the cascade: the green stage after it does nothing.
+    dev->SetTextureStageState(0, D9TSS_COLOROP, D9TOP_DISABLE);
+    Rect(32, 0, 64, 64, 0xFF4080C0u);
+    EXPECT_EQ(At(Read("stage_disabled"), 50, 10), 0x4080C0u);
+    tex->Release();
+}
+
+TEST_F(GLDeviceTest, TexturesKeepTheirByteOrderAndSampleWithOnlyTheTopLevelFilled)
+{
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+    // A full mip chain with only level 0 written, sampled with mip filtering and shrunk.
+    D9Texture* tex = nullptr;
+    ASSERT_EQ(dev->CreateTexture(64, 64, 0, 0, D9FMT_A8R8G8B8, D9POOL_MANAGED, &tex, nullptr),
+              D9_OK);
+    D9LockedRect lr;
+    tex->LockRect(0, &lr, nullptr, 0);
+    for (int i = 0; i < 64 * 64; ++i) ((uint32_t*)lr.pBits)[i] = 0xFF2060A0u;
+    tex->UnlockRect(0);
+    D9Texture* tex16 = nullptr;
+    ASSERT_EQ(dev->CreateTexture(2, 2, 1, 0, D9FMT_A4R4G4B4, D9POOL_MANAGED, &tex16, nullptr),
+              D9_OK);
+    tex16->LockRect(0, &lr, nullptr, 0);
+    for (int i = 0; i < 4; ++i)
+        ((uint16_t*)lr.pBits)[i] = 0xFF80; // red full, green half, blue none
+    tex16->UnlockRect(0);
+    for (uint32_t t :
+         {(uint32_t)D9SAMP_MINFILTER, (uint32_t)D9SAMP_MAGFILTER, (uint32_t)D9SAMP_MIPFILTER})
+        dev->SetSamplerState(0, t, D9TEXF_LINEAR);
+    struct TV
+    {
+        float x, y, z, rhw, u, v;
+    };
+    auto quad = [&](float x0, float x1)
+    {
+        TV q[4] = {{x0, 0, 0.5f, 1, 0, 0},
+                   {x1, 0, 0.5f, 1, 1, 0},
+                   {x1, 8, 0.5f, 1, 1, 1},
+                   {x0, 8, 0.5f, 1, 0, 1}};
+        dev->SetFVF(D9FVF_XYZRHW | D9FVF_TEX1);
+        dev->DrawPrimitiveUP(D9PT_TRIANGLEFAN, 2, q, sizeof(TV));
+    };
+    Clear(0xFF000000u);
+    dev->SetTexture(0, tex);
+    quad(0, 8);
+    dev->SetTexture(0, tex16);
+    quad(32, 40);
+    std::vector<uint32_t> px = Read("texture_upload");
+    EXPECT_EQ(At(px, 4, 4), 0x2060A0u);
+    uint32_t c = At(px, 36, 4);
+    EXPECT_EQ(c >> 16, 0xFFu);
+    EXPECT_NEAR((int)((c >> 8) & 0xFF), 0x88, 2);
+    EXPECT_EQ(c & 0xFF, 0u);
+    // Rewriting a bound texture shows at the next draw.
+    dev->SetTexture(0, tex);
+    tex->LockRect(0, &lr, nullptr, 0);
+    for (int i = 0; i < 64 * 64; ++i) ((uint32_t*)lr.pBits)[i] = 0xFFFFFF00u;
+    tex->UnlockRect(0);
+    quad(0, 8);
+    EXPECT_EQ(At(Read("texture_rewrite"), 4, 4), 0xFFFF00u);
+    tex->Release();
+    tex16->Release();
+}
+
+TEST_F(GLDeviceTest, BuffersWithBaseVertexAndAVertexProgram)
+{
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+    // Two squares in one buffer; the second drawn through the same indices and a base vertex.
+    D9VertexBuffer* vb = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(8 * sizeof(TVertex), D9USAGE_WRITEONLY,
+                                      D9FVF_XYZRHW | D9FVF_DIFFUSE, D9POOL_MANAGED, &vb, nullptr),
+              D9_OK);
+    TVertex* v = nullptr;
+    vb->Lock(0, 0, (void**)&v, 0);
+    float xs[2] = {0, 32};
+    uint32_t cs[2] = {0xFFFF0000u, 0xFF00FFFFu};
+    for (int q = 0; q < 2; ++q)
+    {
+        v[q * 4 + 0] = {xs[q], 0, 0.5f, 1, cs[q]};
+        v[q * 4 + 1] = {xs[q] + 16, 0, 0.5f, 1, cs[q]};
+        v[q * 4 + 2] = {xs[q] + 16, 16, 0.5f, 1, cs[q]};
+        v[q * 4 + 3] = {xs[q], 16, 0.5f, 1, cs[q]};
+    }
+    vb->Unlock();
+    D9IndexBuffer* ib = nullptr;
+    ASSERT_EQ(
+        dev->CreateIndexBuffer(12, D9USAGE_WRITEONLY, D9FMT_INDEX16, D9POOL_MANAGED, &ib, nullptr),
+        D9_OK);
+    uint16_t* idx = nullptr;
+    ib->Lock(0, 0, (void**)&idx, 0);
+    const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+    memcpy(idx, quad, sizeof quad);
+    ib->Unlock();
+    Clear(0xFF000000u);
+    dev->SetFVF(D9FVF_XYZRHW | D9FVF_DIFFUSE);
+    dev->SetStreamSource(0, vb, 0, sizeof(TVertex));
+    dev->SetIndices(ib);
+    ASSERT_EQ(dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 0, 0, 4, 0, 2), D9_OK);
+    ASSERT_EQ(dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 4, 0, 4, 0, 2), D9_OK);
+
+    // A vertex program: position through c0..c3, colour from c4.
+    const char* text = "!!ARBvp1.0\n"
+                       "PARAM m[4] = { program.env[0..3] };\n"
+                       "TEMP p;\n"
+                       "DP4 p.x, m[0], vertex.position;\n"
+                       "DP4 p.y, m[1], vertex.position;\n"
+                       "DP4 p.z, m[2], vertex.position;\n"
+                       "DP4 p.w, m[3], vertex.position;\n"
+                       "MAD p.z, p.z, 2.0, -p.w;\n"
+                       "MOV result.position, p;\n"
+                       "MOV result.color, program.env[4];\n"
+                       "END\n";
+    D9VertexShader* vs = nullptr;
+    ASSERT_EQ(dev->CreateVertexShader((const uint32_t*)text, &vs), D9_OK);
+    struct P
+    {
+        float x, y, z;
+    } tri[3] = {{-1, -1, 0.5f}, {-0.5f, -1, 0.5f}, {-1, -0.5f, 0.5f}};
+    const float consts[5][4] = {
+        {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {1, 1, 0, 1}};
+    dev->SetFVF(D9FVF_XYZ);
+    dev->SetVertexShader(vs);
+    dev->SetVertexShaderConstantF(0, &consts[0][0], 5);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D9PT_TRIANGLELIST, 1, tri, sizeof(P)), D9_OK);
+    dev->SetVertexShader(nullptr);
+    std::vector<uint32_t> px = Read("buffers_program");
+    EXPECT_EQ(At(px, 8, 8), 0xFF0000u);
+    EXPECT_EQ(At(px, 40, 8), 0x00FFFFu);
+    EXPECT_EQ(At(px, 24, 8), 0u);
+    EXPECT_EQ(At(px, 2, 61), 0xFFFF00u); // bottom-left corner: the program's colour
+    vs->Release();
+    vb->Release();
+    ib->Release();
+}
+
+} // namespace
