@@ -1,6 +1,6 @@
 // Texture loading from level-sized image files: a level loads about a hundred
 // JPEG and TGA textures, so a level's load time is mostly spent here.
-#include "sys/d3dx/d3dx_image.h"
+#include "sys/d3dx/d3dximage.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -31,7 +31,7 @@ static std::string _BenchImage(int side, int kind, const char* ext, bool alpha)
 {
     std::string path = _BenchDir() + "/img" + std::to_string(side) + (alpha ? "a" : "") + ext;
     if (access(path.c_str(), F_OK) == 0) return path;
-    D3DXImage img;
+    D9XImage img;
     img.width = img.height = side;
     img.hasAlpha = alpha;
     srand(7);
@@ -42,17 +42,19 @@ static std::string _BenchImage(int side, int kind, const char* ext, bool alpha)
             uint32_t b = ((x ^ y) & 0xFF), a = alpha ? (x + y) & 0xFF : 255;
             img.pixels.push_back(a << 24 | r << 16 | g << 8 | b);
         }
-    D3DXImageSaveFile(path.c_str(), img, kind);
+    D9XImageSaveFile(path.c_str(), img, kind);
     return path;
 }
 
 static void _BenchLoad(benchmark::State& state, const std::string& path)
 {
-    std::vector<D3DXImage> chain;
+    std::vector<D9XImage> chain;
     for (auto _ : state)
     {
-        D3DXImage img;
-        if (!D3DXImageLoadFile(path.c_str(), &img) || !D3DXImageBuildChain(img, 0, 0, &chain))
+        D9XImage img;
+        if (!D9XImageLoadFile(path.c_str(), &img) ||
+            !D9XImageBuildChain(img, D9XImageNextPow2(img.width), D9XImageNextPow2(img.height), 0,
+                                &chain))
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(chain.data());
     }
@@ -60,19 +62,19 @@ static void _BenchLoad(benchmark::State& state, const std::string& path)
 
 static void BM_ImageLoadJpeg(benchmark::State& state)
 {
-    _BenchLoad(state, _BenchImage((int)state.range(0), D3DXIFF_JPG, ".jpg", false));
+    _BenchLoad(state, _BenchImage((int)state.range(0), D9XIFF_JPG, ".jpg", false));
 }
 BENCHMARK(BM_ImageLoadJpeg)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
 
 static void BM_ImageLoadTga(benchmark::State& state)
 {
-    _BenchLoad(state, _BenchImage((int)state.range(0), D3DXIFF_TGA, ".tga", true));
+    _BenchLoad(state, _BenchImage((int)state.range(0), D9XIFF_TGA, ".tga", true));
 }
 BENCHMARK(BM_ImageLoadTga)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
 
 // A loading screen is not a power of two: it is rescaled before its chain is cut.
 static void BM_ImageLoadRescaled(benchmark::State& state)
 {
-    _BenchLoad(state, _BenchImage(600, D3DXIFF_JPG, ".jpg", false));
+    _BenchLoad(state, _BenchImage(600, D9XIFF_JPG, ".jpg", false));
 }
 BENCHMARK(BM_ImageLoadRescaled)->Unit(benchmark::kMillisecond);

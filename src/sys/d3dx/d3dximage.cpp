@@ -1,5 +1,5 @@
 // Image files to pixels: decoding, power-of-two sizing and mip chains.
-#include "sys/d3dx/d3dx_image.h"
+#include "sys/d3dx/d3dximage.h"
 
 #include "sys/files/files.h"
 
@@ -10,16 +10,16 @@
 #include <stb_image_write.h>
 #include <turbojpeg.h>
 
-#define _D3DXIMAGE_MAX_PIXELS (64ll << 20)
-#define _D3DXIMAGE_MAX_FILE (256l << 20)
+#define _D9XIMAGE_MAX_PIXELS (64ll << 20)
+#define _D9XIMAGE_MAX_FILE (256l << 20)
 
-static bool _D3DXImageSizeOk(int w, int h)
+static bool _D9XImageSizeOk(int w, int h)
 {
-    return w > 0 && h > 0 && w <= D3DXIMAGE_MAX_SIDE && h <= D3DXIMAGE_MAX_SIDE &&
-           (long long)w * h <= _D3DXIMAGE_MAX_PIXELS;
+    return w > 0 && h > 0 && w <= D9XIMAGE_MAX_SIDE && h <= D9XIMAGE_MAX_SIDE &&
+           (long long)w * h <= _D9XIMAGE_MAX_PIXELS;
 }
 
-static int _D3DXImageDecodeJpeg(const unsigned char* data, size_t size, D3DXImage* out)
+static int _D9XImageDecodeJpeg(const unsigned char* data, size_t size, D9XImage* out)
 {
     // Level textures are mostly JPEG, so a level's load time is spent here.
     static tjhandle s_tj;
@@ -28,7 +28,7 @@ static int _D3DXImageDecodeJpeg(const unsigned char* data, size_t size, D3DXImag
     int w, h, subsamp, colorspace;
     if (tjDecompressHeader3(s_tj, data, (unsigned long)size, &w, &h, &subsamp, &colorspace) != 0)
         return 0;
-    if (!_D3DXImageSizeOk(w, h)) return 0;
+    if (!_D9XImageSizeOk(w, h)) return 0;
     std::vector<uint32_t> pixels((size_t)w * h);
     // TJPF_BGRA writes B, G, R, A bytes with alpha 255: exactly A8R8G8B8.
     if (tjDecompress2(s_tj, data, (unsigned long)size, (unsigned char*)pixels.data(), w, w * 4, h,
@@ -38,18 +38,30 @@ static int _D3DXImageDecodeJpeg(const unsigned char* data, size_t size, D3DXImag
     out->width = w;
     out->height = h;
     out->hasAlpha = false;
+    out->fileFormat = D9XIFF_JPG;
     out->pixels.swap(pixels);
     return 1;
 }
 
-static int _D3DXImageDecodeStb(const unsigned char* data, size_t size, D3DXImage* out)
+// The kind of a file stb_image read; TGA has no signature, so it is what is left.
+static int _D9XImageKind(const unsigned char* d, size_t size)
+{
+    if (size >= 4 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G') return D9XIFF_PNG;
+    if (d[0] == 'B' && d[1] == 'M') return D9XIFF_BMP;
+    if (size >= 4 && (memcmp(d, "GIF8", 4) == 0 || memcmp(d, "8BPS", 4) == 0)) return -1;
+    if (d[0] == 'P' && (d[1] == '5' || d[1] == '6')) return -1;
+    if (d[0] == '#' && d[1] == '?') return -1;
+    return D9XIFF_TGA;
+}
+
+static int _D9XImageDecodeStb(const unsigned char* data, size_t size, D9XImage* out)
 {
     if (size > 0x7FFFFFFF) return 0;
     int w, h, comp;
-    if (!stbi_info_from_memory(data, (int)size, &w, &h, &comp) || !_D3DXImageSizeOk(w, h)) return 0;
+    if (!stbi_info_from_memory(data, (int)size, &w, &h, &comp) || !_D9XImageSizeOk(w, h)) return 0;
     unsigned char* rgba = stbi_load_from_memory(data, (int)size, &w, &h, &comp, 4);
     if (!rgba) return 0;
-    if (!_D3DXImageSizeOk(w, h))
+    if (!_D9XImageSizeOk(w, h))
     {
         stbi_image_free(rgba);
         return 0;
@@ -57,6 +69,7 @@ static int _D3DXImageDecodeStb(const unsigned char* data, size_t size, D3DXImage
     out->width = w;
     out->height = h;
     out->hasAlpha = comp == 2 || comp == 4;
+    out->fileFormat = _D9XImageKind(data, size);
     out->pixels.resize((size_t)w * h);
     const unsigned char* p = rgba;
     for (uint32_t& px : out->pixels)
@@ -68,62 +81,65 @@ static int _D3DXImageDecodeStb(const unsigned char* data, size_t size, D3DXImage
     return 1;
 }
 
-int D3DXImageDecode(const void* data, size_t size, D3DXImage* out)
+int D9XImageDecode(const void* data, size_t size, D9XImage* out)
 {
     const unsigned char* d = (const unsigned char*)data;
     if (!d || !out || size < 4) return 0;
-    if (d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return _D3DXImageDecodeJpeg(d, size, out);
-    return _D3DXImageDecodeStb(d, size, out);
+    if (d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return _D9XImageDecodeJpeg(d, size, out);
+    return _D9XImageDecodeStb(d, size, out);
 }
 
-int D3DXImageLoadFile(const char* path, D3DXImage* out)
+int D9XImageLoadFile(const char* path, D9XImage* out)
 {
     FILE* f = SysFileOpen(path, "rb");
     if (!f) return 0;
     std::vector<unsigned char> bytes;
     long size = -1;
     if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-    if (size > 0 && size <= _D3DXIMAGE_MAX_FILE && fseek(f, 0, SEEK_SET) == 0)
+    if (size > 0 && size <= _D9XIMAGE_MAX_FILE && fseek(f, 0, SEEK_SET) == 0)
     {
         bytes.resize((size_t)size);
         if (fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
     }
     fclose(f);
-    return !bytes.empty() && D3DXImageDecode(bytes.data(), bytes.size(), out);
+    return !bytes.empty() && D9XImageDecode(bytes.data(), bytes.size(), out);
 }
 
-int D3DXImageSaveFile(const char* path, const D3DXImage& image, int kind)
+int D9XImageSaveFile(const char* path, const D9XImage& image, int kind)
 {
     if (!path || image.pixels.size() != (size_t)image.width * image.height || image.pixels.empty())
         return 0;
-    std::vector<unsigned char> rgba(image.pixels.size() * 4);
-    unsigned char* p = rgba.data();
+    // Opaque images are written without an alpha channel.
+    int comp = image.hasAlpha ? 4 : 3;
+    std::vector<unsigned char> bytes(image.pixels.size() * comp);
+    unsigned char* p = bytes.data();
     for (uint32_t px : image.pixels)
     {
         *p++ = (px >> 16) & 0xFF;
         *p++ = (px >> 8) & 0xFF;
         *p++ = px & 0xFF;
-        *p++ = image.hasAlpha ? px >> 24 : 255;
+        if (comp == 4) *p++ = px >> 24;
     }
     int w = image.width, h = image.height;
+    const unsigned char* d = bytes.data();
     switch (kind)
     {
-        case D3DXIFF_BMP: return stbi_write_bmp(path, w, h, 4, rgba.data()) != 0;
-        case D3DXIFF_JPG: return stbi_write_jpg(path, w, h, 4, rgba.data(), 90) != 0;
-        case D3DXIFF_TGA: return stbi_write_tga(path, w, h, 4, rgba.data()) != 0;
-        case D3DXIFF_PNG: return stbi_write_png(path, w, h, 4, rgba.data(), w * 4) != 0;
+        case D9XIFF_BMP: return stbi_write_bmp(path, w, h, comp, d) != 0;
+        case D9XIFF_JPG: return stbi_write_jpg(path, w, h, comp, d, 90) != 0;
+        case D9XIFF_TGA: return stbi_write_tga(path, w, h, comp, d) != 0;
+        case D9XIFF_PNG: return stbi_write_png(path, w, h, comp, d, w * comp) != 0;
     }
     return 0;
 }
 
-int D3DXImageNextPow2(int n)
+int D9XImageNextPow2(int n)
 {
     int p = 1;
     while (p < n && p < (1 << 30)) p <<= 1;
     return p;
 }
 
-int D3DXImageMipCount(int width, int height)
+int D9XImageMipCount(int width, int height)
 {
     int n = 1;
     while (width > 1 || height > 1)
@@ -135,9 +151,9 @@ int D3DXImageMipCount(int width, int height)
     return n;
 }
 
-int D3DXImageResize(const D3DXImage& src, int width, int height, D3DXImage* out)
+int D9XImageResize(const D9XImage& src, int width, int height, D9XImage* out)
 {
-    if (!_D3DXImageSizeOk(width, height) || src.pixels.size() != (size_t)src.width * src.height ||
+    if (!_D9XImageSizeOk(width, height) || src.pixels.size() != (size_t)src.width * src.height ||
         src.pixels.empty())
         return 0;
     std::vector<uint32_t> pixels((size_t)width * height);
@@ -153,7 +169,7 @@ int D3DXImageResize(const D3DXImage& src, int width, int height, D3DXImage* out)
     return 1;
 }
 
-void D3DXImageHalve(const D3DXImage& src, D3DXImage* out)
+void D9XImageHalve(const D9XImage& src, D9XImage* out)
 {
     int w = src.width > 1 ? src.width / 2 : 1, h = src.height > 1 ? src.height / 2 : 1;
     // A side of 1 averages the two texels along the other side only.
@@ -181,25 +197,23 @@ void D3DXImageHalve(const D3DXImage& src, D3DXImage* out)
     out->pixels.swap(pixels);
 }
 
-int D3DXImageBuildChain(const D3DXImage& src, int maxSide, int levels,
-                        std::vector<D3DXImage>* chain)
+int D9XImageBuildChain(const D9XImage& src, int width, int height, int levels,
+                       std::vector<D9XImage>* chain)
 {
     chain->clear();
-    if (src.pixels.empty() || src.pixels.size() != (size_t)src.width * src.height) return 0;
-    int limit = maxSide > 0 ? maxSide : D3DXIMAGE_MAX_SIDE;
-    int w = D3DXImageNextPow2(src.width), h = D3DXImageNextPow2(src.height);
-    while (w > limit) w >>= 1;
-    while (h > limit) h >>= 1;
-    int full = D3DXImageMipCount(w, h);
+    if (src.pixels.empty() || src.pixels.size() != (size_t)src.width * src.height ||
+        !_D9XImageSizeOk(width, height))
+        return 0;
+    int full = D9XImageMipCount(width, height);
     int n = levels <= 0 || levels > full ? full : levels;
     chain->resize(n);
-    if (w == src.width && h == src.height)
+    if (width == src.width && height == src.height)
         (*chain)[0] = src;
-    else if (!D3DXImageResize(src, w, h, &(*chain)[0]))
+    else if (!D9XImageResize(src, width, height, &(*chain)[0]))
     {
         chain->clear();
         return 0;
     }
-    for (int i = 1; i < n; i++) D3DXImageHalve((*chain)[i - 1], &(*chain)[i]);
+    for (int i = 1; i < n; i++) D9XImageHalve((*chain)[i - 1], &(*chain)[i]);
     return 1;
 }

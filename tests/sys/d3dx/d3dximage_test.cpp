@@ -1,5 +1,5 @@
 #include "support/testing.h"
-#include "sys/d3dx/d3dx_image.h"
+#include "sys/d3dx/d3dximage.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ static Bytes Encoded(const char* kind, int comp)
     return b;
 }
 
-TEST(D3DXImage, DecodesEveryLosslessKindTopDownWithItsAlpha)
+TEST(D9XImage, DecodesEveryLosslessKindTopDownWithItsAlpha)
 {
     struct Case
     {
@@ -88,8 +88,8 @@ TEST(D3DXImage, DecodesEveryLosslessKindTopDownWithItsAlpha)
     };
     for (const Case& k : cases)
     {
-        D3DXImage img;
-        ASSERT_EQ(D3DXImageDecode(k.bytes.data(), k.bytes.size(), &img), 1) << k.name;
+        D9XImage img;
+        ASSERT_EQ(D9XImageDecode(k.bytes.data(), k.bytes.size(), &img), 1) << k.name;
         EXPECT_EQ(img.width, 3) << k.name;
         EXPECT_EQ(img.height, 2) << k.name;
         EXPECT_EQ(img.hasAlpha, k.alpha) << k.name;
@@ -98,7 +98,7 @@ TEST(D3DXImage, DecodesEveryLosslessKindTopDownWithItsAlpha)
     }
 }
 
-TEST(D3DXImage, DecodesJpegAsOpaqueBgra)
+TEST(D9XImage, DecodesJpegAsOpaqueBgra)
 {
     // Flat colour blocks survive JPEG closely enough to check the channel order.
     const int w = 16, h = 16;
@@ -113,8 +113,8 @@ TEST(D3DXImage, DecodesJpegAsOpaqueBgra)
         }
     Bytes b;
     ASSERT_TRUE(stbi_write_jpg_to_func(_Append, &b, w, h, 3, rgb, 95));
-    D3DXImage img;
-    ASSERT_EQ(D3DXImageDecode(b.data(), b.size(), &img), 1);
+    D9XImage img;
+    ASSERT_EQ(D9XImageDecode(b.data(), b.size(), &img), 1);
     EXPECT_EQ(img.width, w);
     EXPECT_FALSE(img.hasAlpha);
     auto near = [](uint32_t px, int r, int g, int bl)
@@ -126,7 +126,7 @@ TEST(D3DXImage, DecodesJpegAsOpaqueBgra)
     EXPECT_TRUE(near(img.pixels[2 * w + 13], 10, 20, 240)) << std::hex << img.pixels[2 * w + 13];
 }
 
-TEST(D3DXImage, RefusesDataThatIsNoImageOrTooLarge)
+TEST(D9XImage, RefusesDataThatIsNoImageOrTooLarge)
 {
     Bytes png = Encoded("png", 4);
     Bytes truncated(png.begin(), png.begin() + png.size() / 2);
@@ -151,57 +151,58 @@ TEST(D3DXImage, RefusesDataThatIsNoImageOrTooLarge)
     };
     for (const Case& k : cases)
     {
-        D3DXImage img;
-        EXPECT_EQ(D3DXImageDecode(k.bytes.data(), k.bytes.size(), &img), 0) << k.name;
+        D9XImage img;
+        EXPECT_EQ(D9XImageDecode(k.bytes.data(), k.bytes.size(), &img), 0) << k.name;
     }
 }
 
-TEST(D3DXImage, LoadsFilesWithTheGamePathRules)
+TEST(D9XImage, LoadsFilesWithTheGamePathRules)
 {
     TempDir dir(true);
     Bytes tga = Tga(32, false);
     ASSERT_TRUE(WriteFile("Main/Textures/Misc/Loading.TGA", std::string(tga.begin(), tga.end())));
-    D3DXImage img;
-    EXPECT_EQ(D3DXImageLoadFile("main\\textures\\misc\\loading.tga", &img), 1);
+    D9XImage img;
+    EXPECT_EQ(D9XImageLoadFile("main\\textures\\misc\\loading.tga", &img), 1);
     EXPECT_EQ(img.pixels[4], Texel(4, true));
-    EXPECT_EQ(D3DXImageLoadFile("Main\\Textures\\Misc\\missing.tga", &img), 0);
+    EXPECT_EQ(D9XImageLoadFile("Main\\Textures\\Misc\\missing.tga", &img), 0);
     WriteFile("empty.tga", "");
-    EXPECT_EQ(D3DXImageLoadFile("empty.tga", &img), 0);
+    EXPECT_EQ(D9XImageLoadFile("empty.tga", &img), 0);
 }
 
-TEST(D3DXImage, PowersOfTwoAndChainLengths)
+TEST(D9XImage, PowersOfTwoAndChainLengths)
 {
     struct Case
     {
         int n, pow2;
     } pows[] = {{-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {255, 256}, {256, 256}, {257, 512}};
-    for (const Case& k : pows) EXPECT_EQ(D3DXImageNextPow2(k.n), k.pow2) << k.n;
+    for (const Case& k : pows) EXPECT_EQ(D9XImageNextPow2(k.n), k.pow2) << k.n;
     struct Mip
     {
         int w, h, n;
     } mips[] = {{1, 1, 1}, {2, 2, 2}, {256, 256, 9}, {256, 64, 9}, {1, 8, 4}, {800, 600, 10}};
-    for (const Mip& k : mips) EXPECT_EQ(D3DXImageMipCount(k.w, k.h), k.n) << k.w << "x" << k.h;
+    for (const Mip& k : mips) EXPECT_EQ(D9XImageMipCount(k.w, k.h), k.n) << k.w << "x" << k.h;
 }
 
-static D3DXImage Solid(int w, int h, uint32_t px)
+static D9XImage Solid(int w, int h, uint32_t px)
 {
-    D3DXImage img;
+    D9XImage img;
     img.width = w, img.height = h;
     img.pixels.assign((size_t)w * h, px);
     return img;
 }
 
-TEST(D3DXImage, ChainsRoundUpToPowersOfTwoAndHalveDownToOneTexel)
+TEST(D9XImage, ChainsRescaleOnceAndHalveDownToOneTexel)
 {
     struct Case
     {
-        int w, h, maxSide, levels;
+        int w, h, toW, toH, levels;
         std::vector<std::pair<int, int>> sizes;
     } cases[] = {
-        {3, 5, 0, 0, {{4, 8}, {2, 4}, {1, 2}, {1, 1}}},
+        {3, 5, 4, 8, 0, {{4, 8}, {2, 4}, {1, 2}, {1, 1}}},
         {640,
          480,
-         0,
+         1024,
+         512,
          0,
          {{1024, 512},
           {512, 256},
@@ -214,15 +215,16 @@ TEST(D3DXImage, ChainsRoundUpToPowersOfTwoAndHalveDownToOneTexel)
           {4, 2},
           {2, 1},
           {1, 1}}},
-        {8, 8, 4, 0, {{4, 4}, {2, 2}, {1, 1}}},
-        {16, 2, 0, 2, {{16, 2}, {8, 1}}},
-        {4, 4, 0, 1, {{4, 4}}},
-        {4, 4, 0, 99, {{4, 4}, {2, 2}, {1, 1}}},
+        {8, 8, 4, 4, 0, {{4, 4}, {2, 2}, {1, 1}}},
+        {16, 2, 16, 2, 2, {{16, 2}, {8, 1}}},
+        {4, 4, 4, 4, 1, {{4, 4}}},
+        {4, 4, 4, 4, 99, {{4, 4}, {2, 2}, {1, 1}}},
     };
     for (const Case& k : cases)
     {
-        std::vector<D3DXImage> chain;
-        ASSERT_EQ(D3DXImageBuildChain(Solid(k.w, k.h, 0x80336699), k.maxSide, k.levels, &chain), 1);
+        std::vector<D9XImage> chain;
+        ASSERT_EQ(D9XImageBuildChain(Solid(k.w, k.h, 0x80336699), k.toW, k.toH, k.levels, &chain),
+                  1);
         ASSERT_EQ(chain.size(), k.sizes.size()) << k.w << "x" << k.h;
         for (size_t i = 0; i < chain.size(); i++)
         {
@@ -233,35 +235,36 @@ TEST(D3DXImage, ChainsRoundUpToPowersOfTwoAndHalveDownToOneTexel)
                 ASSERT_EQ(px, 0x80336699u) << "a flat image stays flat at level " << i;
         }
     }
-    std::vector<D3DXImage> chain;
-    EXPECT_EQ(D3DXImageBuildChain(D3DXImage(), 0, 0, &chain), 0);
+    std::vector<D9XImage> chain;
+    EXPECT_EQ(D9XImageBuildChain(D9XImage(), 4, 4, 0, &chain), 0);
+    EXPECT_EQ(D9XImageBuildChain(Solid(2, 2, 0), 0, 4, 0, &chain), 0);
 }
 
-TEST(D3DXImage, HalvingAveragesEachChannel)
+TEST(D9XImage, HalvingAveragesEachChannel)
 {
-    D3DXImage src;
+    D9XImage src;
     src.width = 2, src.height = 2;
     src.pixels = {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF};
-    D3DXImage half;
-    D3DXImageHalve(src, &half);
+    D9XImage half;
+    D9XImageHalve(src, &half);
     ASSERT_EQ(half.pixels.size(), 1u);
     EXPECT_EQ(half.pixels[0], 0x40404040u); // 255 / 4 rounded in every channel
     // A one-texel-wide column averages pairs down its length.
     src.width = 1, src.height = 4;
     src.pixels = {0x00000000, 0x02020202, 0x10203040, 0x30405060};
-    D3DXImageHalve(src, &half);
+    D9XImageHalve(src, &half);
     ASSERT_EQ(half.height, 2);
     EXPECT_EQ(half.pixels[0], 0x01010101u);
     EXPECT_EQ(half.pixels[1], 0x20304050u);
 }
 
-TEST(D3DXImage, RescalingRampsBetweenTexelsAndClampsAtTheEdges)
+TEST(D9XImage, RescalingRampsBetweenTexelsAndClampsAtTheEdges)
 {
-    D3DXImage src;
+    D9XImage src;
     src.width = 2, src.height = 1;
     src.pixels = {0xFF000000, 0xFFFFFFFF};
-    D3DXImage big;
-    ASSERT_EQ(D3DXImageResize(src, 4, 1, &big), 1);
+    D9XImage big;
+    ASSERT_EQ(D9XImageResize(src, 4, 1, &big), 1);
     int want[4] = {0, 64, 191, 255};
     for (int i = 0; i < 4; i++)
     {
@@ -270,10 +273,10 @@ TEST(D3DXImage, RescalingRampsBetweenTexelsAndClampsAtTheEdges)
     }
 }
 
-TEST(D3DXImage, SavedFilesLoadBack)
+TEST(D9XImage, SavedFilesLoadBack)
 {
     TempDir dir;
-    D3DXImage img;
+    D9XImage img;
     img.width = 3, img.height = 2, img.hasAlpha = true;
     for (int i = 0; i < 6; i++) img.pixels.push_back(Texel(i, true));
     struct Case
@@ -281,15 +284,15 @@ TEST(D3DXImage, SavedFilesLoadBack)
         int kind;
         const char* name;
         bool exact;
-    } cases[] = {{D3DXIFF_PNG, "a.png", true},
-                 {D3DXIFF_TGA, "a.tga", true},
-                 {D3DXIFF_BMP, "a.bmp", false},
-                 {D3DXIFF_JPG, "a.jpg", false}};
+    } cases[] = {{D9XIFF_PNG, "a.png", true},
+                 {D9XIFF_TGA, "a.tga", true},
+                 {D9XIFF_BMP, "a.bmp", false},
+                 {D9XIFF_JPG, "a.jpg", false}};
     for (const Case& k : cases)
     {
-        ASSERT_EQ(D3DXImageSaveFile((dir / k.name).c_str(), img, k.kind), 1) << k.name;
-        D3DXImage back;
-        ASSERT_EQ(D3DXImageLoadFile((dir / k.name).c_str(), &back), 1) << k.name;
+        ASSERT_EQ(D9XImageSaveFile((dir / k.name).c_str(), img, k.kind), 1) << k.name;
+        D9XImage back;
+        ASSERT_EQ(D9XImageLoadFile((dir / k.name).c_str(), &back), 1) << k.name;
         EXPECT_EQ(back.width, 3);
         EXPECT_EQ(back.height, 2);
         if (k.exact)
@@ -297,5 +300,5 @@ TEST(D3DXImage, SavedFilesLoadBack)
             EXPECT_EQ(back.pixels, img.pixels) << k.name;
         }
     }
-    EXPECT_EQ(D3DXImageSaveFile((dir / "a.xyz").c_str(), img, 99), 0);
+    EXPECT_EQ(D9XImageSaveFile((dir / "a.xyz").c_str(), img, 99), 0);
 }

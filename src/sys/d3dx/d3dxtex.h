@@ -1,0 +1,33 @@
+// D3DX texture stand-in: textures made empty or loaded from image files (the
+// pixel work is d3dximage.h). By default a file's sides are rounded up to
+// powers of two and the image rescaled, with a full mip chain, as D3DX does.
+// Left out: formats other than A8R8G8B8 and X8R8G8B8 for file textures.
+// Left out: the filter arguments (images are always triangle-filtered, mips box-filtered).
+// Left out: palettes (the palette argument must be null), cube and volume textures.
+#pragma once
+#include "sys/d3d/d3d.h"
+#include "sys/d3dx/d3dximage.h"
+
+#define D9X_DEFAULT 0xFFFFFFFFu         // width, height, levels: from the file, rounded
+#define D9X_DEFAULT_NONPOW2 0xFFFFFFFEu // width, height: the file's own size
+#define D9X_FROM_FILE 0xFFFFFFFDu       // width, height: the file's; levels: 1; format: the file's
+
+inline constexpr D9Result D9XERR_INVALIDDATA = (D9Result)0x88760B59u;
+
+struct D9XImageInfo
+{
+    uint32_t Width, Height, Depth, MipLevels, Format, ResourceType, ImageFileFormat;
+};
+
+// An empty texture; D9X_DEFAULT sides are 256, sides are limited to the device's largest.
+D9Result D9XCreateTexture(D9Device* device, uint32_t width, uint32_t height, uint32_t levels,
+                          uint32_t usage, uint32_t format, uint32_t pool, D9Texture** out);
+// A managed texture of the file's format with a full chain, sides rounded to powers of two.
+D9Result D9XCreateTextureFromFileA(D9Device* device, const char* path, D9Texture** out);
+// colorKey (0: none) is an opaque ARGB value whose texels become transparent black.
+// D9ERR_NOTFOUND for a file that cannot be opened, D9XERR_INVALIDDATA for one that is no image.
+D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_t width,
+                                     uint32_t height, uint32_t levels, uint32_t usage,
+                                     uint32_t format, uint32_t pool, uint32_t filter,
+                                     uint32_t mipFilter, D9Color colorKey, D9XImageInfo* info,
+                                     void* palette, D9Texture** out);

@@ -1,0 +1,139 @@
+#include "record_device.h"
+#include "support/testing.h"
+#include "sys/d3dx/d3dx.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+static D9XImage Picture(int w, int h, bool alpha)
+{
+    D9XImage img;
+    img.width = w, img.height = h, img.hasAlpha = alpha;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            img.pixels.push_back((alpha ? 0x80000000u : 0xFF000000u) | (uint32_t)(x * 40) << 16 |
+                                 (uint32_t)(y * 40) << 8 | 0x33);
+    return img;
+}
+
+static uint32_t Texel(D9Texture* tex, uint32_t level, int x, int y)
+{
+    D9LockedRect lr;
+    EXPECT_EQ(tex->LockRect(level, &lr, nullptr, D9LOCK_READONLY), D9_OK);
+    uint32_t v = *(uint32_t*)((uint8_t*)lr.pBits + y * lr.Pitch + x * 4);
+    tex->UnlockRect(level);
+    return v;
+}
+
+TEST(D9XTexture, FilesRoundUpToPowersOfTwoWithAFullChain)
+{
+    TempDir dir(true);
+    RecordDevice rd;
+    std::filesystem::create_directories("Main/Textures");
+    struct Case
+    {
+        const char* file;
+        int kind, w, h;
+        bool alpha;
+        uint32_t texW, texH, levels, format;
+    } cases[] = {
+        {"Main/Textures/a.tga", D9XIFF_TGA, 4, 4, true, 4, 4, 3, D9FMT_A8R8G8B8},
+        {"Main/Textures/b.png", D9XIFF_PNG, 3, 5, true, 4, 8, 4, D9FMT_A8R8G8B8},
+        {"Main/Textures/c.jpg", D9XIFF_JPG, 600, 100, false, 1024, 128, 11, D9FMT_X8R8G8B8},
+    };
+    for (const Case& k : cases)
+    {
+        ASSERT_EQ(D9XImageSaveFile(k.file, Picture(k.w, k.h, k.alpha), k.kind), 1);
+        std::string dataPath = std::string("MAIN\\textures\\") + (strrchr(k.file, '/') + 1);
+        D9Texture* tex = nullptr;
+        ASSERT_EQ(D9XCreateTextureFromFileA(rd.dev, dataPath.c_str(), &tex), D9_OK) << k.file;
+        D9SurfaceDesc desc;
+        tex->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Width, k.texW) << k.file;
+        EXPECT_EQ(desc.Height, k.texH) << k.file;
+        EXPECT_EQ(desc.Format, k.format) << k.file;
+        EXPECT_EQ(desc.Pool, (uint32_t)D9POOL_MANAGED);
+        EXPECT_EQ(tex->GetLevelCount(), k.levels) << k.file;
+        tex->Release();
+    }
+}
+
+TEST(D9XTexture, APowerOfTwoFileKeepsItsTexelsAndLevelsAverageThem)
+{
+    TempDir dir(true);
+    RecordDevice rd;
+    D9XImage img = Picture(4, 4, true);
+    D9XImageSaveFile("a.tga", img, D9XIFF_TGA);
+    D9Texture* tex = nullptr;
+    ASSERT_EQ(D9XCreateTextureFromFileA(rd.dev, "a.tga", &tex), D9_OK);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++)
+            EXPECT_EQ(Texel(tex, 0, x, y), img.pixels[y * 4 + x]) << x << "," << y;
+    // Level 1 texel (1, 0) averages texels (2..3, 0..1): x 80 and 120, y 0 and 40.
+    EXPECT_EQ(Texel(tex, 1, 1, 0), 0x80640000u | 20 << 8 | 0x33);
+    tex->Release();
+}
+
+TEST(D9XTexture, TheExtendedLoaderKeepsFileSizesAndKeysOutAColour)
+{
+    TempDir dir(true);
+    RecordDevice rd;
+    D9XImage img = Picture(3, 5, false);
+    D9XImageSaveFile("k.png", img, D9XIFF_PNG);
+    D9Texture* tex = nullptr;
+    D9XImageInfo info;
+    D9Color key = img.pixels[1 * 3 + 2]; // texel (2, 1)
+    ASSERT_EQ(D9XCreateTextureFromFileExA(rd.dev, "k.png", D9X_FROM_FILE, D9X_FROM_FILE,
+                                          D9X_FROM_FILE, 0, D9FMT_UNKNOWN, D9POOL_DEFAULT,
+                                          D9X_DEFAULT, D9X_DEFAULT, key, &info, nullptr, &tex),
+              D9_OK);
+    D9SurfaceDesc desc;
+    tex->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 3u);
+    EXPECT_EQ(desc.Height, 5u);
+    EXPECT_EQ(desc.Format, (uint32_t)D9FMT_A8R8G8B8); // the key needs alpha
+    EXPECT_EQ(desc.Pool, (uint32_t)D9POOL_DEFAULT);
+    EXPECT_EQ(tex->GetLevelCount(), 1u);
+    EXPECT_EQ(Texel(tex, 0, 2, 1), 0u);
+    EXPECT_EQ(Texel(tex, 0, 1, 1), img.pixels[1 * 3 + 1]);
+    EXPECT_EQ(info.Width, 3u);
+    EXPECT_EQ(info.Height, 5u);
+    EXPECT_EQ(info.Format, (uint32_t)D9FMT_X8R8G8B8);
+    EXPECT_EQ(info.ImageFileFormat, (uint32_t)D9XIFF_PNG);
+    tex->Release();
+}
+
+TEST(D9XTexture, SidesAreLimitedToTheDevicesLargestTexture)
+{
+    TempDir dir(true);
+    RecordDevice rd;
+    D9DebugSetMaxTextureSize(64);
+    D9XImageSaveFile("big.jpg", Picture(100, 20, false), D9XIFF_JPG);
+    D9Texture* tex = nullptr;
+    ASSERT_EQ(D9XCreateTextureFromFileA(rd.dev, "big.jpg", &tex), D9_OK);
+    D9SurfaceDesc desc;
+    tex->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 64u);
+    EXPECT_EQ(desc.Height, 32u);
+    tex->Release();
+    ASSERT_EQ(
+        D9XCreateTexture(rd.dev, D9X_DEFAULT, 1000, 0, 0, D9FMT_A8R8G8B8, D9POOL_MANAGED, &tex),
+        D9_OK);
+    tex->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 64u);
+    EXPECT_EQ(desc.Height, 64u);
+    EXPECT_EQ(tex->GetLevelCount(), 7u);
+    tex->Release();
+}
+
+TEST(D9XTexture, MissingAndBrokenFilesFail)
+{
+    TempDir dir(true);
+    RecordDevice rd;
+    WriteFile("broken.tga", "this is not an image at all");
+    D9Texture* tex = (D9Texture*)&rd; // must be cleared
+    EXPECT_EQ(D9XCreateTextureFromFileA(rd.dev, "Main\\nope.jpg", &tex), D9ERR_NOTFOUND);
+    EXPECT_EQ(tex, nullptr);
+    EXPECT_EQ(D9XCreateTextureFromFileA(rd.dev, "broken.tga", &tex), D9XERR_INVALIDDATA);
+    EXPECT_EQ(tex, nullptr);
+}

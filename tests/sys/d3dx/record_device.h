@@ -1,0 +1,43 @@
+// A device on the recording backend, for the D3DX tests.
+#pragma once
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "sys/d3d/d3d.h"
+
+struct RecordDevice
+{
+    D9Direct3D* d3d = nullptr;
+    D9Device* dev = nullptr;
+
+    explicit RecordDevice(uint32_t w = 640, uint32_t h = 480)
+    {
+        D9SetBackend(D9BACKEND_RECORD);
+        d3d = D9Create(D9_SDK_VERSION);
+        D9PresentParams p;
+        memset(&p, 0, sizeof p);
+        p.BackBufferWidth = w;
+        p.BackBufferHeight = h;
+        p.BackBufferFormat = D9FMT_X8R8G8B8;
+        p.BackBufferCount = 1;
+        p.SwapEffect = D9SWAPEFFECT_COPY;
+        p.Windowed = 1;
+        p.EnableAutoDepthStencil = 1;
+        p.AutoDepthStencilFormat = D9FMT_D16;
+        EXPECT_EQ(d3d->CreateDevice(0, D9DEVTYPE_HAL, nullptr, D9CREATE_HARDWARE_VERTEXPROCESSING,
+                                    &p, &dev),
+                  D9_OK);
+    }
+    ~RecordDevice()
+    {
+        if (dev) dev->Release();
+        if (d3d) d3d->Release();
+        D9DebugSetMaxTextureSize(0);
+    }
+    uint32_t RS(uint32_t code)
+    {
+        uint32_t v = 0xDEADBEEF;
+        dev->GetRenderState(code, &v);
+        return v;
+    }
+};
