@@ -1,6 +1,6 @@
 #include "sys/d3dx/d3dx.h"
 
-#include "record_device.h"
+#include "support/record_device.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

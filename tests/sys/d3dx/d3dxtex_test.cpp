@@ -1,4 +1,4 @@
-#include "record_device.h"
+#include "support/record_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dx.h"
 

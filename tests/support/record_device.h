@@ -1,4 +1,4 @@
-// A device on the recording backend, for the D3DX tests.
+// A graphics device on the recording backend: no window, no GL, every draw kept.
 #pragma once
 #include <cstring>
 #include <gtest/gtest.h>
@@ -9,12 +9,13 @@ struct RecordDevice
 {
     D9Direct3D* d3d = nullptr;
     D9Device* dev = nullptr;
+    D9PresentParams params; // as the device was created
 
     explicit RecordDevice(uint32_t w = 640, uint32_t h = 480)
     {
         D9SetBackend(D9BACKEND_RECORD);
         d3d = D9Create(D9_SDK_VERSION);
-        D9PresentParams p;
+        D9PresentParams& p = params;
         memset(&p, 0, sizeof p);
         p.BackBufferWidth = w;
         p.BackBufferHeight = h;
@@ -24,8 +25,9 @@ struct RecordDevice
         p.Windowed = 1;
         p.EnableAutoDepthStencil = 1;
         p.AutoDepthStencilFormat = D9FMT_D16;
+        D9PresentParams asked = p;
         EXPECT_EQ(d3d->CreateDevice(0, D9DEVTYPE_HAL, nullptr, D9CREATE_HARDWARE_VERTEXPROCESSING,
-                                    &p, &dev),
+                                    &asked, &dev),
                   D9_OK);
     }
     ~RecordDevice()
