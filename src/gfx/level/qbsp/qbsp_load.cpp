@@ -1,0 +1,533 @@
+// Loading a level. The file is read whole and nothing in it is trusted: every
+// lump must lie inside the file, and every count, index and range is checked
+// before it is used, so that a bad map fails to load instead of reading or
+// writing past an array.
+#include "gfx/level/qbsp/qbsp_local.h"
+
+#include "platform/core/helpers.h"
+#include "platform/core/paths.h"
+#include "sys/files/files.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+struct _QBSPFile
+{
+    const uint8_t* data;
+    size_t size;
+    BSPFileLump lumps[BSP_LUMP_COUNT];
+
+    const uint8_t* Lump(int i) const { return data + lumps[i].offset; }
+    int Count(int i, size_t record) const { return (int)((size_t)lumps[i].length / record); }
+};
+
+// Deepest tree the walks may recurse through; real levels stay far below it.
+const int kMaxTreeDepth = 1024;
+
+template <class T> T* _Alloc(int count)
+{
+    return (T*)calloc(count > 0 ? (size_t)count : 1, sizeof(T));
+}
+
+template <class T> T _Read(const uint8_t* p)
+{
+    T v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A range [first, first + count) inside an array of size total.
+bool _InRange(int first, int count, int total)
+{
+    return first >= 0 && count >= 0 && (int64_t)first + count <= total;
+}
+
+void _SortBox(float mins[3], float maxs[3])
+{
+    for (int k = 0; k < 3; k++)
+        if (mins[k] > maxs[k])
+        {
+            float t = mins[k];
+            mins[k] = maxs[k];
+            maxs[k] = t;
+        }
+}
+
+void _ConvertBox(const float inMins[3], const float inMaxs[3], float mins[3], float maxs[3])
+{
+    _QBSPConvert(inMins, mins);
+    _QBSPConvert(inMaxs, maxs);
+    _SortBox(mins, maxs);
+}
+
+void _ConvertIntBox(const int32_t inMins[3], const int32_t inMaxs[3], float mins[3], float maxs[3])
+{
+    float a[3] = {(float)inMins[0], (float)inMins[1], (float)inMins[2]};
+    float b[3] = {(float)inMaxs[0], (float)inMaxs[1], (float)inMaxs[2]};
+    _ConvertBox(a, b, mins, maxs);
+}
+
+int _QBSPLoadVert(QBSP* level, const _QBSPFile& f)
+{
+    int n = f.Count(BSP_LUMP_VERTICES, sizeof(BSPFileVertex));
+    level->vertices = _Alloc<QBSPVertex>(n);
+    level->vertexColors = _Alloc<uint8_t>(n * 4);
+    if (!level->vertices || !level->vertexColors) return 0;
+    level->vertexCount = n;
+    const uint8_t* p = f.Lump(BSP_LUMP_VERTICES);
+    for (int i = 0; i < n; i++)
+    {
+        BSPFileVertex fv = _Read<BSPFileVertex>(p + (size_t)i * sizeof(BSPFileVertex));
+        QBSPVertex& v = level->vertices[i];
+        _QBSPConvert(fv.position, v.pos);
+        _QBSPConvert(fv.normal, v.normal);
+        v.tex[0][0] = fv.texCoord[0];
+        v.tex[0][1] = fv.texCoord[1];
+        v.tex[1][0] = fv.lightmapCoord[0];
+        v.tex[1][1] = fv.lightmapCoord[1];
+        uint8_t* c = level->vertexColors + (size_t)i * 4;
+        memcpy(c, fv.color, 4);
+        _QBSPScaleColor(&c[0], &c[1], &c[2], 4.0f);
+    }
+    return 1;
+}
+
+// The faces, with every vertex, mesh-index, texture and lightmap reference checked.
+int _QBSPLoadFaces(QBSP* level, const _QBSPFile& f)
+{
+    int textures = f.Count(BSP_LUMP_TEXTURES, sizeof(BSPFileTexture));
+    int indices = f.Count(BSP_LUMP_MESHINDICES, 4);
+    const uint8_t* p = f.Lump(BSP_LUMP_FACES);
+    for (int i = 0; i < level->faceCount; i++)
+    {
+        BSPFileFace face = _Read<BSPFileFace>(p + (size_t)i * sizeof(BSPFileFace));
+        // A lightmap number is checked when the face is drawn: the level keeps the
+        // lightmaps it could make, which may be fewer than the file holds.
+        if (face.texture >= textures) return 0;
+        switch (face.type)
+        {
+            case BSP_FACE_POLYGON:
+            case BSP_FACE_MESH:
+                if (!_InRange(face.firstVertex, face.vertexCount, level->vertexCount) ||
+                    !_InRange(face.firstMeshIndex, face.meshIndexCount, indices))
+                    return 0;
+                break;
+            case BSP_FACE_BILLBOARD:
+                if (face.firstVertex < 0 || face.firstVertex >= level->vertexCount) return 0;
+                break;
+            default: break; // never drawn nor moved
+        }
+        float n[3];
+        _QBSPConvert(face.normal, n);
+        memcpy(face.normal, n, sizeof n);
+        level->faces[i] = face;
+    }
+    return 1;
+}
+
+// A texture name from the file, refused when it would lead out of the texture folder.
+bool _SafeTextureName(const char* name)
+{
+    if (!name[0] || name[0] == '/' || name[0] == '\\' || strchr(name, ':')) return false;
+    const char* part = name;
+    for (const char* c = name;; c++)
+        if (*c == 0 || *c == '/' || *c == '\\')
+        {
+            if (c - part == 2 && part[0] == '.' && part[1] == '.') return false;
+            if (*c == 0) return true;
+            part = c + 1;
+        }
+}
+
+bool _CanOpen(const std::string& path)
+{
+    FILE* fp = SysFileOpen(path.c_str(), "rb");
+    if (!fp) return false;
+    fclose(fp);
+    return true;
+}
+
+int _QBSPLoadTextures(QBSP* level, const _QBSPFile& f, const char* folder)
+{
+    int n = f.Count(BSP_LUMP_TEXTURES, sizeof(BSPFileTexture));
+    level->textures = _Alloc<QBSPTextureSlot>(n);
+    if (!level->textures) return 0;
+    level->textureCount = n;
+    const uint8_t* p = f.Lump(BSP_LUMP_TEXTURES);
+    for (int i = 0; i < n; i++)
+    {
+        BSPFileTexture t = _Read<BSPFileTexture>(p + (size_t)i * sizeof(BSPFileTexture));
+        char name[sizeof t.name + 1];
+        memcpy(name, t.name, sizeof t.name);
+        name[sizeof t.name] = 0;
+        if (!_SafeTextureName(name)) continue;
+        std::string base = folder ? std::string(folder) + "\\" + name : std::string(name);
+        std::string path = base + ".jpg";
+        if (!_CanOpen(path))
+        {
+            path = base + ".tga";
+            if (!_CanOpen(path)) continue; // drawn without a texture
+        }
+        QBSPTextureSlot& slot = level->textures[i];
+        slot.flags = (uint32_t)t.surfaceFlags;
+        slot.contents = t.contentFlags;
+        char file[256] = {};
+        PathGetBaseName(path.c_str(), file, sizeof file - 1);
+        if (SysStrICmp(file, "invisible") == 0)
+        {
+            slot.flags |= QBSP_SLOT_NODRAW;
+            continue;
+        }
+        slot.texture = _QBSPTextureHooks()->create(path.c_str());
+        if (!slot.texture) slot.flags |= QBSP_SLOT_NODRAW;
+    }
+    return 1;
+}
+
+int _QBSPLoadLightmaps(QBSP* level, const _QBSPFile& f)
+{
+    int n = f.Count(BSP_LUMP_LIGHTMAPS, BSP_LIGHTMAP_BYTES);
+    if (n == 0) return 1;
+    level->lightmaps = _Alloc<Texture*>(n);
+    uint32_t* texels = _Alloc<uint32_t>(BSP_LIGHTMAP_SIZE * BSP_LIGHTMAP_SIZE);
+    int ok = level->lightmaps && texels;
+    const uint8_t* p = f.Lump(BSP_LUMP_LIGHTMAPS);
+    for (int i = 0; ok && i < n; i++)
+    {
+        const uint8_t* rgb = p + (size_t)i * BSP_LIGHTMAP_BYTES;
+        for (int k = 0; k < BSP_LIGHTMAP_SIZE * BSP_LIGHTMAP_SIZE; k++)
+        {
+            uint8_t r = rgb[k * 3], g = rgb[k * 3 + 1], b = rgb[k * 3 + 2];
+            _QBSPScaleColor(&r, &g, &b, 3.0f);
+            texels[k] = 0xFF000000u | ((uint32_t)r << 16) | ((uint32_t)g << 8) | b;
+        }
+        Texture* t = _QBSPTextureHooks()->createLightmap(i, texels);
+        if (!t)
+            ok = 0;
+        else
+            level->lightmaps[level->lightmapCount++] = t;
+    }
+    free(texels);
+    return ok;
+}
+
+int _QBSPLoadNodes(QBSP* level, const _QBSPFile& f)
+{
+    const uint8_t* p = f.Lump(BSP_LUMP_NODES);
+    for (int i = 0; i < level->nodeCount; i++)
+    {
+        BSPFileNode fn = _Read<BSPFileNode>(p + (size_t)i * sizeof(BSPFileNode));
+        if (fn.plane < 0 || fn.plane >= f.Count(BSP_LUMP_PLANES, sizeof(BSPFilePlane))) return 0;
+        for (int c : fn.children)
+            // Children come after their parent, so no walk can loop.
+            if (c >= 0 ? (c <= i || c >= level->nodeCount) : (-(int64_t)c - 1 >= level->leafCount))
+                return 0;
+        QBSPNode& n = level->nodes[i];
+        n.plane = fn.plane;
+        n.children[0] = fn.children[0];
+        n.children[1] = fn.children[1];
+        _ConvertIntBox(fn.mins, fn.maxs, n.mins, n.maxs);
+    }
+    // Depth of each subtree, from the last node back (children have higher numbers).
+    int* depth = _Alloc<int>(level->nodeCount);
+    if (!depth) return 0;
+    int ok = 1;
+    for (int i = level->nodeCount - 1; i >= 0 && ok; i--)
+    {
+        int d = 0;
+        for (int c : level->nodes[i].children)
+            if (c >= 0 && depth[c] > d) d = depth[c];
+        depth[i] = d + 1;
+        if (depth[i] > kMaxTreeDepth) ok = 0;
+    }
+    free(depth);
+    return ok;
+}
+
+int _QBSPLoadLeaves(QBSP* level, const _QBSPFile& f)
+{
+    int leafFaces = f.Count(BSP_LUMP_LEAFFACES, 4);
+    int leafBrushes = f.Count(BSP_LUMP_LEAFBRUSHES, 4);
+    const uint8_t* p = f.Lump(BSP_LUMP_LEAVES);
+    for (int i = 0; i < level->leafCount; i++)
+    {
+        BSPFileLeaf fl = _Read<BSPFileLeaf>(p + (size_t)i * sizeof(BSPFileLeaf));
+        if (!_InRange(fl.firstLeafFace, fl.leafFaceCount, leafFaces) ||
+            !_InRange(fl.firstLeafBrush, fl.leafBrushCount, leafBrushes))
+            return 0;
+        QBSPLeaf& l = level->leaves[i];
+        l.cluster = fl.cluster;
+        l.area = fl.area;
+        _ConvertIntBox(fl.mins, fl.maxs, l.mins, l.maxs);
+        for (int k = 0; k < 3; k++) l.centre[k] = (l.mins[k] + l.maxs[k]) * 0.5f;
+        l.firstLeafFace = fl.firstLeafFace;
+        l.leafFaceCount = fl.leafFaceCount;
+        l.firstLeafBrush = fl.firstLeafBrush;
+        l.leafBrushCount = fl.leafBrushCount;
+    }
+    return 1;
+}
+
+// An array of 32-bit indices, each below limit.
+int _QBSPLoadIndexList(int32_t* out, int count, const uint8_t* p, int limit)
+{
+    memcpy(out, p, (size_t)count * 4);
+    for (int i = 0; i < count; i++)
+        if (out[i] < 0 || out[i] >= limit) return 0;
+    return 1;
+}
+
+int _QBSPLoadPlanes(QBSP* level, const _QBSPFile& f)
+{
+    int n = f.Count(BSP_LUMP_PLANES, sizeof(BSPFilePlane));
+    level->planes = _Alloc<QBSPPlane>(n);
+    if (!level->planes) return 0;
+    level->planeCount = n;
+    const uint8_t* p = f.Lump(BSP_LUMP_PLANES);
+    for (int i = 0; i < n; i++)
+    {
+        BSPFilePlane fp = _Read<BSPFilePlane>(p + (size_t)i * sizeof(BSPFilePlane));
+        _QBSPConvert(fp.normal, &level->planes[i].normal.x);
+        level->planes[i].dist = fp.dist;
+    }
+    return 1;
+}
+
+int _QBSPLoadVis(QBSP* level, const _QBSPFile& f)
+{
+    int64_t len = f.lumps[BSP_LUMP_VISIBILITY].length;
+    if (len == 0) return 1;
+    if (len < 8) return 0;
+    const uint8_t* p = f.Lump(BSP_LUMP_VISIBILITY);
+    int32_t clusters = _Read<int32_t>(p), bytes = _Read<int32_t>(p + 4);
+    if (clusters < 0 || bytes < 0 || (int64_t)clusters * bytes > len - 8 ||
+        (int64_t)bytes * 8 < clusters)
+        return 0;
+    level->clusterCount = clusters;
+    level->clusterBytes = bytes;
+    if (clusters == 0) return 1;
+    level->vis = _Alloc<uint8_t>(clusters * bytes);
+    if (!level->vis) return 0;
+    memcpy(level->vis, p + 8, (size_t)clusters * bytes);
+    for (int i = 0; i < level->leafCount; i++)
+        if (level->leaves[i].cluster >= clusters) return 0;
+    return 1;
+}
+
+int _QBSPLoadVertInd(QBSP* level, const _QBSPFile& f)
+{
+    int n = f.Count(BSP_LUMP_MESHINDICES, 4);
+    level->indices = _Alloc<uint16_t>(n);
+    if (!level->indices) return 0;
+    level->indexCount = n;
+    const uint8_t* p = f.Lump(BSP_LUMP_MESHINDICES);
+    for (int i = 0; i < n; i++) level->indices[i] = (uint16_t)_Read<int32_t>(p + (size_t)i * 4);
+    // Every index of a drawn face names one of that face's own vertices.
+    for (int i = 0; i < level->faceCount; i++)
+    {
+        const BSPFileFace& face = level->faces[i];
+        if (face.type != BSP_FACE_POLYGON && face.type != BSP_FACE_MESH) continue;
+        for (int k = 0; k < face.meshIndexCount; k++)
+        {
+            int32_t v = _Read<int32_t>(p + ((size_t)face.firstMeshIndex + k) * 4);
+            if (v < 0 || v >= face.vertexCount) return 0;
+        }
+    }
+    return 1;
+}
+
+int _QBSPLoadBrushes(QBSP* level, const _QBSPFile& f)
+{
+    const uint8_t* p = f.Lump(BSP_LUMP_BRUSHES);
+    for (int i = 0; i < level->brushCount; i++)
+    {
+        BSPFileBrush b = _Read<BSPFileBrush>(p + (size_t)i * sizeof(BSPFileBrush));
+        if (!_InRange(b.firstSide, b.sideCount, level->brushSideCount)) return 0;
+        level->brushes[i] = b;
+    }
+    p = f.Lump(BSP_LUMP_BRUSHSIDES);
+    for (int i = 0; i < level->brushSideCount; i++)
+    {
+        BSPFileBrushSide s = _Read<BSPFileBrushSide>(p + (size_t)i * sizeof(BSPFileBrushSide));
+        if (s.plane < 0 || s.plane >= level->planeCount || s.texture < 0 ||
+            s.texture >= level->textureCount)
+            return 0;
+        level->brushSides[i] = s;
+    }
+    return 1;
+}
+
+// Entity blocks: each "{...}" of the lump's text, read from memory so that no
+// separator between blocks (CR LF, blank lines) can lead the reading astray;
+// a brace inside a quoted value stays in its block.
+int _QBSPLoadEntities(QBSP* level, const _QBSPFile& f, QBSPEntityCallback callback, void* user)
+{
+    const char* p = (const char*)f.Lump(BSP_LUMP_ENTITIES);
+    const char* end = p + f.lumps[BSP_LUMP_ENTITIES].length;
+    const char* nul = (const char*)memchr(p, 0, (size_t)(end - p));
+    if (nul) end = nul;
+    std::string block;
+    for (;;)
+    {
+        while (p < end && *p != '{') p++; // text between blocks is passed over
+        if (p >= end) return 1;
+        const char* open = ++p;
+        bool quoted = false;
+        while (p < end && (quoted || *p != '}'))
+        {
+            if (*p == '"') quoted = !quoted;
+            p++;
+        }
+        if (p >= end || p == open) return 0; // unterminated or empty block
+        block.assign(open, (size_t)(p - open));
+        p++;
+        callback(block.c_str(), level, user);
+    }
+}
+
+int _QBSPLoadAll(QBSP* level, const std::string& bytes, const char* folder,
+                 QBSPEntityCallback callback, void* user)
+{
+    _QBSPFile f;
+    f.data = (const uint8_t*)bytes.data();
+    f.size = bytes.size();
+    if (f.size < sizeof(BSPFileHeader)) return 0;
+    memcpy(f.lumps, f.data + 8, sizeof f.lumps);
+    for (int i = 0; i < BSP_LUMP_COUNT; i++)
+    {
+        if (i == BSP_LUMP_EFFECTS || i == BSP_LUMP_LIGHTGRID) continue; // not read
+        const BSPFileLump& l = f.lumps[i];
+        if (l.offset < 0 || l.length < 0 || (uint64_t)l.offset + (uint64_t)l.length > f.size)
+            return 0;
+    }
+
+    level->faceCount = f.Count(BSP_LUMP_FACES, sizeof(BSPFileFace));
+    level->nodeCount = f.Count(BSP_LUMP_NODES, sizeof(BSPFileNode));
+    level->leafCount = f.Count(BSP_LUMP_LEAVES, sizeof(BSPFileLeaf));
+    level->leafFaceCount = f.Count(BSP_LUMP_LEAFFACES, 4);
+    level->brushCount = f.Count(BSP_LUMP_BRUSHES, sizeof(BSPFileBrush));
+    level->leafBrushCount = f.Count(BSP_LUMP_LEAFBRUSHES, 4);
+    level->brushSideCount = f.Count(BSP_LUMP_BRUSHSIDES, sizeof(BSPFileBrushSide));
+    // Both walks start at node 0.
+    if (level->nodeCount < 1 || level->leafCount < 1) return 0;
+    level->faces = _Alloc<BSPFileFace>(level->faceCount);
+    level->faceDrawn = BitArrayCreate(level->faceCount, &level->faceDrawnWords);
+    level->nodes = _Alloc<QBSPNode>(level->nodeCount);
+    level->leaves = _Alloc<QBSPLeaf>(level->leafCount);
+    level->leafFaces = _Alloc<int32_t>(level->leafFaceCount);
+    level->brushes = _Alloc<BSPFileBrush>(level->brushCount);
+    level->brushTested = BitArrayCreate(level->brushCount, &level->brushTestedWords);
+    level->leafBrushes = _Alloc<int32_t>(level->leafBrushCount);
+    level->brushSides = _Alloc<BSPFileBrushSide>(level->brushSideCount);
+    if (!level->faces || !level->faceDrawn || !level->nodes || !level->leaves ||
+        !level->leafFaces || !level->brushes || !level->brushTested || !level->leafBrushes ||
+        !level->brushSides)
+        return 0;
+
+    if (!_QBSPLoadVert(level, f) || !_QBSPLoadFaces(level, f)) return 0;
+    if (!_QBSPLoadTextures(level, f, folder)) return 0;
+    _QBSPLoadLightmaps(level, f); // the level is drawn with the lightmaps made so far
+    if (!_QBSPLoadPlanes(level, f) || !_QBSPLoadNodes(level, f) || !_QBSPLoadLeaves(level, f))
+        return 0;
+    if (!_QBSPLoadIndexList(level->leafFaces, level->leafFaceCount, f.Lump(BSP_LUMP_LEAFFACES),
+                            level->faceCount))
+        return 0;
+    if (!_QBSPLoadVis(level, f) || !_QBSPLoadVertInd(level, f) || !_QBSPLoadBrushes(level, f))
+        return 0;
+    if (!_QBSPLoadIndexList(level->leafBrushes, level->leafBrushCount, f.Lump(BSP_LUMP_LEAFBRUSHES),
+                            level->brushCount))
+        return 0;
+    if (!_QBSPLoadModels(level, f.data, f.lumps)) return 0;
+    if (callback && !_QBSPLoadEntities(level, f, callback, user)) return 0;
+    memset(level->world, 0, sizeof level->world);
+    level->world[0] = level->world[5] = level->world[10] = level->world[15] = 1;
+    QBSPUseVertexColors(level, false);
+    return 1;
+}
+
+void _ReleaseTexture(Texture** t)
+{
+    if (*t) _QBSPTextureHooks()->release(t);
+    *t = nullptr;
+}
+
+} // namespace
+
+void _QBSPConvert(const float in[3], float out[3])
+{
+    float x = in[0], y = in[1], z = in[2];
+    out[0] = x;
+    out[1] = z;
+    out[2] = -y + 0.0f; // no negative zeros
+}
+
+void _QBSPScaleColor(uint8_t* r, uint8_t* g, uint8_t* b, float factor)
+{
+    uint8_t* c[3] = {r, g, b};
+    float v[3];
+    float s = 1.0f;
+    for (int i = 0; i < 3; i++)
+    {
+        v[i] = (float)*c[i] * factor * 0.003921569f;
+        if (v[i] > 1.0f && 1.0f / v[i] < s) s = 1.0f / v[i];
+    }
+    for (int i = 0; i < 3; i++) *c[i] = (uint8_t)(int)(v[i] * s * 255.0f);
+}
+
+uint32_t* BitArrayCreate(int bits, int* words)
+{
+    *words = (bits > 0 ? bits : 0) / 32 + 1;
+    return (uint32_t*)calloc((size_t)*words, sizeof(uint32_t));
+}
+
+void BitArrayClear(uint32_t* words, int count)
+{
+    memset(words, 0, (size_t)count * 4);
+}
+
+QBSP* QBSPLoad(const char* path, const char* textureFolder, QBSPEntityCallback callback, void* user)
+{
+    std::string bytes;
+    if (!path || !FileReadAll(path, bytes)) return nullptr;
+    QBSP* level = (QBSP*)calloc(1, sizeof(QBSP));
+    if (!level) return nullptr;
+    if (!_QBSPLoadAll(level, bytes, textureFolder, callback, user))
+    {
+        QBSPDestroy(&level);
+        return nullptr;
+    }
+    return level;
+}
+
+void QBSPDestroy(QBSP** levelp)
+{
+    QBSP* level = levelp ? *levelp : nullptr;
+    if (!level) return;
+    for (int i = 0; level->textures && i < level->textureCount; i++)
+        _ReleaseTexture(&level->textures[i].texture);
+    for (int i = 0; i < level->lightmapCount; i++) _ReleaseTexture(&level->lightmaps[i]);
+    for (int m = 0; level->models && m < level->modelCount; m++)
+    {
+        QBSPBrushModel& model = level->models[m];
+        for (int b = 0; model.brushes && b < model.brushCount; b++)
+        {
+            free(model.brushes[b].localPlanes);
+            free(model.brushes[b].worldPlanes);
+            free(model.brushes[b].textures);
+        }
+        free(model.brushes);
+    }
+    void* arrays[] = {
+        level->vertices,   level->vertexColors, level->faces,  level->faceDrawn, level->brushTested,
+        level->textures,   level->lightmaps,    level->nodes,  level->leaves,    level->planes,
+        level->leafFaces,  level->indices,      level->models, level->brushes,   level->leafBrushes,
+        level->brushSides, level->vis};
+    for (void* a : arrays) free(a);
+    free(level);
+}

@@ -1,0 +1,27 @@
+// Where the level's textures come from. Until the texture cache is part of the
+// game, the default hooks make no textures: every surface is then skipped as
+// not drawable and the level has no lightmaps.
+#include "gfx/level/qbsp/qbsp_local.h"
+
+static Texture* _NoTexture(const char*)
+{
+    return nullptr;
+}
+static Texture* _NoLightmap(int, const uint32_t*)
+{
+    return nullptr;
+}
+static void _NoRelease(Texture**) {}
+
+static const QBSPTextureHooks s_defaultHooks = {_NoTexture, _NoLightmap, _NoRelease};
+static QBSPTextureHooks s_hooks = s_defaultHooks;
+
+void QBSPSetTextureHooks(const QBSPTextureHooks* hooks)
+{
+    s_hooks = hooks ? *hooks : s_defaultHooks;
+}
+
+const QBSPTextureHooks* _QBSPTextureHooks()
+{
+    return &s_hooks;
+}

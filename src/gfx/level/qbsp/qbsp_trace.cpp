@@ -1,0 +1,345 @@
+// Traces: a point or an axis-aligned box swept along a segment, clipped
+// against brush planes with a margin that keeps it 1/32 unit short of the
+// surface it meets. The world is walked through the tree; a brush model's
+// brushes are clipped one by one where the model stands.
+//
+// Clipping starts the entering fraction at -1, so a box resting within the
+// margin of a floor reports that floor (at fraction 0), not some other side of
+// its brush; a move that starts inside a brush sets start-solid, and one that
+// stays inside it all-solid with fraction 0.
+#include "gfx/level/qbsp/qbsp_local.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+// The trace under way (the traces are not re-entrant).
+struct _QBSPTraceState
+{
+    QBSP* level;
+    HitRecord* out;
+    float maxFraction;
+    float start[3], disp[3];
+    float mins[3], maxs[3], extents[3];
+    bool point;
+};
+_QBSPTraceState s_trace;
+
+inline float _Dot(const float a[3], const float b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void _Begin(QBSP* level, const vec3* mins, const vec3* maxs, const vec3* start, const vec3* end,
+            HitRecord* out, float maxFraction)
+{
+    memset(out, 0, sizeof *out);
+    out->surface = -1;
+    out->brush = -1;
+    out->fraction = maxFraction;
+    _QBSPTraceState& t = s_trace;
+    t.level = level;
+    t.out = out;
+    t.maxFraction = maxFraction;
+    t.start[0] = start->x;
+    t.start[1] = start->y;
+    t.start[2] = start->z;
+    t.disp[0] = end->x - start->x;
+    t.disp[1] = end->y - start->y;
+    t.disp[2] = end->z - start->z;
+    t.point = !(mins && maxs);
+    for (int k = 0; k < 3; k++)
+    {
+        t.mins[k] = t.point ? 0 : (&mins->x)[k];
+        t.maxs[k] = t.point ? 0 : (&maxs->x)[k];
+        t.extents[k] = std::fmax(-t.mins[k], t.maxs[k]);
+    }
+}
+
+// Clips the trace against one convex brush; side(s, normal, dist, texture) gives
+// each of its planes as normal . p = dist.
+template <class Side> void _QBSPClip(int sideCount, Side side, int brush)
+{
+    const _QBSPTraceState& t = s_trace;
+    HitRecord* out = t.out;
+    float enter = -1, leave = 1;
+    float bestNormal[3] = {0, 0, 0}, bestDist = 0;
+    int bestTexture = -1;
+    bool startOut = false, endOut = false;
+    for (int s = 0; s < sideCount; s++)
+    {
+        const float* n;
+        float dist;
+        int texture;
+        side(s, &n, &dist, &texture);
+        float d1;
+        if (t.point)
+            d1 = _Dot(n, t.start) - dist;
+        else
+        {
+            // The corner of the box that meets the plane first.
+            float p[3];
+            for (int k = 0; k < 3; k++) p[k] = t.start[k] + (n[k] < 0 ? t.maxs[k] : t.mins[k]);
+            d1 = _Dot(n, p) - dist;
+        }
+        float d2 = d1 + _Dot(n, t.disp);
+        if (d1 > 0) startOut = true;
+        if (d2 > 0) endOut = true;
+        // In front of this side for the whole move: the brush is missed.
+        if (d1 > 0 && (d2 >= QBSP_MARGIN || d2 >= d1)) return;
+        // Behind it for the whole move: it does not bound the move.
+        if (d1 <= 0 && d2 <= 0) continue;
+        if (d1 > d2)
+        {
+            float f = (d1 - QBSP_MARGIN) / (d1 - d2);
+            if (f > enter)
+            {
+                enter = f;
+                memcpy(bestNormal, n, sizeof bestNormal);
+                bestDist = dist;
+                bestTexture = texture;
+            }
+        }
+        else
+        {
+            float f = (d1 + QBSP_MARGIN) / (d1 - d2);
+            if (f < leave) leave = f;
+        }
+    }
+    if (!startOut)
+    {
+        out->startSolid = 1;
+        if (!endOut)
+        {
+            out->allSolid = 1;
+            out->fraction = 0;
+            out->brush = brush;
+        }
+        return;
+    }
+    if (enter < leave && enter > -1 && enter < out->fraction)
+    {
+        out->fraction = enter < 0 ? 0 : enter;
+        out->normal = {bestNormal[0], bestNormal[1], bestNormal[2]};
+        out->distance = bestDist;
+        out->surface = bestTexture;
+        out->brush = brush;
+    }
+}
+
+void _QBSPTraceLeafBrush(QBSP* level, int b)
+{
+    if (BitArrayTest(level->brushTested, b)) return;
+    BitArraySet(level->brushTested, b);
+    const BSPFileBrush& brush = level->brushes[b];
+    const BSPFileBrushSide* sides = level->brushSides + brush.firstSide;
+    _QBSPClip(
+        brush.sideCount,
+        [&](int s, const float** n, float* dist, int* texture)
+        {
+            const QBSPPlane& p = level->planes[sides[s].plane];
+            *n = &p.normal.x;
+            *dist = p.dist;
+            *texture = sides[s].texture;
+        },
+        b);
+}
+
+void _QBSPTraceBrush(const QBSPBrushCopy& copy)
+{
+    // World planes are kept as normal . p + d = 0.
+    _QBSPClip(
+        copy.sideCount,
+        [&](int s, const float** n, float* dist, int* texture)
+        {
+            *n = &copy.worldPlanes[s].normal.x;
+            *dist = -copy.worldPlanes[s].dist;
+            *texture = copy.textures[s];
+        },
+        -1);
+}
+
+void _QBSPTraceLeaf(QBSP* level, int leafIndex)
+{
+    const QBSPLeaf& leaf = level->leaves[leafIndex];
+    if (leaf.leafBrushCount == 0) return;
+    const _QBSPTraceState& t = s_trace;
+    // Where the moving point can be while its box touches the leaf: the leaf's box
+    // grown by the box's far sides (its maximum below, its minimum above), by the
+    // margin the clipping keeps, and by one unit, since compilers store the bounds
+    // of a leaf cut to whole units.
+    vec3 lo, hi;
+    for (int k = 0; k < 3; k++)
+    {
+        (&lo.x)[k] = leaf.mins[k] - t.maxs[k] - 1 - 2 * QBSP_MARGIN;
+        (&hi.x)[k] = leaf.maxs[k] - t.mins[k] + 1 + 2 * QBSP_MARGIN;
+    }
+    vec3 s = {t.start[0], t.start[1], t.start[2]}, d = {t.disp[0], t.disp[1], t.disp[2]};
+    float f = 1.0f;
+    RayBoxIntersect(&s, &d, &lo, &hi, &f, nullptr);
+    if (f == 1.0f) return;
+    for (int k = leaf.leafBrushCount - 1; k >= 0; k--)
+        _QBSPTraceLeafBrush(level, level->leafBrushes[leaf.firstLeafBrush + k]);
+}
+
+void _QBSPTraceNode(QBSP* level, int node, float f0, float f1, const float* p0in, const float* p1in)
+{
+    const _QBSPTraceState& t = s_trace;
+    float p0[3] = {p0in[0], p0in[1], p0in[2]}, p1[3] = {p1in[0], p1in[1], p1in[2]};
+    for (;;)
+    {
+        if (t.out->fraction <= f0) return;
+        if (node < 0)
+        {
+            _QBSPTraceLeaf(level, -(node + 1));
+            return;
+        }
+        const QBSPNode& n = level->nodes[node];
+        const QBSPPlane& plane = level->planes[n.plane];
+        const float* normal = &plane.normal.x;
+        float t1 = _Dot(normal, p0) - plane.dist, t2 = _Dot(normal, p1) - plane.dist;
+        float offset = 0;
+        if (!t.point)
+            offset = std::fabs(t.extents[0] * normal[0]) + std::fabs(t.extents[1] * normal[1]) +
+                     std::fabs(t.extents[2] * normal[2]);
+        // A side is left out only when the move stays beyond the margin from it.
+        if (t1 >= offset + QBSP_MARGIN && t2 >= offset + QBSP_MARGIN)
+        {
+            node = n.children[0];
+            continue;
+        }
+        if (t1 < -offset - QBSP_MARGIN && t2 < -offset - QBSP_MARGIN)
+        {
+            node = n.children[1];
+            continue;
+        }
+        int side;
+        float frac, frac2;
+        if (t1 < t2)
+        {
+            float idist = 1.0f / (t1 - t2);
+            side = 1;
+            frac2 = (t1 + offset + QBSP_MARGIN) * idist;
+            frac = (t1 - offset + QBSP_MARGIN) * idist;
+        }
+        else if (t1 > t2)
+        {
+            float idist = 1.0f / (t1 - t2);
+            side = 0;
+            frac2 = (t1 - offset - QBSP_MARGIN) * idist;
+            frac = (t1 + offset + QBSP_MARGIN) * idist;
+        }
+        else
+        {
+            side = 0;
+            frac = 1;
+            frac2 = 0;
+        }
+        frac = std::fmin(std::fmax(frac, 0.0f), 1.0f);
+        frac2 = std::fmin(std::fmax(frac2, 0.0f), 1.0f);
+        float mid[3];
+        for (int k = 0; k < 3; k++) mid[k] = p0[k] + frac * (p1[k] - p0[k]);
+        _QBSPTraceNode(level, n.children[side], f0, f0 + frac * (f1 - f0), p0, mid);
+        for (int k = 0; k < 3; k++) p0[k] = p0[k] + frac2 * (p1[k] - p0[k]);
+        f0 = f0 + frac2 * (f1 - f0);
+        node = n.children[side ^ 1];
+    }
+}
+
+} // namespace
+
+void QBSPTrace(QBSP* level, const vec3* mins, const vec3* maxs, const vec3* start, const vec3* end,
+               HitRecord* out, float maxFraction)
+{
+    if (!out || !start || !end) return;
+    _Begin(level, mins, maxs, start, end, out, maxFraction);
+    if (!level) return;
+    BitArrayClear(level->brushTested, level->brushTestedWords);
+    float p0[3] = {start->x, start->y, start->z}, p1[3] = {end->x, end->y, end->z};
+    _QBSPTraceNode(level, 0, 0.0f, maxFraction, p0, p1);
+}
+
+int QBSPTraceModel(QBSP* level, int model, const vec3* mins, const vec3* maxs, const vec3* start,
+                   const vec3* end, HitRecord* out, float maxFraction)
+{
+    if (!out || !start || !end) return 0;
+    _Begin(level, mins, maxs, start, end, out, maxFraction);
+    if (!level || model < 1 || model >= level->modelCount) return 0;
+    const QBSPBrushModel& m = level->models[model];
+    if (m.flags & QBSP_MODEL_HIDDEN) return 0;
+    const _QBSPTraceState& t = s_trace;
+    // The model's box as its grown brushes fill it, grown by the moving box as for a leaf.
+    vec3 lo, hi;
+    for (int k = 0; k < 3; k++)
+    {
+        float pos = (&m.position.x)[k];
+        (&lo.x)[k] = pos + m.mins[k] / QBSP_MODEL_SHRINK - t.maxs[k] - 2 * QBSP_MARGIN;
+        (&hi.x)[k] = pos + m.maxs[k] / QBSP_MODEL_SHRINK - t.mins[k] + 2 * QBSP_MARGIN;
+    }
+    vec3 d = {t.disp[0], t.disp[1], t.disp[2]};
+    float f = 1.0f;
+    if (RayBoxIntersect(start, &d, &lo, &hi, &f, nullptr) && f < 1.0f)
+        for (int b = 0; b < m.brushCount; b++) _QBSPTraceBrush(m.brushes[b]);
+    return out->fraction < maxFraction;
+}
+
+int RayBoxIntersect(const vec3* start, const vec3* d, const vec3* boxMin, const vec3* boxMax,
+                    float* t, vec3* normal)
+{
+    static const vec3 faceNormals[6] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
+                                        {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
+    const float* S = &start->x;
+    const float* D = &d->x;
+    const float* lo = &boxMin->x;
+    const float* hi = &boxMax->x;
+    float tmin = 0, tmax = 1;
+    int face = 0;
+    for (int k = 0; k < 3; k++)
+    {
+        float farT, nearT;
+        int nearFace;
+        if (D[k] < -1e-10f)
+        {
+            farT = (lo[k] - S[k]) / D[k];
+            nearT = (hi[k] - S[k]) / D[k];
+            nearFace = k * 2 + 1;
+        }
+        else if (D[k] > 1e-10f)
+        {
+            farT = (hi[k] - S[k]) / D[k];
+            nearT = (lo[k] - S[k]) / D[k];
+            nearFace = k * 2;
+        }
+        else
+        {
+            if (S[k] < lo[k] || S[k] > hi[k]) return 0;
+            continue;
+        }
+        if (k == 0)
+        {
+            if (farT < 0) return 0;
+            tmax = std::fmin(farT, 1.0f);
+            if (nearT >= 0)
+            {
+                if (nearT > tmax) return 0;
+                tmin = nearT;
+                face = nearFace;
+            }
+            continue;
+        }
+        if (farT < tmin) return 0;
+        if (farT <= tmax - 1e-6f) tmax = farT;
+        if (nearT >= tmin + 1e-6f)
+        {
+            if (nearT > tmax) return 0;
+            tmin = nearT;
+            face = nearFace;
+        }
+    }
+    if (tmax < 1e-6f) return 0;
+    *t = tmin;
+    if (normal) *normal = faceNormals[face];
+    return 1;
+}

@@ -1,0 +1,304 @@
+// Level test helpers: compiled fixture levels as bytes that tests can edit,
+// fake texture hooks that record what the level asked for, and a brute-force
+// trace that clips against every brush of a level.
+#pragma once
+#include "gfx/level/qbsp/qbsp_local.h"
+#include "mapc.h"
+#include "support/mapfixtures.h"
+#include "support/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// A BSP file in memory.
+struct BspBytes
+{
+    std::vector<uint8_t> bytes;
+
+    static BspBytes Compile(const std::string& map, bool lighting = true)
+    {
+        BspBytes b;
+        std::string log;
+        MapCompileOptions o;
+        o.lighting = lighting;
+        EXPECT_EQ(1, MapCompile(map, o, &b.bytes, &log)) << log;
+        return b;
+    }
+    BSPFileLump Lump(int i) const
+    {
+        BSPFileLump l;
+        memcpy(&l, bytes.data() + 8 + i * 8, sizeof l);
+        return l;
+    }
+    void SetLump(int i, int32_t offset, int32_t length)
+    {
+        BSPFileLump l{offset, length};
+        memcpy(bytes.data() + 8 + i * 8, &l, sizeof l);
+    }
+    int Count(int lump, size_t record) const { return Lump(lump).length / (int)record; }
+    // Record n of a lump, to read or change in place.
+    template <class T> T Get(int lump, int n) const
+    {
+        T v;
+        memcpy(&v, bytes.data() + Lump(lump).offset + n * sizeof(T), sizeof v);
+        return v;
+    }
+    template <class T> void Put(int lump, int n, const T& v)
+    {
+        memcpy(bytes.data() + Lump(lump).offset + n * sizeof(T), &v, sizeof v);
+    }
+    // Gives a lump new contents, appended at the end of the file.
+    void Replace(int lump, const std::string& data)
+    {
+        while (bytes.size() % 4) bytes.push_back(0);
+        SetLump(lump, (int32_t)bytes.size(), (int32_t)data.size());
+        bytes.insert(bytes.end(), data.begin(), data.end());
+    }
+    std::string Save(const TempDir& dir, const char* name = "level.bsp") const
+    {
+        std::string path = dir / name;
+        WriteFile(path, std::string(bytes.begin(), bytes.end()));
+        return path;
+    }
+};
+
+// Fake texture hooks: every texture is a distinct non-null pointer; what was asked is kept.
+struct FakeTextures
+{
+    static inline std::vector<std::string> created;
+    static inline std::vector<std::vector<uint32_t>> lightmaps;
+    static inline int released = 0;
+    static inline int failLightmapFrom = 1 << 30;
+
+    static Texture* Create(const char* path)
+    {
+        created.push_back(path);
+        return (Texture*)(intptr_t)(0x1000 + created.size());
+    }
+    static Texture* CreateLightmap(int index, const uint32_t* texels)
+    {
+        if (index >= failLightmapFrom) return nullptr;
+        lightmaps.emplace_back(texels, texels + 128 * 128);
+        return (Texture*)(intptr_t)(0x100000 + index);
+    }
+    static void Release(Texture**) { released++; }
+
+    FakeTextures()
+    {
+        created.clear();
+        lightmaps.clear();
+        released = 0;
+        failLightmapFrom = 1 << 30;
+        static const QBSPTextureHooks hooks = {Create, CreateLightmap, Release};
+        QBSPSetTextureHooks(&hooks);
+    }
+    ~FakeTextures() { QBSPSetTextureHooks(nullptr); }
+};
+
+// A level loaded from fixture bytes, destroyed at the end of the test.
+struct LoadedLevel
+{
+    TempDir dir;
+    QBSP* level = nullptr;
+    explicit LoadedLevel(const BspBytes& b, const char* folder = nullptr)
+    {
+        level = QBSPLoad(b.Save(dir).c_str(), folder, nullptr, nullptr);
+    }
+    ~LoadedLevel() { QBSPDestroy(&level); }
+};
+
+// What clipping against one brush gives, in double precision.
+struct OracleHit
+{
+    double fraction = 1;
+    double normal[3] = {0, 0, 0};
+    bool hit = false, startSolid = false, allSolid = false;
+    double startDepth = -1e30; // the start's distance outside the nearest side (negative inside)
+};
+
+// Clips a trace against one convex brush given as planes n . p = d.
+inline OracleHit OracleClip(const std::vector<std::array<double, 4>>& planes, const double s[3],
+                            const double e[3], const double* mins, const double* maxs)
+{
+    const double m = 0.03125;
+    OracleHit r;
+    double enter = -1, leave = 1;
+    bool startOut = false, endOut = false;
+    double best[3] = {0, 0, 0};
+    for (const auto& p : planes)
+    {
+        double a[3], b[3];
+        for (int k = 0; k < 3; k++)
+        {
+            double ofs = mins ? (p[k] < 0 ? maxs[k] : mins[k]) : 0;
+            a[k] = s[k] + ofs;
+            b[k] = e[k] + ofs;
+        }
+        double d1 = p[0] * a[0] + p[1] * a[1] + p[2] * a[2] - p[3];
+        double d2 = p[0] * b[0] + p[1] * b[1] + p[2] * b[2] - p[3];
+        if (d1 > 0) startOut = true;
+        if (d2 > 0) endOut = true;
+        r.startDepth = std::max(r.startDepth, d1);
+        if (d1 > 0 && (d2 >= m || d2 >= d1)) return r;
+        if (d1 <= 0 && d2 <= 0) continue;
+        if (d1 > d2)
+        {
+            double f = (d1 - m) / (d1 - d2);
+            if (f > enter)
+            {
+                enter = f;
+                for (int k = 0; k < 3; k++) best[k] = p[k];
+            }
+        }
+        else
+        {
+            double f = (d1 + m) / (d1 - d2);
+            if (f < leave) leave = f;
+        }
+    }
+    if (!startOut)
+    {
+        r.startSolid = true;
+        r.allSolid = !endOut;
+        if (r.allSolid)
+        {
+            r.hit = true;
+            r.fraction = 0;
+        }
+        return r;
+    }
+    if (enter < leave && enter > -1)
+    {
+        r.hit = true;
+        r.fraction = enter < 0 ? 0 : enter;
+        for (int k = 0; k < 3; k++) r.normal[k] = best[k];
+    }
+    return r;
+}
+
+// One brush for the brute-force trace. A loose brush may be missed by the level's
+// tree where it reaches: compilers file brushes that stop nothing (no solid contents)
+// into the leaves they mostly fill, not into every one they touch.
+struct OracleBrush
+{
+    std::vector<std::array<double, 4>> planes; // n . p = d
+    bool loose = false;
+};
+using OracleBrushes = std::vector<OracleBrush>;
+
+// The world brushes of a loaded level.
+inline OracleBrushes WorldBrushes(const QBSP* level)
+{
+    OracleBrushes out;
+    for (int b = 0; b < level->models[0].brushCount; b++)
+    {
+        OracleBrush ob;
+        const BSPFileBrush& brush = level->brushes[b];
+        for (int s = 0; s < brush.sideCount; s++)
+        {
+            const QBSPPlane& p = level->planes[level->brushSides[brush.firstSide + s].plane];
+            ob.planes.push_back({p.normal.x, p.normal.y, p.normal.z, p.dist});
+        }
+        ob.loose = !(level->textures[brush.texture].contents & BSP_CONTENTS_SOLID);
+        out.push_back(ob);
+    }
+    return out;
+}
+
+// The brushes of brush model m where it stands now.
+inline OracleBrushes ModelBrushes(const QBSP* level, int m)
+{
+    OracleBrushes out;
+    for (int b = 0; b < level->models[m].brushCount; b++)
+    {
+        OracleBrush ob;
+        const QBSPBrushCopy& c = level->models[m].brushes[b];
+        for (int s = 0; s < c.sideCount; s++)
+        {
+            const QBSPPlane& p = c.worldPlanes[s];
+            ob.planes.push_back({p.normal.x, p.normal.y, p.normal.z, -p.dist});
+        }
+        out.push_back(ob);
+    }
+    return out;
+}
+
+// Compares a trace against clipping every brush of the list, one by one.
+// A hit must be as near as the nearest brush and come from a brush that is hit there.
+inline void ExpectTraceMatchesOracle(const HitRecord& h, const OracleBrushes& brushes,
+                                     const vec3& s, const vec3& e, const vec3* mins,
+                                     const vec3* maxs, const char* what)
+{
+    double S[3] = {s.x, s.y, s.z}, E[3] = {e.x, e.y, e.z};
+    double mn[3], mx[3];
+    if (mins)
+        for (int k = 0; k < 3; k++)
+        {
+            mn[k] = (&mins->x)[k];
+            mx[k] = (&maxs->x)[k];
+        }
+    double length = std::sqrt((E[0] - S[0]) * (E[0] - S[0]) + (E[1] - S[1]) * (E[1] - S[1]) +
+                              (E[2] - S[2]) * (E[2] - S[2]));
+    double tolerance = length > 0 ? std::max(2e-5, 0.01 / length) : 1e-5;
+    std::vector<OracleHit> hits;
+    double best = 1, bestLoose = 1;
+    bool startSolid = false, allSolid = false, startLoose = false, allLoose = false;
+    bool touching = false;
+    for (const OracleBrush& b : brushes)
+    {
+        OracleHit o = OracleClip(b.planes, S, E, mins ? mn : nullptr, mins ? mx : nullptr);
+        hits.push_back(o);
+        if (o.hit) bestLoose = std::min(bestLoose, o.fraction);
+        if (o.hit && !b.loose) best = std::min(best, o.fraction);
+        startLoose |= o.startSolid;
+        allLoose |= o.allSolid;
+        if (!b.loose)
+        {
+            startSolid |= o.startSolid;
+            allSolid |= o.allSolid;
+        }
+        // Compilers cut the tree with a tolerance: a start a hair inside a brush may lie
+        // in a leaf that does not list it.
+        if (o.startSolid && o.startDepth > -0.125) touching = true;
+    }
+    SCOPED_TRACE(testing::Message() << what << " from (" << s.x << " " << s.y << " " << s.z
+                                    << ") to (" << e.x << " " << e.y << " " << e.z << ")");
+    EXPECT_LE(h.fraction, best + tolerance);
+    EXPECT_GE(h.fraction, bestLoose - tolerance);
+    // Once something is hit at fraction 0 the walk stops, so the flags may miss later brushes.
+    if (h.fraction > 0 && !touching)
+    {
+        EXPECT_TRUE(!startSolid || h.startSolid);
+        EXPECT_TRUE(!h.startSolid || startLoose);
+        EXPECT_TRUE(!allSolid || h.allSolid);
+        EXPECT_TRUE(!h.allSolid || allLoose);
+    }
+    if (h.fraction < 1 && !h.allSolid)
+    {
+        int b = h.brush;
+        if (b < 0)
+        {
+            // A brush-model hit names no brush: some brush must be hit there with that normal.
+            bool found = false;
+            for (const OracleHit& o : hits)
+                if (o.hit && std::fabs(o.fraction - h.fraction) <= tolerance &&
+                    o.normal[0] * h.normal.x + o.normal[1] * h.normal.y + o.normal[2] * h.normal.z >
+                        0.999)
+                    found = true;
+            EXPECT_TRUE(found);
+            return;
+        }
+        ASSERT_LT(b, (int)hits.size());
+        EXPECT_TRUE(hits[b].hit);
+        EXPECT_NEAR(hits[b].fraction, h.fraction, tolerance);
+        EXPECT_GT(hits[b].normal[0] * h.normal.x + hits[b].normal[1] * h.normal.y +
+                      hits[b].normal[2] * h.normal.z,
+                  0.999);
+    }
+}

@@ -1,0 +1,79 @@
+#include "support/openarena.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+static const char* kBase = "/usr/share/games/openarena/baseoa/";
+
+static bool _Unzip(const std::string& archive, const char* pattern, const std::string& into)
+{
+    std::string a = archive, p = pattern, d = into;
+    char* argv[] = {(char*)"unzip", (char*)"-q", (char*)"-o", a.data(),
+                    p.data(),       (char*)"-d", d.data(),    nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "unzip", nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Unpacks the archives (later ones win) into a cache folder named after them, once:
+// the unpacking goes to a private folder that is renamed into place when whole.
+static std::string _Unpacked(const char* name, const std::vector<std::string>& archives,
+                             const char* pattern)
+{
+    std::string stamp;
+    for (const std::string& a : archives)
+    {
+        struct stat st;
+        if (stat((kBase + a).c_str(), &st) != 0) return "";
+        stamp += "-" + std::to_string((long long)st.st_size);
+    }
+    std::string dir = "/tmp/kk-openarena-" + std::to_string(getuid()) + "/" + name + stamp;
+    if (fs::exists(dir + "/.done")) return dir;
+    std::error_code ec;
+    fs::create_directories(fs::path(dir).parent_path(), ec);
+    std::string tmp = dir + ".part" + std::to_string(getpid());
+    fs::remove_all(tmp, ec);
+    fs::create_directories(tmp, ec);
+    for (const std::string& a : archives)
+        if (!_Unzip(kBase + a, pattern, tmp))
+        {
+            fs::remove_all(tmp, ec);
+            return "";
+        }
+    FILE* f = fopen((tmp + "/.done").c_str(), "w");
+    if (f) fclose(f);
+    fs::rename(tmp, dir, ec);
+    if (ec) fs::remove_all(tmp, ec); // another run got there first
+    return fs::exists(dir + "/.done") ? dir : "";
+}
+
+std::string OpenArenaMapFolder()
+{
+    std::string dir = _Unpacked("maps", {"pak1-maps.pk3"}, "maps/*.bsp");
+    return dir.empty() ? dir : dir + "/maps";
+}
+
+std::vector<std::string> OpenArenaMaps()
+{
+    std::vector<std::string> out;
+    std::string dir = OpenArenaMapFolder();
+    if (dir.empty()) return out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".bsp") out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string OpenArenaTextureFolder()
+{
+    return _Unpacked("textures", {"pak0.pk3", "pak4-textures.pk3"}, "textures/*");
+}
