@@ -27,3 +27,4 @@ int _fxExpandDraw(FXExpandData*)
 {
     return 1;
 }
+void _fxDebrisDraw(FXDebrisData*) {}

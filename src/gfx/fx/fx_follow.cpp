@@ -1,24 +1,44 @@
 // Effects that follow a model instance, at its origin or at one of its joints.
+// The instance is held by its handle and resolved at every use.
 #include "gfx/fx/fx_local.h"
 
-// Model instances are not part of the engine yet: an effect made to follow one
-// ends on its first update, as it would once the instance were gone.
-void _FXAttach(FX* fx, ModelInstance*)
+void _FXAttach(FX* fx, ModelInstance* inst)
 {
+    InstanceGetHandle(&fx->attached, inst);
     fx->flags |= FXF_ATTACHED;
+}
+
+ModelInstance* FXGetAttached(FX* fx)
+{
+    if (!(fx->flags & FXF_ATTACHED)) return nullptr;
+    return InstanceFromHandle(&fx->attached);
 }
 
 bool _FXInstanceGone(const FX* fx)
 {
-    return (fx->flags & FXF_ATTACHED) != 0;
+    return (fx->flags & FXF_ATTACHED) && !InstanceFromHandle(&fx->attached);
 }
 
-bool _FXFollowPoint(FX*, D9Vector3*)
+void FXGetAttachPos(FX* fx, ModelInstance* inst, float out[3])
 {
-    return false;
+    if (fx->joint != -1)
+        InstanceGetJointPos(inst, fx->joint, out);
+    else
+        InstanceGetWorldOrigin(inst, out);
 }
 
-bool _FXJointPoint(FX*, int, D9Vector3*)
+bool _FXFollowPoint(FX* fx, D9Vector3* out)
 {
-    return false;
+    ModelInstance* inst = FXGetAttached(fx);
+    if (!inst) return false;
+    FXGetAttachPos(fx, inst, &out->x);
+    return true;
+}
+
+bool _FXJointPoint(FX* fx, int joint, D9Vector3* out)
+{
+    ModelInstance* inst = FXGetAttached(fx);
+    if (!inst) return false;
+    InstanceGetJointPos(inst, joint, &out->x);
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/fx/fx.h"
+#include "gfx/scene/instance.h"
 #include "platform/core/timer.h"
 #include "sys/d3dx/d3dxmath.h"
 
@@ -25,14 +26,16 @@ struct FXData
 struct FX;
 typedef int (*FXFunc)(FX* fx, int msg, intptr_t param);
 
-struct FX : public IDObject
+struct FX
 {
+    ObjectID id = NULL_OBJECTID; // what the game's FXHandle holds
     int32_t type = 0;
     FXData* data = nullptr;
     FXFunc handler = nullptr;
     Timer duration = {};
     uint32_t flags = 0;
-    int32_t joint = -1; // of the followed instance; -1: its origin
+    InstanceHandle attached = NULL_OBJECTID; // the followed instance
+    int32_t joint = -1;                      // of the followed instance; -1: its origin
     FXCollideFunc collide = nullptr;
 };
 
@@ -41,6 +44,8 @@ void _FXAttach(FX* fx, ModelInstance* inst); // follows the instance from now on
 bool _FXInstanceGone(const FX* fx);          // attached, and the instance no longer resolves
 void _FXBlendBegin();                        // the additive state every effect draws in
 void _FXBlendEnd();                          // the normal drawing state again
+ModelInstance* FXGetAttached(FX* fx);        // the followed instance while its handle resolves
+void FXGetAttachPos(FX* fx, ModelInstance* inst, float out[3]); // at the joint, or the origin
 bool FXCallUser(FX* fx, const float start[3], const float end[3], float* fraction,
                 float normal[3]); // the collision callback's answer; false without one
 // The point the effect follows this update; false when it follows nothing.
@@ -303,6 +308,24 @@ struct FXGatherData : FXData
     Timer spawnTimer;
     std::vector<_FXGatherParticle> particles;
 };
+
+struct _FXDebrisPiece
+{
+    InstanceHandle inst; // hidden: the effect draws it
+    D9Vector3 spawn;     // never changes after spawning
+    D9Vector3 dir;       // unit length
+    D9Vector3 velocity;
+};
+
+struct FXDebrisData : FXData
+{
+    float speed;
+    D9Vector3 velocity, accel;
+    Timer timer;
+    std::vector<_FXDebrisPiece> pieces;
+    ~FXDebrisData() override; // releases the pieces
+};
+void _fxDebrisDraw(FXDebrisData* d); // the pieces, in the normal drawing state
 
 #define FX_LIGHTNING_STEPS 20 // billboards per segment of the bolt
 

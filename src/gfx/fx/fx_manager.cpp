@@ -13,14 +13,20 @@ static std::vector<FX*> s_effects; // in creation order
 
 FX* _FXResolve(FXHandle h)
 {
-    // Entities share the handle pool: anything that is not an effect resolves to nothing.
-    return dynamic_cast<FX*>(IDPoolGet<IDObject>(h.id));
+    // The handle pool is shared with entities and instances: only a live effect of
+    // the list resolves, so no other object is ever taken for one.
+    void* p = IDPoolGetObject(&h.id);
+    if (!p) return nullptr;
+    for (FX* fx : s_effects)
+        if (fx == p) return fx;
+    return nullptr;
 }
 
 static void _FXFree(FX* fx)
 {
     fx->handler(fx, FX_DESTROY, 0);
     delete fx->data;
+    IDPoolFree(&fx->id);
     delete fx;
 }
 
@@ -46,6 +52,7 @@ FXHandle FXCreate(int type, const void* params, double durationMs, ModelInstance
         delete fx;
         return FX_NOHANDLE;
     }
+    IDPoolAlloc(fx, &fx->id);
     s_effects.push_back(fx);
     return {fx->id};
 }

@@ -1,6 +1,9 @@
 // The effect manager and the particle types, on a fixed clock and a seeded
 // generator: life cycles, spawning, motion, fading and the lightning's path.
 #include "gfx/fx/fx_local.h"
+#include "gfx/scene/model_fixtures.h"
+#include "gfx/scene/scene.h"
+#include "gfx/scene/scene_device.h"
 #include "support/testing.h"
 #include "sys/files/files.h"
 
@@ -172,9 +175,18 @@ TEST_F(Effects, OtherPooledObjectsNeverResolveAsEffects)
     struct Thing : IDObject
     {
     } thing;
-    EXPECT_EQ(_FXResolve({thing.id}), nullptr);
-    FXKill({thing.id}); // nothing happens to it
-    EXPECT_FALSE(FXExists({thing.id}));
+    int plain = 0;
+    ObjectID raw;
+    IDPoolAlloc(&plain, &raw);
+    for (ObjectID id : {thing.id, raw})
+    {
+        EXPECT_EQ(_FXResolve({id}), nullptr);
+        FXKill({id}); // nothing happens to it
+        FXEnable({id}, false);
+        EXPECT_FALSE(FXExists({id}));
+    }
+    EXPECT_EQ(plain, 0);
+    IDPoolFree(&raw);
 }
 
 TEST_F(Effects, TheCollisionCallbackGetsItsArgumentsAndItsAnswerComesBack)
@@ -279,9 +291,13 @@ TEST(ExpandQuad, LiesAcrossItsFacingDirection)
         D9Vector3 facing;
         bool flat; // a real quad: corners span a square of side 2 sqrt 2
     } cases[] = {
-        {{0, 1, 0}, true},       {{1, 0, 0}, true},  {{0, 0, 1}, true}, {{1, 1, 1}, true},
-        {{0.6f, 0, 0.8f}, true}, {{0, 5, 0}, false}, // an axis direction not of unit length
-                                                     // vanishes
+        {{0, 1, 0}, true},
+        {{1, 0, 0}, true},
+        {{0, 0, 1}, true},
+        {{1, 1, 1}, true},
+        {{0.6f, 0, 0.8f}, true},
+        {{0, 5, 0}, false}, // an axis direction not of unit length
+                            // vanishes
         {{3, 0, 0}, false},
     };
     for (const Case& c : cases)
@@ -741,4 +757,208 @@ TEST_F(Effects, APhaseWithoutLengthIsOverAtOnce)
     FXKill(cloud);
     Frames(1);
     EXPECT_EQ(FXCount(), 0);
+}
+
+// ---- Following an instance, and debris ----
+
+namespace
+{
+class Following : public Effects
+{
+protected:
+    SceneDevice device; // models keep their meshes in the device's buffers
+    TempDir dir{true};
+    Model* tri = nullptr;
+    Model* arm = nullptr;
+    void SetUp() override
+    {
+        Effects::SetUp();
+        Ms3dFixture t = Ms3dFixture::Triangle1();
+        t.materials = {Ms3dFixture::Material{}}; // debris fades by its material
+        t.groups[0].material = 0;
+        WriteFile("tri.ms3d", t.Bytes());
+        // One joint "hand", at y = 1 in the bind pose.
+        Ms3dFixture a = Ms3dFixture::Triangle1();
+        a.vertices[2].bone = 0;
+        Ms3dFixture::Joint j;
+        j.name = "hand";
+        j.position[1] = 1;
+        a.joints = {j};
+        a.totalFrames = 1;
+        WriteFile("arm.ms3d", a.Bytes());
+        tri = ModelLoad(0, "tri.ms3d");
+        arm = ModelLoad(0, "arm.ms3d");
+        ASSERT_TRUE(tri && arm);
+    }
+    void TearDown() override
+    {
+        FXDestroyAll();
+        InstanceDestroyAll();
+        ModelRelease(&tri);
+        ModelRelease(&arm);
+        EXPECT_EQ(ModelCount(), 0); // every piece of debris has let go of its model
+        ModelDestroyAll();
+    }
+    static void Move(ModelInstance* i, float x, float y, float z)
+    {
+        float p[3] = {x, y, z};
+        InstanceSetPosition(i, p, false);
+        InstanceAnimate(i); // the world matrix is composed here
+    }
+};
+
+FXDebrisParams Debris(Model* m, int count)
+{
+    FXDebrisParams p = {};
+    p.model = m;
+    p.origin[0] = 100;
+    p.origin[1] = 50;
+    p.count = count;
+    p.duration = 10000;
+    return p;
+}
+} // namespace
+
+TEST_F(Following, AnEffectFollowsItsInstanceOrOneOfItsJoints)
+{
+    ModelInstance* body = InstanceCreate(0, arm, 0, 0, 0, 0, nullptr);
+    Move(body, 5, 0, -2);
+    FXPulseParams p = {};
+    p.sizeA = p.sizeB = 1;
+    p.duration = 100;
+    p.repeat = 1;
+    FXHandle atOrigin = FXCreate(FX_PULSE, &p, -1, body, -1, nullptr);
+    FXHandle atHand = FXCreate(FX_PULSE, &p, -1, body, 0, nullptr);
+    Frames(1);
+    D9Vector3 want = {5, 0, -2};
+    EXPECT_LT(Dist(Data<FXPulseData>(atOrigin)->position, want), 1e-5);
+    want.y = 1;
+    EXPECT_LT(Dist(Data<FXPulseData>(atHand)->position, want), 1e-5);
+    Move(body, -3, 4, 0);
+    Frames(1);
+    want = {-3, 4, 0};
+    EXPECT_LT(Dist(Data<FXPulseData>(atOrigin)->position, want), 1e-5);
+    EXPECT_EQ(FXGetAttached(_FXResolve(atOrigin)), body);
+}
+
+TEST_F(Following, AnEffectOnAnInstanceEndsWhenTheInstanceIsReleased)
+{
+    ModelInstance* body = InstanceCreate(0, tri, 0, 0, 0, 0, nullptr);
+    FXCloudParams c = Cloud(10, 1);
+    c.spawnInterval = 5;
+    FXHandle cloud = FXCreate(FX_CLOUD, &c, -1, body, -1, nullptr);
+    FXLightningParams b = Bolt(3);
+    FXHandle bolt = FXCreate(FX_LIGHTNING, &b, -1, body, -1, nullptr);
+    FXHandle dormant = FXCreate(FX_LIGHTNING, &b, -1, body, -1, nullptr);
+    FXEnable(dormant, false);
+    Frames(20);
+    ASSERT_FALSE(Data<FXCloudData>(cloud)->particles.empty());
+    ASSERT_FALSE(FXIsActive(dormant));
+    D9Vector3 lastSeen = Data<FXLightningData>(bolt)->origin;
+    InstanceRelease(&body);
+    Frames(1);
+    // Killed on the next update: the cloud fades out what it has, the bolt dims
+    // where it was, and the one that was waiting has nothing left to show.
+    EXPECT_NE(_FXResolve(cloud)->flags & FXF_KILL, 0u);
+    EXPECT_NE(_FXResolve(bolt)->flags & FXF_KILL, 0u);
+    EXPECT_FALSE(FXExists(dormant));
+    EXPECT_FALSE(Data<FXCloudData>(cloud)->particles.empty());
+    EXPECT_LT(Dist(Data<FXLightningData>(bolt)->origin, lastSeen), 1e-6);
+    Frames(250);
+    EXPECT_FALSE(FXExists(cloud));
+    EXPECT_FALSE(FXExists(bolt));
+    EXPECT_EQ(FXCount(), 0);
+}
+
+TEST_F(Following, AStreamRunsFromTheFollowedPointToAJointOfTheSameInstance)
+{
+    ModelInstance* body = InstanceCreate(0, arm, 0, 0, 0, 0, nullptr);
+    Move(body, 10, 0, 0);
+    FXStreamParams p = {};
+    p.spawnInterval = 5;
+    p.travelTime = 100;
+    p.fadeTime = 100;
+    p.destJoint = 0;
+    p.maxParticles = 10;
+    p.followAxis = 3;
+    p.spawning = 1;
+    p.dest[0] = 999; // replaced by the joint
+    FXHandle h = FXCreate(FX_STREAM, &p, -1, body, -1, nullptr);
+    Frames(1);
+    const _FXStreamParticle& s = Data<FXStreamData>(h)->particles.at(0);
+    EXPECT_LT(Dist(s.start, {10, 0, 0}), 1e-5);
+    EXPECT_LT(Dist(s.end, {10, 1, 0}), 1e-5);
+}
+
+TEST_F(Following, DebrisFallsByItsAccelerationPerUpdate)
+{
+    FXDebrisParams p = Debris(tri, 10);
+    p.accel[1] = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        p.boxMin[i] = -50;
+        p.boxMax[i] = 50;
+    }
+    FXHandle h = FXCreate(FX_DEBRIS, &p, -1, nullptr, -1, nullptr);
+    FXDebrisData* d = Data<FXDebrisData>(h);
+    ASSERT_EQ(d->pieces.size(), 10u);
+    EXPECT_EQ(InstanceHiddenList().size(), 10u); // drawn by the effect, not the scene
+    Frames(5);
+    for (const _FXDebrisPiece& piece : d->pieces)
+    {
+        EXPECT_LE(fabsf(piece.spawn.x - 100), 50.0f);
+        EXPECT_LE(fabsf(piece.spawn.y - 50), 50.0f);
+        float at[3];
+        InstanceGetWorldPos(InstanceFromHandle(&piece.inst), at);
+        EXPECT_FLOAT_EQ(at[0], piece.spawn.x);
+        EXPECT_NEAR(at[1], piece.spawn.y - 15.0f, 1e-4); // 1 + 2 + 3 + 4 + 5
+        EXPECT_FLOAT_EQ(at[2], piece.spawn.z);
+        // Half way to its end: half faded.
+        MeshMaterial m = {};
+        ASSERT_EQ(InstanceGetMaterialCount(InstanceFromHandle(&piece.inst)), 1u);
+        InstanceGetMaterial(InstanceFromHandle(&piece.inst), 0, &m);
+        EXPECT_NEAR(m.Diffuse.a, 1.0f - 50.0f / 10000.0f, 1e-4);
+    }
+}
+
+TEST_F(Following, DebrisBouncesHalfwayBackWithItsDirectionReflected)
+{
+    static int calls;
+    calls = 0;
+    FXCollideFunc floor = [](const float*, const float*, float* fraction, float normal[3])
+    {
+        ++calls;
+        *fraction = 0.5f;
+        normal[0] = 0;
+        normal[1] = 1;
+        normal[2] = 0;
+        return true;
+    };
+    FXDebrisParams p = Debris(tri, 1);
+    p.velocity[1] = -4;
+    FXHandle h = FXCreate(FX_DEBRIS, &p, -1, nullptr, -1, floor);
+    _FXDebrisPiece& piece = Data<FXDebrisData>(h)->pieces.at(0);
+    Frames(1);
+    EXPECT_EQ(calls, 1);
+    float at[3];
+    InstanceGetWorldPos(InstanceFromHandle(&piece.inst), at);
+    EXPECT_FLOAT_EQ(at[1], piece.spawn.y - 2.0f);
+    EXPECT_LT(Dist(piece.dir, {0, 1, 0}), 1e-6);
+    EXPECT_FLOAT_EQ(piece.velocity.y, -4.0f); // back to the initial velocity
+}
+
+TEST_F(Following, DebrisEndsOnItsOwnTimeAndLetsGoOfItsPieces)
+{
+    FXDebrisParams p = Debris(tri, 6);
+    p.duration = 100;
+    FXHandle h = FXCreate(FX_DEBRIS, &p, -1, nullptr, -1, nullptr);
+    EXPECT_EQ(InstanceCount(), 6);
+    EXPECT_EQ(tri->refs, 6);
+    Frames(11);
+    EXPECT_FALSE(FXExists(h));
+    EXPECT_EQ(InstanceCount(), 0);
+    EXPECT_EQ(tri->refs, 0);
+    // Without a model there is nothing to throw.
+    p.model = nullptr;
+    EXPECT_FALSE(FXExists(FXCreate(FX_DEBRIS, &p, -1, nullptr, -1, nullptr)));
 }
