@@ -91,6 +91,10 @@ void InstanceSetSpeed(ModelInstance* inst, double speed);
 int InstanceAnimate(ModelInstance* inst); // one step of it and its children; 1
 int InstanceAnimateAll();                 // every instance of the visible list; 1
 
+// Drawing: culled by the view and the 1000-unit draw distance, children with their parent.
+int InstanceRender(ModelInstance* inst, bool pickLights); // 1
+int InstanceRenderAll();                                  // every instance of the visible list; 1
+
 // Appearance and the lists.
 void InstanceShow(ModelInstance* inst, bool show);
 bool InstanceIsHidden(const ModelInstance* inst);

@@ -171,3 +171,14 @@ void _MFXParseStatement(const char* text, MaterialFX* fx, const char* mfxPath);
 
 // The device meshes are built on and drawn with, or null.
 D9Device* _SceneDevice();
+
+// What drawing instances needs of the camera and the lights. Until the camera
+// and lights are part of the engine every box counts as seen, there is no eye
+// to measure the draw distance from, and no lights are chosen.
+struct _SceneView
+{
+    bool (*boxVisible)(const float min[3], const float max[3]); // inside the view frustum
+    bool (*eye)(float out[3]);                                  // the eye last applied, if any
+    void (*selectLights)(const float pos[3]);                   // nearest lights for an object
+};
+extern _SceneView _sceneView;

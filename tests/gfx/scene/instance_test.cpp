@@ -440,3 +440,61 @@ TEST_F(Instances, MaterialsAndTexturesAreTheInstancesOwn)
     EXPECT_EQ(refs, 1);
     _sceneTextures = saved;
 }
+
+namespace
+{
+float g_eye[3];
+bool g_hasEye;
+int g_lightPicks;
+bool g_frustumOpen = true;
+} // namespace
+
+TEST_F(Instances, DrawingIsCulledByViewAndDistanceAndCarriesTheChildren)
+{
+    _SceneView saved = _sceneView;
+    _sceneView = {[](const float*, const float*) { return g_frustumOpen; },
+                  [](float out[3])
+                  {
+                      for (int a = 0; a < 3; a++) out[a] = g_eye[a];
+                      return g_hasEye;
+                  },
+                  [](const float*) { g_lightPicks++; }};
+    g_hasEye = true;
+    g_eye[0] = g_eye[1] = g_eye[2] = 0;
+    g_lightPicks = 0;
+    ModelInstance* parent = Make(tri);
+    ModelInstance* child = Make(tri);
+    const float at[3] = {0, 0, -1000}, off[3] = {0, 0, 3};
+    InstanceSetPosition(parent, at, false);
+    InstanceSetPosition(child, off, false);
+    InstanceAttach(parent, child, -1, false);
+    InstanceAnimate(parent);
+    D9RecordClear(device.dev);
+    InstanceRenderAll();
+    const std::vector<D9DrawRecord>& draws = D9RecordDraws(device.dev);
+    ASSERT_EQ(draws.size(), 2u); // exactly 1000 units away: drawn, with its child
+    EXPECT_EQ(g_lightPicks, 1);  // the child uses its parent's lights
+    EXPECT_EQ(draws[0].rs[D9RS_CULLMODE], (uint32_t)D9CULL_CW);
+    EXPECT_EQ(draws[0].fvf, (uint32_t)MESH_FVF);
+    EXPECT_EQ(draws[0].world.m[3][2], -1000.0f);
+    // The child is drawn relative to its parent's world matrix.
+    EXPECT_EQ(draws[1].world.m[3][2], -997.0f);
+
+    const float farther[3] = {0, 0, -1000.01f};
+    InstanceSetPosition(parent, farther, false);
+    D9RecordClear(device.dev);
+    InstanceRenderAll();
+    EXPECT_EQ(D9RecordDraws(device.dev).size(), 0u);
+    // Out of the view: nothing either; hidden instances are drawn only when asked for.
+    InstanceSetPosition(parent, at, false);
+    g_frustumOpen = false;
+    InstanceRenderAll();
+    EXPECT_EQ(D9RecordDraws(device.dev).size(), 0u);
+    g_frustumOpen = true;
+    InstanceShow(parent, false);
+    InstanceRenderAll();
+    EXPECT_EQ(D9RecordDraws(device.dev).size(), 0u);
+    InstanceRender(parent, false);
+    EXPECT_EQ(D9RecordDraws(device.dev).size(), 2u);
+    _sceneView = saved;
+}

@@ -1,0 +1,61 @@
+// Model instances: drawing, culled by the view and the draw distance.
+#include "gfx/scene/instance_local.h"
+#include "gfx/scene/scene_local.h"
+
+static bool _AllVisible(const float*, const float*)
+{
+    return true;
+}
+static bool _NoEye(float*)
+{
+    return false;
+}
+static void _NoLights(const float*) {}
+_SceneView _sceneView = {_AllVisible, _NoEye, _NoLights};
+
+#define INSTANCE_DRAW_DISTANCE_SQ 1000000.0f // 1000 units from the eye
+
+static D9XMatrixStack* _stack;
+
+static D9XMatrixStack* _Stack()
+{
+    if (!_stack && D9XCreateMatrixStack(0, &_stack) != D9_OK) _stack = nullptr;
+    return _stack;
+}
+
+int InstanceRender(ModelInstance* inst, bool pickLights)
+{
+    D9Device* dev = _SceneDevice();
+    D9XMatrixStack* stack = _Stack();
+    if (!inst || !dev || !stack) return 1;
+    float p[3], lo[3], hi[3];
+    InstanceGetWorldPos(inst, p);
+    for (int a = 0; a < 3; a++) lo[a] = p[a] + inst->boxMin[a], hi[a] = p[a] + inst->boxMax[a];
+    // Neither it nor its children are drawn when its box is out of view or too far.
+    if (!_sceneView.boxVisible(lo, hi)) return 1;
+    float eye[3];
+    if (_sceneView.eye(eye))
+    {
+        float d2 = 0;
+        for (int a = 0; a < 3; a++) d2 += (p[a] - eye[a]) * (p[a] - eye[a]);
+        if (d2 > INSTANCE_DRAW_DISTANCE_SQ) return 1;
+    }
+    if (pickLights) _sceneView.selectLights(p);
+    // All instances share the model's buffer: each skeletal one is skinned just before it draws.
+    if (inst->poses) MeshSkin(inst->mesh, inst->poses, inst->model->jointCount);
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_CW);
+    dev->SetFVF(MESH_FVF);
+    stack->Push();
+    stack->MultMatrixLocal(&inst->world);
+    dev->SetTransform(D9TS_WORLD, stack->GetTop());
+    MeshDisplay(inst->mesh, inst->materials, inst->textures, inst->model->materialCount);
+    for (ModelInstance* c : inst->children) InstanceRender(c, false);
+    stack->Pop();
+    return 1;
+}
+
+int InstanceRenderAll()
+{
+    for (ModelInstance* inst : InstanceVisibleList()) InstanceRender(inst, true);
+    return 1;
+}
