@@ -336,12 +336,28 @@ static int _ScriptFloatCommand(void*, ScriptCommandInstance*, int op, ScriptArgs
     return 1;
 }
 
-static int _ScriptStrcat(void*, ScriptCommandInstance*, int op, ScriptArgs* args)
+// A string that a loop keeps appending to would double until memory runs out:
+// it stops growing at SCRIPT_STRING_MAX characters (logged once per statement).
+static int _ScriptStrcat(void*, ScriptCommandInstance* inst, int op, ScriptArgs* args)
 {
     if (op != SCRIPT_OP_RUN || ScriptArgGetKind(args, 0) != SVK_VARIABLE) return 1;
     std::string* s = static_cast<std::string*>(ScriptArgGetData(args, 0));
     const char* text = ScriptArgGetText(args, 1);
-    if (s && text) s->append(std::string(text));
+    if (!s || !text) return 1;
+    size_t room = s->size() < SCRIPT_STRING_MAX ? SCRIPT_STRING_MAX - s->size() : 0;
+    size_t n = strlen(text);
+    if (n > room)
+    {
+        n = room;
+        if (!ScriptCmdGetData(inst))
+        {
+            std::string name;
+            ScriptArgGetVarName(args, 0, name);
+            ErrorLogAdd("Script String Too Long", name.c_str());
+            ScriptCmdSetData(inst, inst);
+        }
+    }
+    s->append(std::string(text, n));
     return 1;
 }
 

@@ -9,10 +9,11 @@
 #include <vector>
 
 #define SCRIPT_BUCKETS 255
-#define SCRIPT_NAME_MAX 51    // longest type or command name
-#define SCRIPT_VARNAME_MAX 50 // characters read for a variable's name
-#define SCRIPT_TOKEN_MAX 255  // a file token of this length ends the parse
-#define SCRIPT_DEPTH_MAX 200  // deepest nesting of blocks and condition trees
+#define SCRIPT_NAME_MAX 51      // longest type or command name
+#define SCRIPT_VARNAME_MAX 50   // characters read for a variable's name
+#define SCRIPT_TOKEN_MAX 255    // a file token of this length ends the parse
+#define SCRIPT_DEPTH_MAX 200    // deepest nesting of blocks and condition trees
+#define SCRIPT_STRING_MAX 65536 // longest text strcat builds
 
 // Kinds of a parameter in an argument spec.
 #define SCRIPT_ARG_TYPE 1 // a registered type: only a variable of exactly that type

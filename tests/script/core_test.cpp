@@ -214,3 +214,18 @@ TEST_F(ScriptCoreTest, FilesAreWrittenOnlyInsideTheGameFolder)
     EXPECT_EQ(ErrorLogCount(), 0);
     EXPECT_EQ(ReadFile(work / "Main/in.txt"), "4\n");
 }
+
+TEST_F(ScriptCoreTest, AStringThatKeepsDoublingStopsGrowing)
+{
+    Script* s = Load("string s ( \"ab\" )\nint i\nWhile ( i < 40 ) {\nstrcat ( s, s )\n"
+                     "inc_i ( i )\n}\nstring t ( s )\nstrcat ( t, \"more\" )\n");
+    ASSERT_TRUE(s);
+    Run(s);
+    EXPECT_EQ(Str(s, "s").size(), (size_t)SCRIPT_STRING_MAX);
+    EXPECT_EQ(Str(s, "s").substr(0, 6), "ababab");
+    EXPECT_EQ(Str(s, "t"), Str(s, "s"));
+    ASSERT_EQ(ErrorLogCount(), 2); // once for each statement, not once per run
+    EXPECT_STREQ(ErrorLogContext(0), "Script String Too Long");
+    EXPECT_STREQ(ErrorLogMessage(0), "s");
+    EXPECT_STREQ(ErrorLogMessage(1), "t");
+}
