@@ -30,6 +30,9 @@ grep -q "startup: main loop" "$work/err.txt" || fail "never reached the main loo
 order=$(grep -E "shutdown: (begin|engine|done)" "$work/err.txt" | tr '\n' ' ')
 [ "$order" = "kivkiv: shutdown: begin kivkiv: shutdown: engine kivkiv: shutdown: done " ] || fail "shutdown order: $order"
 [ -d "$work/home/Documents/KivKivQuorbel/Save" ] || fail "no per-user Save folder"
+# A first start writes the default configuration; the setup dialog answered by itself.
+cmp -s "$work/home/Documents/KivKivQuorbel/game.cfg" "$src/tests/data/config/default_game.cfg" ||
+  fail "game.cfg is not the default text"
 if [ -f "$work/error.txt" ]; then
   echo "error.txt:"; cat "$work/error.txt"
 fi

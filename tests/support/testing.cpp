@@ -56,6 +56,26 @@ bool FileExists(const std::string& path)
     return fs::exists(path);
 }
 
+FakeHome::FakeHome(const std::string& home)
+{
+    const char* h = getenv("HOME");
+    m_had = h != nullptr;
+    m_saved = h ? h : "";
+    std::error_code ec;
+    fs::create_directories(home, ec);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", home.c_str(), 1);
+}
+
+FakeHome::~FakeHome()
+{
+    if (m_had)
+        setenv("HOME", m_saved.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
 static uint64_t s_fakeNs;
 static uint64_t _FakeNow()
 {

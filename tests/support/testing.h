@@ -24,6 +24,19 @@ bool WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// Points HOME at a folder (made when missing) for the object's life, with the
+// XDG folder settings cleared, so the Documents folder is the test's own.
+class FakeHome
+{
+public:
+    explicit FakeHome(const std::string& home);
+    ~FakeHome();
+
+private:
+    std::string m_saved;
+    bool m_had;
+};
+
 // Replaces the system time source for the life of the object; time stands
 // still until advanced.
 class FakeClock

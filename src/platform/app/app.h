@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/config.h"
 #include "sys/window/window.h"
 
 #define FLAG_SETUP 0x1     // option setup given
@@ -14,10 +15,7 @@
 
 extern uint32_t StartupFlags;
 extern SysWindow* MainWindow;
-extern float RunScale;
-extern bool NoLightmaps;
 extern bool ShowFPS;
-extern std::string CloudLevelPath, CreditsLevelPath, CreditsScenePath, LevelListPath;
 extern std::string MapArgPath;
 
 // The whole program; the exit code is the parameter of the quit message that ended the loop.
@@ -38,6 +36,11 @@ void AppShutdown(); // the engine half of the shutdown order
 // A frame's input: the buffered keys, the controller and the actions; releasing F12 toggles
 // ShowFPS.
 void AppUpdateInput();
+
+struct SysDialog;
+// The setup dialog: display mode and full screen into "game.cfg"; its close box sets FLAG_QUIT.
+intptr_t SetupDialogRun();
+intptr_t SetupDlgProc(SysDialog* dlg, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
 void CmdLineParse(const char* cmdLine);             // options into StartupFlags and MapArgPath
 void _CmdLineOption(const char* piece, void* user); // one option of the command line

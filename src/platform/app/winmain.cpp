@@ -10,10 +10,7 @@
 #include <ctime>
 
 SysWindow* MainWindow;
-float RunScale;
-bool NoLightmaps;
 bool ShowFPS;
-std::string CloudLevelPath, CreditsLevelPath, CreditsScenePath, LevelListPath;
 
 static std::string s_configPath;
 static int s_shellFPS;
@@ -29,6 +26,18 @@ void AppTrace(const char* step)
     if (enabled) fprintf(stderr, "kivkiv: %s\n", step);
 }
 
+static int _IniInt(const IniFile* ini, const char* section, const char* key, int fallback)
+{
+    return IniHasKey(ini, section, key) ? IniGetInt(ini, section, key) : fallback;
+}
+
+// "Main\" and the value of a [game] path key, only when the key is there.
+static void _IniGamePath(const IniFile* ini, const char* key, std::string& out)
+{
+    std::string value;
+    if (IniGetString(ini, "game", key, value)) out = "Main\\" + value;
+}
+
 // Audio from [audio]: the 3D algorithm (chosen even with audio off), then,
 // unless enable is 0, the device with its fallbacks and the global volumes.
 static void _KivkivInitAudio(const IniFile* ini)
@@ -39,17 +48,29 @@ static void _KivkivInitAudio(const IniFile* ini)
         KivKivAudioSelectAlgorithm(algorithm.c_str());
     FlagsSet(&StartupFlags, FLAG_NOAUDIO, enable == 0);
     if (StartupFlags & FLAG_NOAUDIO) return;
-    int freq = IniHasKey(ini, "audio", "frequency") ? IniGetInt(ini, "audio", "frequency") : 22050;
+    int freq = _IniInt(ini, "audio", "frequency", 22050);
     // No fallbacks for the volumes: -1 leaves the library's own.
     int soundVol = IniGetInt(ini, "audio", "soundvol");
     int musicVol = IniGetInt(ini, "audio", "musicvol");
     KivKivAudioStart(MainWindow, (uint32_t)freq, soundVol, musicVol);
 }
 
+// The volumes the options screens save; without audio the file keeps its own.
+static int _ConfigVolumes(int* sound, int* music)
+{
+    if (StartupFlags & FLAG_NOAUDIO) return 0;
+    int tracker;
+    return SysAudioGetGlobalVolumes(&tracker, sound, music);
+}
+
 static int _KivkivInitWithConfig(const IniFile* ini, SysWindow** outWindow, void* instance)
 {
-    // The display mode of [graphics] picks the window kind here.
-    bool fullscreen = false;
+    GFXMode mode;
+    mode.width = _IniInt(ini, "graphics", "width", 640);
+    mode.height = _IniInt(ini, "graphics", "height", 480);
+    mode.format = _IniInt(ini, "graphics", "bpp", 2);
+    mode.refresh = _IniInt(ini, "graphics", "refreshrate", 0);
+    bool fullscreen = IniGetInt(ini, "graphics", "fullscreen") == 1;
     SysWindow* win;
     if (fullscreen)
         win = WindowCreatePopup("Kiv-Kiv Quorbel", WndProc, instance, nullptr, nullptr, 0, 0, 800,
@@ -60,7 +81,10 @@ static int _KivkivInitWithConfig(const IniFile* ini, SysWindow** outWindow, void
     *outWindow = win;
     MainWindow = win;
     if (!win) return 0;
-    // Graphics start on this window here, then lighting and the lightmap choice.
+    // Graphics start on this window here: the configured mode when full screen,
+    // else the client area; then the lighting defaults.
+    (void)mode;
+    NoLightmaps = IniGetInt(ini, "graphics", "lightmap") != 1;
     _KivkivInitAudio(ini);
     if (INPXInit(MainWindow, instance, SYSIN_COOP_EXCLUSIVE | SYSIN_COOP_FOREGROUND) != 1)
     {
@@ -73,7 +97,11 @@ static int _KivkivInitWithConfig(const IniFile* ini, SysWindow** outWindow, void
         return 0;
     }
     InputInit(ini);
-    // The level paths, the loading image and the main font follow here.
+    _IniGamePath(ini, "cloudLevel", CloudLevelPath);
+    _IniGamePath(ini, "creditsLevel", CreditsLevelPath);
+    _IniGamePath(ini, "creditsScene", CreditsScenePath);
+    _IniGamePath(ini, "levelList", LevelListPath);
+    // The loading image ([game] loadImg) and the main font are loaded here.
     if (!(StartupFlags & FLAG_NOAUDIO))
     {
         // The loading image is drawn here.
@@ -85,7 +113,7 @@ static int _KivkivInitWithConfig(const IniFile* ini, SysWindow** outWindow, void
             KivKivSoundLoad(("Main\\" + soundList).c_str());
         }
     }
-    // The run scale is read here.
+    RunScale = IniGetFloat(ini, "game", "runScale");
     return 1;
 }
 
@@ -171,9 +199,21 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
     SysSrand((unsigned)time(nullptr));
     UserFolderCreate();
     UserConfigPath(s_configPath);
+    ConfigSetPath(s_configPath.c_str());
     CmdLineParse(cmdLine);
     AppTrace("startup: command line read");
-    // The setup dialog runs here (option setup, or no "game.cfg" yet).
+    if (StartupFlags & FLAG_SETUP)
+        SetupDialogRun();
+    else if (FILE* f = SysFileOpen(s_configPath.c_str(), "r"))
+        fclose(f);
+    else
+    {
+        SysMessageBox("Looks like you're gonna have to set the game up before playing...Don't "
+                      "worry, this won't take long",
+                      "Kiv-Kiv Quorbel Setup");
+        ConfigWriteDefault(s_configPath.c_str());
+        SetupDialogRun();
+    }
     int exitCode = 1; // a failed start-up received no quit message
     if (StartupFlags & FLAG_QUIT)
     {
@@ -186,6 +226,10 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
         return exitCode;
     }
     AppTrace("startup: window and devices up");
+    // What the options screens save into "game.cfg"; the display mode joins
+    // here once graphics exist.
+    ConfigSources sources{nullptr, _ConfigVolumes, InputSaveBindings};
+    ConfigSetSources(&sources);
     // Clear and present twice here, then hide the cursor.
     SysShowCursor(0);
     // The loading text "Initializing Script Engine..." is drawn here.
@@ -195,7 +239,11 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
         return exitCode;
     }
     AppTrace("startup: script engine");
-    // Register the game's script functions and every data file here.
+    // "Initializing Script Functions..." is drawn and the game's script
+    // functions are registered here.
+    // "Initializing Data File Stuff..." is shown on the loading screen here.
+    AppTrace("startup: data files");
+    DataFileRegisterAll("Main\\Data", "*.ini");
     FrameTimerUpdate();
     SysWindowShow(MainWindow, showCmd);
     // The first game state is entered here: the game when skipintro or map

@@ -8,17 +8,8 @@
 class UserDirsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* h = getenv("HOME");
-        savedHome = h ? h : "";
-        unsetenv("XDG_DOCUMENTS_DIR");
-        unsetenv("XDG_CONFIG_HOME");
-        setenv("HOME", home.path().c_str(), 1);
-    }
-    void TearDown() override { setenv("HOME", savedHome.c_str(), 1); }
     TempDir home;
-    std::string savedHome;
+    FakeHome fake{home.path()};
 };
 
 TEST_F(UserDirsTest, CreatesTheGameFolderAndSaveInDocuments)

@@ -1,0 +1,49 @@
+// "game.cfg": the user's configuration, its built-in default text, the display
+// modes the setup dialog and the graphics options offer, the settings read
+// from it at start-up, and the save of the options screens.
+#pragma once
+#include <string>
+
+struct IniFile;
+
+// A display mode: size in pixels, GFXFormat code (0 = 32-bit, 2 = 16-bit) and
+// refresh rate (0 = the adapter's default).
+struct GFXMode
+{
+    int width;
+    int height;
+    int format;
+    int refresh;
+};
+
+struct GFXModeEntry
+{
+    const char* label;
+    GFXMode mode;
+};
+
+#define GFX_MODE_COUNT 8
+extern const GFXModeEntry GFXModeList[GFX_MODE_COUNT]; // the modes offered, smallest first
+
+// Settings read from the configuration at start-up.
+extern float RunScale;   // creature running factor, [game] runScale
+extern bool NoLightmaps; // [graphics] lightmap is not exactly 1
+extern std::string CloudLevelPath, CreditsLevelPath, CreditsScenePath, LevelListPath;
+
+extern const char ConfigDefaultText[];    // the text a missing "game.cfg" starts from
+int ConfigWriteDefault(const char* path); // creates or truncates the file with it; 0 when it cannot
+
+// Where the current settings come from when the options screens save them; a
+// missing source leaves that part of the file as it is.
+struct ConfigSources
+{
+    int (*getMode)(GFXMode* out);              // the display mode in use
+    int (*getVolumes)(int* sound, int* music); // 0 leaves the volumes as they are (no audio)
+    int (*saveBindings)(IniFile* ini);         // the input bindings into the [input] section
+};
+void ConfigSetPath(const char* path); // the "game.cfg" of this user
+const char* ConfigGetPath();
+void ConfigSetSources(const ConfigSources* sources); // copied; null forgets them
+// Stores the display mode, the lightmap choice, the volumes and the bindings
+// into "game.cfg", keeping everything else; 0 when it could not be saved.
+int ConfigSaveOptions();
