@@ -1,0 +1,116 @@
+// The screen capture: the last presented frame copied into 256 x 256 tiles.
+#include "gfx/2d/2d_local.h"
+#include "gfx/2d/texture.h"
+#include "gfx/2d/transition.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#define _CAPTURE_TILE 256
+
+static int s_width, s_height; // of the scratch surface
+static D9Surface* s_scratch;
+static std::vector<std::vector<Texture*>> s_tiles; // rows of columns
+
+void GFX_ScreenCaptureFree()
+{
+    if (s_scratch) s_scratch->Release();
+    s_scratch = nullptr;
+    for (auto& row : s_tiles)
+        for (Texture*& tile : row)
+        {
+            TextureRelease(&tile);
+            tile = nullptr;
+        }
+}
+
+void GFX_ScreenCaptureInit(int width, int height)
+{
+    GFX_ScreenCaptureFree();
+    s_tiles.clear();
+    s_width = width;
+    s_height = height;
+    D9Device* dev = _GFX2DDevice();
+    if (!dev || width < 1 || height < 1) return;
+    if (_GFX2DFailed(dev->CreateOffscreenPlainSurface((uint32_t)width, (uint32_t)height,
+                                                      D9FMT_A8R8G8B8, D9POOL_SCRATCH, &s_scratch,
+                                                      nullptr),
+                     "GFX_ScreenCaptureInit") ||
+        !s_scratch)
+    {
+        s_scratch = nullptr;
+        return;
+    }
+    int sw, sh;
+    _GFX2DScreenSize(&sw, &sh);
+    s_tiles.assign(sh / _CAPTURE_TILE + 1, std::vector<Texture*>(sw / _CAPTURE_TILE + 1, nullptr));
+    for (size_t r = 0; r < s_tiles.size(); r++)
+        for (size_t c = 0; c < s_tiles[r].size(); c++)
+        {
+            char name[32];
+            snprintf(name, sizeof name, "scrnTXT_%d_%d", (int)r, (int)c);
+            s_tiles[r][c] =
+                TextureCreateCustom(0, name, _CAPTURE_TILE, _CAPTURE_TILE, 3, 0, GFXFMT_A8R8G8B8);
+            if (!s_tiles[r][c])
+            {
+                GFX_ScreenCaptureFree();
+                return;
+            }
+        }
+}
+
+void GFX_ScreenCapture()
+{
+    D9Device* dev = _GFX2DDevice();
+    if (!dev || !s_scratch) return;
+    if (_GFX2DFailed(dev->GetFrontBufferData(0, s_scratch), "GFX_ScreenCapture")) return;
+    D9LockedRect src;
+    if (s_scratch->LockRect(&src, nullptr, D9LOCK_READONLY) != D9_OK) return;
+    // The front buffer here is the game's own last frame, so the tiles start at its corner
+    // rather than at the window's place on the desktop.
+    bool ok = true;
+    for (size_t r = 0; ok && r < s_tiles.size(); r++)
+        for (size_t c = 0; ok && c < s_tiles[r].size(); c++)
+        {
+            int x0 = (int)c * _CAPTURE_TILE, y0 = (int)r * _CAPTURE_TILE;
+            int w = std::min(_CAPTURE_TILE, s_width - x0),
+                h = std::min(_CAPTURE_TILE, s_height - y0);
+            if (w <= 0 || h <= 0) continue;
+            int pitch = 0;
+            uint8_t* bits = nullptr;
+            // A tile that cannot be locked ends the capture; the surface is unlocked all the same.
+            if (!TextureLock(s_tiles[r][c], 0, nullptr, 0, &pitch, &bits))
+            {
+                ok = false;
+                break;
+            }
+            for (int y = 0; y < h; y++)
+            {
+                const uint32_t* from =
+                    (const uint32_t*)((const uint8_t*)src.pBits + (size_t)(y0 + y) * src.Pitch) +
+                    x0;
+                uint32_t* to = (uint32_t*)(bits + (size_t)y * pitch);
+                for (int x = 0; x < w; x++) to[x] = from[x] | 0xFF000000u;
+            }
+            TextureUnlock(s_tiles[r][c], 0);
+        }
+    s_scratch->UnlockRect();
+}
+
+int GFX_ScreenCaptureDraw(const D9Color* color, float angle)
+{
+    for (size_t r = 0; r < s_tiles.size(); r++)
+        for (size_t c = 0; c < s_tiles[r].size(); c++)
+            if (s_tiles[r][c])
+                TextureBlt(s_tiles[r][c], (float)(_CAPTURE_TILE * c), (float)(_CAPTURE_TILE * r),
+                           nullptr, color, angle);
+    return 1;
+}
+
+Texture* _GFXScreenCaptureTile(int row, int column)
+{
+    if (row < 0 || column < 0 || row >= (int)s_tiles.size() || column >= (int)s_tiles[row].size())
+        return nullptr;
+    return s_tiles[row][column];
+}

@@ -1,0 +1,213 @@
+#include "gfx/2d/texture.h"
+#include "gfx2d_fixture.h"
+#include "sys/d3dx/d3dx.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+struct BlitTest : Gfx2DTest
+{
+    Texture* tex = nullptr; // 32 x 16
+    void SetUp() override
+    {
+        Gfx2DTest::SetUp();
+        tex = TextureCreateCustom(0, "img", 32, 16, 1, 0, GFXFMT_A8R8G8B8);
+        ASSERT_NE(tex, nullptr);
+    }
+    void TearDown() override
+    {
+        TextureRelease(&tex);
+        Gfx2DTest::TearDown();
+    }
+    // The four corners of the last sprite drawn: top-left, top-right, bottom-right, bottom-left.
+    std::vector<D9XSprite::Vertex> Corners()
+    {
+        const D9DrawRecord& d = Draws().back();
+        const D9XSprite::Vertex* v = (const D9XSprite::Vertex*)d.vertices.data();
+        return {v[0], v[1], v[2], v[5]};
+    }
+};
+
+TEST_F(BlitTest, ANaturalSizeBlitCoversItsPixelsWhateverTheAngleIsNear)
+{
+    struct Case
+    {
+        const char* name;
+        float angle;
+    } cases[] = {{"angle 0", 0}, {"tiny angle", 1e-6f}};
+    for (const Case& k : cases)
+    {
+        D9RecordClear(rd.dev);
+        _GFX2DBeginSprite();
+        EXPECT_EQ(TextureBlt(tex, 100, 50, nullptr, nullptr, k.angle), 1);
+        _GFX2DEndSprite();
+        ASSERT_EQ(Draws().size(), 1u) << k.name;
+        std::vector<D9XSprite::Vertex> c = Corners();
+        const float want[4][2] = {{100, 50}, {132, 50}, {132, 66}, {100, 66}};
+        for (int i = 0; i < 4; i++)
+        {
+            EXPECT_NEAR(c[i].x, want[i][0] - 0.5f, 1e-3) << k.name << " corner " << i;
+            EXPECT_NEAR(c[i].y, want[i][1] - 0.5f, 1e-3) << k.name << " corner " << i;
+            EXPECT_EQ(c[i].color, 0xFFFFFFFFu);
+        }
+    }
+}
+
+TEST_F(BlitTest, StretchedBlitsScaleTheSourceAndTurnAboutTheirCentre)
+{
+    D9WinRect half = {0, 0, 16, 16};
+    D9Color tint = 0x80FF0000;
+    struct Case
+    {
+        const char* name;
+        float w, h;
+        const D9WinRect* src;
+        float angle;
+        float tl[2], br[2]; // where the texture's top-left and bottom-right corners go
+        float u1;
+    } cases[] = {
+        {"unscaled", 32, 16, nullptr, 0, {10, 20}, {42, 36}, 1},
+        {"doubled", 64, 32, nullptr, 0, {10, 20}, {74, 52}, 1},
+        {"half the source to 40 x 40", 40, 40, &half, 0, {10, 20}, {50, 60}, 0.5f},
+        {"half a turn", 32, 16, nullptr, (float)M_PI, {42, 36}, {10, 20}, 1},
+    };
+    for (const Case& k : cases)
+    {
+        D9RecordClear(rd.dev);
+        _GFX2DBeginSprite();
+        TextureBltStretch(tex, 10, 20, k.w, k.h, k.src, &tint, k.angle);
+        _GFX2DEndSprite();
+        ASSERT_EQ(Draws().size(), 1u) << k.name;
+        std::vector<D9XSprite::Vertex> c = Corners();
+        EXPECT_NEAR(c[0].x + 0.5f, k.tl[0], 1e-3) << k.name;
+        EXPECT_NEAR(c[0].y + 0.5f, k.tl[1], 1e-3) << k.name;
+        EXPECT_NEAR(c[2].x + 0.5f, k.br[0], 1e-3) << k.name;
+        EXPECT_NEAR(c[2].y + 0.5f, k.br[1], 1e-3) << k.name;
+        EXPECT_FLOAT_EQ(c[2].u, k.u1) << k.name;
+        EXPECT_EQ(c[0].color, tint);
+    }
+}
+
+TEST_F(BlitTest, FilledRectanglesDrawUntexturedUnculledAndPutBothBack)
+{
+    rd.dev->SetTexture(0, tex->texture);
+    rd.dev->SetRenderState(D9RS_CULLMODE, D9CULL_CCW);
+    D9WinRect r = {10, 20, 110, 70};
+    GFXFillRect(&r, 0x80000000);
+    ASSERT_EQ(Draws().size(), 1u);
+    const D9DrawRecord& d = Draws()[0];
+    EXPECT_EQ(d.primitiveType, (uint32_t)D9PT_TRIANGLEFAN);
+    EXPECT_EQ(d.primitiveCount, 2u);
+    EXPECT_EQ(d.fvf, (uint32_t)(D9FVF_XYZRHW | D9FVF_DIFFUSE));
+    EXPECT_EQ(d.textures[0], nullptr);
+    EXPECT_EQ(d.rs[D9RS_CULLMODE], (uint32_t)D9CULL_NONE);
+    struct V
+    {
+        float x, y, z, rhw;
+        D9Color c;
+    };
+    const V* v = (const V*)d.vertices.data();
+    const float want[4][2] = {{10, 20}, {10, 70}, {110, 70}, {110, 20}};
+    for (int i = 0; i < 4; i++)
+    {
+        EXPECT_EQ(v[i].x, want[i][0]);
+        EXPECT_EQ(v[i].y, want[i][1]);
+        EXPECT_EQ(v[i].c, 0x80000000u);
+    }
+    D9Texture* bound = nullptr;
+    rd.dev->GetTexture(0, &bound);
+    EXPECT_EQ(bound, tex->texture);
+    if (bound) bound->Release();
+    EXPECT_EQ(rd.RS(D9RS_CULLMODE), (uint32_t)D9CULL_CCW);
+}
+
+TEST_F(BlitTest, A3DBlitSetsTheShaderConstantsAndUnbindsAfterwards)
+{
+    D9Vector3 at = {1, 2, 3};
+    float color[4] = {0.5f, 0.25f, 1, 0.75f};
+    TextureBltBillboard(tex, &at, 2, color);
+    ASSERT_EQ(Draws().size(), 1u);
+    const D9DrawRecord& d = Draws()[0];
+    EXPECT_EQ(d.primitiveType, (uint32_t)D9PT_TRIANGLEFAN);
+    EXPECT_EQ(d.primitiveCount, 2u);
+    EXPECT_NE(d.shader, nullptr);
+    EXPECT_NE(d.decl, nullptr);
+    EXPECT_EQ(d.stride, 20u);
+    EXPECT_EQ(d.textures[0], tex->texture);
+    // The view-projection is the identity here, so c0..c3 hold the world matrix transposed.
+    const float want[4][4] = {{2, 0, 0, 1}, {0, 2, 0, 2}, {0, 0, 2, 3}, {0, 0, 0, 1}};
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++) EXPECT_FLOAT_EQ(d.vsConst[r][c], want[r][c]) << r << "," << c;
+    for (int c = 0; c < 4; c++) EXPECT_FLOAT_EQ(d.vsConst[4][c], color[c]);
+    D9VertexShader* vs = (D9VertexShader*)1;
+    rd.dev->GetVertexShader(&vs);
+    EXPECT_EQ(vs, nullptr);
+    D9VertexBuffer* stream = (D9VertexBuffer*)1;
+    uint32_t offset, stride;
+    rd.dev->GetStreamSource(0, &stream, &offset, &stride);
+    EXPECT_EQ(stream, nullptr);
+    D9Texture* bound = (D9Texture*)1;
+    rd.dev->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+    D9VertexDeclaration* decl = nullptr;
+    rd.dev->GetVertexDeclaration(&decl);
+    EXPECT_NE(decl, nullptr) << "the declaration stays";
+    if (decl) decl->Release();
+
+    // A null colour is opaque white.
+    TextureBltBillboard(tex, &at, 1, nullptr);
+    for (int c = 0; c < 4; c++) EXPECT_FLOAT_EQ(Draws().back().vsConst[4][c], 1.0f);
+}
+
+TEST_F(BlitTest, TheBillboardFacesTheView)
+{
+    struct V
+    {
+        float x, y, z, u, v;
+    };
+    struct Case
+    {
+        const char* name;
+        float yaw;
+        float corners[4][3];
+    } cases[] = {
+        {"looking along -z", 0, {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}},
+        {"turned a quarter", (float)M_PI / 2, {{0, -1, -1}, {0, -1, 1}, {0, 1, 1}, {0, 1, -1}}},
+    };
+    for (const Case& k : cases)
+    {
+        D9Matrix view;
+        D9XMatrixRotationY(&view, k.yaw);
+        rd.dev->SetTransform(D9TS_VIEW, &view);
+        TextureUpdateBillboard();
+        D9RecordClear(rd.dev);
+        D9Vector3 at = {0, 0, 0};
+        TextureBltBillboard(tex, &at, 1, nullptr);
+        std::vector<V> v = BufferVertices<V>(Draws()[0], 4);
+        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int i = 0; i < 4; i++)
+        {
+            EXPECT_NEAR(v[i].x, k.corners[i][0], 1e-5) << k.name << " " << i;
+            EXPECT_NEAR(v[i].y, k.corners[i][1], 1e-5) << k.name << " " << i;
+            EXPECT_NEAR(v[i].z, k.corners[i][2], 1e-5) << k.name << " " << i;
+            EXPECT_EQ(v[i].u, uv[i][0]);
+            EXPECT_EQ(v[i].v, uv[i][1]);
+        }
+    }
+}
+
+TEST_F(BlitTest, GroundQuadsLeaveTheMipFilterAsTheyFoundIt)
+{
+    rd.dev->SetSamplerState(0, D9SAMP_MIPFILTER, D9TEXF_LINEAR);
+    D9Vector3 at = {5, 0, -5};
+    TextureBltGround(tex, &at, 3);
+    ASSERT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(Draws()[0].samp[0][D9SAMP_MIPFILTER], (uint32_t)D9TEXF_NONE);
+    EXPECT_FLOAT_EQ(Draws()[0].world.m[0][0], 3);
+    EXPECT_FLOAT_EQ(Draws()[0].world.m[3][0], 5);
+    EXPECT_FLOAT_EQ(Draws()[0].world.m[3][2], -5);
+    uint32_t mip = 0;
+    rd.dev->GetSamplerState(0, D9SAMP_MIPFILTER, &mip);
+    EXPECT_EQ(mip, (uint32_t)D9TEXF_LINEAR);
+    for (int c = 0; c < 4; c++) EXPECT_FLOAT_EQ(Draws()[0].vsConst[4][c], 1.0f);
+}
