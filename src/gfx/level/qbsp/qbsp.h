@@ -4,11 +4,11 @@
 #pragma once
 #include <cstdint>
 
-struct vec3
-{
-    float x, y, z;
-};
+#include "sys/d3d/d3d.h"
 
+typedef D9Vector3 vec3;
+
+struct Camera;
 struct Texture;
 struct QBSP;
 
@@ -30,9 +30,10 @@ static_assert(sizeof(HitRecord) == 36);
 typedef int (*QBSPEntityCallback)(const char* block, QBSP* level, void* user);
 
 QBSP* QBSPLoad(const char* path, const char* textureFolder, QBSPEntityCallback callback,
-               void* user);                       // the level, or null when it cannot be loaded
-void QBSPDestroy(QBSP** level);                   // frees the level; the caller's pointer stays
-void QBSPUseVertexColors(QBSP* level, bool on);   // vertex colours (on) or lightmaps (off)
+               void* user);                     // the level, or null when it cannot be loaded
+void QBSPDestroy(QBSP** level);                 // frees the level; the caller's pointer stays
+int QBSPRender(QBSP* level, Camera* camera);    // brush models, then the world seen from the camera
+void QBSPUseVertexColors(QBSP* level, bool on); // vertex colours (on) or lightmaps (off)
 int QBSPFindLeaf(QBSP* level, const vec3* point); // the leaf holding a point
 Texture* QBSPGetTexture(QBSP* level, int slot);   // a texture slot's texture; null for none
 int QBSPModelCount(QBSP* level);                  // brush models, the world (0) included
@@ -52,3 +53,6 @@ int QBSPTraceModel(QBSP* level, int model, const vec3* mins, const vec3* maxs, c
 // Does start + t x d, t in 0..1, meet the box? Then the entry t (0 inside) and the face's normal.
 int RayBoxIntersect(const vec3* start, const vec3* d, const vec3* boxMin, const vec3* boxMax,
                     float* t, vec3* normal);
+
+// Interim, until the device module hands it out: the device levels are built on and drawn with.
+void QBSPSetDevice(D9Device* device);

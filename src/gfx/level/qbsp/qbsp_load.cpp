@@ -73,18 +73,38 @@ void _ConvertIntBox(const int32_t inMins[3], const int32_t inMaxs[3], float mins
     _ConvertBox(a, b, mins, maxs);
 }
 
+// The level's vertices while it loads: brush models move some of them before
+// the whole array goes into the vertex buffer.
+QBSPVertex* s_vertexScratch;
+
+void _FreeScratch()
+{
+    free(s_vertexScratch);
+    s_vertexScratch = nullptr;
+}
+
 int _QBSPLoadVert(QBSP* level, const _QBSPFile& f)
 {
+    _FreeScratch();
     int n = f.Count(BSP_LUMP_VERTICES, sizeof(BSPFileVertex));
-    level->vertices = _Alloc<QBSPVertex>(n);
+    if (n > 0)
+    {
+        // The device's result alone tells whether the buffer was made.
+        D9Device* dev = _QBSPDevice();
+        if (!dev ||
+            dev->CreateVertexBuffer((uint32_t)n * sizeof(QBSPVertex), D9USAGE_WRITEONLY, QBSP_FVF,
+                                    D9POOL_MANAGED, &level->vertexBuffer, nullptr) != D9_OK)
+            return 0;
+    }
+    s_vertexScratch = _Alloc<QBSPVertex>(n);
     level->vertexColors = _Alloc<uint8_t>(n * 4);
-    if (!level->vertices || !level->vertexColors) return 0;
+    if (!s_vertexScratch || !level->vertexColors) return 0;
     level->vertexCount = n;
     const uint8_t* p = f.Lump(BSP_LUMP_VERTICES);
     for (int i = 0; i < n; i++)
     {
         BSPFileVertex fv = _Read<BSPFileVertex>(p + (size_t)i * sizeof(BSPFileVertex));
-        QBSPVertex& v = level->vertices[i];
+        QBSPVertex& v = s_vertexScratch[i];
         _QBSPConvert(fv.position, v.pos);
         _QBSPConvert(fv.normal, v.normal);
         v.tex[0][0] = fv.texCoord[0];
@@ -95,6 +115,17 @@ int _QBSPLoadVert(QBSP* level, const _QBSPFile& f)
         memcpy(c, fv.color, 4);
         _QBSPScaleColor(&c[0], &c[1], &c[2], 4.0f);
     }
+    return 1;
+}
+
+// The vertices into their buffer; a buffer that cannot be filled fails the load.
+int _QBSPFillVertexBuffer(QBSP* level)
+{
+    if (level->vertexCount == 0) return 1;
+    void* data = nullptr;
+    if (level->vertexBuffer->Lock(0, 0, &data, 0) != D9_OK || !data) return 0;
+    memcpy(data, s_vertexScratch, (size_t)level->vertexCount * sizeof(QBSPVertex));
+    level->vertexBuffer->Unlock();
     return 1;
 }
 
@@ -323,11 +354,7 @@ int _QBSPLoadVis(QBSP* level, const _QBSPFile& f)
 int _QBSPLoadVertInd(QBSP* level, const _QBSPFile& f)
 {
     int n = f.Count(BSP_LUMP_MESHINDICES, 4);
-    level->indices = _Alloc<uint16_t>(n);
-    if (!level->indices) return 0;
-    level->indexCount = n;
     const uint8_t* p = f.Lump(BSP_LUMP_MESHINDICES);
-    for (int i = 0; i < n; i++) level->indices[i] = (uint16_t)_Read<int32_t>(p + (size_t)i * 4);
     // Every index of a drawn face names one of that face's own vertices.
     for (int i = 0; i < level->faceCount; i++)
     {
@@ -339,6 +366,18 @@ int _QBSPLoadVertInd(QBSP* level, const _QBSPFile& f)
             if (v < 0 || v >= face.vertexCount) return 0;
         }
     }
+    level->indexCount = n;
+    if (n == 0) return 1;
+    D9Device* dev = _QBSPDevice();
+    if (!dev || dev->CreateIndexBuffer((uint32_t)n * 2, D9USAGE_WRITEONLY, D9FMT_INDEX16,
+                                       D9POOL_MANAGED, &level->indexBuffer, nullptr) != D9_OK)
+        return 0;
+    // A buffer that cannot be filled would leave a level with nothing to draw: a failed load.
+    void* data = nullptr;
+    if (level->indexBuffer->Lock(0, 0, &data, D9LOCK_DISCARD) != D9_OK || !data) return 0;
+    uint16_t* out = (uint16_t*)data;
+    for (int i = 0; i < n; i++) out[i] = (uint16_t)_Read<int32_t>(p + (size_t)i * 4);
+    level->indexBuffer->Unlock();
     return 1;
 }
 
@@ -443,8 +482,9 @@ int _QBSPLoadAll(QBSP* level, const std::string& bytes, const char* folder,
     if (!_QBSPLoadIndexList(level->leafBrushes, level->leafBrushCount, f.Lump(BSP_LUMP_LEAFBRUSHES),
                             level->brushCount))
         return 0;
-    if (!_QBSPLoadModels(level, f.data, f.lumps)) return 0;
+    if (!_QBSPLoadModels(level, f.data, f.lumps, s_vertexScratch)) return 0;
     if (callback && !_QBSPLoadEntities(level, f, callback, user)) return 0;
+    if (!_QBSPFillVertexBuffer(level)) return 0;
     memset(level->world, 0, sizeof level->world);
     level->world[0] = level->world[5] = level->world[10] = level->world[15] = 1;
     QBSPUseVertexColors(level, false);
@@ -497,7 +537,9 @@ QBSP* QBSPLoad(const char* path, const char* textureFolder, QBSPEntityCallback c
     if (!path || !FileReadAll(path, bytes)) return nullptr;
     QBSP* level = (QBSP*)calloc(1, sizeof(QBSP));
     if (!level) return nullptr;
-    if (!_QBSPLoadAll(level, bytes, textureFolder, callback, user))
+    int ok = _QBSPLoadAll(level, bytes, textureFolder, callback, user);
+    _FreeScratch();
+    if (!ok)
     {
         QBSPDestroy(&level);
         return nullptr;
@@ -523,11 +565,12 @@ void QBSPDestroy(QBSP** levelp)
         }
         free(model.brushes);
     }
-    void* arrays[] = {
-        level->vertices,   level->vertexColors, level->faces,  level->faceDrawn, level->brushTested,
-        level->textures,   level->lightmaps,    level->nodes,  level->leaves,    level->planes,
-        level->leafFaces,  level->indices,      level->models, level->brushes,   level->leafBrushes,
-        level->brushSides, level->vis};
+    if (level->vertexBuffer) level->vertexBuffer->Release();
+    if (level->indexBuffer) level->indexBuffer->Release();
+    void* arrays[] = {level->vertexColors, level->faces,      level->faceDrawn, level->brushTested,
+                      level->textures,     level->lightmaps,  level->nodes,     level->leaves,
+                      level->planes,       level->leafFaces,  level->models,    level->brushes,
+                      level->leafBrushes,  level->brushSides, level->vis};
     for (void* a : arrays) free(a);
     free(level);
 }

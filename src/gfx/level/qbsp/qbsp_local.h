@@ -3,6 +3,8 @@
 #include "gfx/level/qbsp/qbsp.h"
 #include "gfx/level/qbsp/qbsp_file.h"
 
+#include "sys/d3d/d3d.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -78,9 +80,12 @@ struct QBSPBrushModel
     uint32_t flags;
 };
 
+// The level's vertex format: position, normal, diffuse, three coordinate sets.
+#define QBSP_FVF (D9FVF_XYZ | D9FVF_NORMAL | D9FVF_DIFFUSE | D9FVF_TEX3)
+
 struct QBSP
 {
-    QBSPVertex* vertices; // the level's vertices as drawn
+    D9VertexBuffer* vertexBuffer; // the level's vertices as drawn (QBSPVertex)
     int vertexCount;
     uint8_t* vertexColors; // red, green, blue, alpha per vertex, scaled
     BSPFileFace* faces;    // the file's records, normals turned into the game's axes
@@ -101,7 +106,7 @@ struct QBSP
     int planeCount;
     int32_t* leafFaces;
     int leafFaceCount;
-    uint16_t* indices; // mesh indices, relative to each face's first vertex
+    D9IndexBuffer* indexBuffer; // 16-bit mesh indices, relative to each face's first vertex
     int indexCount;
     QBSPBrushModel* models;
     int modelCount;
@@ -118,15 +123,36 @@ struct QBSP
     uint32_t flags;
 };
 
-// How the level makes and frees its textures.
+// How the level makes, shows and frees its textures. Until the texture cache is
+// part of the engine the defaults make none (tests and tools put their own in).
 struct QBSPTextureHooks
 {
     Texture* (*create)(const char* path);                          // a surface texture from a file
     Texture* (*createLightmap)(int index, const uint32_t* texels); // 128 x 128, 0xAARRGGBB
     void (*release)(Texture** texture);
+    void (*bind)(Texture* texture, uint32_t stage);          // null: no texture on the stage
+    void (*billboard)(Texture* texture, const float pos[3]); // a camera-facing quad of size 1
 };
-void QBSPSetTextureHooks(const QBSPTextureHooks* hooks); // null: the game's texture cache
+void QBSPSetTextureHooks(const QBSPTextureHooks* hooks); // null: the defaults
 const QBSPTextureHooks* _QBSPTextureHooks();
+
+// What drawing takes from the camera, the view frustum and the lights. Until
+// those modules are part of the engine the defaults read the device: the eye
+// and the frustum from its view and projection transforms, lighting from its
+// render state; they choose no lights.
+struct QBSPViewHooks
+{
+    void (*eye)(Camera* camera, vec3* out);                   // where the camera stands
+    void (*publishedEye)(vec3* out);                          // the eye of the camera last applied
+    void (*buildFrustum)();                                   // before each drawing of the level
+    int (*testBox)(const float* mins, const float* maxs);     // 0 when the box cannot be seen
+    int (*classifyBox)(const float* mins, const float* maxs); // 0 outside, 1 inside, 2 crossing
+    void (*lightSelect)(const float position[3]);             // the lights nearest a brush model
+    int (*lighting)();                                        // lighting is on
+};
+void QBSPSetViewHooks(const QBSPViewHooks* hooks); // null: the defaults
+const QBSPViewHooks* _QBSPViewHooks();
+D9Device* _QBSPDevice();
 
 uint32_t* BitArrayCreate(int bits, int* words); // (bits / 32) + 1 zeroed words
 void BitArrayClear(uint32_t* words, int count);
@@ -141,5 +167,6 @@ inline void BitArraySet(uint32_t* a, int i)
 
 void _QBSPScaleColor(uint8_t* r, uint8_t* g, uint8_t* b, float factor);
 void _QBSPConvert(const float in[3], float out[3]); // map axes (z up) to the game's (y up)
-int _QBSPLoadModels(QBSP* level, const uint8_t* file, const BSPFileLump* lumps);
+int _QBSPLoadModels(QBSP* level, const uint8_t* file, const BSPFileLump* lumps,
+                    QBSPVertex* vertices);
 void _QBSPModelPlace(QBSPBrushModel* m); // world planes and matrix from the position

@@ -11,7 +11,8 @@ static bool _ValidModel(const QBSP* level, int model)
 }
 
 // Moves the model's faces by d: all vertices of polygons and meshes, the one of a billboard.
-static void _QBSPCenterBrushModel(QBSP* level, const QBSPBrushModel& m, const float d[3])
+static void _QBSPCenterBrushModel(QBSP* level, QBSPVertex* vertices, const QBSPBrushModel& m,
+                                  const float d[3])
 {
     for (int i = m.firstFace; i < m.firstFace + m.faceCount; i++)
     {
@@ -22,7 +23,7 @@ static void _QBSPCenterBrushModel(QBSP* level, const QBSPBrushModel& m, const fl
         else if (face.type == BSP_FACE_BILLBOARD)
             count = 1;
         for (int v = face.firstVertex; v < face.firstVertex + count; v++)
-            for (int k = 0; k < 3; k++) level->vertices[v].pos[k] += d[k];
+            for (int k = 0; k < 3; k++) vertices[v].pos[k] += d[k];
     }
 }
 
@@ -70,7 +71,8 @@ void _QBSPModelPlace(QBSPBrushModel* m)
     }
 }
 
-int _QBSPLoadModels(QBSP* level, const uint8_t* file, const BSPFileLump* lumps)
+int _QBSPLoadModels(QBSP* level, const uint8_t* file, const BSPFileLump* lumps,
+                    QBSPVertex* vertices)
 {
     int n = lumps[BSP_LUMP_MODELS].length / (int)sizeof(BSPFileModel);
     level->models = (QBSPBrushModel*)calloc(n > 0 ? n : 1, sizeof(QBSPBrushModel));
@@ -114,7 +116,7 @@ int _QBSPLoadModels(QBSP* level, const uint8_t* file, const BSPFileLump* lumps)
                                    &m.brushes[b]))
                 return 0;
         float d[3] = {-m.position.x, -m.position.y, -m.position.z};
-        _QBSPCenterBrushModel(level, m, d);
+        _QBSPCenterBrushModel(level, vertices, m, d);
         m.halfSize = 0;
         for (int k = 0; k < 3; k++)
         {

@@ -1,6 +1,6 @@
-// Where the level's textures come from. Until the texture cache is part of the
-// game, the default hooks make no textures: every surface is then skipped as
-// not drawable and the level has no lightmaps.
+// Where the level's textures come from and how they are shown. Until the
+// texture cache is part of the engine, the default hooks make no textures:
+// every surface is then skipped as not drawable and the level has no lightmaps.
 #include "gfx/level/qbsp/qbsp_local.h"
 
 static Texture* _NoTexture(const char*)
@@ -12,8 +12,14 @@ static Texture* _NoLightmap(int, const uint32_t*)
     return nullptr;
 }
 static void _NoRelease(Texture**) {}
+static void _BindNothing(Texture*, uint32_t stage)
+{
+    if (D9Device* dev = _QBSPDevice()) dev->SetTexture(stage, nullptr);
+}
+static void _NoBillboard(Texture*, const float*) {}
 
-static const QBSPTextureHooks s_defaultHooks = {_NoTexture, _NoLightmap, _NoRelease};
+static const QBSPTextureHooks s_defaultHooks = {_NoTexture, _NoLightmap, _NoRelease, _BindNothing,
+                                                _NoBillboard};
 static QBSPTextureHooks s_hooks = s_defaultHooks;
 
 void QBSPSetTextureHooks(const QBSPTextureHooks* hooks)

@@ -5,6 +5,7 @@
 #include "gfx/level/qbsp/qbsp_local.h"
 #include "mapc.h"
 #include "support/mapfixtures.h"
+#include "support/record_device.h"
 #include "support/testing.h"
 
 #include <gtest/gtest.h>
@@ -68,42 +69,89 @@ struct BspBytes
     }
 };
 
-// Fake texture hooks: every texture is a distinct non-null pointer; what was asked is kept.
+// Texture hooks for tests: every texture is a small device texture (white unless
+// the test gives its file a colour), lightmaps are 128 x 128 device textures with
+// their texels; what the level asked for is kept.
 struct FakeTextures
 {
     static inline std::vector<std::string> created;
     static inline std::vector<std::vector<uint32_t>> lightmaps;
+    static inline std::vector<std::array<float, 3>> billboards;
+    static inline std::vector<std::pair<std::string, uint32_t>> colours; // path ending -> colour
     static inline int released = 0;
     static inline int failLightmapFrom = 1 << 30;
 
+    static D9Texture* Make(uint32_t size, const uint32_t* texels)
+    {
+        D9Texture* t = nullptr;
+        if (_QBSPDevice()->CreateTexture(size, size, size > 4 ? 0 : 1, 0, D9FMT_A8R8G8B8,
+                                         D9POOL_MANAGED, &t, nullptr) != D9_OK)
+            return nullptr;
+        D9LockedRect r;
+        t->LockRect(0, &r, nullptr, 0);
+        for (uint32_t y = 0; y < size; y++)
+            memcpy((uint8_t*)r.pBits + y * r.Pitch, texels + y * size, size * 4);
+        t->UnlockRect(0);
+        return t;
+    }
     static Texture* Create(const char* path)
     {
         created.push_back(path);
-        return (Texture*)(intptr_t)(0x1000 + created.size());
+        uint32_t c = 0xFFFFFFFF;
+        std::string p = path;
+        for (const auto& kv : colours)
+            if (p.size() >= kv.first.size() &&
+                p.compare(p.size() - kv.first.size(), kv.first.size(), kv.first) == 0)
+                c = kv.second;
+        uint32_t texels[16];
+        for (uint32_t& t : texels) t = c;
+        return (Texture*)Make(4, texels);
     }
     static Texture* CreateLightmap(int index, const uint32_t* texels)
     {
         if (index >= failLightmapFrom) return nullptr;
         lightmaps.emplace_back(texels, texels + 128 * 128);
-        return (Texture*)(intptr_t)(0x100000 + index);
+        return (Texture*)Make(128, texels);
     }
-    static void Release(Texture**) { released++; }
+    static void Release(Texture** t)
+    {
+        ((D9Texture*)*t)->Release();
+        released++;
+    }
+    static void Bind(Texture* t, uint32_t stage)
+    {
+        _QBSPDevice()->SetTexture(stage, (D9Texture*)t);
+    }
+    static void Billboard(Texture*, const float* pos)
+    {
+        billboards.push_back({pos[0], pos[1], pos[2]});
+    }
 
     FakeTextures()
     {
         created.clear();
         lightmaps.clear();
+        billboards.clear();
+        colours.clear();
         released = 0;
         failLightmapFrom = 1 << 30;
-        static const QBSPTextureHooks hooks = {Create, CreateLightmap, Release};
+        static const QBSPTextureHooks hooks = {Create, CreateLightmap, Release, Bind, Billboard};
         QBSPSetTextureHooks(&hooks);
     }
     ~FakeTextures() { QBSPSetTextureHooks(nullptr); }
 };
 
-// A level loaded from fixture bytes, destroyed at the end of the test.
+// A recording device that levels are built on for the life of the object.
+struct LevelDevice : RecordDevice
+{
+    LevelDevice() { QBSPSetDevice(dev); }
+    ~LevelDevice() { QBSPSetDevice(nullptr); }
+};
+
+// A level loaded from fixture bytes on a recording device, destroyed at the end of the test.
 struct LoadedLevel
 {
+    LevelDevice device;
     TempDir dir;
     QBSP* level = nullptr;
     explicit LoadedLevel(const BspBytes& b, const char* folder = nullptr)
@@ -112,6 +160,19 @@ struct LoadedLevel
     }
     ~LoadedLevel() { QBSPDestroy(&level); }
 };
+
+// The level's vertices as its vertex buffer holds them.
+inline std::vector<QBSPVertex> LevelVertices(QBSP* level)
+{
+    std::vector<QBSPVertex> out(level->vertexCount);
+    void* data = nullptr;
+    if (level->vertexBuffer && level->vertexBuffer->Lock(0, 0, &data, D9LOCK_READONLY) == D9_OK)
+    {
+        memcpy(out.data(), data, out.size() * sizeof(QBSPVertex));
+        level->vertexBuffer->Unlock();
+    }
+    return out;
+}
 
 // What clipping against one brush gives, in double precision.
 struct OracleHit

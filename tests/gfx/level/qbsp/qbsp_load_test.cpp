@@ -52,10 +52,11 @@ TEST(QBSPLoad, RoomHoldsTheFileInTheGameAxes)
     EXPECT_EQ(level->brushCount / 32 + 1, level->brushTestedWords);
     EXPECT_GT(level->clusterCount, 0);
 
+    std::vector<QBSPVertex> vertices = LevelVertices(level);
     for (int i = 0; i < level->vertexCount; i++)
     {
         BSPFileVertex fv = b.Get<BSPFileVertex>(BSP_LUMP_VERTICES, i);
-        const QBSPVertex& v = level->vertices[i];
+        const QBSPVertex& v = vertices[i];
         ExpectConverted(fv.position, v.pos);
         ExpectConverted(fv.normal, v.normal);
         EXPECT_EQ(fv.texCoord[0], v.tex[0][0]);
@@ -108,6 +109,7 @@ TEST(QBSPLoad, EntityBlocksReachTheCallbackInOrder)
         {std::string("{}\n") + '\0', false, {}},
         {std::string(1, '\0'), true, {}},
     };
+    LevelDevice device;
     for (const Case& c : cases)
     {
         BspBytes b = BspBytes::Compile(MapFixtureRoom(), false);
@@ -172,11 +174,11 @@ TEST(QBSPLoad, ColoursAreScaledKeepingTheirHue)
     ASSERT_NE(nullptr, L.level);
     EXPECT_EQ(0, memcmp(L.level->vertexColors, "\x78\x50\x28\x4D", 4));
     QBSPUseVertexColors(L.level, true);
-    EXPECT_EQ(0x4D785028u, L.level->vertices[0].diffuse);
+    EXPECT_EQ(0x4D785028u, LevelVertices(L.level)[0].diffuse);
     EXPECT_EQ(QBSP_VERTEXCOLORS, L.level->flags & QBSP_VERTEXCOLORS);
     QBSPUseVertexColors(L.level, false);
-    EXPECT_EQ(0x4DFFFFFFu, L.level->vertices[0].diffuse);
-    EXPECT_EQ(0xFFFFFFFFu, L.level->vertices[1].diffuse);
+    EXPECT_EQ(0x4DFFFFFFu, LevelVertices(L.level)[0].diffuse);
+    EXPECT_EQ(0xFFFFFFFFu, LevelVertices(L.level)[1].diffuse);
     EXPECT_EQ(0u, L.level->flags & QBSP_VERTEXCOLORS);
 }
 
@@ -198,6 +200,7 @@ TEST(QBSPLoad, TextureSlotsFindJpgThenTgaAndSkipInvisible)
                           "Main/invisible.jpg", "outside.jpg"})
         WriteFile(dir / f, "not decoded here");
     FakeTextures fake;
+    LevelDevice device;
     std::string folder = dir / "Main";
     QBSP* level = QBSPLoad(b.Save(dir).c_str(), folder.c_str(), nullptr, nullptr);
     ASSERT_NE(nullptr, level);
@@ -239,6 +242,7 @@ TEST(QBSPLoad, ATextureThatWillNotLoadIsNotDrawn)
     TempDir dir;
     WriteFile(dir / "Main/test/wall.jpg", "x");
     QBSPSetTextureHooks(nullptr); // the default: no texture is made
+    LevelDevice device;
     std::string folder = dir / "Main";
     QBSP* level = QBSPLoad(b.Save(dir).c_str(), folder.c_str(), nullptr, nullptr);
     ASSERT_NE(nullptr, level);
@@ -316,20 +320,20 @@ TEST(QBSPLoad, BrushModelIsCentredOnItsMiddle)
     EXPECT_FLOAT_EQ(20, m.matrix[12]);
     EXPECT_FLOAT_EQ(-120, m.matrix[14]);
     ASSERT_EQ(6, m.faceCount);
+    std::vector<QBSPVertex> vertices = LevelVertices(level);
     for (int f = m.firstFace; f < m.firstFace + m.faceCount; f++)
     {
         const BSPFileFace& face = level->faces[f];
         for (int v = face.firstVertex; v < face.firstVertex + face.vertexCount; v++)
         {
             BSPFileVertex fv = b.Get<BSPFileVertex>(BSP_LUMP_VERTICES, v);
-            EXPECT_FLOAT_EQ(fv.position[0] - 20, level->vertices[v].pos[0]);
-            EXPECT_FLOAT_EQ(fv.position[2] - 55, level->vertices[v].pos[1]);
-            EXPECT_FLOAT_EQ(-fv.position[1] + 120, level->vertices[v].pos[2]);
+            EXPECT_FLOAT_EQ(fv.position[0] - 20, vertices[v].pos[0]);
+            EXPECT_FLOAT_EQ(fv.position[2] - 55, vertices[v].pos[1]);
+            EXPECT_FLOAT_EQ(-fv.position[1] + 120, vertices[v].pos[2]);
         }
     }
     // The world's own faces stay where they are.
-    EXPECT_FLOAT_EQ(b.Get<BSPFileVertex>(BSP_LUMP_VERTICES, 0).position[0],
-                    level->vertices[0].pos[0]);
+    EXPECT_FLOAT_EQ(b.Get<BSPFileVertex>(BSP_LUMP_VERTICES, 0).position[0], vertices[0].pos[0]);
     // Planes relative to the centre, grown by 1/0.995, and placed where the model stands.
     ASSERT_EQ(1, m.brushCount);
     const BSPFileBrush brush = level->brushes[m.firstBrush];
@@ -542,6 +546,7 @@ TEST(QBSPLoad, BadMapsFailToLoad)
          [](BspBytes& b) { b.Replace(BSP_LUMP_ENTITIES, "{\"a\" \"b\"\n"); }},
     };
     BspBytes good = BspBytes::Compile(MapFixtureBrushModels());
+    LevelDevice device;
     for (const Case& c : cases)
     {
         BspBytes b = good;
@@ -557,6 +562,11 @@ TEST(QBSPLoad, BadMapsFailToLoad)
             << c.what;
     }
     EXPECT_EQ(nullptr, QBSPLoad("no/such/level.bsp", nullptr, nullptr, nullptr));
-    LoadedLevel unchanged(good);
-    EXPECT_NE(nullptr, unchanged.level);
+    TempDir dir;
+    QBSP* unchanged = QBSPLoad(good.Save(dir).c_str(), nullptr, nullptr, nullptr);
+    EXPECT_NE(nullptr, unchanged);
+    QBSPDestroy(&unchanged);
+    // Without a device to hold its vertices no level loads.
+    QBSPSetDevice(nullptr);
+    EXPECT_EQ(nullptr, QBSPLoad(good.Save(dir).c_str(), nullptr, nullptr, nullptr));
 }

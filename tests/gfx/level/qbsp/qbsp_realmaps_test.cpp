@@ -104,6 +104,7 @@ TEST(QBSPRealMaps, EveryOpenArenaMapLoadsWithItsTextures)
     std::string textures = OpenArenaTextureFolder();
     ASSERT_EQ(50u, maps.size()) << OpenArenaMissing();
     ASSERT_FALSE(textures.empty()) << OpenArenaMissing();
+    LevelDevice device;
     int found = 0, slots = 0;
     for (const std::string& path : maps)
     {
@@ -131,6 +132,7 @@ TEST(QBSPRealMaps, EveryOpenArenaMapLoadsWithItsTextures)
 
 TEST(QBSPRealMaps, TracesMatchClippingEveryBrush)
 {
+    LevelDevice device;
     for (const char* name :
          {"oa_dm1.bsp", "oa_ctf2.bsp", "ctf_inyard.bsp", "islandctf.bsp", "delta.bsp"})
     {
@@ -146,6 +148,7 @@ TEST(QBSPRealMaps, TracesMatchClippingEveryBrush)
 
 TEST(QBSPRealMaps, CutCopiesFailCleanly)
 {
+    LevelDevice device;
     for (const char* name : {"oa_ctf2.bsp", "oa_dm1.bsp"})
     {
         std::string path = MapPath(name);
@@ -182,6 +185,7 @@ TEST(QBSPRealMaps, DamagedCopiesFailOrLoadSafely)
     ASSERT_FALSE(path.empty()) << OpenArenaMissing();
     BspBytes whole = ReadBsp(path);
     std::mt19937 rng(46);
+    LevelDevice device;
     TempDir dir;
     int loaded = 0, refused = 0;
     for (int copy = 0; copy < 120; copy++)

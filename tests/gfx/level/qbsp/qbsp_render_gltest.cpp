@@ -1,0 +1,157 @@
+// A compiled level drawn on GL and read back: the room with its lightmap, and a
+// brush model that moves and hides. With KK_FRAME_DIR set, the frames are saved
+// there as PNG files to look at.
+#include "gfx/level/qbsp/qbsp_fixtures.h"
+#include "support/gl_device.h"
+#include "sys/d3dx/d3dxmath.h"
+
+namespace
+{
+
+const int kW = 320, kH = 240;
+
+class QBSPGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.Ok());
+        dev = gl.dev;
+        QBSPSetDevice(dev);
+        // The states the game's graphics start-up sets, and lighting on as the shell leaves it.
+        dev->SetRenderState(D9RS_ZENABLE, 1);
+        dev->SetRenderState(D9RS_ZFUNC, D9CMP_LESSEQUAL);
+        for (uint32_t stage : {0u, 1u})
+        {
+            dev->SetTextureStageState(stage, D9TSS_COLOROP, D9TOP_MODULATE);
+            dev->SetTextureStageState(stage, D9TSS_COLORARG1, D9TA_TEXTURE);
+            dev->SetTextureStageState(stage, D9TSS_COLORARG2, D9TA_CURRENT);
+            dev->SetTextureStageState(stage, D9TSS_ALPHAOP, D9TOP_MODULATE);
+            dev->SetTextureStageState(stage, D9TSS_ALPHAARG1, D9TA_TEXTURE);
+            dev->SetTextureStageState(stage, D9TSS_ALPHAARG2, D9TA_CURRENT);
+            for (uint32_t f : {D9SAMP_MAGFILTER, D9SAMP_MINFILTER, D9SAMP_MIPFILTER})
+                dev->SetSamplerState(stage, f, D9TEXF_LINEAR);
+        }
+        dev->SetRenderState(D9RS_SRCBLEND, D9BLEND_SRCALPHA);
+        dev->SetRenderState(D9RS_DESTBLEND, D9BLEND_INVSRCALPHA);
+        dev->SetRenderState(D9RS_ALPHABLENDENABLE, 1);
+        dev->SetRenderState(D9RS_AMBIENT, 0xFFFFFFFF);
+        dev->SetRenderState(D9RS_LIGHTING, 1);
+        D9XMatrixPerspectiveFovRH(&proj, 0.7853982f, (float)kW / kH, 1, 1000);
+        dev->SetTransform(D9TS_PROJECTION, &proj);
+    }
+
+    void TearDown() override { QBSPSetDevice(nullptr); }
+
+    void Look(vec3 eye, vec3 at)
+    {
+        vec3 up = {0, 1, 0};
+        D9XMatrixLookAtRH(&view, &eye, &at, &up);
+        dev->SetTransform(D9TS_VIEW, &view);
+    }
+
+    // Draws the level into the back buffer and reads it back as 0xRRGGBB.
+    std::vector<uint32_t> Frame(QBSP* level, const char* name)
+    {
+        dev->Clear(0, nullptr, D9CLEAR_TARGET | D9CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        dev->BeginScene();
+        QBSPRender(level, nullptr);
+        dev->EndScene();
+        return gl.Read(name);
+    }
+
+    // The pixel a point of the level lands on.
+    uint32_t At(const std::vector<uint32_t>& px, vec3 p)
+    {
+        D9Matrix vp;
+        D9XMatrixMultiply(&vp, &view, &proj);
+        vec3 s;
+        D9XVec3TransformCoord(&s, &p, &vp);
+        int x = (int)((s.x + 1) * 0.5f * kW), y = (int)((1 - s.y) * 0.5f * kH);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < kW && y < kH) << p.x << " " << p.y << " " << p.z;
+        return x >= 0 && y >= 0 && x < kW && y < kH ? px[y * kW + x] : 0;
+    }
+
+    static int R(uint32_t c) { return (c >> 16) & 0xFF; }
+    static int G(uint32_t c) { return (c >> 8) & 0xFF; }
+    static int B(uint32_t c) { return c & 0xFF; }
+    static int Sum(uint32_t c) { return R(c) + G(c) + B(c); }
+
+    GLDevice gl{kW, kH};
+    D9Device* dev = nullptr;
+    D9Matrix view, proj;
+};
+
+// The brush-model room with an image for every texture, tinted per surface.
+QBSP* LoadTinted(const TempDir& dir)
+{
+    BspBytes b = BspBytes::Compile(MapFixtureBrushModels());
+    for (int i = 0; i < b.Count(BSP_LUMP_TEXTURES, sizeof(BSPFileTexture)); i++)
+        WriteFile(dir / ("Main/" + std::string(b.Get<BSPFileTexture>(BSP_LUMP_TEXTURES, i).name) +
+                         ".jpg"),
+                  "image");
+    FakeTextures::colours = {{"floor.jpg", 0xFFA0FFA0},
+                             {"wall.jpg", 0xFFE0E0E0},
+                             {"lift.jpg", 0xFF3050FF},
+                             {"door.jpg", 0xFFFF4020}};
+    std::string folder = dir / "Main";
+    return QBSPLoad(b.Save(dir).c_str(), folder.c_str(), nullptr, nullptr);
+}
+
+} // namespace
+
+TEST_F(QBSPGLTest, RoomIsDrawnWithItsLightmap)
+{
+    FakeTextures textures;
+    TempDir dir;
+    QBSP* level = LoadTinted(dir);
+    ASSERT_NE(nullptr, level);
+    ASSERT_EQ(1, level->lightmapCount);
+    Look({256, 230, -8}, {256, 0, -320});
+    std::vector<uint32_t> px = Frame(level, "level_room");
+    // Below the light the floor is bright and keeps the floor's green; it darkens toward the walls.
+    uint32_t under = At(px, {256, 0, -256}), corner = At(px, {24, 0, -488});
+    EXPECT_GT(Sum(under), 300);
+    EXPECT_GT(G(under), R(under) + 20);
+    EXPECT_GT(Sum(under), Sum(corner) + 60);
+    EXPECT_GT(Sum(corner), 0);
+    // The lightmap, not the vertex colours: with vertex colours the floor is lit otherwise.
+    QBSPUseVertexColors(level, true);
+    std::vector<uint32_t> vc = Frame(level, "level_room_vertexcolours");
+    EXPECT_NE(under, At(vc, {256, 0, -256}));
+    QBSPDestroy(&level);
+}
+
+TEST_F(QBSPGLTest, BrushModelMovesAndHides)
+{
+    FakeTextures textures;
+    TempDir dir;
+    QBSP* level = LoadTinted(dir);
+    ASSERT_NE(nullptr, level);
+    // A light from above, as the level's lights would be chosen for the platform.
+    D9Light sun = {};
+    sun.Type = D9LIGHT_DIRECTIONAL;
+    sun.Diffuse = {1, 1, 1, 1};
+    sun.Direction = {0, -1, 0};
+    dev->SetLight(0, &sun);
+    dev->LightEnable(0, 1);
+    Look({256, 230, -8}, {256, 0, -320});
+    const vec3 top = {256, 80, -256}, moved = {356, 80, -256};
+    std::vector<uint32_t> px = Frame(level, "level_model");
+    uint32_t c = At(px, top);
+    EXPECT_GT(B(c), 150);
+    EXPECT_GT(B(c), R(c) + 80);
+    uint32_t floorThere = At(px, moved);
+    EXPECT_LT(B(floorThere), G(floorThere));
+
+    vec3 by = {100, 0, 0};
+    QBSPModelMove(level, 1, &by, true);
+    px = Frame(level, "level_model_moved");
+    EXPECT_GT(B(At(px, moved)), R(At(px, moved)) + 80);
+    EXPECT_LT(B(At(px, top)), G(At(px, top))); // the floor shows where it stood
+
+    QBSPModelShow(level, 1, false);
+    px = Frame(level, "level_model_hidden");
+    EXPECT_LT(B(At(px, moved)), G(At(px, moved)));
+    QBSPDestroy(&level);
+}
