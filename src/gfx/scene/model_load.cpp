@@ -90,6 +90,21 @@ static int _MD2BuildFrame(Mesh* mesh, char* name, int i, const _MD2File& f)
     return MeshBackupVtx(mesh);
 }
 
+// A morph frame is only ever read from its system copy, never drawn: it needs no buffers.
+static int _MD2BuildMorphFrame(Mesh* mesh, char* name, int i, const _MD2File& f)
+{
+    _MeshData d;
+    if (!_MD2FrameData(f, i, &d, name)) return 0;
+    uint32_t n = (uint32_t)d.vertices.size();
+    mesh->system = (MeshVertex*)std::malloc(n * sizeof(MeshVertex));
+    mesh->joints = (uint8_t*)std::malloc(n);
+    if (!mesh->system || !mesh->joints) return 0;
+    std::memcpy(mesh->system, d.vertices.data(), n * sizeof(MeshVertex));
+    std::memset(mesh->joints, MESH_NOJOINT, n);
+    mesh->vertexCount = n;
+    return 1;
+}
+
 int MD2Load(Model* m, const char* path)
 {
     std::string bytes;
@@ -107,7 +122,7 @@ int MD2Load(Model* m, const char* path)
         if (!m->frames) return 0;
         m->frameCount = (uint32_t)f.numFrames;
         for (int i = 0; i < f.numFrames; i++)
-            if (!_MD2BuildFrame(&m->frames[i].mesh, m->frames[i].name, i, f)) return 0;
+            if (!_MD2BuildMorphFrame(&m->frames[i].mesh, m->frames[i].name, i, f)) return 0;
         m->flags |= MODELF_MORPH;
     }
     return 1;

@@ -1,0 +1,141 @@
+// Model loading, and animating and drawing many skinned instances, on the
+// recording device (what the game does per frame minus the GL submission).
+// Reference figures for the loads (measured elsewhere, same files, no
+// post-processing): assimp 5.2 0.30 ms Wuson.ms3d, 0.16 ms jeep1.ms3d,
+// 0.055 ms sydney.md2; Irrlicht 1.8 7.4, 4.4 and 1.7 ms. Targets: half of the
+// first and a tenth of the second.
+#include "../tests/gfx/scene/model_fixtures.h"
+#include "gfx/scene/scene.h"
+#include "sys/d3d/d3d.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+struct Device
+{
+    D9Direct3D* d3d = nullptr;
+    D9Device* dev = nullptr;
+    Device()
+    {
+        D9SetBackend(D9BACKEND_RECORD);
+        D9DisplayMode desk = {1024, 768, 60, D9FMT_X8R8G8B8};
+        D9DebugSetDesktopMode(&desk);
+        d3d = D9Create(D9_SDK_VERSION);
+        D9PresentParams p;
+        std::memset(&p, 0, sizeof p);
+        p.BackBufferWidth = 640, p.BackBufferHeight = 480, p.BackBufferFormat = D9FMT_X8R8G8B8;
+        p.BackBufferCount = 1, p.SwapEffect = D9SWAPEFFECT_COPY, p.Windowed = 1;
+        d3d->CreateDevice(0, D9DEVTYPE_HAL, nullptr, D9CREATE_HARDWARE_VERTEXPROCESSING, &p, &dev);
+        MeshSetDevice(dev);
+    }
+};
+Device& TheDevice()
+{
+    static Device d;
+    return d;
+}
+
+void Load(benchmark::State& state, const char* path, double targetMs)
+{
+    TheDevice();
+    for (auto _ : state)
+    {
+        Model* m = ModelLoad(0, path);
+        if (!m)
+        {
+            state.SkipWithError("model missing: install assimp-testmodels");
+            return;
+        }
+        ModelRelease(&m);
+    }
+    state.SetLabel("target " + std::to_string(targetMs) + " ms");
+}
+
+// A skinned tube of 24 x 40 vertices on a chain of 8 joints, 30 frames of bending.
+std::string SkinnedTube()
+{
+    Ms3dFixture f;
+    const int around = 24, along = 40, joints = 8;
+    for (int j = 0; j < along; j++)
+        for (int i = 0; i < around; i++)
+        {
+            float a = 6.2831853f * i / around;
+            Ms3dFixture::Vertex v = {{std::cos(a), j * 0.25f, std::sin(a)},
+                                     (int8_t)(j * joints / along)};
+            f.vertices.push_back(v);
+        }
+    Ms3dFixture::Group g{"tube", {}, -1};
+    for (int j = 0; j + 1 < along; j++)
+        for (int i = 0; i < around; i++)
+        {
+            uint16_t a = (uint16_t)(j * around + i), b = (uint16_t)(j * around + (i + 1) % around);
+            uint16_t c = (uint16_t)(a + around), d = (uint16_t)(b + around);
+            for (auto tri : {std::array<uint16_t, 3>{a, b, c}, std::array<uint16_t, 3>{b, d, c}})
+            {
+                Ms3dFixture::Triangle t{};
+                for (int k = 0; k < 3; k++) t.v[k] = tri[k], t.normal[k][0] = 1, t.s[k] = (float)i;
+                g.triangles.push_back((uint16_t)f.triangles.size());
+                f.triangles.push_back(t);
+            }
+        }
+    f.groups = {g};
+    f.totalFrames = 30;
+    for (int k = 0; k < joints; k++)
+    {
+        Ms3dFixture::Joint jt;
+        jt.name = "j" + std::to_string(k);
+        jt.parent = k ? "j" + std::to_string(k - 1) : "";
+        jt.position[1] = k ? 10.0f / joints : 0;
+        jt.rotKeys = {{0, {0, 0, 0}}, {15.0f / 24, {0, 0, 0.3f}}, {29.0f / 24, {0, 0, 0}}};
+        f.joints.push_back(jt);
+    }
+    return f.Bytes();
+}
+
+void AnimateAndDraw(benchmark::State& state)
+{
+    TheDevice();
+    const char* path = "/tmp/kk_bench_tube.ms3d";
+    const char* anm = "/tmp/kk_bench_tube.anm";
+    std::string bytes = SkinnedTube();
+    FILE* f = std::fopen(path, "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    f = std::fopen(anm, "w");
+    std::fputs("numStates=1\ns=0 e=29 d=1000\n", f);
+    std::fclose(f);
+    Model* m = ModelLoad(0, path);
+    int n = (int)state.range(0);
+    for (int i = 0; i < n; i++)
+        InstanceCreate(0, m, (float)(i % 20) * 5, 0, (float)(i / 20) * -5, 1, anm);
+    for (auto _ : state)
+    {
+        InstanceAnimateAll();
+        InstanceRenderAll();
+        D9RecordClear(TheDevice().dev);
+    }
+    state.counters["instances"] = n;
+    state.counters["vertices"] = m->mesh.vertexCount;
+    InstanceDestroyAll();
+    ModelRelease(&m);
+}
+} // namespace
+
+BENCHMARK_CAPTURE(Load, Wuson_ms3d, "/usr/share/assimp/models/MS3D/Wuson.ms3d", 0.15)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, jeep1_ms3d, "/usr/share/assimp/models/MS3D/jeep1.ms3d", 0.08)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, twospheres_ms3d, "/usr/share/assimp/models/MS3D/twospheres.ms3d", 0.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, sydney_md2, "/usr/share/assimp/models/MD2/sydney.md2", 0.0275)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, faerie_md2, "/usr/share/assimp/models/MD2/faerie.md2", 0.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(AnimateAndDraw)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
