@@ -1,0 +1,33 @@
+// Lights: the level's lights in one array, and for each drawn object the
+// directional lights and the nearest point and spot lights, at most the set
+// maximum (never more than 8); the lighting switch, the ambient colour, the
+// menu's direct light slot and the mouse cursor.
+#pragma once
+#include "gfx/core/handle.h"
+#include "sys/d3d/d3d.h"
+
+#define LIGHT_MAX 8 // device lights enabled at once
+
+struct Light
+{
+    GFXHandle handle;
+    D9Light light;
+    float key; // squared distance to the last selected position; -1 for directional lights
+};
+
+void LightAdd(GFXHandle* out,
+              const D9Light* light); // a copy joins the array; out: its handle or the null handle
+void LightSelect(
+    const float position[3]); // enables the directional and the nearest other lights here
+void LightSetMax(int n);      // values above 8 are ignored
+int LightGetMax();
+int LightCount();
+const Light* LightGet(int i); // in the order of the last selection
+void LightClearAll();         // frees every light; disables device lights 0..7
+void LightDisableAll();       // disables device lights 0..7; the array stays
+void LightSet(int index, const D9Light* light, bool enable); // one device light directly (menus)
+void GFXSetLighting(bool on); // fixed-function lighting and GFXF_NOLIGHTING together
+bool GFXGetLighting();
+void GFXSetAmbient(D9Color color);
+void GFXHideCursor();
+void GFXShowCursor();
