@@ -193,7 +193,7 @@ static int _ScriptVectorType(void*, ScriptVariable* var, int op, void* p)
 }
 
 // Commands. Each acts on SCRIPT_OP_RUN only, writes its result into argument 0
-// and never waits. The parser guarantees every argument of the spec is there.
+// and never waits. The parser guarantees every argument the command declares is there.
 
 template <class T> static bool _ScriptArgs(ScriptArgs* args, int n, T** out)
 {
