@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/core/config.h" // GFXMode, shared with the configuration
 #include "sys/d3d/d3d.h"
 
 struct SysWindow;
@@ -16,11 +17,6 @@ class D9XSprite;
 #define GFXF_SPRITE 0x2     // between GFXBeginSprite and GFXEndSprite
 #define GFXF_NOLIGHTING 0x4 // fixed-function lighting is off (owned by GFXSetLighting)
 
-// A display mode: the format is a GFXFormat code (the configuration's bpp).
-struct GFXMode
-{
-    int32_t width, height, format, refresh;
-};
 
 struct GFXSize
 {
