@@ -1,3 +1,4 @@
+#include "gfx/core/device.h"
 #include "platform/app/app.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
@@ -53,6 +54,13 @@ static void _KivkivInitAudio(const IniFile* ini)
     int soundVol = IniGetInt(ini, "audio", "soundvol");
     int musicVol = IniGetInt(ini, "audio", "musicvol");
     KivKivAudioStart(MainWindow, (uint32_t)freq, soundVol, musicVol);
+}
+
+// The display mode the options screens save; none before the device has one.
+static int _ConfigMode(GFXMode* out)
+{
+    GFXGetMode(out);
+    return out->width > 0 && out->height > 0;
 }
 
 // The volumes the options screens save; without audio the file keeps its own.
@@ -226,9 +234,8 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
         return exitCode;
     }
     AppTrace("startup: window and devices up");
-    // What the options screens save into "game.cfg"; the display mode joins
-    // here once graphics exist.
-    ConfigSources sources{nullptr, _ConfigVolumes, InputSaveBindings};
+    // What the options screens save into "game.cfg".
+    ConfigSources sources{_ConfigMode, _ConfigVolumes, InputSaveBindings};
     ConfigSetSources(&sources);
     // Clear and present twice here, then hide the cursor.
     SysShowCursor(0);
