@@ -31,7 +31,7 @@ static void _fxCloudSpawn(FX* fx, FXCloudData* d)
     _fxTint(p.colour, d->colour, 1.0f);
     p.size = 0.0f;
     p.phase = FX_PHASE_GROW;
-    TimerInit(&p.timer, _fxRand(d->growMin, d->growMax));
+    TimerInit(&p.timer, RandRangeF(d->growMin, d->growMax));
     d->particles.push_back(p);
 }
 
@@ -42,7 +42,7 @@ static bool _fxCloudParticleUpdate(const FXCloudData* d, _FXCloudParticle& p)
         [&]
         {
             p.size = d->fullSize;
-            return (double)_fxRand(d->fadeMin, d->fadeMax);
+            return (double)RandRangeF(d->fadeMin, d->fadeMax);
         });
     if (!alive) return false;
     if (d->driftSpeed != 0.0f)

@@ -1,11 +1,5 @@
 // What the effect types share: random points, phase progress, texture references.
 #include "gfx/fx/fx_local.h"
-#include "sys/files/files.h"
-
-float _fxRand(float a, float b)
-{
-    return a + (float)(SysRand() & 0x7fff) * 3.0518509e-05f * (b - a);
-}
 
 double _fxProgress(const Timer* t)
 {
@@ -18,9 +12,9 @@ double _fxProgress(const Timer* t)
 D9Vector3 _fxRandInBox(const D9Vector3& min, const D9Vector3& max)
 {
     D9Vector3 v;
-    v.x = _fxRand(min.x, max.x);
-    v.y = _fxRand(min.y, max.y);
-    v.z = _fxRand(min.z, max.z);
+    v.x = RandRangeF(min.x, max.x);
+    v.y = RandRangeF(min.y, max.y);
+    v.z = RandRangeF(min.z, max.z);
     return v;
 }
 
@@ -29,9 +23,9 @@ D9Vector3 _fxRandDir()
     D9Vector3 v;
     do
     {
-        v.x = _fxRand(-1.0f, 1.0f);
-        v.y = _fxRand(-1.0f, 1.0f);
-        v.z = _fxRand(-1.0f, 1.0f);
+        v.x = RandRangeF(-1.0f, 1.0f);
+        v.y = RandRangeF(-1.0f, 1.0f);
+        v.z = RandRangeF(-1.0f, 1.0f);
     } while (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f);
     D9XVec3Normalize(&v, &v);
     return v;

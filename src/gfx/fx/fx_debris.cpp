@@ -44,9 +44,9 @@ static int _fxDebrisInit(FX* fx, FXDebrisData* d, const FXDebrisParams* p)
         if (!inst) return 0;       // the pieces made so far go with the data
         InstanceShow(inst, false); // the effect draws its pieces itself
         InstanceGetHandle(&piece.inst, inst);
-        piece.dir.x = _fxRand(-1.0f, 1.0f);
-        piece.dir.y = _fxRand(-1.0f, 1.0f);
-        piece.dir.z = _fxRand(-1.0f, 1.0f);
+        piece.dir.x = RandRangeF(-1.0f, 1.0f);
+        piece.dir.y = RandRangeF(-1.0f, 1.0f);
+        piece.dir.z = RandRangeF(-1.0f, 1.0f);
         D9XVec3Normalize(&piece.dir, &piece.dir);
         piece.velocity = d->velocity;
         d->pieces.push_back(piece);

@@ -12,9 +12,9 @@ static D9Vector3 _fxBoltSpot(const FXLightningData* d, size_t i)
     float n = (float)d->points.size();
     float h = d->boxMin.y + ((float)i / n) * (d->boxMax.y - d->boxMin.y);
     D9Vector3 v;
-    v.x = d->origin.x + _fxRand(d->boxMin.x, d->boxMax.x);
+    v.x = d->origin.x + RandRangeF(d->boxMin.x, d->boxMax.x);
     v.y = d->origin.y + h;
-    v.z = d->origin.z + _fxRand(d->boxMin.z, d->boxMax.z);
+    v.z = d->origin.z + RandRangeF(d->boxMin.z, d->boxMax.z);
     return v;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/fx/fx.h"
+#include "gfx/level/camera.h"
 #include "gfx/scene/instance.h"
 #include "platform/core/timer.h"
 #include "sys/d3dx/d3dxmath.h"
@@ -73,8 +74,6 @@ struct _FXTexRef
     ~_FXTexRef();
 };
 
-// A value from a to b inclusive from the runtime's generator.
-float _fxRand(float a, float b);
 // How far a timer has run through its period; a period of 0 or less is over at once.
 double _fxProgress(const Timer* t);
 // A point of the box (min, max): x, y and z drawn in that order.
