@@ -81,6 +81,7 @@ TEST_F(Sky, SixFacesAroundTheCameraWithoutDepth)
         EXPECT_EQ(d.primitiveCount, 2u);
         EXPECT_EQ(d.rs[D9RS_ZENABLE], (uint32_t)D9ZB_FALSE);
         EXPECT_EQ(d.rs[D9RS_LIGHTING], 0u);
+        EXPECT_EQ(d.rs[D9RS_CULLMODE], (uint32_t)D9CULL_CW); // the faces are wound for it
         EXPECT_EQ(d.samp[0][D9SAMP_ADDRESSU], (uint32_t)D9TADDRESS_CLAMP);
         EXPECT_EQ(d.samp[0][D9SAMP_ADDRESSV], (uint32_t)D9TADDRESS_CLAMP);
         EXPECT_EQ(d.world.m[0][0], 500.0f);
@@ -113,10 +114,10 @@ TEST_F(Sky, EveryStateItTouchesIsPutBack)
     {
         uint32_t u, v;
         bool lit;
-        uint32_t zenable;
+        uint32_t zenable, cull;
     } cases[] = {
-        {D9TADDRESS_WRAP, D9TADDRESS_MIRROR, true, D9ZB_TRUE},
-        {D9TADDRESS_CLAMP, D9TADDRESS_WRAP, false, D9ZB_FALSE},
+        {D9TADDRESS_WRAP, D9TADDRESS_MIRROR, true, D9ZB_TRUE, D9CULL_CCW},
+        {D9TADDRESS_CLAMP, D9TADDRESS_WRAP, false, D9ZB_FALSE, D9CULL_NONE},
     };
     Init(faces);
     for (const Case& c : cases)
@@ -125,6 +126,7 @@ TEST_F(Sky, EveryStateItTouchesIsPutBack)
         GFXSetSamplerState(0, D9SAMP_ADDRESSV, c.v);
         GFXSetLighting(c.lit);
         GFXDevice()->SetRenderState(D9RS_ZENABLE, c.zenable);
+        GFXDevice()->SetRenderState(D9RS_CULLMODE, c.cull);
         D9Matrix before, after;
         GFXDevice()->GetTransform(D9TS_VIEW, &before);
         SkyBoxRender();
@@ -135,6 +137,10 @@ TEST_F(Sky, EveryStateItTouchesIsPutBack)
         EXPECT_EQ(RS(D9RS_LIGHTING), c.lit ? 1u : 0u);
         EXPECT_EQ(GFXGetLighting(), c.lit);
         EXPECT_EQ(RS(D9RS_ZENABLE), (uint32_t)D9ZB_TRUE); // on afterwards, whatever it was
+        EXPECT_EQ(RS(D9RS_CULLMODE), c.cull);
+        ASSERT_EQ(Draws().size(), 6u);
+        EXPECT_EQ(Draws()[0].rs[D9RS_CULLMODE], (uint32_t)D9CULL_CW);
+        D9RecordClear(GFXDevice());
         D9Texture* bound = (D9Texture*)1;
         GFXDevice()->GetTexture(0, &bound);
         EXPECT_EQ(bound, nullptr);

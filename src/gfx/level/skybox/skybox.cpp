@@ -76,6 +76,10 @@ int SkyBoxRender()
     // Clamped, so that the faces meet without seams.
     if (addrU != D9TADDRESS_CLAMP) GFXSetSamplerState(0, D9SAMP_ADDRESSU, D9TADDRESS_CLAMP);
     if (addrV != D9TADDRESS_CLAMP) GFXSetSamplerState(0, D9SAMP_ADDRESSV, D9TADDRESS_CLAMP);
+    // The faces are wound for clockwise culling; whatever drew last may have left another mode.
+    uint32_t cull = D9CULL_CW;
+    dev->GetRenderState(D9RS_CULLMODE, &cull);
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_CW);
     bool lit = GFXGetLighting();
     if (lit) dev->SetRenderState(D9RS_LIGHTING, 0);
     dev->SetRenderState(D9RS_ZENABLE, D9ZB_FALSE);
@@ -100,6 +104,7 @@ int SkyBoxRender()
     dev->SetTransform(D9TS_VIEW, &view);
     if (lit) dev->SetRenderState(D9RS_LIGHTING, 1);
     dev->SetRenderState(D9RS_ZENABLE, D9ZB_TRUE);
+    dev->SetRenderState(D9RS_CULLMODE, cull);
     GFXSetSamplerState(0, D9SAMP_ADDRESSU, addrU);
     GFXSetSamplerState(0, D9SAMP_ADDRESSV, addrV);
     return 1;
