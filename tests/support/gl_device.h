@@ -1,5 +1,5 @@
-// A graphics device on GL for pixel tests (run under Xvfb): a pop-up window of
-// the given size, the device on it, and the back buffer read back as 0xRRGGBB.
+// Pixel tests on GL (run under Xvfb): a device's back buffer read back as
+// 0xRRGGBB, and a device of its own on a pop-up window of a given size.
 // With KK_FRAME_DIR set, every frame read is also saved there as a PNG.
 #pragma once
 #include <cstdlib>
@@ -12,48 +12,36 @@
 #include "sys/d3dx/d3dximage.h"
 #include "sys/window/window.h"
 
-struct GLDevice
+// Reads a device's back buffer of w x h pixels.
+struct GLReadback
 {
-    int w, h;
-    SysWindow* win = nullptr;
-    D9Direct3D* d3d = nullptr;
     D9Device* dev = nullptr;
+    int w = 0, h = 0;
     D9Surface* shot = nullptr;
 
-    GLDevice(int width, int height) : w(width), h(height)
+    GLReadback() = default;
+    GLReadback(D9Device* device, int width, int height) { Attach(device, width, height); }
+    ~GLReadback() { Detach(); }
+    void Attach(D9Device* device, int width, int height)
     {
-        D9SetBackend(D9BACKEND_GL);
-        D9SetPresentPacing(0);
-        win = SysWindowCreate("gl test", SYSWS_POPUP, 0, 0, w, h, nullptr);
-        if (!win) return;
-        d3d = D9Create(D9_SDK_VERSION);
-        D9PresentParams p;
-        memset(&p, 0, sizeof p);
-        p.BackBufferCount = 1;
-        p.SwapEffect = D9SWAPEFFECT_COPY;
-        p.hDeviceWindow = win;
-        p.Windowed = 1;
-        p.EnableAutoDepthStencil = 1;
-        p.AutoDepthStencilFormat = D9FMT_D24S8;
-        if (d3d->CreateDevice(0, D9DEVTYPE_HAL, win, D9CREATE_HARDWARE_VERTEXPROCESSING, &p,
-                              &dev) != D9_OK)
-            dev = nullptr;
+        Detach();
+        dev = device;
+        w = width;
+        h = height;
         if (dev)
             dev->CreateOffscreenPlainSurface(w, h, D9FMT_A8R8G8B8, D9POOL_SCRATCH, &shot, nullptr);
     }
-    ~GLDevice()
+    void Detach()
     {
         if (shot) shot->Release();
-        if (dev) dev->Release();
-        if (d3d) d3d->Release();
-        if (win) SysWindowDestroy(win);
+        shot = nullptr;
     }
-    bool Ok() const { return dev && shot; }
 
     // The back buffer as 0xRRGGBB, row by row; saved as name.png when KK_FRAME_DIR is set.
     std::vector<uint32_t> Read(const char* name)
     {
         std::vector<uint32_t> px(w * h, 0);
+        if (!shot) return px;
         D9Surface* bb = nullptr;
         dev->GetRenderTarget(0, &bb);
         EXPECT_EQ(D9_OK, dev->GetRenderTargetData(bb, shot));

@@ -53,6 +53,3 @@ int QBSPTraceModel(QBSP* level, int model, const vec3* mins, const vec3* maxs, c
 // Does start + t x d, t in 0..1, meet the box? Then the entry t (0 inside) and the face's normal.
 int RayBoxIntersect(const vec3* start, const vec3* d, const vec3* boxMin, const vec3* boxMax,
                     float* t, vec3* normal);
-
-// Interim, until the device module hands it out: the device levels are built on and drawn with.
-void QBSPSetDevice(D9Device* device);

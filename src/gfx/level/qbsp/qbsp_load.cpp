@@ -4,6 +4,7 @@
 // writing past an array.
 #include "gfx/level/qbsp/qbsp_local.h"
 
+#include "gfx/core/core.h"
 #include "platform/core/helpers.h"
 #include "platform/core/paths.h"
 #include "sys/files/files.h"
@@ -89,11 +90,11 @@ int _QBSPLoadVert(QBSP* level, const _QBSPFile& f)
     int n = f.Count(BSP_LUMP_VERTICES, sizeof(BSPFileVertex));
     if (n > 0)
     {
-        // The device's result alone tells whether the buffer was made.
-        D9Device* dev = _QBSPDevice();
-        if (!dev ||
-            dev->CreateVertexBuffer((uint32_t)n * sizeof(QBSPVertex), D9USAGE_WRITEONLY, QBSP_FVF,
-                                    D9POOL_MANAGED, &level->vertexBuffer, nullptr) != D9_OK)
+        D9Device* dev = GFXDevice();
+        if (!dev || GFXCheckError(dev->CreateVertexBuffer(
+                                      (uint32_t)n * sizeof(QBSPVertex), D9USAGE_WRITEONLY, QBSP_FVF,
+                                      D9POOL_MANAGED, &level->vertexBuffer, nullptr),
+                                  0, "_QBSPLoadVert"))
             return 0;
     }
     s_vertexScratch = _Alloc<QBSPVertex>(n);
@@ -368,9 +369,11 @@ int _QBSPLoadVertInd(QBSP* level, const _QBSPFile& f)
     }
     level->indexCount = n;
     if (n == 0) return 1;
-    D9Device* dev = _QBSPDevice();
-    if (!dev || dev->CreateIndexBuffer((uint32_t)n * 2, D9USAGE_WRITEONLY, D9FMT_INDEX16,
-                                       D9POOL_MANAGED, &level->indexBuffer, nullptr) != D9_OK)
+    D9Device* dev = GFXDevice();
+    if (!dev ||
+        GFXCheckError(dev->CreateIndexBuffer((uint32_t)n * 2, D9USAGE_WRITEONLY, D9FMT_INDEX16,
+                                             D9POOL_MANAGED, &level->indexBuffer, nullptr),
+                      0, "_QBSPLoadVertInd"))
         return 0;
     // A buffer that cannot be filled would leave a level with nothing to draw: a failed load.
     void* data = nullptr;

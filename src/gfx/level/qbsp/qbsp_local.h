@@ -136,24 +136,6 @@ struct QBSPTextureHooks
 void QBSPSetTextureHooks(const QBSPTextureHooks* hooks); // null: the defaults
 const QBSPTextureHooks* _QBSPTextureHooks();
 
-// What drawing takes from the camera, the view frustum and the lights. Until
-// those modules are part of the engine the defaults read the device: the eye
-// and the frustum from its view and projection transforms, lighting from its
-// render state; they choose no lights.
-struct QBSPViewHooks
-{
-    void (*eye)(Camera* camera, vec3* out);                   // where the camera stands
-    void (*publishedEye)(vec3* out);                          // the eye of the camera last applied
-    void (*buildFrustum)();                                   // before each drawing of the level
-    int (*testBox)(const float* mins, const float* maxs);     // 0 when the box cannot be seen
-    int (*classifyBox)(const float* mins, const float* maxs); // 0 outside, 1 inside, 2 crossing
-    void (*lightSelect)(const float position[3]);             // the lights nearest a brush model
-    int (*lighting)();                                        // lighting is on
-};
-void QBSPSetViewHooks(const QBSPViewHooks* hooks); // null: the defaults
-const QBSPViewHooks* _QBSPViewHooks();
-D9Device* _QBSPDevice();
-
 uint32_t* BitArrayCreate(int bits, int* words); // (bits / 32) + 1 zeroed words
 void BitArrayClear(uint32_t* words, int count);
 inline bool BitArrayTest(const uint32_t* a, int i)

@@ -4,20 +4,29 @@
 // 1000-unit draw distance. Every face is drawn at most once a frame.
 #include "gfx/level/qbsp/qbsp_local.h"
 
+#include "gfx/core/core.h"
+#include "gfx/level/camera.h"
+#include "gfx/scene/light.h"
+
 #include <cstring>
 
 namespace
 {
 
-const float kDrawDistanceSq = 1000000.0f;
+const float kDrawDistanceSq = CAMERA_DRAW_DISTANCE * CAMERA_DRAW_DISTANCE;
 
 const D9Material kLevelMaterial = {
     {0.1f, 0.1f, 0.1f, 1.0f}, {0.1f, 0.1f, 0.1f, 1.0f}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
 
-float _DistanceSq(const float* a, const vec3& b)
+float _DistanceSq(const float* a, const float* b)
 {
-    float dx = a[0] - b.x, dy = a[1] - b.y, dz = a[2] - b.z;
+    float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
     return dx * dx + dy * dy + dz * dz;
+}
+
+bool _TestBox(const float* lo, const float* hi)
+{
+    return FrustumTestBox(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
 }
 
 bool _QBSPClusterVisible(const QBSP* level, int a, int b)
@@ -42,7 +51,7 @@ void _QBSPDrawFace(int faceIndex, QBSP* level, bool useLightmap)
     const QBSPTextureSlot* slot = face.texture >= 0 ? &level->textures[face.texture] : nullptr;
     if (slot && (slot->flags & QBSP_SLOT_NODRAW)) return;
     const QBSPTextureHooks* tex = _QBSPTextureHooks();
-    D9Device* dev = _QBSPDevice();
+    D9Device* dev = GFXDevice();
     tex->bind(slot ? slot->texture : nullptr, 0);
     // A lightmap the level could not make is left out.
     bool lightmap = useLightmap && face.lightmap >= 0 && face.lightmap < level->lightmapCount &&
@@ -85,25 +94,26 @@ void _QBSPDrawFace(int faceIndex, QBSP* level, bool useLightmap)
     if (lightmap) tex->bind(nullptr, 1);
 }
 
-void _QBSPDrawLeaf(QBSP* level, int leafIndex, bool test, const vec3& eye)
+void _QBSPDrawLeaf(QBSP* level, int leafIndex, bool test, const float* published)
 {
     const QBSPLeaf& leaf = level->leaves[leafIndex];
-    if (test && (!_QBSPViewHooks()->testBox(leaf.mins, leaf.maxs) ||
-                 _DistanceSq(leaf.centre, eye) > kDrawDistanceSq))
+    if (test &&
+        (!_TestBox(leaf.mins, leaf.maxs) || _DistanceSq(leaf.centre, published) > kDrawDistanceSq))
         return;
     for (int k = leaf.leafFaceCount - 1; k >= 0; k--)
         _QBSPDrawFace(level->leafFaces[leaf.firstLeafFace + k], level, true);
 }
 
 void _QBSPDrawNode(QBSP* level, int node, int cluster, const vec3& eye, bool test,
-                   const vec3& published)
+                   const float* published)
 {
     while (node >= 0)
     {
         const QBSPNode& n = level->nodes[node];
         if (test)
         {
-            int c = _QBSPViewHooks()->classifyBox(n.mins, n.maxs);
+            int c = FrustumClassifyBox(n.mins[0], n.mins[1], n.mins[2], n.maxs[0], n.maxs[1],
+                                       n.maxs[2]);
             if (c == 0) return;
             if (c == 1) test = false; // all of it is in view: nothing below needs testing
         }
@@ -122,18 +132,19 @@ void _QBSPDrawNode(QBSP* level, int node, int cluster, const vec3& eye, bool tes
 
 int QBSPRender(QBSP* level, Camera* camera)
 {
-    D9Device* dev = _QBSPDevice();
+    D9Device* dev = GFXDevice();
     if (!level || !dev || !level->vertexBuffer) return 1;
-    const QBSPViewHooks* view = _QBSPViewHooks();
     dev->SetRenderState(D9RS_CULLMODE, D9CULL_CCW);
     uint32_t diffuseSource = D9MCS_COLOR1;
     dev->GetRenderState(D9RS_DIFFUSEMATERIALSOURCE, &diffuseSource);
     dev->SetRenderState(D9RS_DIFFUSEMATERIALSOURCE, D9MCS_COLOR1);
     dev->SetMaterial(&kLevelMaterial);
-    vec3 eye, published;
-    view->eye(camera, &eye);
-    view->publishedEye(&published);
-    view->buildFrustum();
+    // The walk starts from the camera's eye; distances are measured from the eye of the
+    // camera applied last (the same one when the caller applied it first, as the game does).
+    float published[3];
+    CameraGetEye(published);
+    vec3 eye = {published[0], published[1], published[2]};
+    if (camera) CameraGetPosition(camera, &eye);
 
     BitArrayClear(level->faceDrawn, level->faceDrawnWords);
     _SetLevelStream(level, dev);
@@ -144,7 +155,7 @@ int QBSPRender(QBSP* level, Camera* camera)
         vec3 lo, hi;
         QBSPModelGetMin(level, i, &lo);
         QBSPModelGetMax(level, i, &hi);
-        if ((m.flags & QBSP_MODEL_HIDDEN) || !view->testBox(&lo.x, &hi.x) ||
+        if ((m.flags & QBSP_MODEL_HIDDEN) || !_TestBox(&lo.x, &hi.x) ||
             _DistanceSq(&m.position.x, published) > kDrawDistanceSq)
         {
             // Marked as drawn, so that the world's leaves do not draw it either.
@@ -152,13 +163,13 @@ int QBSPRender(QBSP* level, Camera* camera)
                 BitArraySet(level->faceDrawn, f);
             continue;
         }
-        view->lightSelect(&m.position.x);
+        LightSelect(&m.position.x);
         dev->SetTransform(D9TS_WORLD, (const D9Matrix*)m.matrix);
         for (int f = m.firstFace; f < m.firstFace + m.faceCount; f++)
             _QBSPDrawFace(f, level, false);
     }
 
-    bool lighting = view->lighting();
+    bool lighting = GFXGetLighting();
     if (lighting) dev->SetRenderState(D9RS_LIGHTING, 0);
     dev->SetTransform(D9TS_WORLD, (const D9Matrix*)level->world);
     int leaf = QBSPFindLeaf(level, &eye);

@@ -3,6 +3,8 @@
 // every surface is then skipped as not drawable and the level has no lightmaps.
 #include "gfx/level/qbsp/qbsp_local.h"
 
+#include "gfx/core/core.h"
+
 static Texture* _NoTexture(const char*)
 {
     return nullptr;
@@ -14,7 +16,7 @@ static Texture* _NoLightmap(int, const uint32_t*)
 static void _NoRelease(Texture**) {}
 static void _BindNothing(Texture*, uint32_t stage)
 {
-    if (D9Device* dev = _QBSPDevice()) dev->SetTexture(stage, nullptr);
+    if (D9Device* dev = GFXDevice()) dev->SetTexture(stage, nullptr);
 }
 static void _NoBillboard(Texture*, const float*) {}
 

@@ -2,11 +2,15 @@
 // fake texture hooks that record what the level asked for, and a brute-force
 // trace that clips against every brush of a level.
 #pragma once
+#include "gfx/core/core.h"
+#include "gfx/level/camera.h"
 #include "gfx/level/qbsp/qbsp_local.h"
+#include "gfx/scene/light.h"
 #include "mapc.h"
 #include "support/mapfixtures.h"
-#include "support/record_device.h"
 #include "support/testing.h"
+#include "sys/d3dx/d3dxmath.h"
+#include "sys/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,19 @@ struct BspBytes
         memcpy(bytes.data() + 8 + i * 8, &l, sizeof l);
     }
     int Count(int lump, size_t record) const { return Lump(lump).length / (int)record; }
+    // The leaf holding a point of the map (its own axes, z up).
+    int LeafAt(double x, double y, double z) const
+    {
+        int n = 0;
+        while (n >= 0)
+        {
+            BSPFileNode node = Get<BSPFileNode>(BSP_LUMP_NODES, n);
+            BSPFilePlane p = Get<BSPFilePlane>(BSP_LUMP_PLANES, node.plane);
+            double d = p.normal[0] * x + p.normal[1] * y + p.normal[2] * z - p.dist;
+            n = node.children[d >= 0 ? 0 : 1];
+        }
+        return -(n + 1);
+    }
     // Record n of a lump, to read or change in place.
     template <class T> T Get(int lump, int n) const
     {
@@ -84,8 +101,8 @@ struct FakeTextures
     static D9Texture* Make(uint32_t size, const uint32_t* texels)
     {
         D9Texture* t = nullptr;
-        if (_QBSPDevice()->CreateTexture(size, size, size > 4 ? 0 : 1, 0, D9FMT_A8R8G8B8,
-                                         D9POOL_MANAGED, &t, nullptr) != D9_OK)
+        if (GFXDevice()->CreateTexture(size, size, size > 4 ? 0 : 1, 0, D9FMT_A8R8G8B8,
+                                       D9POOL_MANAGED, &t, nullptr) != D9_OK)
             return nullptr;
         D9LockedRect r;
         t->LockRect(0, &r, nullptr, 0);
@@ -118,10 +135,7 @@ struct FakeTextures
         ((D9Texture*)*t)->Release();
         released++;
     }
-    static void Bind(Texture* t, uint32_t stage)
-    {
-        _QBSPDevice()->SetTexture(stage, (D9Texture*)t);
-    }
+    static void Bind(Texture* t, uint32_t stage) { GFXDevice()->SetTexture(stage, (D9Texture*)t); }
     static void Billboard(Texture*, const float* pos)
     {
         billboards.push_back({pos[0], pos[1], pos[2]});
@@ -141,11 +155,50 @@ struct FakeTextures
     ~FakeTextures() { QBSPSetTextureHooks(nullptr); }
 };
 
-// A recording device that levels are built on for the life of the object.
-struct LevelDevice : RecordDevice
+// The graphics engine started on the recording device for the life of the object,
+// with lighting on as the game's shell leaves it. Nested ones share the first.
+struct LevelDevice
 {
-    LevelDevice() { QBSPSetDevice(dev); }
-    ~LevelDevice() { QBSPSetDevice(nullptr); }
+    static inline int s_users = 0;
+    static inline SysWindow* s_window = nullptr;
+    D9Device* dev = nullptr;
+    LevelDevice()
+    {
+        if (s_users++ == 0)
+        {
+            D9SetBackend(D9BACKEND_RECORD);
+            D9DisplayMode desk = {1024, 768, 60, D9FMT_X8R8G8B8};
+            D9DebugSetDesktopMode(&desk);
+            s_window =
+                SysWindowCreate("level test", SYSWS_OVERLAPPEDWINDOW, 0, 0, 648, 507, nullptr);
+            EXPECT_EQ(1, GFXInit(s_window, nullptr));
+            GFXSetLighting(true);
+        }
+        dev = GFXDevice();
+    }
+    ~LevelDevice()
+    {
+        if (--s_users > 0) return;
+        GFXShutdown();
+        SysWindowDestroy(s_window);
+        s_window = nullptr;
+    }
+};
+
+// A camera applied at an eye, looking at a point through a lens of the given height.
+struct TestCamera
+{
+    Camera* camera = nullptr;
+    TestCamera(vec3 eye, vec3 at, float fov = 0.7853982f, float aspect = 4.0f / 3)
+    {
+        D9Matrix proj;
+        D9XMatrixPerspectiveFovRH(&proj, fov, aspect, 1, 1000); // as far as the game sees
+        GFXDevice()->SetTransform(D9TS_PROJECTION, &proj);
+        camera = CameraCreate(&eye, 0, 0, 0);
+        CameraSetTarget(camera, &at);
+        CameraApply(camera);
+    }
+    ~TestCamera() { CameraDestroy(&camera); }
 };
 
 // A level loaded from fixture bytes on a recording device, destroyed at the end of the test.

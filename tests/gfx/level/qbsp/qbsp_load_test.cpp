@@ -567,6 +567,6 @@ TEST(QBSPLoad, BadMapsFailToLoad)
     EXPECT_NE(nullptr, unchanged);
     QBSPDestroy(&unchanged);
     // Without a device to hold its vertices no level loads.
-    QBSPSetDevice(nullptr);
+    GFXShutdown();
     EXPECT_EQ(nullptr, QBSPLoad(good.Save(dir).c_str(), nullptr, nullptr, nullptr));
 }

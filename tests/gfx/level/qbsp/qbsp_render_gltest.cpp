@@ -15,58 +15,47 @@ class QBSPGLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gl.Ok());
-        dev = gl.dev;
-        QBSPSetDevice(dev);
-        // The states the game's graphics start-up sets, and lighting on as the shell leaves it.
-        dev->SetRenderState(D9RS_ZENABLE, 1);
-        dev->SetRenderState(D9RS_ZFUNC, D9CMP_LESSEQUAL);
-        for (uint32_t stage : {0u, 1u})
-        {
-            dev->SetTextureStageState(stage, D9TSS_COLOROP, D9TOP_MODULATE);
-            dev->SetTextureStageState(stage, D9TSS_COLORARG1, D9TA_TEXTURE);
-            dev->SetTextureStageState(stage, D9TSS_COLORARG2, D9TA_CURRENT);
-            dev->SetTextureStageState(stage, D9TSS_ALPHAOP, D9TOP_MODULATE);
-            dev->SetTextureStageState(stage, D9TSS_ALPHAARG1, D9TA_TEXTURE);
-            dev->SetTextureStageState(stage, D9TSS_ALPHAARG2, D9TA_CURRENT);
-            for (uint32_t f : {D9SAMP_MAGFILTER, D9SAMP_MINFILTER, D9SAMP_MIPFILTER})
-                dev->SetSamplerState(stage, f, D9TEXF_LINEAR);
-        }
-        dev->SetRenderState(D9RS_SRCBLEND, D9BLEND_SRCALPHA);
-        dev->SetRenderState(D9RS_DESTBLEND, D9BLEND_INVSRCALPHA);
-        dev->SetRenderState(D9RS_ALPHABLENDENABLE, 1);
-        dev->SetRenderState(D9RS_AMBIENT, 0xFFFFFFFF);
-        dev->SetRenderState(D9RS_LIGHTING, 1);
-        D9XMatrixPerspectiveFovRH(&proj, 0.7853982f, (float)kW / kH, 1, 1000);
-        dev->SetTransform(D9TS_PROJECTION, &proj);
+        D9SetBackend(D9BACKEND_GL);
+        D9SetPresentPacing(0);
+        window = SysWindowCreate("level test", SYSWS_POPUP, 0, 0, kW, kH, nullptr);
+        ASSERT_NE(nullptr, window);
+        ASSERT_EQ(1, GFXInit(window, nullptr));
+        GFXSetLighting(true); // as the shell leaves it
+        dev = GFXDevice();
+        readback.Attach(dev, kW, kH);
     }
 
-    void TearDown() override { QBSPSetDevice(nullptr); }
+    void TearDown() override
+    {
+        CameraDestroy(&camera);
+        readback.Detach();
+        GFXShutdown();
+        if (window) SysWindowDestroy(window);
+    }
 
     void Look(vec3 eye, vec3 at)
     {
-        vec3 up = {0, 1, 0};
-        D9XMatrixLookAtRH(&view, &eye, &at, &up);
-        dev->SetTransform(D9TS_VIEW, &view);
+        CameraDestroy(&camera);
+        camera = CameraCreate(&eye, 0, 0, 0);
+        CameraSetTarget(camera, &at);
+        CameraApply(camera);
     }
 
     // Draws the level into the back buffer and reads it back as 0xRRGGBB.
     std::vector<uint32_t> Frame(QBSP* level, const char* name)
     {
-        dev->Clear(0, nullptr, D9CLEAR_TARGET | D9CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        dev->BeginScene();
-        QBSPRender(level, nullptr);
-        dev->EndScene();
-        return gl.Read(name);
+        GFXClear(0, nullptr, 0xFF000000);
+        GFXBeginScene();
+        QBSPRender(level, camera);
+        GFXEndScene();
+        return readback.Read(name);
     }
 
     // The pixel a point of the level lands on.
     uint32_t At(const std::vector<uint32_t>& px, vec3 p)
     {
-        D9Matrix vp;
-        D9XMatrixMultiply(&vp, &view, &proj);
         vec3 s;
-        D9XVec3TransformCoord(&s, &p, &vp);
+        D9XVec3TransformCoord(&s, &p, &GFXViewProj);
         int x = (int)((s.x + 1) * 0.5f * kW), y = (int)((1 - s.y) * 0.5f * kH);
         EXPECT_TRUE(x >= 0 && y >= 0 && x < kW && y < kH) << p.x << " " << p.y << " " << p.z;
         return x >= 0 && y >= 0 && x < kW && y < kH ? px[y * kW + x] : 0;
@@ -77,9 +66,10 @@ protected:
     static int B(uint32_t c) { return c & 0xFF; }
     static int Sum(uint32_t c) { return R(c) + G(c) + B(c); }
 
-    GLDevice gl{kW, kH};
+    SysWindow* window = nullptr;
     D9Device* dev = nullptr;
-    D9Matrix view, proj;
+    Camera* camera = nullptr;
+    GLReadback readback;
 };
 
 // The brush-model room with an image for every texture, tinted per surface.
@@ -128,13 +118,13 @@ TEST_F(QBSPGLTest, BrushModelMovesAndHides)
     TempDir dir;
     QBSP* level = LoadTinted(dir);
     ASSERT_NE(nullptr, level);
-    // A light from above, as the level's lights would be chosen for the platform.
+    // A light of the level shining down: the one chosen for the platform.
     D9Light sun = {};
     sun.Type = D9LIGHT_DIRECTIONAL;
     sun.Diffuse = {1, 1, 1, 1};
     sun.Direction = {0, -1, 0};
-    dev->SetLight(0, &sun);
-    dev->LightEnable(0, 1);
+    GFXHandle handle;
+    LightAdd(&handle, &sun);
     Look({256, 230, -8}, {256, 0, -320});
     const vec3 top = {256, 80, -256}, moved = {356, 80, -256};
     std::vector<uint32_t> px = Frame(level, "level_model");

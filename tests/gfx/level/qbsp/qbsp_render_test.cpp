@@ -1,40 +1,11 @@
 // Drawing levels on the recording device: each face once with its texture and
 // lightmap, invisible faces, brush models, visibility, distance and frustum.
 #include "gfx/level/qbsp/qbsp_fixtures.h"
-#include "sys/d3dx/d3dxmath.h"
 
 #include <set>
 
 namespace
 {
-
-// View hooks that see every box from a fixed eye; inside = 1 stops the box tests below a node.
-struct FixedView
-{
-    static inline vec3 eye;
-    static inline int classify = 2;
-    static void Eye(Camera*, vec3* out) { *out = eye; }
-    static void Published(vec3* out) { *out = eye; }
-    static void Build() {}
-    static int Test(const float*, const float*) { return 1; }
-    static int Classify(const float*, const float*) { return classify; }
-    static void Lights(const float*) {}
-    static int Lighting()
-    {
-        uint32_t on = 0;
-        _QBSPDevice()->GetRenderState(D9RS_LIGHTING, &on);
-        return on != 0;
-    }
-    FixedView(vec3 e, int c = 2)
-    {
-        eye = e;
-        classify = c;
-        static const QBSPViewHooks hooks = {Eye,      Published, Build,   Test,
-                                            Classify, Lights,    Lighting};
-        QBSPSetViewHooks(&hooks);
-    }
-    ~FixedView() { QBSPSetViewHooks(nullptr); }
-};
 
 // A level with an image for every texture it names, loaded with the test textures.
 struct TexturedLevel
@@ -87,13 +58,13 @@ TEST(QBSPRender, DrawsEveryFaceOnceWithItsTextureAndLightmap)
     QBSP* level = T.level;
     ASSERT_NE(nullptr, level);
     D9Device* dev = T.device.dev;
-    FixedView view({128, 100, -256});
-    dev->SetRenderState(D9RS_LIGHTING, 1);
+    // From a top corner over the whole room.
+    TestCamera view({8, 250, -8}, {500, 0, -500}, 2.8f);
     dev->SetRenderState(D9RS_DIFFUSEMATERIALSOURCE, D9MCS_MATERIAL);
     for (int frame = 1; frame <= 2; frame++)
     {
         D9RecordClear(dev);
-        EXPECT_EQ(1, QBSPRender(level, nullptr));
+        EXPECT_EQ(1, QBSPRender(level, view.camera));
         const std::vector<D9DrawRecord>& draws = D9RecordDraws(dev);
         // The floor lies in leaves on both sides of the step, and is drawn once all the same.
         ASSERT_EQ((size_t)level->faceCount, draws.size()) << "frame " << frame;
@@ -149,8 +120,8 @@ TEST(QBSPRender, InvisibleFacesAreNeverDrawnAndLightmapsGiveWayToVertexColours)
         MapEntityText(MapKey("classname", "KivKiv") + MapKey("origin", "64 64 32"))));
     QBSP* level = T.level;
     ASSERT_NE(nullptr, level);
-    FixedView view({256, 100, -256}, 1);
-    QBSPRender(level, nullptr);
+    TestCamera view({256, 100, -256}, {256, 100, -500}, 2.8f);
+    QBSPRender(level, view.camera);
     std::vector<int> drawn = DrawnFaces(level, T.device.dev);
     EXPECT_EQ(5u, drawn.size());
     for (int f : drawn)
@@ -158,7 +129,7 @@ TEST(QBSPRender, InvisibleFacesAreNeverDrawnAndLightmapsGiveWayToVertexColours)
 
     QBSPUseVertexColors(level, true);
     D9RecordClear(T.device.dev);
-    QBSPRender(level, nullptr);
+    QBSPRender(level, view.camera);
     ASSERT_EQ(5u, D9RecordDraws(T.device.dev).size());
     for (const D9DrawRecord& d : D9RecordDraws(T.device.dev))
     {
@@ -176,22 +147,18 @@ TEST(QBSPRender, BrushModelsAreDrawnLitWhereTheyStandOrNotAtAll)
     std::string faces(b.bytes.begin() + lf.offset, b.bytes.begin() + lf.offset + lf.length);
     faces.append((const char*)&platform.firstFace, 4);
     b.Replace(BSP_LUMP_LEAFFACES, faces);
-    for (int i = 0; i < b.Count(BSP_LUMP_LEAVES, sizeof(BSPFileLeaf)); i++)
-    {
-        BSPFileLeaf leaf = b.Get<BSPFileLeaf>(BSP_LUMP_LEAVES, i);
-        if (leaf.cluster < 0) continue;
-        leaf.firstLeafFace = lf.length / 4;
-        leaf.leafFaceCount = 1;
-        b.Put(BSP_LUMP_LEAVES, i, leaf);
-        break;
-    }
+    int around = b.LeafAt(256, 256, 72);
+    BSPFileLeaf leaf = b.Get<BSPFileLeaf>(BSP_LUMP_LEAVES, around);
+    ASSERT_GE(leaf.cluster, 0);
+    leaf.firstLeafFace = lf.length / 4;
+    leaf.leafFaceCount = 1;
+    b.Put(BSP_LUMP_LEAVES, around, leaf);
     TexturedLevel T(b);
     QBSP* level = T.level;
     ASSERT_NE(nullptr, level);
     D9Device* dev = T.device.dev;
-    FixedView view({256, 40, -100}, 1);
-    dev->SetRenderState(D9RS_LIGHTING, 1);
-    QBSPRender(level, nullptr);
+    TestCamera view({256, 40, -100}, {256, 40, -400}, 2.8f);
+    QBSPRender(level, view.camera);
     const QBSPBrushModel& m = level->models[1];
     int platformDraws = 0;
     for (const D9DrawRecord& d : D9RecordDraws(dev))
@@ -219,7 +186,7 @@ TEST(QBSPRender, BrushModelsAreDrawnLitWhereTheyStandOrNotAtAll)
     };
     QBSPModelShow(level, 1, false);
     D9RecordClear(dev);
-    QBSPRender(level, nullptr);
+    QBSPRender(level, view.camera);
     EXPECT_EQ(0, drawsOf(1));
     EXPECT_EQ(10, drawsOf(2));
     // Beyond 1000 units from the eye a model is not drawn either.
@@ -227,7 +194,7 @@ TEST(QBSPRender, BrushModelsAreDrawnLitWhereTheyStandOrNotAtAll)
     vec3 far = {256, 40, -1200};
     QBSPModelMove(level, 1, &far, false);
     D9RecordClear(dev);
-    QBSPRender(level, nullptr);
+    QBSPRender(level, view.camera);
     EXPECT_EQ(0, drawsOf(1));
 }
 
@@ -254,8 +221,8 @@ TEST(QBSPRender, ClustersThatCannotSeeEachOtherAndFarLeavesAreNotDrawn)
         if (!c.vis) b.SetLump(BSP_LUMP_VISIBILITY, 0, 0);
         TexturedLevel T(b);
         ASSERT_NE(nullptr, T.level);
-        FixedView view({128, 64, -128});
-        QBSPRender(T.level, nullptr);
+        TestCamera view({128, 64, -128}, {600, 64, -128}, 2.8f);
+        QBSPRender(T.level, view.camera);
         int near = 0, far = 0;
         for (int f : DrawnFaces(T.level, T.device.dev)) (FaceX(T.level, f) < 300 ? near : far)++;
         EXPECT_EQ(6, near) << c.gap << " " << c.vis;
@@ -276,9 +243,6 @@ TEST(QBSPRender, TheViewFrustumLeavesOutWhatIsBehindTheEye)
     TexturedLevel T(b);
     ASSERT_NE(nullptr, T.level);
     D9Device* dev = T.device.dev;
-    D9Matrix proj;
-    D9XMatrixPerspectiveFovRH(&proj, 1.0f, 4.0f / 3, 1, 4000);
-    dev->SetTransform(D9TS_PROJECTION, &proj);
     struct Case
     {
         float lookX;
@@ -286,12 +250,9 @@ TEST(QBSPRender, TheViewFrustumLeavesOutWhatIsBehindTheEye)
     } cases[] = {{600, 6}, {-600, 0}};
     for (const Case& c : cases)
     {
-        vec3 eye = {128, 64, -128}, at = {c.lookX, 64, -128}, up = {0, 1, 0};
-        D9Matrix v;
-        D9XMatrixLookAtRH(&v, &eye, &at, &up);
-        dev->SetTransform(D9TS_VIEW, &v);
+        TestCamera view({128, 64, -128}, {c.lookX, 64, -128}, 1.0f);
         D9RecordClear(dev);
-        QBSPRender(T.level, nullptr);
+        QBSPRender(T.level, view.camera);
         int near = 0, far = 0;
         for (int f : DrawnFaces(T.level, dev)) (FaceX(T.level, f) < 300 ? near : far)++;
         EXPECT_EQ(c.far, far) << c.lookX;
@@ -308,8 +269,8 @@ TEST(QBSPRender, BillboardFacesAreShownFacingTheViewer)
     BSPFileVertex v = b.Get<BSPFileVertex>(BSP_LUMP_VERTICES, face.firstVertex);
     TexturedLevel T(b);
     ASSERT_NE(nullptr, T.level);
-    FixedView view({256, 100, -256}, 1);
-    QBSPRender(T.level, nullptr);
+    TestCamera view({256, 100, -256}, {256, 100, -500}, 2.8f);
+    QBSPRender(T.level, view.camera);
     ASSERT_EQ(1u, FakeTextures::billboards.size());
     EXPECT_FLOAT_EQ(v.position[0], FakeTextures::billboards[0][0]);
     EXPECT_FLOAT_EQ(v.position[2], FakeTextures::billboards[0][1]);
