@@ -1,4 +1,4 @@
-// What the 2D module takes from the device module, and its helpers shared with tests.
+// The 2D module's own helpers, shared by its files and its tests.
 #pragma once
 #include "sys/d3d/d3d.h"
 

@@ -2,6 +2,7 @@
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"
+#include "gfx/core/core.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,17 +34,17 @@ void GFX_ScreenCaptureInit(int width, int height)
     s_height = height;
     D9Device* dev = _GFX2DDevice();
     if (!dev || width < 1 || height < 1) return;
-    if (_GFX2DFailed(dev->CreateOffscreenPlainSurface((uint32_t)width, (uint32_t)height,
-                                                      D9FMT_A8R8G8B8, D9POOL_SCRATCH, &s_scratch,
-                                                      nullptr),
-                     "GFX_ScreenCaptureInit") ||
+    if (GFXCheckError(dev->CreateOffscreenPlainSurface((uint32_t)width, (uint32_t)height,
+                                                       D9FMT_A8R8G8B8, D9POOL_SCRATCH, &s_scratch,
+                                                       nullptr),
+                      1, "GFX_ScreenCaptureInit") ||
         !s_scratch)
     {
         s_scratch = nullptr;
         return;
     }
-    int sw, sh;
-    _GFX2DScreenSize(&sw, &sh);
+    GFXSize screen = GFXGetScreenSize();
+    int sw = screen.width, sh = screen.height;
     s_tiles.assign(sh / _CAPTURE_TILE + 1, std::vector<Texture*>(sw / _CAPTURE_TILE + 1, nullptr));
     for (size_t r = 0; r < s_tiles.size(); r++)
         for (size_t c = 0; c < s_tiles[r].size(); c++)
@@ -64,18 +65,20 @@ void GFX_ScreenCapture()
 {
     D9Device* dev = _GFX2DDevice();
     if (!dev || !s_scratch) return;
-    if (_GFX2DFailed(dev->GetFrontBufferData(0, s_scratch), "GFX_ScreenCapture")) return;
+    if (GFXCheckError(dev->GetFrontBufferData(0, s_scratch), 1, "GFX_ScreenCapture")) return;
     D9LockedRect src;
     if (s_scratch->LockRect(&src, nullptr, D9LOCK_READONLY) != D9_OK) return;
-    // The front buffer here is the game's own last frame, so the tiles start at its corner
-    // rather than at the window's place on the desktop.
+    // The front buffer here is the game's own last frame, not the desktop: the tiles start at
+    // its corner rather than at the window's place, and nothing beyond the frame is copied.
+    GFXSize screen = GFXGetScreenSize();
+    int width = std::min(s_width, (int)screen.width),
+        height = std::min(s_height, (int)screen.height);
     bool ok = true;
     for (size_t r = 0; ok && r < s_tiles.size(); r++)
         for (size_t c = 0; ok && c < s_tiles[r].size(); c++)
         {
             int x0 = (int)c * _CAPTURE_TILE, y0 = (int)r * _CAPTURE_TILE;
-            int w = std::min(_CAPTURE_TILE, s_width - x0),
-                h = std::min(_CAPTURE_TILE, s_height - y0);
+            int w = std::min(_CAPTURE_TILE, width - x0), h = std::min(_CAPTURE_TILE, height - y0);
             if (w <= 0 || h <= 0) continue;
             int pitch = 0;
             uint8_t* bits = nullptr;

@@ -3,6 +3,7 @@
 #include "gfx/2d/texture.h"
 
 #include "gfx/2d/2d_local.h"
+#include "gfx/core/core.h"
 #include "sys/d3dx/d3dx.h"
 #include "sys/files/files.h"
 
@@ -56,7 +57,7 @@ Texture* TextureCreate(int32_t user, const char* path, bool useColorKey, D9Color
     t->fileBacked = true;
     D9Result hr = _TextureLoad(t);
     // Every failure counts, also results the device module's check does not list.
-    if (_GFX2DFailed(hr, "Error in TextureCreate") || hr < 0 || !t->texture)
+    if (GFXCheckError(hr, 1, "Error in TextureCreate") || hr < 0 || !t->texture)
     {
         if (t->texture) t->texture->Release();
         delete t;
@@ -82,7 +83,7 @@ Texture* TextureCreateCustom(int32_t user, const char* name, int width, int heig
     t->name = name ? name : "";
     D9Result hr = D9XCreateTexture(dev, (uint32_t)width, (uint32_t)height, (uint32_t)levels, usage,
                                    kCustomFormats[format], D9POOL_MANAGED, &t->texture);
-    if (_GFX2DFailed(hr, "Error in TextureCreateCustom") || hr < 0 || !t->texture)
+    if (GFXCheckError(hr, 1, "Error in TextureCreateCustom") || hr < 0 || !t->texture)
     {
         delete t;
         return nullptr;

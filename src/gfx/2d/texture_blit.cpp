@@ -2,6 +2,7 @@
 // billboard and ground quads through the blit shader.
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/texture.h"
+#include "gfx/core/core.h"
 #include "sys/d3dx/d3dx.h"
 
 #include <cstring>
@@ -42,15 +43,15 @@ int _TextureVSInit()
         {0, 0, D9DECLTYPE_FLOAT3, D9DECLMETHOD_DEFAULT, D9DECLUSAGE_POSITION, 0},
         {0, 12, D9DECLTYPE_FLOAT2, D9DECLMETHOD_DEFAULT, D9DECLUSAGE_TEXCOORD, 0},
         D9DECL_END()};
-    _GFX2DFailed(dev->CreateVertexDeclaration(decl, &s_decl), "Error in _TextureVSInit");
+    GFXCheckError(dev->CreateVertexDeclaration(decl, &s_decl), 1, "Error in _TextureVSInit");
     D9XBuffer* code = nullptr;
     D9Result hr = D9XAssembleShader(kBlitShader, (uint32_t)strlen(kBlitShader), nullptr, nullptr, 0,
                                     &code, nullptr);
-    _GFX2DFailed(hr, "Error in _TextureVSInit");
+    GFXCheckError(hr, 1, "Error in _TextureVSInit");
     if (code)
     {
-        _GFX2DFailed(dev->CreateVertexShader((const uint32_t*)code->GetBufferPointer(), &s_shader),
-                     "Error in _TextureVSInit");
+        GFXCheckError(dev->CreateVertexShader((const uint32_t*)code->GetBufferPointer(), &s_shader),
+                      1, "Error in _TextureVSInit");
         code->Release();
     }
     return 1;
@@ -69,13 +70,14 @@ int _TextureInitVtxBuff()
 {
     D9Device* dev = _GFX2DDevice();
     if (!dev) return 0;
-    _GFX2DFailed(D9XCreateSprite(dev, &s_sprite), "Error in _TextureInitVtxBuff");
+    GFXCheckError(D9XCreateSprite(dev, &s_sprite), 1, "Error in _TextureInitVtxBuff");
     _TextureVSInit();
     for (D9VertexBuffer** vb : {&s_billboard, &s_ground})
-        _GFX2DFailed(dev->CreateVertexBuffer(4 * sizeof(_BlitVertex), D9USAGE_WRITEONLY,
-                                             D9FVF_XYZ | D9FVF_TEX1, D9POOL_MANAGED, vb, nullptr),
-                     "Error in _TextureInitVtxBuff");
+        GFXCheckError(dev->CreateVertexBuffer(4 * sizeof(_BlitVertex), D9USAGE_WRITEONLY,
+                                              D9FVF_XYZ | D9FVF_TEX1, D9POOL_MANAGED, vb, nullptr),
+                      1, "Error in _TextureInitVtxBuff");
     if (_TextureFillQuad(s_billboard, kBillboard)) _TextureFillQuad(s_ground, kGround);
+    GFXSetSprite(s_sprite);
     return 1;
 }
 
@@ -87,6 +89,7 @@ template <class T> static void _TextureFree(T*& object)
 
 void _TextureFreeVtxBuff()
 {
+    if (GFXGetSprite() == s_sprite) GFXSetSprite(nullptr);
     _TextureFree(s_decl);
     _TextureFree(s_shader);
     _TextureFree(s_sprite);
@@ -190,14 +193,14 @@ int TextureBlt3D(uint32_t stride, D9VertexBuffer* quad, Texture* texture, const 
     if (!dev || !world || !color) return 0;
     dev->SetStreamSource(0, quad, 0, stride);
     D9Matrix wvp, constants;
-    D9XMatrixMultiply(&wvp, world, _GFX2DViewProj());
+    D9XMatrixMultiply(&wvp, world, &GFXViewProj);
     D9XMatrixTranspose(&constants, &wvp);
     dev->SetVertexShaderConstantF(0, &constants.m[0][0], 4);
     dev->SetVertexShaderConstantF(4, color, 1);
     dev->SetVertexDeclaration(s_decl);
     dev->SetVertexShader(s_shader);
     TextureSet(texture, 0);
-    _GFX2DFailed(dev->DrawPrimitive(D9PT_TRIANGLEFAN, 0, 2), "Error in TextureBlt3D");
+    GFXCheckError(dev->DrawPrimitive(D9PT_TRIANGLEFAN, 0, 2), 1, "Error in TextureBlt3D");
     dev->SetVertexShader(nullptr);
     dev->SetStreamSource(0, nullptr, 0, 0);
     dev->SetTexture(0, nullptr);

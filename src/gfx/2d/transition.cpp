@@ -3,6 +3,7 @@
 
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/texture.h"
+#include "gfx/core/core.h"
 #include "platform/core/timer.h"
 
 #include <algorithm>
@@ -111,19 +112,18 @@ int bkFadeInOutFunc(ScreenTransition* t, int msg, const void* params, int)
             std::copy(p->color, p->color + 3, s->color);
             s->ramp.Init(p->duration);
             if (!dev ||
-                _GFX2DFailed(dev->CreateVertexBuffer(4 * sizeof(_QuadVertex), D9USAGE_WRITEONLY,
-                                                     D9FVF_XYZRHW | D9FVF_DIFFUSE, D9POOL_MANAGED,
-                                                     &s->quad, nullptr),
-                             "bkFadeInOutFunc") ||
+                GFXCheckError(dev->CreateVertexBuffer(4 * sizeof(_QuadVertex), D9USAGE_WRITEONLY,
+                                                      D9FVF_XYZRHW | D9FVF_DIFFUSE, D9POOL_MANAGED,
+                                                      &s->quad, nullptr),
+                              1, "bkFadeInOutFunc") ||
                 !s->quad)
                 return 0;
-            int w, h;
-            _GFX2DScreenSize(&w, &h);
+            GFXSize screen = GFXGetScreenSize();
+            float w = (float)screen.width, h = (float)screen.height;
             _QuadVertex* v = nullptr;
             if (s->quad->Lock(0, 0, (void**)&v, 0) == D9_OK)
             {
-                const float corners[4][2] = {
-                    {0, 0}, {0, (float)h}, {(float)w, (float)h}, {(float)w, 0}};
+                const float corners[4][2] = {{0, 0}, {0, h}, {w, h}, {w, 0}};
                 for (int i = 0; i < 4; i++) v[i] = {corners[i][0], corners[i][1], 0, 1, 0};
                 s->quad->Unlock();
             }
@@ -142,9 +142,9 @@ int bkFadeInOutFunc(ScreenTransition* t, int msg, const void* params, int)
             if (s->ramp.fadingIn)
             {
                 D9Color white = 0xFFFFFFFF;
-                _GFX2DBeginSprite();
+                GFXBeginSprite();
                 GFX_ScreenCaptureDraw(&white, 0);
-                _GFX2DEndSprite();
+                GFXEndSprite();
             }
             if (!dev) return 0;
             _GFX2DPlainDraw plain(dev);
@@ -187,13 +187,13 @@ int bkFadeInOutImageFunc(ScreenTransition* t, int msg, const void* params, int)
         case TRANSMSG_UPDATE: return s->ramp.Step();
         case TRANSMSG_DRAW:
         {
-            int w, h;
-            _GFX2DScreenSize(&w, &h);
+            GFXSize screen = GFXGetScreenSize();
             D9Color white = 0xFFFFFFFF, color = (uint32_t)s->ramp.alpha << 24 | 0xFFFFFF;
-            _GFX2DBeginSprite();
+            GFXBeginSprite();
             if (s->ramp.fadingIn) GFX_ScreenCaptureDraw(&white, 0);
-            TextureBltStretch(s->texture, 0, 0, (float)w, (float)h, nullptr, &color, 0);
-            _GFX2DEndSprite();
+            TextureBltStretch(s->texture, 0, 0, (float)screen.width, (float)screen.height, nullptr,
+                              &color, 0);
+            GFXEndSprite();
             return 1;
         }
         case TRANSMSG_DESTROY:
@@ -249,9 +249,9 @@ int bkFadeOutScreenFunc(ScreenTransition* t, int msg, const void* params, int)
         case TRANSMSG_DRAW:
         {
             D9Color color = D9COLOR_ARGB(s->alpha, s->current[0], s->current[1], s->current[2]);
-            _GFX2DBeginSprite();
+            GFXBeginSprite();
             GFX_ScreenCaptureDraw(&color, 0);
-            _GFX2DEndSprite();
+            GFXEndSprite();
             return 1;
         }
         case TRANSMSG_DESTROY:

@@ -4,6 +4,8 @@
 
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/font.h"
+#include "gfx/2d/texture.h"
+#include "gfx/2d/transition.h"
 #include "gfx/core/device_local.h"
 #include "gfx/fx/fx.h"
 #include "gfx/scene/instance.h"
@@ -28,18 +30,26 @@ static void _GFXFontsRestore(int, int)
 {
     FontRestoreAll();
 }
+static void _GFXTexturesRestore(int, int)
+{
+    TextureRestoreAll();
+}
+static void _GFXBlitRestore(int, int)
+{
+    _TextureInitVtxBuff();
+}
 
 static const GFXResourceHooks s_defaultHooks[GFX_RES_COUNT] = {
     {_GFXFontsRelease, _GFXFontsRestore, nullptr},
-    {nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
+    {TextureInvalidateAll, _GFXTexturesRestore, TextureDestroyAll},
+    {GFX_ScreenCaptureFree, GFX_ScreenCaptureInit, nullptr},
+    {_TextureFreeVtxBuff, _GFXBlitRestore, nullptr},
 };
 static GFXResourceHooks s_hooks[GFX_RES_COUNT] = {
-    {_GFXFontsRelease, _GFXFontsRestore, nullptr},
-    {nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
+    s_defaultHooks[0],
+    s_defaultHooks[1],
+    s_defaultHooks[2],
+    s_defaultHooks[3],
 };
 
 void GFXSetResourceHooks(int slot, const GFXResourceHooks* hooks)
@@ -160,6 +170,8 @@ int GFXInit(SysWindow* window, const GFXMode* mode)
         return 0;
     _gfx.goodParams = p;
     _gfx.goodMode = _gfx.mode;
+    // The capture and the blit resources are built on the shared device below.
+    _GFXShareDevice(_gfx.device);
     D9XCreateMatrixStack(0, &GFXMatrixStack);
     GFXMatrixStack->LoadIdentity();
     GFXSetLighting(false);
@@ -168,7 +180,6 @@ int GFXInit(SysWindow* window, const GFXMode* mode)
     _GFXSetDefaultStates();
     _GFXRestore(GFX_RES_BLIT, _gfx.mode.width, _gfx.mode.height);
     _gfx.lost = false;
-    _GFXShareDevice(_gfx.device);
     return 1;
 }
 

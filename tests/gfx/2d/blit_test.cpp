@@ -37,10 +37,10 @@ TEST_F(BlitTest, ANaturalSizeBlitCoversItsPixelsWhateverTheAngleIsNear)
     } cases[] = {{"angle 0", 0}, {"tiny angle", 1e-6f}};
     for (const Case& k : cases)
     {
-        D9RecordClear(rd.dev);
-        _GFX2DBeginSprite();
+        D9RecordClear(dev);
+        GFXBeginSprite();
         EXPECT_EQ(TextureBlt(tex, 100, 50, nullptr, nullptr, k.angle), 1);
-        _GFX2DEndSprite();
+        GFXEndSprite();
         ASSERT_EQ(Draws().size(), 1u) << k.name;
         std::vector<D9XSprite::Vertex> c = Corners();
         const float want[4][2] = {{100, 50}, {132, 50}, {132, 66}, {100, 66}};
@@ -73,10 +73,10 @@ TEST_F(BlitTest, StretchedBlitsScaleTheSourceAndTurnAboutTheirCentre)
     };
     for (const Case& k : cases)
     {
-        D9RecordClear(rd.dev);
-        _GFX2DBeginSprite();
+        D9RecordClear(dev);
+        GFXBeginSprite();
         TextureBltStretch(tex, 10, 20, k.w, k.h, k.src, &tint, k.angle);
-        _GFX2DEndSprite();
+        GFXEndSprite();
         ASSERT_EQ(Draws().size(), 1u) << k.name;
         std::vector<D9XSprite::Vertex> c = Corners();
         EXPECT_NEAR(c[0].x + 0.5f, k.tl[0], 1e-3) << k.name;
@@ -90,8 +90,8 @@ TEST_F(BlitTest, StretchedBlitsScaleTheSourceAndTurnAboutTheirCentre)
 
 TEST_F(BlitTest, FilledRectanglesDrawUntexturedUnculledAndPutBothBack)
 {
-    rd.dev->SetTexture(0, tex->texture);
-    rd.dev->SetRenderState(D9RS_CULLMODE, D9CULL_CCW);
+    dev->SetTexture(0, tex->texture);
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_CCW);
     D9WinRect r = {10, 20, 110, 70};
     GFXFillRect(&r, 0x80000000);
     ASSERT_EQ(Draws().size(), 1u);
@@ -115,16 +115,19 @@ TEST_F(BlitTest, FilledRectanglesDrawUntexturedUnculledAndPutBothBack)
         EXPECT_EQ(v[i].c, 0x80000000u);
     }
     D9Texture* bound = nullptr;
-    rd.dev->GetTexture(0, &bound);
+    dev->GetTexture(0, &bound);
     EXPECT_EQ(bound, tex->texture);
     if (bound) bound->Release();
-    EXPECT_EQ(rd.RS(D9RS_CULLMODE), (uint32_t)D9CULL_CCW);
+    EXPECT_EQ(RS(D9RS_CULLMODE), (uint32_t)D9CULL_CCW);
 }
 
 TEST_F(BlitTest, A3DBlitSetsTheShaderConstantsAndUnbindsAfterwards)
 {
     D9Vector3 at = {1, 2, 3};
     float color[4] = {0.5f, 0.25f, 1, 0.75f};
+    D9Matrix view, wvp, want;
+    D9XMatrixTranslation(&view, 0, 0, -10);
+    GFXViewProj = view; // as a camera leaves it
     TextureBltBillboard(tex, &at, 2, color);
     ASSERT_EQ(Draws().size(), 1u);
     const D9DrawRecord& d = Draws()[0];
@@ -134,23 +137,26 @@ TEST_F(BlitTest, A3DBlitSetsTheShaderConstantsAndUnbindsAfterwards)
     EXPECT_NE(d.decl, nullptr);
     EXPECT_EQ(d.stride, 20u);
     EXPECT_EQ(d.textures[0], tex->texture);
-    // The view-projection is the identity here, so c0..c3 hold the world matrix transposed.
-    const float want[4][4] = {{2, 0, 0, 1}, {0, 2, 0, 2}, {0, 0, 2, 3}, {0, 0, 0, 1}};
+    // c0..c3: (world x view-projection) transposed; the world scales by 2 and moves to (1, 2, 3).
+    D9Matrix world = {{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {1, 2, 3, 1}}};
+    D9XMatrixMultiply(&wvp, &world, &view);
+    D9XMatrixTranspose(&want, &wvp);
     for (int r = 0; r < 4; r++)
-        for (int c = 0; c < 4; c++) EXPECT_FLOAT_EQ(d.vsConst[r][c], want[r][c]) << r << "," << c;
+        for (int c = 0; c < 4; c++) EXPECT_FLOAT_EQ(d.vsConst[r][c], want.m[r][c]) << r << "," << c;
+    EXPECT_FLOAT_EQ(d.vsConst[2][3], -7) << "z 3 moved by -10";
     for (int c = 0; c < 4; c++) EXPECT_FLOAT_EQ(d.vsConst[4][c], color[c]);
     D9VertexShader* vs = (D9VertexShader*)1;
-    rd.dev->GetVertexShader(&vs);
+    dev->GetVertexShader(&vs);
     EXPECT_EQ(vs, nullptr);
     D9VertexBuffer* stream = (D9VertexBuffer*)1;
     uint32_t offset, stride;
-    rd.dev->GetStreamSource(0, &stream, &offset, &stride);
+    dev->GetStreamSource(0, &stream, &offset, &stride);
     EXPECT_EQ(stream, nullptr);
     D9Texture* bound = (D9Texture*)1;
-    rd.dev->GetTexture(0, &bound);
+    dev->GetTexture(0, &bound);
     EXPECT_EQ(bound, nullptr);
     D9VertexDeclaration* decl = nullptr;
-    rd.dev->GetVertexDeclaration(&decl);
+    dev->GetVertexDeclaration(&decl);
     EXPECT_NE(decl, nullptr) << "the declaration stays";
     if (decl) decl->Release();
 
@@ -178,9 +184,9 @@ TEST_F(BlitTest, TheBillboardFacesTheView)
     {
         D9Matrix view;
         D9XMatrixRotationY(&view, k.yaw);
-        rd.dev->SetTransform(D9TS_VIEW, &view);
+        dev->SetTransform(D9TS_VIEW, &view);
         TextureUpdateBillboard();
-        D9RecordClear(rd.dev);
+        D9RecordClear(dev);
         D9Vector3 at = {0, 0, 0};
         TextureBltBillboard(tex, &at, 1, nullptr);
         std::vector<V> v = BufferVertices<V>(Draws()[0], 4);
@@ -198,7 +204,7 @@ TEST_F(BlitTest, TheBillboardFacesTheView)
 
 TEST_F(BlitTest, GroundQuadsLeaveTheMipFilterAsTheyFoundIt)
 {
-    rd.dev->SetSamplerState(0, D9SAMP_MIPFILTER, D9TEXF_LINEAR);
+    dev->SetSamplerState(0, D9SAMP_MIPFILTER, D9TEXF_LINEAR);
     D9Vector3 at = {5, 0, -5};
     TextureBltGround(tex, &at, 3);
     ASSERT_EQ(Draws().size(), 1u);
@@ -207,7 +213,7 @@ TEST_F(BlitTest, GroundQuadsLeaveTheMipFilterAsTheyFoundIt)
     EXPECT_FLOAT_EQ(Draws()[0].world.m[3][0], 5);
     EXPECT_FLOAT_EQ(Draws()[0].world.m[3][2], -5);
     uint32_t mip = 0;
-    rd.dev->GetSamplerState(0, D9SAMP_MIPFILTER, &mip);
+    dev->GetSamplerState(0, D9SAMP_MIPFILTER, &mip);
     EXPECT_EQ(mip, (uint32_t)D9TEXF_LINEAR);
     for (int c = 0; c < 4; c++) EXPECT_FLOAT_EQ(Draws()[0].vsConst[4][c], 1.0f);
 }

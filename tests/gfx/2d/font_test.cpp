@@ -1,6 +1,6 @@
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/font.h"
-#include "support/record_device.h"
+#include "gfx2d_fixture.h"
 #include "sys/glyphs/glyphs.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +14,8 @@ struct TextVertex
     float u, v;
 };
 
-struct FontTest : ::testing::Test
+struct FontTest : Gfx2DTest
 {
-    RecordDevice rd;
-    void SetUp() override
-    {
-        GFX2DSetDevice(rd.dev);
-        D9RecordClear(rd.dev);
-    }
-    void TearDown() override { GFX2DSetDevice(nullptr); }
 
     // The vertices a recorded draw read from its vertex buffer.
     std::vector<TextVertex> Drawn(const D9DrawRecord& d)
@@ -54,7 +47,7 @@ TEST_F(FontTest, TheAtlasIsTheSmallestDoublingThatHoldsEveryGlyph)
     for (int height : {8, 12, 20, 40})
     {
         BitmapFont f("Arial", height, 0);
-        ASSERT_EQ(f.Build(rd.dev), D9_OK) << height;
+        ASSERT_EQ(f.Build(dev), D9_OK) << height;
         EXPECT_EQ(f.m_texWidth, f.m_texHeight);
         EXPECT_GE(f.m_texWidth, 128u);
         EXPECT_EQ(f.m_texWidth & (f.m_texWidth - 1), 0u);
@@ -91,7 +84,7 @@ TEST_F(FontTest, TheAtlasIsTheSmallestDoublingThatHoldsEveryGlyph)
 TEST_F(FontTest, GlyphTexelsAreWhiteWithFourBitCoverage)
 {
     BitmapFont f("Arial", 20, 0);
-    ASSERT_EQ(f.Build(rd.dev), D9_OK);
+    ASSERT_EQ(f.Build(dev), D9_OK);
     D9SurfaceDesc desc;
     f.m_texture->GetLevelDesc(0, &desc);
     EXPECT_EQ(desc.Format, (uint32_t)D9FMT_A4R4G4B4);
@@ -118,12 +111,12 @@ TEST_F(FontTest, ADeviceWithSmallTexturesGetsShrunkenGlyphsStretchedBack)
 {
     D9DebugSetMaxTextureSize(256);
     BitmapFont f("Arial", 40, 0); // needs 1024 at full size
-    ASSERT_EQ(f.Build(rd.dev), D9_OK);
+    ASSERT_EQ(f.Build(dev), D9_OK);
     EXPECT_EQ(f.m_texWidth, 256u);
     EXPECT_LE(f.m_scale, 0.25f);
     ASSERT_EQ(f.CreateBuffers(), D9_OK);
     ASSERT_EQ(f.Print(0, 0, 0xFFFFFFFF, "W", 0), D9_OK);
-    std::vector<TextVertex> v = Drawn(D9RecordDraws(rd.dev).back());
+    std::vector<TextVertex> v = Drawn(D9RecordDraws(dev).back());
     const float* g = f.m_glyphs['W' - 32];
     EXPECT_NEAR(v[2].x - v[0].x, (g[2] - g[0]) * 256 / f.m_scale, 1e-3);
     int size[2];
@@ -134,14 +127,14 @@ TEST_F(FontTest, ADeviceWithSmallTexturesGetsShrunkenGlyphsStretchedBack)
 TEST_F(FontTest, PrintDrawsQuadsHalfAPixelOffWithItsOwnStatesAndRestoresTheCallers)
 {
     BitmapFont f("Arial", 12, 0);
-    ASSERT_EQ(f.Build(rd.dev), D9_OK);
+    ASSERT_EQ(f.Build(dev), D9_OK);
     ASSERT_EQ(f.CreateBuffers(), D9_OK);
-    rd.dev->SetRenderState(D9RS_CULLMODE, D9CULL_CW);
-    rd.dev->SetRenderState(D9RS_ZENABLE, D9ZB_TRUE);
-    rd.dev->SetSamplerState(0, D9SAMP_MINFILTER, D9TEXF_LINEAR);
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_CW);
+    dev->SetRenderState(D9RS_ZENABLE, D9ZB_TRUE);
+    dev->SetSamplerState(0, D9SAMP_MINFILTER, D9TEXF_LINEAR);
     ASSERT_EQ(f.Print(10, 20, 0xFF00FF00, "A b", 0), D9_OK);
-    ASSERT_EQ(D9RecordDraws(rd.dev).size(), 1u);
-    const D9DrawRecord& d = D9RecordDraws(rd.dev)[0];
+    ASSERT_EQ(D9RecordDraws(dev).size(), 1u);
+    const D9DrawRecord& d = D9RecordDraws(dev)[0];
     EXPECT_EQ(d.primitiveType, (uint32_t)D9PT_TRIANGLELIST);
     EXPECT_EQ(d.primitiveCount, 4u) << "a space draws nothing";
     EXPECT_EQ(d.fvf, (uint32_t)(D9FVF_XYZRHW | D9FVF_DIFFUSE | D9FVF_TEX1));
@@ -171,18 +164,18 @@ TEST_F(FontTest, PrintDrawsQuadsHalfAPixelOffWithItsOwnStatesAndRestoresTheCalle
     EXPECT_FLOAT_EQ(v[0].v, a[3]);
     // "b" starts after the advances of "A" and " ", each its cell less both spacings.
     EXPECT_FLOAT_EQ(v[7].x, l + (wA - 2 * f.m_spacing) + (wSpace - 2 * f.m_spacing));
-    EXPECT_EQ(rd.RS(D9RS_CULLMODE), (uint32_t)D9CULL_CW);
-    EXPECT_EQ(rd.RS(D9RS_ZENABLE), (uint32_t)D9ZB_TRUE);
+    EXPECT_EQ(RS(D9RS_CULLMODE), (uint32_t)D9CULL_CW);
+    EXPECT_EQ(RS(D9RS_ZENABLE), (uint32_t)D9ZB_TRUE);
     uint32_t filter = 0;
-    rd.dev->GetSamplerState(0, D9SAMP_MINFILTER, &filter);
+    dev->GetSamplerState(0, D9SAMP_MINFILTER, &filter);
     EXPECT_EQ(filter, (uint32_t)D9TEXF_LINEAR);
 
     // Depth-tested fonts keep the depth test; bilinear prints filter linearly.
     BitmapFont deep("Arial", 12, FONT_DEPTHTEST);
-    ASSERT_EQ(deep.Build(rd.dev), D9_OK);
+    ASSERT_EQ(deep.Build(dev), D9_OK);
     ASSERT_EQ(deep.CreateBuffers(), D9_OK);
     deep.Print(0, 0, 0xFFFFFFFF, "x", FONTPRINT_LINEAR);
-    const D9DrawRecord& d2 = D9RecordDraws(rd.dev).back();
+    const D9DrawRecord& d2 = D9RecordDraws(dev).back();
     EXPECT_EQ(d2.rs[D9RS_ZENABLE], (uint32_t)D9ZB_TRUE);
     EXPECT_EQ(d2.samp[0][D9SAMP_MAGFILTER], (uint32_t)D9TEXF_LINEAR);
 }
@@ -190,12 +183,12 @@ TEST_F(FontTest, PrintDrawsQuadsHalfAPixelOffWithItsOwnStatesAndRestoresTheCalle
 TEST_F(FontTest, LongTextIsDrawnFiftyGlyphsAtATime)
 {
     BitmapFont f("Arial", 12, 0);
-    ASSERT_EQ(f.Build(rd.dev), D9_OK);
+    ASSERT_EQ(f.Build(dev), D9_OK);
     ASSERT_EQ(f.CreateBuffers(), D9_OK);
     std::string text(60, 'm');
     text.insert(30, "     "); // spaces in the middle count for nothing
     ASSERT_EQ(f.Print(0, 0, 0xFFFFFFFF, text.c_str(), 0), D9_OK);
-    const auto& draws = D9RecordDraws(rd.dev);
+    const auto& draws = D9RecordDraws(dev);
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].primitiveCount, 100u);
     EXPECT_EQ(draws[1].primitiveCount, 20u);
@@ -204,10 +197,10 @@ TEST_F(FontTest, LongTextIsDrawnFiftyGlyphsAtATime)
 TEST_F(FontTest, CentringUsesTheViewportAndNewLinesReturnToTheCentredStart)
 {
     BitmapFont f("Arial", 12, 0);
-    ASSERT_EQ(f.Build(rd.dev), D9_OK);
+    ASSERT_EQ(f.Build(dev), D9_OK);
     ASSERT_EQ(f.CreateBuffers(), D9_OK);
     f.Print(5, 5, 0xFFFFFFFF, "ab\nc", FONTPRINT_CENTERX | FONTPRINT_CENTERY);
-    std::vector<TextVertex> v = Drawn(D9RecordDraws(rd.dev)[0]);
+    std::vector<TextVertex> v = Drawn(D9RecordDraws(dev)[0]);
     float w = 0;
     for (char c : {'a', 'b'})
     {
@@ -225,7 +218,7 @@ TEST_F(FontTest, CentringUsesTheViewportAndNewLinesReturnToTheCentredStart)
 TEST_F(FontTest, ExtentIsTheWidestLineAndEveryRow)
 {
     BitmapFont f("Arial", 12, 0);
-    ASSERT_EQ(f.Build(rd.dev), D9_OK);
+    ASSERT_EQ(f.Build(dev), D9_OK);
     auto adv = [&](const char* s)
     {
         float w = 0;
@@ -333,13 +326,13 @@ TEST_F(FontTest, WrappedTextPlacesWordsInTheBox)
         }
     }
     // Printed, each word is one draw.
-    D9RecordClear(rd.dev);
+    D9RecordClear(dev);
     EXPECT_EQ(FontPrintWrapped(font, L, T, 400, 400, 0xFFFFFFFF, "one two %s"), 1);
-    EXPECT_EQ(D9RecordDraws(rd.dev).size(), 3u);
-    EXPECT_EQ(D9RecordDraws(rd.dev)[2].primitiveCount, 4u) << "%s is printed as it is";
-    D9RecordClear(rd.dev);
+    EXPECT_EQ(D9RecordDraws(dev).size(), 3u);
+    EXPECT_EQ(D9RecordDraws(dev)[2].primitiveCount, 4u) << "%s is printed as it is";
+    D9RecordClear(dev);
     EXPECT_EQ(FontPrintWrapped(font, L, T, 400, 400, 0xFFFFFFFF, ""), 1);
-    EXPECT_TRUE(D9RecordDraws(rd.dev).empty());
+    EXPECT_TRUE(D9RecordDraws(dev).empty());
     FontDestroy(&font);
 }
 
@@ -348,12 +341,12 @@ TEST_F(FontTest, PrintFormatsAndCutsAt255Characters)
     Font* font = FontCreate("Arial", 12, 0);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(FontPrint(font, 0, 0, 0xFFFFFFFF, "fps: %d", 60), 1);
-    EXPECT_EQ(D9RecordDraws(rd.dev).back().primitiveCount, 2u * 6);
-    D9RecordClear(rd.dev);
+    EXPECT_EQ(D9RecordDraws(dev).back().primitiveCount, 2u * 6);
+    D9RecordClear(dev);
     std::string many(300, 'i');
     FontPrint(font, 0, 0, 0xFFFFFFFF, "%s", many.c_str());
     uint32_t quads = 0;
-    for (const D9DrawRecord& d : D9RecordDraws(rd.dev)) quads += d.primitiveCount / 2;
+    for (const D9DrawRecord& d : D9RecordDraws(dev)) quads += d.primitiveCount / 2;
     EXPECT_EQ(quads, 255u);
     FontDestroy(&font);
 }
@@ -365,12 +358,12 @@ TEST_F(FontTest, AFontThatCannotBeBuiltAtItsHeightPrintsNothing)
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(FontSetHeight(font, 7000), 0);
     EXPECT_EQ(font->height, 7000);
-    D9RecordClear(rd.dev);
+    D9RecordClear(dev);
     EXPECT_EQ(FontPrint(font, 0, 0, 0xFFFFFFFF, "hello"), 0);
     EXPECT_EQ(FontPrintWrapped(font, 0, 0, 100, 100, 0xFFFFFFFF, "hello"), 1);
     int size[2];
     EXPECT_EQ(FontGetExtent(font, "hello", size), D9E_FAIL);
-    EXPECT_TRUE(D9RecordDraws(rd.dev).empty());
+    EXPECT_TRUE(D9RecordDraws(dev).empty());
     EXPECT_EQ(FontSetHeight(font, 16), 1);
     EXPECT_EQ(FontPrint(font, 0, 0, 0xFFFFFFFF, "hello"), 1);
     EXPECT_EQ(font->bitmap->m_height, 16);
@@ -383,18 +376,17 @@ TEST_F(FontTest, FontsLetGoOfTheirDefaultPoolBuffersAroundAReset)
     Font* b = FontCreate("Comic Sans", 20, FONT_BOLD);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    D9PresentParams p = rd.params;
-    EXPECT_NE(rd.dev->Reset(&p), D9_OK) << "the vertex buffers are in the default pool";
-    FontInvalidateAll();
-    EXPECT_EQ(FontPrint(a, 0, 0, 0xFFFFFFFF, "x"), 0);
-    p = rd.params;
-    EXPECT_EQ(rd.dev->Reset(&p), D9_OK);
-    FontRestoreAll();
-    D9RecordClear(rd.dev);
+    // Their vertex buffers are in the default pool: the reset needs them gone.
+    LoseAndReset();
+    ASSERT_EQ(GFXCheckDevice(), false);
+    int resets = 0;
+    for (const D9RecordEvent& e : D9RecordEvents(dev)) resets += e.kind == D9REC_RESET;
+    EXPECT_EQ(resets, 1);
+    D9RecordClear(dev);
     EXPECT_EQ(FontPrint(a, 0, 0, 0xFFFFFFFF, "x"), 1);
     EXPECT_EQ(FontPrint(b, 0, 0, 0xFFFFFFFF, "x"), 1);
-    EXPECT_EQ(D9RecordDraws(rd.dev).size(), 2u);
-    EXPECT_EQ(D9RecordDraws(rd.dev)[0].textures[0], a->bitmap->m_texture) << "managed: kept";
+    EXPECT_EQ(D9RecordDraws(dev).size(), 2u);
+    EXPECT_EQ(D9RecordDraws(dev)[0].textures[0], a->bitmap->m_texture) << "managed: kept";
     FontDestroy(&a);
     FontDestroy(&b);
 }

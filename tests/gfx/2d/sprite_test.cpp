@@ -183,9 +183,9 @@ TEST_F(SpriteSheetTest, ALoadedSheetDrawsItsCurrentFrameStretched)
     EXPECT_EQ(SpriteGetFrameSize(s), 64ull | 32ull << 32);
     SpriteSetState(s, 1);
     float at[2] = {100, 200};
-    _GFX2DBeginSprite();
+    GFXBeginSprite();
     SpriteDraw(s, at, 128, 64, nullptr, 0);
-    _GFX2DEndSprite();
+    GFXEndSprite();
     ASSERT_EQ(Draws().size(), 1u);
     const D9XSprite::Vertex* v = (const D9XSprite::Vertex*)Draws()[0].vertices.data();
     // Frame 4 is the first of the second row of four: texels (0, 32) to (64, 64).

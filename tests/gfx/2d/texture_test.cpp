@@ -93,11 +93,10 @@ TEST_F(TextureTest, AResetReloadsFileTexturesAndLeavesCustomOnesAlone)
     EXPECT_EQ(file->texture, nullptr);
     EXPECT_EQ(keyed->texture, nullptr);
     EXPECT_EQ(TextureLock(file, 0, nullptr, 0, &pitch, &bits), 0);
-    _TextureFreeVtxBuff();
-    D9PresentParams p = rd.params;
-    EXPECT_EQ(rd.dev->Reset(&p), D9_OK);
-    _TextureInitVtxBuff();
     TextureRestoreAll();
+    // And the whole way, through a lost device: the keyed texture is in the default pool.
+    LoseAndReset();
+    EXPECT_FALSE(GFXCheckDevice());
     ASSERT_NE(file->texture, nullptr);
     ASSERT_NE(keyed->texture, nullptr);
     EXPECT_EQ(TextureLock(file, 0, nullptr, D9LOCK_READONLY, &pitch, &bits), 1);
@@ -123,10 +122,10 @@ TEST_F(TextureTest, AFileGoneByTheResetLeavesATextureThatDrawsNothing)
     TextureRestoreAll();
     EXPECT_EQ(t->texture, nullptr);
     EXPECT_EQ(TextureGetWidth(t), 8u);
-    _GFX2DBeginSprite();
+    GFXBeginSprite();
     EXPECT_EQ(TextureBlt(t, 0, 0, nullptr, nullptr, 0), 1);
     EXPECT_EQ(TextureBltStretch(t, 0, 0, 10, 10, nullptr, nullptr, 1), 1);
-    _GFX2DEndSprite();
+    GFXEndSprite();
     EXPECT_TRUE(Draws().empty());
 }
 
@@ -178,7 +177,7 @@ TEST_F(TextureTest, ShutdownFreesEveryCachedTextureWhateverItsCount)
     TextureAddRef(t);
     TextureDestroyAll();
     EXPECT_EQ(_TextureFind("a.tga"), nullptr);
-    // Loading again makes a new record.
+    // Loading again makes a new record, which the graphics shutdown frees.
     Texture* again = TextureCreate(0, "a.tga", false, 0);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->extraRefs, 0);

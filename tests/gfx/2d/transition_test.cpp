@@ -8,17 +8,7 @@
 struct TransitionTest : Gfx2DTest
 {
     FakeClock clock;
-    explicit TransitionTest(uint32_t w = 640, uint32_t h = 480) : Gfx2DTest(w, h) {}
-    void SetUp() override
-    {
-        Gfx2DTest::SetUp();
-        GFX_ScreenCaptureInit(640, 480);
-    }
-    void TearDown() override
-    {
-        GFX_ScreenCaptureFree();
-        Gfx2DTest::TearDown();
-    }
+
     struct QuadVertex
     {
         float x, y, z, rhw;
@@ -29,7 +19,7 @@ struct TransitionTest : Gfx2DTest
     {
         clock.AdvanceMs(ms - *now);
         *now = ms;
-        D9RecordClear(rd.dev);
+        D9RecordClear(dev);
         int r = TransitionStep(t);
         if (r != -1) TransitionDraw(t);
         return r;
@@ -122,7 +112,7 @@ TEST_F(TransitionTest, UnknownTypesAndFailedStartsGiveNoTransition)
     EXPECT_EQ(TransitionCreate(0, nullptr), nullptr);
     GFX2DSetDevice(nullptr); // no device: the quad cannot be made
     EXPECT_EQ(TransitionCreate(0, &p), nullptr);
-    GFX2DSetDevice(rd.dev);
+    GFX2DSetDevice(dev);
     ScreenTransition* none = nullptr;
     TransitionDestroy(&none);
     TransitionDestroy(nullptr);
@@ -142,9 +132,9 @@ TEST_F(TransitionTest, TheCaptureCopiesThePresentedFrameIntoItsTiles)
         for (int x = 0; x < 256; x++) ((uint32_t*)(bits + y * pitch))[x] = 0x12345678;
     TextureUnlock(edge, 0);
     D9Rect strip = {0, 300, 640, 480};
-    rd.dev->Clear(0, nullptr, D9CLEAR_TARGET, 0x00203040, 1, 0);
-    rd.dev->Clear(1, &strip, D9CLEAR_TARGET, 0x00A0B0C0, 1, 0);
-    rd.dev->Present(nullptr, nullptr, nullptr, nullptr);
+    dev->Clear(0, nullptr, D9CLEAR_TARGET, 0x00203040, 1, 0);
+    dev->Clear(1, &strip, D9CLEAR_TARGET, 0x00A0B0C0, 1, 0);
+    dev->Present(nullptr, nullptr, nullptr, nullptr);
     GFX_ScreenCapture();
     auto texel = [&](Texture* t, int x, int y)
     {
@@ -165,24 +155,23 @@ TEST_F(TransitionTest, TheCaptureCopiesThePresentedFrameIntoItsTiles)
 
 struct BigScreenTest : TransitionTest
 {
-    BigScreenTest() : TransitionTest(800, 600) {}
+    BigScreenTest() { mode = {800, 600, 0, 0}; }
 };
 
 TEST_F(BigScreenTest, An800By600ScreenHasThreeRowsOfFourTiles)
 {
-    GFX_ScreenCaptureInit(800, 600);
     EXPECT_NE(_GFXScreenCaptureTile(2, 3), nullptr);
     EXPECT_EQ(_GFXScreenCaptureTile(3, 0), nullptr);
     EXPECT_EQ(_GFXScreenCaptureTile(0, 4), nullptr);
-    _GFX2DBeginSprite();
+    GFXBeginSprite();
     GFX_ScreenCaptureDraw(nullptr, 0);
-    _GFX2DEndSprite();
+    GFXEndSprite();
     EXPECT_EQ(Draws().size(), 12u);
     GFX_ScreenCaptureFree();
     EXPECT_EQ(_GFXScreenCaptureTile(0, 0), nullptr);
-    D9RecordClear(rd.dev);
-    _GFX2DBeginSprite();
+    D9RecordClear(dev);
+    GFXBeginSprite();
     GFX_ScreenCaptureDraw(nullptr, 0);
-    _GFX2DEndSprite();
+    GFXEndSprite();
     EXPECT_TRUE(Draws().empty()) << "released tiles are skipped";
 }

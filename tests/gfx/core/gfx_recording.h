@@ -20,8 +20,10 @@ protected:
 
     void TearDown() override
     {
-        GFXShutdown();
+        // The modules' own hooks come back first, so that the shutdown frees what they made
+        // before a test put recording hooks in their place.
         for (int i = 0; i < GFX_RES_COUNT; ++i) GFXSetResourceHooks(i, nullptr);
+        GFXShutdown();
         D9DebugRejectBackBuffer(0, 0);
         SysWindowDestroy(window);
     }
