@@ -177,8 +177,6 @@ bool _Setup()
     D9SetPresentPacing(0);
     s_scene.window = SysWindowCreate("effects", SYSWS_POPUP, 0, 0, 800, 600, nullptr);
     if (!s_scene.window || !GFXInit(s_scene.window, nullptr)) return false;
-    _TextureFreeVtxBuff(); // the billboard resources, on the shared device
-    _TextureInitVtxBuff();
     s_scene.spark = TextureCreateRadial("spark", 255, 255, 255, 0, 32);
     D9Vector3 eye = {0, 0, 0};
     s_scene.cam = CameraCreate(&eye, 0, 0, 0);

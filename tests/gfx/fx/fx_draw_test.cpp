@@ -23,13 +23,7 @@ protected:
     void SetUp() override
     {
         GFXRecordingTest::SetUp();
-        // Billboards draw through the blit resources, made with the device.
-        GFXResourceHooks blit = {_TextureFreeVtxBuff, [](int, int) { _TextureInitVtxBuff(); },
-                                 nullptr};
-        GFXSetResourceHooks(GFX_RES_BLIT, &blit);
         ASSERT_EQ(GFXInit(window, nullptr), 1);
-        _TextureFreeVtxBuff(); // made again now that the device is shared
-        _TextureInitVtxBuff();
         tex = TextureCreateRadial("glow", 255, 255, 255, 0, 16);
         ASSERT_NE(tex, nullptr);
         // At the origin looking down -z.

@@ -22,10 +22,6 @@ protected:
     void SetUp() override
     {
         GFXRecordingTest::SetUp();
-        // Billboards draw through the blit resources, made with the device.
-        GFXResourceHooks blit = {_TextureFreeVtxBuff, [](int, int) { _TextureInitVtxBuff(); },
-                                 nullptr};
-        GFXSetResourceHooks(GFX_RES_BLIT, &blit);
         ASSERT_EQ(GFXInit(window, nullptr), 1);
         const char* names[6] = {"top", "bottom", "front", "back", "left", "right"};
         for (int i = 0; i < 6; ++i)
