@@ -13,6 +13,9 @@
 #define FLAG_QUIT 0x8      // setup dialog closed by its close box
 #define FLAG_NOAUDIO 0x10  // [audio] enable is 0
 
+// Opened after the graphics failed to start: how to get 3D drivers for Linux.
+#define GRAPHICS_HELP_PAGE "https://docs.mesa3d.org/download.html"
+
 extern uint32_t StartupFlags;
 extern SysWindow* MainWindow;
 extern bool ShowFPS;

@@ -1,3 +1,4 @@
+#include "gfx/core/core.h"
 #include "platform/app/app.h"
 
 SysWindow* WindowCreate(const char* classAndTitle, const char*, uint32_t style, SysWndProc proc,
@@ -32,7 +33,8 @@ intptr_t WndProc(SysWindow* window, uint32_t msg, uintptr_t wParam, intptr_t lPa
         {
             int l, t, r, b;
             SysWindowClientRect(window, &l, &t, &r, &b);
-            // The screen capture reads the client rectangle: handed to graphics here.
+            GFXRect rect = {l, t, r, b}; // the screen capture reads it
+            GFXSetWindowRect(&rect);
             return 0;
         }
         case SYSMSG_CLOSE: SysPostQuitMessage(0); return 0;

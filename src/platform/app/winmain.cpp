@@ -1,10 +1,12 @@
-#include "gfx/core/device.h"
+#include "gfx/core/core.h"
+#include "gfx/scene/light.h"
 #include "platform/app/app.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "script/script.h"
 #include "sys/files/files.h"
+#include "sys/shell/shell.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,9 +91,20 @@ static int _KivkivInitWithConfig(const IniFile* ini, SysWindow** outWindow, void
     *outWindow = win;
     MainWindow = win;
     if (!win) return 0;
-    // Graphics start on this window here: the configured mode when full screen,
-    // else the client area; then the lighting defaults.
-    (void)mode;
+    int gfx = GFXInit(win, fullscreen ? &mode : nullptr);
+    if (gfx != 1)
+    {
+        SysMessageBox("Make sure you have DirectX 9 INSTALLED and that your GRAPHICS CARD supports "
+                      "3D ACCELERATION",
+                      "Graphics Initialization Failed");
+        ErrorLogAdd("KivkivInit",
+                    "Error Initializing Graphics, makes sure that you installed Direct X 9");
+        if (!SysHeadlessDialogs()) SysOpenWebPage(GRAPHICS_HELP_PAGE);
+        return gfx;
+    }
+    AppTrace("startup: graphics");
+    GFXSetLighting(true);
+    LightSetMax(3);
     NoLightmaps = IniGetInt(ini, "graphics", "lightmap") != 1;
     _KivkivInitAudio(ini);
     if (INPXInit(MainWindow, instance, SYSIN_COOP_EXCLUSIVE | SYSIN_COOP_FOREGROUND) != 1)
@@ -151,7 +164,7 @@ void AppShutdown()
     AppTrace("shutdown: engine");
     // The blob-shadow texture is freed first, then the handle pool.
     IDPoolClear();
-    // Graphics shut down here.
+    GFXShutdown();
     KivKivSoundFree();
     KivKivAudioStop(); // also when audio never started
     InputJoystickRelease();
@@ -167,7 +180,7 @@ void AppShutdown()
 static void _AppShutdownAll()
 {
     AppTrace("shutdown: begin");
-    SysShowCursor(1);
+    GFXShowCursor();
     // The main font, the loading image and the screen transition are freed here,
     // then the current game state is left (deleting the World and the menus).
     AppShutdown();
@@ -185,7 +198,7 @@ static void _AppMainLoop(int* exitCode)
             *exitCode = 0; // every quit message of the game is posted with 0
             break;
         }
-        // A lost graphics device is handled here; the frame runs on either way.
+        GFXCheckDevice(); // a lost device is reset when it can be; the frame runs on either way
         if (StartupFlags & FLAG_QUIT) break;
         TickUpdate();
         FrameTimerUpdate();
@@ -195,8 +208,13 @@ static void _AppMainLoop(int* exitCode)
         // (which starts and stops the music) and before the drawing, whose
         // present may wait for the display.
         SysAudioUpdate();
-        // The depth buffer is cleared, the state and the screen transition
-        // drawn, the "fps: %d" line printed when ShowFPS, and the frame presented.
+        // Only the depth buffer: the colour of the last frame stays under the new one.
+        GFXClearDepth();
+        GFXBeginScene();
+        // The state and the screen transition are drawn here, and the "fps: %d"
+        // line printed when ShowFPS.
+        GFXEndScene();
+        GFXUpdate(nullptr, nullptr, nullptr);
         s_shellFPS = FPSUpdate();
     }
 }
@@ -237,8 +255,12 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
     // What the options screens save into "game.cfg".
     ConfigSources sources{_ConfigMode, _ConfigVolumes, InputSaveBindings};
     ConfigSetSources(&sources);
-    // Clear and present twice here, then hide the cursor.
-    SysShowCursor(0);
+    for (int i = 0; i < 2; ++i)
+    {
+        GFXClear(0, nullptr, 0);
+        GFXUpdate(nullptr, nullptr, nullptr);
+    }
+    GFXHideCursor();
     // The loading text "Initializing Script Engine..." is drawn here.
     if (ScriptInit() != 1)
     {

@@ -4,6 +4,8 @@
 // into fixed-function GL at each draw, for the groups that changed, and GL
 // calls are skipped when the value is already in place.
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cmath>
 #include <cstdio>
@@ -146,6 +148,7 @@ public:
 
 private:
     bool MakeTargets(uint32_t w, uint32_t h);
+    void KeepFront(); // copies the presented frame aside before the back buffer changes
     void FreeTargets();
     void SetWindowMode(bool windowed);
     void ResetCache();
@@ -185,6 +188,7 @@ private:
     float m_maxAniso = 1.0f;
     uint32_t m_maxTexture = 4096;
     bool m_pace = false;
+    bool m_frontPending = false; // the back buffer still holds the last presented frame
     uint64_t m_nextBeat = 0;
 
     // What GL holds now.
@@ -240,6 +244,16 @@ static bool _D9HasExtension(const char* name)
     return false;
 }
 
+// The GL driver's modules stay loaded to the end of the process, also when the display
+// closes: unloading gains nothing at exit, and leak checks can still name their memory.
+static int _D9HoldModule(dl_phdr_info* info, size_t, void*)
+{
+    const char* n = info->dlpi_name;
+    if (n && (strstr(n, "_dri.so") || strstr(n, "libgallium") || strstr(n, "libGLX_mesa")))
+        dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
 D9Result _D9GLBackend::Init(D9Device* device, const D9PresentParams& params)
 {
     m_dev = device;
@@ -265,6 +279,7 @@ D9Result _D9GLBackend::Init(D9Device* device, const D9PresentParams& params)
         return D9ERR_NOTAVAILABLE;
     }
     SDL_GL_MakeCurrent(m_win, m_ctx);
+    dl_iterate_phdr(_D9HoldModule, nullptr);
     int major = 0, minor = 0;
     const char* version = (const char*)glGetString(GL_VERSION);
     if (!version || sscanf(version, "%d.%d", &major, &minor) != 2 || major * 10 + minor < 21 ||
@@ -412,9 +427,23 @@ void _D9GLBackend::ResetCache()
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
 }
 
+void _D9GLBackend::KeepFront()
+{
+    if (!m_frontPending) return;
+    m_frontPending = false;
+    Enable(GL_SCISSOR_TEST, false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_frontFbo);
+    glBlitFramebuffer(0, 0, (GLint)m_w, (GLint)m_h, 0, 0, (GLint)m_w, (GLint)m_h,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    _D9Access::Data(m_dev)->dirty |= _D9D_SCISSOR;
+}
+
 void _D9GLBackend::Clear(const D9WinRect* rects, uint32_t count, uint32_t flags, D9Color color,
                          float z, uint32_t stencil)
 {
+    if (flags & D9CLEAR_TARGET) KeepFront();
     GLbitfield mask = 0;
     if (flags & D9CLEAR_TARGET)
     {
@@ -461,27 +490,31 @@ D9Result _D9GLBackend::Present(const D9WinRect* source, const D9WinRect*)
         sy1 = (GLint)m_h - source->top;
     }
     Enable(GL_SCISSOR_TEST, false);
+    KeepFront(); // a frame presented before and never drawn over is the front copy's still
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_frontFbo);
-    glBlitFramebuffer(0, 0, (GLint)m_w, (GLint)m_h, 0, 0, (GLint)m_w, (GLint)m_h,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     // Scaled to the window keeping the shape; the bars are black.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     if (ww > 0 && wh > 0)
     {
         double sw = sx1 - sx0, sh = sy1 - sy0;
         double scale = fmin(ww / sw, wh / sh);
         GLint dw = (GLint)lround(sw * scale), dh = (GLint)lround(sh * scale);
         GLint dx = (ww - dw) / 2, dy = (wh - dh) / 2;
+        if (dw != ww || dh != wh)
+        {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         GLenum filter = dw == (GLint)sw && dh == (GLint)sh ? GL_NEAREST : GL_LINEAR;
         glBlitFramebuffer(sx0, sy0, sx1, sy1, dx, dy, dx + dw, dy + dh, GL_COLOR_BUFFER_BIT,
                           filter);
     }
     SDL_GL_SwapWindow(m_win);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    // The back buffer now is the presented frame: it is copied aside only when drawing
+    // starts over it (frames that draw nothing cost no copy).
+    m_frontPending = true;
     _D9Access::Data(m_dev)->dirty |= _D9D_COLORMASK | _D9D_SCISSOR;
     if (m_pace && s_pacing)
     {
@@ -504,7 +537,7 @@ int _D9GLBackend::ReadImage(bool front, uint32_t w, uint32_t h, uint32_t* out)
 {
     if (w != m_w || h != m_h) return 0;
     std::vector<uint32_t> rows((size_t)w * h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, front ? m_frontFbo : m_fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, front && !m_frontPending ? m_frontFbo : m_fbo);
     glReadPixels(0, 0, (GLsizei)w, (GLsizei)h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
     // GL's rows go bottom up; the back buffer's alpha means nothing unless its format has one.
@@ -1407,6 +1440,8 @@ void _D9GLBackend::Draw(const _D9Draw& draw, uint32_t dirty)
 {
     _D9DeviceData* d = _D9Access::Data(m_dev);
     const _D9State& s = d->state;
+    KeepFront();
+    dirty |= d->dirty; // what keeping the front copy changed
     if (dirty & (_D9D_RASTER | _D9D_DEPTH | _D9D_STAGES | _D9D_TEXMATRIX))
         _D9ResolveDraw(s, d->layout);
     bool pre = d->layout.pretransformed;

@@ -1,10 +1,13 @@
 // Start-up and shutdown of the shell as the configuration drives them: audio,
 // the sound list and input; the main loop's input step.
+#include "gfx/core/core.h"
+#include "gfx/scene/light.h"
 #include "platform/app/app.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "support/testing.h"
+#include "sys/d3d/d3d.h"
 #include "sys/files/files.h"
 
 #include <cstdlib>
@@ -114,6 +117,86 @@ TEST(Shell, StartUpReadsTheBindingsAndReleasingF12TogglesTheFrameRate)
     EXPECT_EQ(InputGetJoystick(), nullptr);
     AppUpdateInput(); // nothing left to read, and nothing breaks
     InputBindingsReset();
+}
+
+std::string g_box;
+void CatchBox(const char* text, const char* caption)
+{
+    g_box = std::string(caption) + ": " + text;
+}
+
+struct GraphicsCase
+{
+    const char* name;
+    const char* config;
+    bool fullscreen;
+    int width, height, format;
+    bool noLightmaps;
+};
+
+TEST(KivkivInit, GraphicsStartOnTheConfiguredMode)
+{
+    D9SetBackend(D9BACKEND_RECORD);
+    TempDir dir(true);
+    // Windowed first: its mode keeps the format code there was, 0 at start-up.
+    const GraphicsCase cases[] = {
+        {"windowed: the client area",
+         "[graphics]\nfullscreen=0\nwidth=1024\nheight=768\nlightmap=0\n", false, 640, 480, 0,
+         true},
+        {"full screen: a pop-up and the mode",
+         "[graphics]\nfullscreen=1\nwidth=800\nheight=600\nbpp=0\nlightmap=1\n", true, 800, 600, 0,
+         false},
+        {"full screen with the fallbacks", "[graphics]\nfullscreen=1\n", true, 640, 480, 2, true},
+    };
+    for (const GraphicsCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(dir / "game.cfg", c.config));
+        ErrorLogClear();
+        SysWindow* win = nullptr;
+        ASSERT_EQ(KivkivInit((dir / "game.cfg").c_str(), &win, nullptr), 1);
+        ASSERT_NE(GFXDevice(), nullptr);
+        EXPECT_EQ((SysWindowStyle(win) & SYSWS_POPUP) != 0, c.fullscreen);
+        EXPECT_EQ((GFXFlags & GFXF_FULLSCREEN) != 0, c.fullscreen);
+        GFXMode m;
+        GFXGetMode(&m);
+        EXPECT_EQ(m.width, c.width);
+        EXPECT_EQ(m.height, c.height);
+        EXPECT_EQ(m.format, c.format);
+        EXPECT_TRUE(GFXGetLighting());
+        EXPECT_EQ(LightGetMax(), 3);
+        EXPECT_EQ(NoLightmaps, c.noLightmaps);
+        EXPECT_EQ(ErrorLogCount(), 0);
+        AppShutdown();
+        EXPECT_EQ(GFXDevice(), nullptr);
+    }
+}
+
+TEST(KivkivInit, AGraphicsFailureIsShownAndLogged)
+{
+    D9SetBackend(D9BACKEND_RECORD);
+    D9DebugRejectBackBuffer(800, 600);
+    SysMessageBoxSetHook(CatchBox);
+    TempDir dir(true);
+    ASSERT_TRUE(
+        WriteFile(dir / "game.cfg", "[graphics]\nfullscreen=1\nwidth=800\nheight=600\nbpp=0\n"));
+    ErrorLogClear();
+    g_box.clear();
+    SysWindow* win = nullptr;
+    EXPECT_EQ(KivkivInit((dir / "game.cfg").c_str(), &win, nullptr), 0);
+    EXPECT_EQ(
+        g_box,
+        "Graphics Initialization Failed: Make sure you have DirectX 9 INSTALLED and that your "
+        "GRAPHICS CARD supports 3D ACCELERATION");
+    ASSERT_EQ(ErrorLogCount(), 1);
+    EXPECT_STREQ(ErrorLogContext(0), "KivkivInit");
+    EXPECT_STREQ(ErrorLogMessage(0),
+                 "Error Initializing Graphics, makes sure that you installed Direct X 9");
+    AppShutdown(); // the same shutdown runs after the failure
+    EXPECT_EQ(GFXDevice(), nullptr);
+    SysMessageBoxSetHook(nullptr);
+    D9DebugRejectBackBuffer(0, 0);
+    ErrorLogClear();
 }
 
 } // namespace
