@@ -123,8 +123,9 @@ struct QBSP
     uint32_t flags;
 };
 
-// How the level makes, shows and frees its textures. Until the texture cache is
-// part of the engine the defaults make none (tests and tools put their own in).
+// How the level makes, shows and frees its textures: by default through the
+// texture cache (TextureCreate, TextureCreateCustom, TextureSet, TextureRelease,
+// TextureBltBillboard); tests put their own in.
 struct QBSPTextureHooks
 {
     Texture* (*create)(const char* path);                          // a surface texture from a file

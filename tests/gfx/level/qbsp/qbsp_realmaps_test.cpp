@@ -222,3 +222,24 @@ TEST(QBSPRealMaps, DamagedCopiesFailOrLoadSafely)
     EXPECT_GT(refused, 10);
     EXPECT_GT(loaded, 10);
 }
+
+TEST(QBSPRealMaps, LevelsLoadTheirImagesAndLightmapsIntoTextures)
+{
+    std::string textures = OpenArenaTextureFolder();
+    ASSERT_FALSE(textures.empty()) << OpenArenaMissing();
+    LevelDevice device;
+    for (const char* name : {"oa_dm1.bsp", "oa_ctf2.bsp"})
+    {
+        SCOPED_TRACE(name);
+        std::string path = MapPath(name);
+        BspBytes file = ReadBsp(path);
+        QBSP* level = QBSPLoad(path.c_str(), textures.c_str(), nullptr, nullptr);
+        ASSERT_NE(nullptr, level);
+        EXPECT_EQ(file.Count(BSP_LUMP_LIGHTMAPS, BSP_LIGHTMAP_BYTES), level->lightmapCount);
+        int withImage = 0;
+        for (int i = 0; i < level->textureCount; i++)
+            withImage += level->textures[i].texture != nullptr;
+        EXPECT_GT(withImage * 2, level->textureCount);
+        QBSPDestroy(&level);
+    }
+}

@@ -3,6 +3,7 @@
 // there as PNG files to look at.
 #include "gfx/level/qbsp/qbsp_fixtures.h"
 #include "support/gl_device.h"
+#include "support/openarena.h"
 #include "sys/d3dx/d3dxmath.h"
 
 namespace
@@ -143,5 +144,33 @@ TEST_F(QBSPGLTest, BrushModelMovesAndHides)
     QBSPModelShow(level, 1, false);
     px = Frame(level, "level_model_hidden");
     EXPECT_LT(B(At(px, moved)), G(At(px, moved)));
+    QBSPDestroy(&level);
+}
+
+TEST_F(QBSPGLTest, ARealLevelIsDrawnWithItsImagesAndLightmaps)
+{
+    std::string maps = OpenArenaMapFolder(), textures = OpenArenaTextureFolder();
+    ASSERT_FALSE(maps.empty() || textures.empty()) << OpenArenaMissing();
+    QBSP* level = QBSPLoad((maps + "/oa_dm1.bsp").c_str(), textures.c_str(), nullptr, nullptr);
+    ASSERT_NE(nullptr, level);
+    // A corridor with a doorway (map x, y, z is x, z, -y here).
+    Look({950.948f, 89.701f, -1418.467f}, {823.151f, 83.71f, -1414.474f});
+    std::vector<uint32_t> px = Frame(level, "level_oa_dm1");
+    int lit = 0, shades = 0;
+    uint32_t last = 0;
+    for (uint32_t p : px)
+    {
+        lit += Sum(p) > 15;
+        shades += p != last;
+        last = p;
+    }
+    EXPECT_GT(lit, kW * kH * 9 / 10); // walls and floor everywhere, no holes to the void
+    EXPECT_GT(shades, kW * kH / 4);   // textured and lit, not flat colour
+    // Without lightmaps (vertex colours) the same view is lit otherwise.
+    QBSPUseVertexColors(level, true);
+    std::vector<uint32_t> vc = Frame(level, "level_oa_dm1_vertexcolours");
+    int differ = 0;
+    for (int i = 0; i < kW * kH; i++) differ += px[i] != vc[i];
+    EXPECT_GT(differ, kW * kH / 2);
     QBSPDestroy(&level);
 }
