@@ -1,0 +1,238 @@
+// Levels: load time of three OpenArena maps without and with their images,
+// frames per second flying each map's reference camera path at 800 x 600
+// through the GL device (pacing off), and point and box traces per second on
+// one thread. The maps come from the test corpus (tools/install-deps.sh test);
+// the camera paths are bench/paths/<map>.path.csv, one frame a row
+// in the map file's axes (z up).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gfx/core/core.h"
+#include "gfx/level/camera.h"
+#include "gfx/level/qbsp/qbsp_local.h"
+#include "gfx/scene/light.h"
+#include "support/openarena.h"
+#include "sys/files/files.h"
+#include "sys/window/window.h"
+
+namespace
+{
+
+const char* const kMaps[] = {"ctf_inyard", "oa_dm1", "oa_ctf2"};
+
+struct PathFrame
+{
+    vec3 eye, target;
+};
+
+SysWindow* s_window = nullptr;
+
+bool _Device()
+{
+    if (GFXDevice()) return true;
+    D9SetBackend(D9BACKEND_GL);
+    D9SetPresentPacing(0);
+    s_window = SysWindowCreate("levels", SYSWS_POPUP, 0, 0, 800, 600, nullptr);
+    if (!s_window || !GFXInit(s_window, nullptr)) return false;
+    GFXSetLighting(true); // as the shell leaves it
+    return true;
+}
+
+std::string _MapPath(const char* map)
+{
+    std::string folder = OpenArenaMapFolder();
+    return folder.empty() ? folder : folder + "/" + map + ".bsp";
+}
+
+vec3 _GameAxes(float x, float y, float z)
+{
+    return {x, z, -y};
+}
+
+std::vector<PathFrame> _ReadPath(const char* map)
+{
+    std::vector<PathFrame> path;
+    std::string name = std::string(KK_SOURCE_DIR "/bench/paths/") + map + ".path.csv";
+    FILE* f = fopen(name.c_str(), "r");
+    if (!f) return path;
+    char line[256];
+    while (fgets(line, sizeof line, f))
+    {
+        int frame;
+        float e[3], t[3];
+        if (sscanf(line, "%d,%f,%f,%f,%f,%f,%f", &frame, &e[0], &e[1], &e[2], &t[0], &t[1],
+                   &t[2]) == 7)
+            path.push_back({_GameAxes(e[0], e[1], e[2]), _GameAxes(t[0], t[1], t[2])});
+    }
+    fclose(f);
+    return path;
+}
+
+void BM_Load(benchmark::State& state, const char* map, bool images)
+{
+    std::string path = _MapPath(map);
+    std::string textures = images ? OpenArenaTextureFolder() : std::string();
+    if (path.empty() || (images && textures.empty()))
+    {
+        state.SkipWithError(OpenArenaMissing());
+        return;
+    }
+    if (!_Device())
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    for (auto _ : state)
+    {
+        QBSP* level = QBSPLoad(path.c_str(), images ? textures.c_str() : nullptr, nullptr, nullptr);
+        if (!level)
+        {
+            state.SkipWithError("the map did not load");
+            return;
+        }
+        QBSPUseVertexColors(level, false);
+        QBSPDestroy(&level);
+    }
+}
+
+// One iteration is the whole path; the counter is its frames per second.
+void BM_FlyPath(benchmark::State& state, const char* map)
+{
+    std::string path = _MapPath(map), textures = OpenArenaTextureFolder();
+    std::vector<PathFrame> frames = _ReadPath(map);
+    if (path.empty() || textures.empty() || frames.empty())
+    {
+        state.SkipWithError(frames.empty() ? "no camera path" : OpenArenaMissing());
+        return;
+    }
+    if (!_Device())
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    QBSP* level = QBSPLoad(path.c_str(), textures.c_str(), nullptr, nullptr);
+    if (!level)
+    {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    QBSPUseVertexColors(level, false);
+    Camera* camera = CameraCreate(&frames[0].eye, 0, 0, 0);
+    for (auto _ : state)
+    {
+        for (const PathFrame& f : frames)
+        {
+            CameraSetPosition(camera, &f.eye);
+            CameraSetTarget(camera, &f.target);
+            GFXClear(0, nullptr, 0xFF000000);
+            GFXBeginScene();
+            CameraApply(camera);
+            QBSPRender(level, camera);
+            GFXEndScene();
+            GFXUpdate(nullptr, nullptr, nullptr);
+        }
+    }
+    state.counters["fps"] = benchmark::Counter((double)frames.size() * (double)state.iterations(),
+                                               benchmark::Counter::kIsRate);
+    CameraDestroy(&camera);
+    QBSPDestroy(&level);
+}
+
+// Seeded traces that start near the camera path (open space) and run up to
+// 1024 units in a random direction; boxes are a player's size.
+struct TraceCase
+{
+    vec3 start, end;
+};
+
+std::vector<TraceCase> _Traces(const std::vector<PathFrame>& frames)
+{
+    std::vector<TraceCase> out;
+    SysSrand(7);
+    auto r = [](float a, float b) { return RandRangeF(a, b); };
+    for (int i = 0; i < 4096; i++)
+    {
+        const vec3& e = frames[(size_t)i * 7 % frames.size()].eye;
+        vec3 s = {e.x + r(-64, 64), e.y + r(-64, 64), e.z + r(-64, 64)};
+        vec3 d = {r(-1, 1), r(-1, 1), r(-1, 1)};
+        float len = r(16, 1024);
+        out.push_back({s, {s.x + d.x * len, s.y + d.y * len, s.z + d.z * len}});
+    }
+    return out;
+}
+
+void BM_Trace(benchmark::State& state, const char* map, bool box)
+{
+    std::string path = _MapPath(map);
+    std::vector<PathFrame> frames = _ReadPath(map);
+    if (path.empty() || frames.empty())
+    {
+        state.SkipWithError(frames.empty() ? "no camera path" : OpenArenaMissing());
+        return;
+    }
+    if (!_Device())
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    QBSP* level = QBSPLoad(path.c_str(), nullptr, nullptr, nullptr);
+    if (!level)
+    {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    std::vector<TraceCase> traces = _Traces(frames);
+    const vec3 mins = {-15, -24, -15}, maxs = {15, 32, 15};
+    size_t i = 0, hits = 0;
+    for (auto _ : state)
+    {
+        const TraceCase& t = traces[i++ & 4095];
+        HitRecord hit;
+        QBSPTrace(level, box ? &mins : nullptr, box ? &maxs : nullptr, &t.start, &t.end, &hit,
+                  1.0f);
+        hits += hit.fraction < 1.0f;
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["traces/s"] =
+        benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["hit"] = (double)hits / (double)state.iterations();
+    QBSPDestroy(&level);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_Load, ctf_inyard, kMaps[0], false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, oa_dm1, kMaps[1], false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, oa_ctf2, kMaps[2], false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, ctf_inyard_images, kMaps[0], true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, oa_dm1_images, kMaps[1], true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, oa_ctf2_images, kMaps[2], true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_FlyPath, ctf_inyard, kMaps[0])
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_FlyPath, oa_dm1, kMaps[1])
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_FlyPath, oa_ctf2, kMaps[2])
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_Trace, ctf_inyard_point, kMaps[0], false);
+BENCHMARK_CAPTURE(BM_Trace, oa_dm1_point, kMaps[1], false);
+BENCHMARK_CAPTURE(BM_Trace, oa_ctf2_point, kMaps[2], false);
+BENCHMARK_CAPTURE(BM_Trace, ctf_inyard_box, kMaps[0], true);
+BENCHMARK_CAPTURE(BM_Trace, oa_dm1_box, kMaps[1], true);
+BENCHMARK_CAPTURE(BM_Trace, oa_ctf2_box, kMaps[2], true);
