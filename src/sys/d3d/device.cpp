@@ -156,6 +156,13 @@ D9Result D9Device::Reset(D9PresentParams* params)
     _D9DeviceData* d = m_d;
     if (!params) return D9ERR_INVALIDCALL;
     if (d->lost == D9ERR_DEVICELOST) return D9ERR_DEVICELOST;
+    // A reset returns every state to its default: what is bound (the last font's buffer left
+    // in stream 0, textures on the stages) is let go first, so only resources the game itself
+    // still holds keep the reset from running.
+    _D9ResetState(&d->state);
+    d->dirty = _D9D_ALL;
+    d->dirtyStages = d->dirtySamplers = 0xFF;
+    d->layoutValid = false;
     if (d->defaultPoolCount > 0)
     {
         char note[96];

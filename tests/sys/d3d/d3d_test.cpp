@@ -393,8 +393,19 @@ TEST_F(DeviceTest, LossAndResetFollowTheDirect3DRules)
     // A default-pool buffer still alive: the reset is refused.
     EXPECT_EQ(dev->Reset(&params), D9ERR_INVALIDCALL);
     EXPECT_EQ(dev->TestCooperativeLevel(), D9ERR_DEVICENOTRESET);
+    // One the game let go of but that is still set on the device does not hold the reset up.
+    D9VertexBuffer* bound = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(64, D9USAGE_DYNAMIC | D9USAGE_WRITEONLY, 0, D9POOL_DEFAULT,
+                                      &bound, nullptr),
+              D9_OK);
+    dev->SetStreamSource(0, bound, 0, 16);
+    bound->Release();
     dynamic->Release();
     EXPECT_EQ(dev->Reset(&params), D9_OK);
+    D9VertexBuffer* stream = nullptr;
+    uint32_t offset = 0, stride = 0;
+    EXPECT_EQ(dev->GetStreamSource(0, &stream, &offset, &stride), D9_OK);
+    EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(dev->TestCooperativeLevel(), D9_OK);
     EXPECT_EQ(RS(D9RS_LIGHTING), 1u); // back to the defaults
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D9_OK);
