@@ -36,9 +36,14 @@ SysWindow* WindowCreatePopup(const char* classAndTitle, SysWndProc proc, void* i
 // Dispatches every waiting message; returns the last one looked at (0: the queue was empty).
 uint32_t WindowPumpMessages();
 void AppShutdown(); // the engine half of the shutdown order
+// The shell's screens: the main font, the loading image and the running transition.
+void AppFreeScreens();
 // A frame's input: the buffered keys, the controller and the actions; releasing F12 toggles
 // ShowFPS.
 void AppUpdateInput();
+// A frame's drawing: depth cleared, the state and the transition drawn, "fps: %d" when ShowFPS,
+// presented.
+void AppDrawFrame(int fps);
 
 struct SysDialog;
 // The setup dialog: display mode and full screen into "game.cfg"; its close box sets FLAG_QUIT.

@@ -1,3 +1,6 @@
+#include "game/flow/flow.h"
+#include "gfx/2d/font.h"
+#include "gfx/2d/texture.h"
 #include "gfx/core/core.h"
 #include "gfx/scene/light.h"
 #include "platform/app/app.h"
@@ -27,6 +30,16 @@ void AppTrace(const char* step)
         enabled = v && v[0] == '1';
     }
     if (enabled) fprintf(stderr, "kivkiv: %s\n", step);
+}
+
+// Black, twice, so that neither buffer keeps what was there before.
+static void _ClearAndPresentTwice()
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        GFXClear(0, nullptr, 0);
+        GFXUpdate(nullptr, nullptr, nullptr);
+    }
 }
 
 static int _IniInt(const IniFile* ini, const char* section, const char* key, int fallback)
@@ -122,14 +135,19 @@ static int _KivkivInitWithConfig(const IniFile* ini, SysWindow** outWindow, void
     _IniGamePath(ini, "creditsLevel", CreditsLevelPath);
     _IniGamePath(ini, "creditsScene", CreditsScenePath);
     _IniGamePath(ini, "levelList", LevelListPath);
-    // The loading image ([game] loadImg) and the main font are loaded here.
+    std::string loadImg;
+    if (IniGetString(ini, "game", "loadImg", loadImg))
+        LoadingScreenSetImage(TextureCreate(0, ("Main\\" + loadImg).c_str(), false, 0));
+    // Text heights follow the screen width: 12 pixels at 640.
+    MainFont = FontCreate("Arial", (int)(GFXGetScreenSize().width * 0.01875), 0);
     if (!(StartupFlags & FLAG_NOAUDIO))
     {
-        // The loading image is drawn here.
+        LoadingScreenDraw();
         std::string soundList;
         if (IniGetString(ini, "game", "soundList", soundList))
         {
-            // Clear and present twice and draw "Loading Sounds..." here.
+            _ClearAndPresentTwice();
+            LoadingScreenText("Loading Sounds...");
             AppTrace("startup: loading sounds");
             KivKivSoundLoad(("Main\\" + soundList).c_str());
         }
@@ -148,7 +166,7 @@ int KivkivInit(const char* configPath, SysWindow** outWindow, void* instance)
     }
     int result = _KivkivInitWithConfig(ini, outWindow, instance);
     IniClose(&ini);
-    // The blob-shadow texture is created here, also after a failure above.
+    ShadowTextureCreate(); // also after a failure above: without a device it stays empty
     return result;
 }
 
@@ -159,10 +177,30 @@ void AppUpdateInput()
     if (INPXKeyReleased(INPX_KEY_F12)) ShowFPS = !ShowFPS;
 }
 
+void AppDrawFrame(int fps)
+{
+    // Only the depth buffer: the colour of the last frame stays under the new one.
+    GFXClearDepth();
+    GFXBeginScene();
+    GameStateDraw();
+    TransitionUpdate();
+    if (ShowFPS) FontPrint(MainFont, 0, 0, 0xFFFFFFFF, "fps: %d", fps);
+    GFXEndScene();
+    GFXUpdate(nullptr, nullptr, nullptr);
+}
+
+void AppFreeScreens()
+{
+    if (MainFont) FontDestroy(&MainFont);
+    MainFont = nullptr;
+    LoadingScreenSetImage(nullptr);
+    TransitionSet(nullptr);
+}
+
 void AppShutdown()
 {
     AppTrace("shutdown: engine");
-    // The blob-shadow texture is freed first, then the handle pool.
+    ShadowTextureFree();
     IDPoolClear();
     GFXShutdown();
     KivKivSoundFree();
@@ -181,8 +219,8 @@ static void _AppShutdownAll()
 {
     AppTrace("shutdown: begin");
     GFXShowCursor();
-    // The main font, the loading image and the screen transition are freed here,
-    // then the current game state is left (deleting the World and the menus).
+    AppFreeScreens();
+    GameStateLeave(); // the current state deletes the World and the menus
     AppShutdown();
     ScriptShutdown();
     ErrorLogWrite("error.txt");
@@ -203,18 +241,12 @@ static void _AppMainLoop(int* exitCode)
         TickUpdate();
         FrameTimerUpdate();
         AppUpdateInput();
-        // The current game state is updated here.
+        GameStateUpdate();
         // Music streams are topped up once a frame, after the state's update
         // (which starts and stops the music) and before the drawing, whose
         // present may wait for the display.
         SysAudioUpdate();
-        // Only the depth buffer: the colour of the last frame stays under the new one.
-        GFXClearDepth();
-        GFXBeginScene();
-        // The state and the screen transition are drawn here, and the "fps: %d"
-        // line printed when ShowFPS.
-        GFXEndScene();
-        GFXUpdate(nullptr, nullptr, nullptr);
+        AppDrawFrame(s_shellFPS);
         s_shellFPS = FPSUpdate();
     }
 }
@@ -255,28 +287,24 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
     // What the options screens save into "game.cfg".
     ConfigSources sources{_ConfigMode, _ConfigVolumes, InputSaveBindings};
     ConfigSetSources(&sources);
-    for (int i = 0; i < 2; ++i)
-    {
-        GFXClear(0, nullptr, 0);
-        GFXUpdate(nullptr, nullptr, nullptr);
-    }
+    _ClearAndPresentTwice();
     GFXHideCursor();
-    // The loading text "Initializing Script Engine..." is drawn here.
+    LoadingScreenText("Initializing Script Engine...");
     if (ScriptInit() != 1)
     {
         _AppShutdownAll();
         return exitCode;
     }
     AppTrace("startup: script engine");
-    // "Initializing Script Functions..." is drawn and the game's script
-    // functions are registered here.
-    // "Initializing Data File Stuff..." is shown on the loading screen here.
+    LoadingScreenText("Initializing Script Functions...");
+    // The game's script functions are registered here.
+    LoadingScreenText("Initializing Data File Stuff...");
     AppTrace("startup: data files");
     DataFileRegisterAll("Main\\Data", "*.ini");
     FrameTimerUpdate();
     SysWindowShow(MainWindow, showCmd);
-    // The first game state is entered here: the game when skipintro or map
-    // was given, else the logo intro.
+    // The game when skipintro or map was given, else the logo intro.
+    GameStateSet(StartupFlags & FLAG_SKIPINTRO ? GS_GAME : GS_INTRO);
     AppTrace("startup: main loop");
     _AppMainLoop(&exitCode);
     _AppShutdownAll();

@@ -129,6 +129,7 @@ TEST_F(StartupTest, TheConfigurationPicksTheWindowKind)
         EXPECT_EQ(win, MainWindow);
         EXPECT_EQ((SysWindowStyle(win) & SYSWS_POPUP) != 0, c.popup) << c.text;
         EXPECT_EQ(StartupFlags & FLAG_NOAUDIO, 0u) << c.text; // enable missing or 1: audio on
+        AppFreeScreens();
         AppShutdown();
     }
 }

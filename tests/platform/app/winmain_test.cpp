@@ -1,5 +1,9 @@
 // Start-up and shutdown of the shell as the configuration drives them: audio,
 // the sound list and input; the main loop's input step.
+#include "game/flow/flow.h"
+#include "gfx/2d/font.h"
+#include "gfx/2d/texture.h"
+#include "gfx/2d/transition.h"
 #include "gfx/core/core.h"
 #include "gfx/scene/light.h"
 #include "platform/app/app.h"
@@ -8,9 +12,11 @@
 #include "platform/input/input.h"
 #include "support/testing.h"
 #include "sys/d3d/d3d.h"
+#include "sys/d3dx/d3dximage.h"
 #include "sys/files/files.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -70,6 +76,7 @@ TEST(KivkivInit, AudioFollowsTheConfiguration)
         }
         EXPECT_EQ(ErrorLogCount(), 0); // nothing to report in any of these
 
+        AppFreeScreens();
         AppShutdown();
         EXPECT_EQ(SysAudioGetDevice(), 0);
         EXPECT_EQ(KivKivSoundCount(), 0);
@@ -112,6 +119,7 @@ TEST(Shell, StartUpReadsTheBindingsAndReleasingF12TogglesTheFrameRate)
     EXPECT_TRUE(InputIsDown(INPUT_A));
     EXPECT_FALSE(InputIsDown(INPUT_START));
 
+    AppFreeScreens();
     AppShutdown();
     EXPECT_EQ(MainWindow, nullptr);
     EXPECT_EQ(InputGetJoystick(), nullptr);
@@ -167,6 +175,7 @@ TEST(KivkivInit, GraphicsStartOnTheConfiguredMode)
         EXPECT_EQ(LightGetMax(), 3);
         EXPECT_EQ(NoLightmaps, c.noLightmaps);
         EXPECT_EQ(ErrorLogCount(), 0);
+        AppFreeScreens();
         AppShutdown();
         EXPECT_EQ(GFXDevice(), nullptr);
     }
@@ -192,11 +201,159 @@ TEST(KivkivInit, AGraphicsFailureIsShownAndLogged)
     EXPECT_STREQ(ErrorLogContext(0), "KivkivInit");
     EXPECT_STREQ(ErrorLogMessage(0),
                  "Error Initializing Graphics, makes sure that you installed Direct X 9");
+    AppFreeScreens();
+    AppFreeScreens();
     AppShutdown(); // the same shutdown runs after the failure
     EXPECT_EQ(GFXDevice(), nullptr);
     SysMessageBoxSetHook(nullptr);
     D9DebugRejectBackBuffer(0, 0);
     ErrorLogClear();
+}
+
+// What the recording device saw, one word per event.
+std::string Events()
+{
+    static const char* kNames[] = {"?", "clear", "begin", "end", "draw", "present", "reset"};
+    std::string out;
+    for (const D9RecordEvent& e : D9RecordEvents(GFXDevice()))
+    {
+        if (!out.empty()) out += ' ';
+        out += kNames[e.kind <= D9REC_RESET ? e.kind : 0];
+    }
+    return out;
+}
+
+TEST(KivkivInit, TheLoadingImageAndTheMainFontComeFromTheConfiguration)
+{
+    D9SetBackend(D9BACKEND_RECORD);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    TempDir dir(true);
+    D9XImage image;
+    image.width = 200; // rounded up to 256 x 128 as the texture loads
+    image.height = 100;
+    image.pixels.assign(200 * 100, 0xFF336699);
+    std::filesystem::create_directories(dir / "Main/Textures/Misc");
+    ASSERT_EQ(D9XImageSaveFile((dir / "Main/Textures/Misc/loading.tga").c_str(), image, D9XIFF_TGA),
+              1);
+    ASSERT_TRUE(WriteSineWav(dir / "Main/Sounds/click.wav", 0.1));
+    ASSERT_TRUE(WriteFile(dir / "Main/sounds.cfg", "[sound_0]\nfile=Sounds\\click.wav\n"));
+    const char* imageKey = "loadImg=textures\\misc\\LOADING.tga\n"; // found whatever its case
+    struct Case
+    {
+        const char* name;
+        std::string config;
+        bool image;
+        int fontHeight;
+        const char* events; // what start-up drew
+    } cases[] = {
+        {"sounds: the image twice, black twice, then the line",
+         std::string("[game]\nsoundList=sounds.cfg\n") + imageKey, true, 12,
+         "begin draw end present begin draw end present clear present clear present "
+         "clear begin draw end present"},
+        {"no sound list: the image alone", std::string("[game]\n") + imageKey, true, 12,
+         "begin draw end present begin draw end present"},
+        {"audio off: nothing drawn, the image kept for later",
+         std::string("[audio]\nenable=0\n[game]\nsoundList=sounds.cfg\n") + imageKey, true, 12, ""},
+        {"no image: no loading screen",
+         "[graphics]\nfullscreen=1\nwidth=800\nheight=600\nbpp=0\n[game]\nsoundList=sounds.cfg\n",
+         false, 15, "clear present clear present clear begin draw end present"},
+        {"an image that is not there", "[game]\nloadImg=Textures\\none.tga\n", false, 12, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(dir / "game.cfg", c.config));
+        StartupFlags = 0;
+        ErrorLogClear();
+        SysWindow* win = nullptr;
+        ASSERT_EQ(KivkivInit((dir / "game.cfg").c_str(), &win, nullptr), 1);
+        EXPECT_EQ(Events(), c.events);
+        ASSERT_EQ(LoadingScreenGetImage() != nullptr, c.image);
+        if (c.image)
+        {
+            EXPECT_EQ(TextureGetWidth(LoadingScreenGetImage()), 256u);
+            EXPECT_EQ(TextureGetHeight(LoadingScreenGetImage()), 128u);
+        }
+        ASSERT_NE(MainFont, nullptr);
+        EXPECT_STREQ(MainFont->face, "Arial");
+        EXPECT_EQ(MainFont->height, c.fontHeight);
+        EXPECT_EQ(MainFont->flags, 0);
+        ASSERT_NE(ShadowTextureGet(), nullptr);
+        EXPECT_EQ(TextureGetWidth(ShadowTextureGet()), 64u);
+        AppFreeScreens();
+        EXPECT_EQ(MainFont, nullptr);
+        EXPECT_EQ(LoadingScreenGetImage(), nullptr);
+        AppShutdown();
+        EXPECT_EQ(ShadowTextureGet(), nullptr);
+    }
+    StartupFlags = 0;
+    ErrorLogClear();
+}
+
+// Steps a fake transition: answers 1 for ever, counting its draws.
+int g_fadeDraws;
+int CountingFade(ScreenTransition*, int msg, const void*, int)
+{
+    if (msg == TRANSMSG_DRAW) ++g_fadeDraws;
+    return 1;
+}
+
+int g_stateDraws;
+int DrawingState(int msg, int, int)
+{
+    if (msg == GS_DRAW) ++g_stateDraws;
+    return 1;
+}
+
+TEST(Shell, AFrameDrawsTheStateThenTheTransitionThenTheFrameRate)
+{
+    D9SetBackend(D9BACKEND_RECORD);
+    TempDir dir(true);
+    ASSERT_TRUE(WriteFile(dir / "game.cfg", "[audio]\nenable=0\n"));
+    SysWindow* win = nullptr;
+    ASSERT_EQ(KivkivInit((dir / "game.cfg").c_str(), &win, nullptr), 1);
+    GameStateProc saved = GameStateTable[GS_INTRO];
+    GameStateTable[GS_INTRO] = DrawingState;
+    GameStateSet(GS_INTRO);
+    ScreenTransition* fade = new ScreenTransition{};
+    fade->func = CountingFade;
+    TransitionSet(fade);
+    g_stateDraws = g_fadeDraws = 0;
+    struct Case
+    {
+        bool showFPS;
+        const char* events;
+    } cases[] = {{false, "clear begin end present"}, {true, "clear begin draw end present"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.showFPS ? "fps shown" : "fps hidden");
+        ShowFPS = c.showFPS;
+        D9RecordClear(GFXDevice());
+        AppDrawFrame(60);
+        EXPECT_EQ(Events(), c.events);
+        EXPECT_EQ(D9RecordEvents(GFXDevice())[0].clearFlags, (uint32_t)D9CLEAR_ZBUFFER)
+            << "the colour of the last frame stays";
+        if (c.showFPS)
+        {
+            const D9DrawRecord& line = D9RecordDraws(GFXDevice()).back();
+            EXPECT_EQ(line.primitiveCount, 2u * 6) << "\"fps: 60\" without its space";
+            D9VertexBuffer* vb = const_cast<D9VertexBuffer*>(line.stream0);
+            float* v = nullptr;
+            vb->Lock(0, 0, (void**)&v, D9LOCK_READONLY);
+            EXPECT_NEAR(v[1 * 7 + 1], -0.5f, 1e-3) << "at the top";
+            EXPECT_EQ(((uint32_t*)v)[4], 0xFFFFFFFFu) << "in opaque white";
+            vb->Unlock();
+        }
+    }
+    EXPECT_EQ(g_stateDraws, 2);
+    EXPECT_EQ(g_fadeDraws, 2);
+    ShowFPS = false;
+    GameStateLeave();
+    GameStateTable[GS_INTRO] = saved;
+    CurrentGameState = 0;
+    AppFreeScreens();
+    EXPECT_EQ(TransitionGet(), nullptr);
+    AppShutdown();
 }
 
 } // namespace
