@@ -5,8 +5,11 @@
 // 0.055 ms sydney.md2; Irrlicht 1.8 7.4, 4.4 and 1.7 ms. Targets: half of the
 // first and a tenth of the second.
 #include "../tests/gfx/scene/model_fixtures.h"
+#include "gfx/core/device.h"
+#include "gfx/level/camera.h"
 #include "gfx/scene/scene.h"
 #include "sys/d3d/d3d.h"
+#include "sys/window/window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,22 +21,18 @@
 
 namespace
 {
+// The graphics engine on the recording device, in a hidden window, as the game starts it.
 struct Device
 {
-    D9Direct3D* d3d = nullptr;
+    SysWindow* window = nullptr;
     D9Device* dev = nullptr;
     Device()
     {
         D9SetBackend(D9BACKEND_RECORD);
         D9DisplayMode desk = {1024, 768, 60, D9FMT_X8R8G8B8};
         D9DebugSetDesktopMode(&desk);
-        d3d = D9Create(D9_SDK_VERSION);
-        D9PresentParams p;
-        std::memset(&p, 0, sizeof p);
-        p.BackBufferWidth = 640, p.BackBufferHeight = 480, p.BackBufferFormat = D9FMT_X8R8G8B8;
-        p.BackBufferCount = 1, p.SwapEffect = D9SWAPEFFECT_COPY, p.Windowed = 1;
-        d3d->CreateDevice(0, D9DEVTYPE_HAL, nullptr, D9CREATE_HARDWARE_VERTEXPROCESSING, &p, &dev);
-        MeshSetDevice(dev);
+        window = SysWindowCreate("bench", SYSWS_POPUP, 0, 0, 640, 480, nullptr);
+        if (window && GFXInit(window, nullptr)) dev = GFXDevice();
     }
 };
 Device& TheDevice()
@@ -44,7 +43,11 @@ Device& TheDevice()
 
 void Load(benchmark::State& state, const char* path, double targetMs)
 {
-    TheDevice();
+    if (!TheDevice().dev)
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
     for (auto _ : state)
     {
         Model* m = ModelLoad(0, path);
@@ -115,8 +118,13 @@ void AnimateAndDraw(benchmark::State& state)
     int n = (int)state.range(0);
     for (int i = 0; i < n; i++)
         InstanceCreate(0, m, (float)(i % 20) * 5, 0, (float)(i / 20) * -5, 1, anm);
+    // Looking down on the whole crowd, so that every instance passes the culling.
+    D9Vector3 eye = {47, 60, 60}, at = {47, 0, -(float)(n / 20) * 2.5f};
+    Camera* cam = CameraCreate(&eye, 0, 0, 0);
+    CameraSetTarget(cam, &at);
     for (auto _ : state)
     {
+        CameraApply(cam);
         InstanceAnimateAll();
         InstanceRenderAll();
         D9RecordClear(TheDevice().dev);
@@ -125,6 +133,7 @@ void AnimateAndDraw(benchmark::State& state)
     state.counters["vertices"] = m->mesh.vertexCount;
     InstanceDestroyAll();
     ModelRelease(&m);
+    CameraDestroy(&cam);
 }
 } // namespace
 

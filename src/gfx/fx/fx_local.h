@@ -35,8 +35,8 @@ struct FX
     FXFunc handler = nullptr;
     Timer duration = {};
     uint32_t flags = 0;
-    InstanceHandle attached = NULL_OBJECTID; // the followed instance
-    int32_t joint = -1;                      // of the followed instance; -1: its origin
+    GFXHandle attached = GFX_NULL_HANDLE; // the followed instance
+    int32_t joint = -1;                   // of the followed instance; -1: its origin
     FXCollideFunc collide = nullptr;
 };
 
@@ -310,9 +310,9 @@ struct FXGatherData : FXData
 
 struct _FXDebrisPiece
 {
-    InstanceHandle inst; // hidden: the effect draws it
-    D9Vector3 spawn;     // never changes after spawning
-    D9Vector3 dir;       // unit length
+    GFXHandle inst;  // hidden: the effect draws it
+    D9Vector3 spawn; // never changes after spawning
+    D9Vector3 dir;   // unit length
     D9Vector3 velocity;
 };
 

@@ -64,7 +64,7 @@ ModelInstance* InstanceCreate(int user, Model* model, float x, float y, float z,
     inst->user = user;
     inst->model = ModelAddRef(model);
     inst->mesh = &model->mesh;
-    inst->parent = NULL_OBJECTID;
+    inst->parent = GFX_NULL_HANDLE;
     inst->parentJoint = -1;
     InstanceSetBounds(inst, model->bounds.min, model->bounds.max);
     // Only ".anm" files give states; an instance without them is never animated.
@@ -108,7 +108,7 @@ ModelInstance* InstanceCreate(int user, Model* model, float x, float y, float z,
     inst->speed = 1.0;
     _LinkTo(inst, &_visible);
     // The handle comes last, so a failed creation never takes one.
-    IDPoolAlloc(inst, &inst->handle);
+    GFXHandleAlloc(inst, &inst->handle);
     return inst;
 }
 
@@ -122,7 +122,7 @@ void InstanceDestroy(ModelInstance** pinst)
 {
     if (!pinst || !*pinst) return;
     ModelInstance* inst = *pinst;
-    IDPoolFree(&inst->handle);
+    GFXHandleFree(&inst->handle);
     // Children go with their parent, whatever their counts.
     std::vector<ModelInstance*> children;
     children.swap(inst->children);
@@ -161,14 +161,14 @@ void InstanceDestroyAll()
     }
 }
 
-void InstanceGetHandle(InstanceHandle* out, const ModelInstance* inst)
+void InstanceGetHandle(GFXHandle* out, const ModelInstance* inst)
 {
     *out = inst->handle;
 }
 
-ModelInstance* InstanceFromHandle(const InstanceHandle* h)
+ModelInstance* InstanceFromHandle(const GFXHandle* h)
 {
-    return h ? (ModelInstance*)IDPoolGetObject(h) : nullptr;
+    return h ? (ModelInstance*)GFXHandleResolve(h) : nullptr;
 }
 
 ModelInstance* _InstanceParent(const ModelInstance* inst)

@@ -3,11 +3,11 @@
 // frame), the hidden list (animated and drawn only by whoever calls on it),
 // or its parent's child list. All instances of a model share its mesh.
 #pragma once
+#include "gfx/core/handle.h"
 #include "gfx/scene/anim.h"
 #include "gfx/scene/mesh.h"
 #include "gfx/scene/model.h"
 #include "gfx/scene/skeleton.h"
-#include "platform/core/idpool.h"
 #include "platform/core/timer.h"
 
 #include <cstdint>
@@ -21,17 +21,14 @@ struct Texture;
 #define INSTF_ANIMSTOP 0x8    // animation stopped (a play-once state ended)
 #define INSTF_PLAYONCE 0x10   // the state stops on its last frame
 
-// Handle of an instance: stays safe to hold after the instance is gone.
-typedef ObjectID InstanceHandle;
-
 struct ModelInstance
 {
     int32_t user;
-    InstanceHandle handle;
-    Model* model;            // one reference
-    Mesh* mesh;              // the model's, shared
-    JointPose* poses;        // one per joint of a skeletal model
-    Texture** textures;      // one per material, each a reference
+    GFXHandle handle;   // in the graphics handle table: safe to hold after the instance is gone
+    Model* model;       // one reference
+    Mesh* mesh;         // the model's, shared
+    JointPose* poses;   // one per joint of a skeletal model
+    Texture** textures; // one per material, each a reference
     MeshMaterial* materials; // copies of the model's
     Timer timer;
     AnimState* states;
@@ -40,7 +37,7 @@ struct ModelInstance
     float position[3], rotation[3], scale[3];
     Mat4 translationMatrix, rotationMatrix, scaleMatrix, world;
     int32_t refs; // extra references: 0 means one owner
-    InstanceHandle parent;
+    GFXHandle parent;
     int32_t parentJoint; // -1: the parent's origin
     std::vector<ModelInstance*> children;
     std::vector<ModelInstance*>* owner; // the list that holds it
@@ -58,10 +55,10 @@ ModelInstance* InstanceAddRef(ModelInstance* inst); // +1 reference; returns it
 void InstanceRelease(ModelInstance** inst);         // -1, or unlinked and destroyed; pointer kept
 void InstanceDestroy(ModelInstance** inst);         // at once with its children; callers unlink
 void InstanceDestroyAll();                          // every instance of both lists
-void InstanceGetHandle(InstanceHandle* out, const ModelInstance* inst);
-ModelInstance* InstanceFromHandle(const InstanceHandle* h); // null when stale
-int InstanceCount();                                        // instances alive, children included
-int AnimLoad(ModelInstance* inst, const char* path);        // ".anm" states; 1, or 0 refused
+void InstanceGetHandle(GFXHandle* out, const ModelInstance* inst);
+ModelInstance* InstanceFromHandle(const GFXHandle* h); // null when stale
+int InstanceCount();                                   // instances alive, children included
+int AnimLoad(ModelInstance* inst, const char* path);   // ".anm" states; 1, or 0 refused
 
 // Placement.
 void InstanceSetPosition(ModelInstance* inst, const float v[3], bool add);

@@ -1,32 +1,27 @@
 // Model instances: drawing, culled by the view and the draw distance.
+#include "gfx/core/device.h"
+#include "gfx/level/camera.h"
 #include "gfx/scene/instance_local.h"
+#include "gfx/scene/light.h"
 #include "gfx/scene/scene_local.h"
 
-static bool _AllVisible(const float*, const float*)
+static bool _InFrustum(const float* lo, const float* hi)
 {
+    return FrustumTestBox(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+}
+static bool _Eye(float* out)
+{
+    CameraGetEye(out);
     return true;
 }
-static bool _NoEye(float*)
-{
-    return false;
-}
-static void _NoLights(const float*) {}
-_SceneView _sceneView = {_AllVisible, _NoEye, _NoLights};
+_SceneView _sceneView = {_InFrustum, _Eye, LightSelect};
 
-#define INSTANCE_DRAW_DISTANCE_SQ 1000000.0f // 1000 units from the eye
-
-static D9XMatrixStack* _stack;
-
-static D9XMatrixStack* _Stack()
-{
-    if (!_stack && D9XCreateMatrixStack(0, &_stack) != D9_OK) _stack = nullptr;
-    return _stack;
-}
+#define INSTANCE_DRAW_DISTANCE_SQ (CAMERA_DRAW_DISTANCE * CAMERA_DRAW_DISTANCE)
 
 int InstanceRender(ModelInstance* inst, bool pickLights)
 {
     D9Device* dev = _SceneDevice();
-    D9XMatrixStack* stack = _Stack();
+    D9XMatrixStack* stack = GFXMatrixStack;
     if (!inst || !dev || !stack) return 1;
     float p[3], lo[3], hi[3];
     InstanceGetWorldPos(inst, p);

@@ -1,5 +1,6 @@
 // Material effect records and the ".mfx" text format.
 #include "gfx/scene/mfx.h"
+#include "gfx/2d/texture.h"
 #include "gfx/scene/scene_local.h"
 #include "platform/core/paths.h"
 #include "sys/files/files.h"
@@ -9,14 +10,20 @@
 #include <new>
 #include <string>
 
-static Texture* _NoTextureCreate(const char*)
+// Models share the texture cache: every name loads once and is counted by references.
+static Texture* _CacheCreate(const char* path)
 {
-    return nullptr;
+    return TextureCreate(0, path, false, 0);
 }
-static void _NoTextureRef(Texture*) {}
-static void _NoTextureBind(Texture*, uint32_t) {}
-_SceneTextureHooks _sceneTextures = {_NoTextureCreate, _NoTextureRef, _NoTextureRef,
-                                     _NoTextureBind};
+static void _CacheAddRef(Texture* t)
+{
+    TextureAddRef(t);
+}
+static void _CacheRelease(Texture* t)
+{
+    TextureRelease(&t);
+}
+_SceneTextureHooks _sceneTextures = {_CacheCreate, _CacheAddRef, _CacheRelease, TextureSet};
 
 MaterialFX* MaterialFXCreate()
 {

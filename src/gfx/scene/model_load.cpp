@@ -110,11 +110,15 @@ int MD2Load(Model* m, const char* path)
     std::string bytes;
     _MD2File f;
     if (!FileReadAll(path, bytes) || !_MD2Parse(std::move(bytes), &f)) return 0;
-    // One all-zero material and no texture, unless instances are given others.
+    // One material and no texture, unless instances are given others. The material is
+    // opaque white: an all-zero one would draw the model black and, its alpha being 0,
+    // blend it away to nothing.
     m->materialCount = 1;
     m->materials = (MeshMaterial*)std::calloc(1, sizeof(MeshMaterial));
     m->textures = (Texture**)std::calloc(1, sizeof(Texture*));
     if (!m->materials || !m->textures) return 0;
+    m->materials[0].Diffuse = {1, 1, 1, 1};
+    m->materials[0].Ambient = {1, 1, 1, 1};
     if (!_MD2BuildFrame(&m->mesh, nullptr, 0, f)) return 0;
     if (f.numFrames > 1)
     {

@@ -146,8 +146,8 @@ int _MD2Parse(std::string&& data, _MD2File* out);
 // The mesh of frame i (one group "MD2", material 0, reversed winding); name gets 16 + 1 chars.
 int _MD2FrameData(const _MD2File& f, int i, _MeshData* out, char* name);
 
-// Where the models get their textures. Until the texture cache is part of the
-// engine nothing loads (create gives null); tests put their own in.
+// Where the models get their textures: the engine's texture cache (create
+// loads without a colour key). Tests may put their own in.
 struct _SceneTextureHooks
 {
     Texture* (*create)(const char* path); // a new reference, or null
@@ -172,9 +172,9 @@ void _MFXParseStatement(const char* text, MaterialFX* fx, const char* mfxPath);
 // The device meshes are built on and drawn with, or null.
 D9Device* _SceneDevice();
 
-// What drawing instances needs of the camera and the lights. Until the camera
-// and lights are part of the engine every box counts as seen, there is no eye
-// to measure the draw distance from, and no lights are chosen.
+// What drawing instances needs of the camera and the lights: the view frustum,
+// the eye of the camera last applied and the nearest-light choice. Tests may
+// put their own in.
 struct _SceneView
 {
     bool (*boxVisible)(const float min[3], const float max[3]); // inside the view frustum

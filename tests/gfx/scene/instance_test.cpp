@@ -169,7 +169,7 @@ TEST_F(Instances, ListsReferencesAndAttachment)
     // Handles stop resolving once the instance is gone; so does a child's parent.
     InstanceAttach(parent, child, -1, false);
     InstanceAddRef(child);
-    InstanceHandle h;
+    GFXHandle h;
     InstanceGetHandle(&h, parent);
     EXPECT_EQ(InstanceFromHandle(&h), parent);
     InstanceMoveToBack(parent);

@@ -150,7 +150,14 @@ TEST_F(Models, QuakeModelsAndTheirFrames)
     EXPECT_EQ(one->frames, nullptr);
     EXPECT_EQ(one->materialCount, 1u);
     EXPECT_EQ(one->textures[0], nullptr);
-    EXPECT_EQ(one->materials[0].Diffuse.a, 0.0f);
+    // Opaque white, lit by diffuse and ambient light only: the model shows until an
+    // instance is given its own material or skin.
+    const MeshMaterial& mat = one->materials[0];
+    for (const D9ColorValue& c : {mat.Diffuse, mat.Ambient})
+        EXPECT_TRUE(c.r == 1 && c.g == 1 && c.b == 1 && c.a == 1);
+    for (const D9ColorValue& c : {mat.Specular, mat.Emissive})
+        EXPECT_TRUE(c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0);
+    EXPECT_EQ(mat.Power, 0.0f);
     EXPECT_EQ(one->mesh.groups[0].fx, nullptr);
 
     Model* three = ModelLoad(0, "three.md2");

@@ -1,8 +1,11 @@
 // A recording graphics device for the model tests: meshes are built on it and
-// everything drawn is recorded.
+// everything drawn is recorded. Instances are drawn through the engine's matrix
+// stack, which is made here as graphics start-up would.
 #pragma once
+#include "gfx/core/device.h"
 #include "gfx/scene/mesh.h"
 #include "sys/d3d/d3d.h"
+#include "sys/d3dx/d3dx.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@ class SceneDevice
 public:
     D9Direct3D* d3d = nullptr;
     D9Device* dev = nullptr;
+    bool ownStack = false;
 
     SceneDevice()
     {
@@ -34,10 +38,16 @@ public:
                                     &p, &dev),
                   D9_OK);
         MeshSetDevice(dev);
+        if (!GFXMatrixStack && D9XCreateMatrixStack(0, &GFXMatrixStack) == D9_OK) ownStack = true;
     }
     ~SceneDevice()
     {
         MeshSetDevice(nullptr);
+        if (ownStack)
+        {
+            GFXMatrixStack->Release();
+            GFXMatrixStack = nullptr;
+        }
         if (dev) dev->Release();
         if (d3d) d3d->Release();
     }
