@@ -1,0 +1,46 @@
+// kk_demodata <Main folder>: writes the demo pictures into a run folder's "Main".
+#include "demodata.h"
+
+#include <cstdio>
+#include <filesystem>
+
+bool WriteTga(const std::string& path, const DemoImage& image)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    uint8_t header[18] = {};
+    header[2] = 2; // uncompressed true colour
+    header[12] = (uint8_t)(image.width & 0xFF);
+    header[13] = (uint8_t)(image.width >> 8);
+    header[14] = (uint8_t)(image.height & 0xFF);
+    header[15] = (uint8_t)(image.height >> 8);
+    header[16] = 32;
+    header[17] = 0x28; // 8 alpha bits, first row at the top
+    bool ok = fwrite(header, 1, sizeof header, f) == sizeof header;
+    for (uint32_t p : image.pixels)
+    {
+        uint8_t bgra[4] = {(uint8_t)p, (uint8_t)(p >> 8), (uint8_t)(p >> 16), (uint8_t)(p >> 24)};
+        ok = ok && fwrite(bgra, 1, 4, f) == 4;
+    }
+    return fclose(f) == 0 && ok;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        fprintf(stderr, "usage: kk_demodata <Main folder>\n");
+        return 2;
+    }
+    std::filesystem::path main = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(main / "Textures" / "Misc", ec);
+    // The name the default configuration gives as [game] loadImg.
+    std::string path = (main / "Textures" / "Misc" / "loading.tga").string();
+    if (!WriteTga(path, DrawLoadingImage()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Data the demo "Main" folder gets from the project's own tools.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An RGBA picture, rows top-down, 0xAARRGGBB.
+struct DemoImage
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+DemoImage DrawLoadingImage(); // the card shown while the game loads
+// Writes an uncompressed 32-bit TGA file, rows top-down; false on failure.
+bool WriteTga(const std::string& path, const DemoImage& image);
