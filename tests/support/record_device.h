@@ -2,6 +2,7 @@
 #pragma once
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "sys/d3d/d3d.h"
 
@@ -43,3 +44,16 @@ struct RecordDevice
         return v;
     }
 };
+
+// What a recording device saw, one word per event: "clear begin draw end present".
+inline std::string RecordedEvents(D9Device* device)
+{
+    static const char* kNames[] = {"?", "clear", "begin", "end", "draw", "present", "reset"};
+    std::string out;
+    for (const D9RecordEvent& e : D9RecordEvents(device))
+    {
+        if (!out.empty()) out += ' ';
+        out += kNames[e.kind <= D9REC_RESET ? e.kind : 0];
+    }
+    return out;
+}

@@ -5,6 +5,7 @@
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"
 #include "gfx/core/core.h"
+#include "support/record_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dx.h"
 
@@ -139,18 +140,7 @@ struct SharedScreens : Gfx2DTest
         MainFont = nullptr;
         Gfx2DTest::TearDown();
     }
-    std::string Events()
-    {
-        std::string out;
-        for (const D9RecordEvent& e : D9RecordEvents(dev))
-        {
-            static const char* kNames[] = {"?",    "clear",   "begin", "end",
-                                           "draw", "present", "reset"};
-            if (!out.empty()) out += ' ';
-            out += kNames[e.kind <= D9REC_RESET ? e.kind : 0];
-        }
-        return out;
-    }
+    std::string Events() { return RecordedEvents(dev); }
     // The top-left corner of a recorded sprite draw.
     static void TopLeft(const D9DrawRecord& d, float* x, float* y)
     {

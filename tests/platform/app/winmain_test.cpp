@@ -10,6 +10,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
+#include "support/record_device.h"
 #include "support/testing.h"
 #include "sys/d3d/d3d.h"
 #include "sys/d3dx/d3dximage.h"
@@ -210,17 +211,9 @@ TEST(KivkivInit, AGraphicsFailureIsShownAndLogged)
     ErrorLogClear();
 }
 
-// What the recording device saw, one word per event.
 std::string Events()
 {
-    static const char* kNames[] = {"?", "clear", "begin", "end", "draw", "present", "reset"};
-    std::string out;
-    for (const D9RecordEvent& e : D9RecordEvents(GFXDevice()))
-    {
-        if (!out.empty()) out += ' ';
-        out += kNames[e.kind <= D9REC_RESET ? e.kind : 0];
-    }
-    return out;
+    return RecordedEvents(GFXDevice());
 }
 
 TEST(KivkivInit, TheLoadingImageAndTheMainFontComeFromTheConfiguration)
