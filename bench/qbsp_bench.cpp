@@ -85,6 +85,10 @@ void BM_Load(benchmark::State& state, const char* map, bool images)
         state.SkipWithError("no graphics device");
         return;
     }
+    // One load first, so that the files are read from memory and the device's
+    // first-use costs are paid outside the timing.
+    QBSP* warm = QBSPLoad(path.c_str(), images ? textures.c_str() : nullptr, nullptr, nullptr);
+    QBSPDestroy(&warm);
     for (auto _ : state)
     {
         QBSP* level = QBSPLoad(path.c_str(), images ? textures.c_str() : nullptr, nullptr, nullptr);

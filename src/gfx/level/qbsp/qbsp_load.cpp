@@ -9,7 +9,9 @@
 #include "platform/core/paths.h"
 #include "sys/files/files.h"
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,38 @@ template <class T> T* _Alloc(int count)
 {
     return (T*)calloc(count > 0 ? (size_t)count : 1, sizeof(T));
 }
+
+// _QBSPScaleColor for many colours at one factor: colours whose brightest channel
+// stays in range are only multiplied, which a table per channel value answers.
+struct _ColorScaler
+{
+    float factor;
+    uint8_t scaled[256];
+    int limit; // the brightest channel value that stays in range
+    explicit _ColorScaler(float f) : factor(f), limit(-1)
+    {
+        for (int c = 0; c < 256; c++)
+        {
+            uint8_t r = (uint8_t)c, g = r, b = r;
+            _QBSPScaleColor(&r, &g, &b, factor);
+            scaled[c] = r;
+            if ((float)c * factor * 0.003921569f <= 1.0f) limit = c;
+        }
+    }
+    void Scale(uint8_t* r, uint8_t* g, uint8_t* b) const
+    {
+        int m = *r > *g ? *r : *g;
+        if (*b > m) m = *b;
+        if (m > limit)
+        {
+            _QBSPScaleColor(r, g, b, factor);
+            return;
+        }
+        *r = scaled[*r];
+        *g = scaled[*g];
+        *b = scaled[*b];
+    }
+};
 
 template <class T> T _Read(const uint8_t* p)
 {
@@ -102,6 +136,7 @@ int _QBSPLoadVert(QBSP* level, const _QBSPFile& f)
     if (!s_vertexScratch || !level->vertexColors) return 0;
     level->vertexCount = n;
     const uint8_t* p = f.Lump(BSP_LUMP_VERTICES);
+    const _ColorScaler colors(4.0f);
     for (int i = 0; i < n; i++)
     {
         BSPFileVertex fv = _Read<BSPFileVertex>(p + (size_t)i * sizeof(BSPFileVertex));
@@ -114,7 +149,7 @@ int _QBSPLoadVert(QBSP* level, const _QBSPFile& f)
         v.tex[1][1] = fv.lightmapCoord[1];
         uint8_t* c = level->vertexColors + (size_t)i * 4;
         memcpy(c, fv.color, 4);
-        _QBSPScaleColor(&c[0], &c[1], &c[2], 4.0f);
+        colors.Scale(&c[0], &c[1], &c[2]);
     }
     return 1;
 }
@@ -230,13 +265,14 @@ int _QBSPLoadLightmaps(QBSP* level, const _QBSPFile& f)
     uint32_t* texels = _Alloc<uint32_t>(BSP_LIGHTMAP_SIZE * BSP_LIGHTMAP_SIZE);
     int ok = level->lightmaps && texels;
     const uint8_t* p = f.Lump(BSP_LUMP_LIGHTMAPS);
+    const _ColorScaler colors(3.0f);
     for (int i = 0; ok && i < n; i++)
     {
         const uint8_t* rgb = p + (size_t)i * BSP_LIGHTMAP_BYTES;
         for (int k = 0; k < BSP_LIGHTMAP_SIZE * BSP_LIGHTMAP_SIZE; k++)
         {
             uint8_t r = rgb[k * 3], g = rgb[k * 3 + 1], b = rgb[k * 3 + 2];
-            _QBSPScaleColor(&r, &g, &b, 3.0f);
+            colors.Scale(&r, &g, &b);
             texels[k] = 0xFF000000u | ((uint32_t)r << 16) | ((uint32_t)g << 8) | b;
         }
         Texture* t = _QBSPTextureHooks()->createLightmap(i, texels);
@@ -402,6 +438,30 @@ int _QBSPLoadBrushes(QBSP* level, const _QBSPFile& f)
             return 0;
         level->brushSides[i] = s;
     }
+    // Each brush's box from its sides along the axes (compilers give every brush
+    // six), so that traces pass over brushes far from them at the cost of a box test.
+    for (int i = 0; i < level->brushCount; i++)
+    {
+        QBSPBox& box = level->brushBoxes[i];
+        for (int k = 0; k < 3; k++)
+        {
+            box.mins[k] = -FLT_MAX;
+            box.maxs[k] = FLT_MAX;
+        }
+        const BSPFileBrush& b = level->brushes[i];
+        for (int s = b.firstSide; s < b.firstSide + b.sideCount; s++)
+        {
+            const QBSPPlane& pl = level->planes[level->brushSides[s].plane];
+            for (int k = 0; k < 3; k++)
+            {
+                float n = (&pl.normal.x)[k];
+                if (n == 1.0f)
+                    box.maxs[k] = std::fmin(box.maxs[k], pl.dist);
+                else if (n == -1.0f)
+                    box.mins[k] = std::fmax(box.mins[k], -pl.dist);
+            }
+        }
+    }
     return 1;
 }
 
@@ -465,11 +525,12 @@ int _QBSPLoadAll(QBSP* level, const std::string& bytes, const char* folder,
     level->leafFaces = _Alloc<int32_t>(level->leafFaceCount);
     level->brushes = _Alloc<BSPFileBrush>(level->brushCount);
     level->brushTested = BitArrayCreate(level->brushCount, &level->brushTestedWords);
+    level->brushBoxes = _Alloc<QBSPBox>(level->brushCount);
     level->leafBrushes = _Alloc<int32_t>(level->leafBrushCount);
     level->brushSides = _Alloc<BSPFileBrushSide>(level->brushSideCount);
     if (!level->faces || !level->faceDrawn || !level->nodes || !level->leaves ||
-        !level->leafFaces || !level->brushes || !level->brushTested || !level->leafBrushes ||
-        !level->brushSides)
+        !level->leafFaces || !level->brushes || !level->brushTested || !level->brushBoxes ||
+        !level->leafBrushes || !level->brushSides)
         return 0;
 
     if (!_QBSPLoadVert(level, f) || !_QBSPLoadFaces(level, f)) return 0;
@@ -570,10 +631,11 @@ void QBSPDestroy(QBSP** levelp)
     }
     if (level->vertexBuffer) level->vertexBuffer->Release();
     if (level->indexBuffer) level->indexBuffer->Release();
-    void* arrays[] = {level->vertexColors, level->faces,      level->faceDrawn, level->brushTested,
-                      level->textures,     level->lightmaps,  level->nodes,     level->leaves,
-                      level->planes,       level->leafFaces,  level->models,    level->brushes,
-                      level->leafBrushes,  level->brushSides, level->vis};
+    void* arrays[] = {
+        level->vertexColors, level->faces,       level->faceDrawn,  level->brushTested,
+        level->textures,     level->lightmaps,   level->nodes,      level->leaves,
+        level->planes,       level->leafFaces,   level->models,     level->brushes,
+        level->brushBoxes,   level->leafBrushes, level->brushSides, level->vis};
     for (void* a : arrays) free(a);
     free(level);
 }

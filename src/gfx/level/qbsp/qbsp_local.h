@@ -59,6 +59,12 @@ struct QBSPLeaf
     int firstLeafBrush, leafBrushCount;
 };
 
+// An axis-aligned box; a side a brush has no axis-aligned plane for stays open (+-FLT_MAX).
+struct QBSPBox
+{
+    float mins[3], maxs[3];
+};
+
 // A brush of a brush model, with its planes in the form normal . p + d = 0.
 struct QBSPBrushCopy
 {
@@ -112,6 +118,7 @@ struct QBSP
     int modelCount;
     BSPFileBrush* brushes;
     int brushCount;
+    QBSPBox* brushBoxes; // per brush: the box its axis-aligned sides close, for trace culling
     int32_t* leafBrushes;
     int leafBrushCount;
     BSPFileBrushSide* brushSides;

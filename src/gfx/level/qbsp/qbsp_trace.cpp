@@ -23,9 +23,16 @@ struct _QBSPTraceState
     float maxFraction;
     float start[3], disp[3];
     float mins[3], maxs[3], extents[3];
+    float sweptMins[3], sweptMaxs[3]; // all the box covers on its way, with room to spare
     bool point;
 };
 _QBSPTraceState s_trace;
+
+// Clamped to 0..1 (a NaN gives 0); plain comparisons, cheaper than the library's fmin and fmax.
+inline float _Clamp01(float v)
+{
+    return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f);
+}
 
 inline float _Dot(const float a[3], const float b[3])
 {
@@ -55,6 +62,10 @@ void _Begin(QBSP* level, const vec3* mins, const vec3* maxs, const vec3* start, 
         t.mins[k] = t.point ? 0 : (&mins->x)[k];
         t.maxs[k] = t.point ? 0 : (&maxs->x)[k];
         t.extents[k] = std::fmax(-t.mins[k], t.maxs[k]);
+        // Beyond the margin and a unit more, no side can stop the move.
+        float a = t.start[k], b = a + t.disp[k];
+        t.sweptMins[k] = std::fmin(a, b) + t.mins[k] - QBSP_MARGIN - 1;
+        t.sweptMaxs[k] = std::fmax(a, b) + t.maxs[k] + QBSP_MARGIN + 1;
     }
 }
 
@@ -133,6 +144,10 @@ void _QBSPTraceLeafBrush(QBSP* level, int b)
 {
     if (BitArrayTest(level->brushTested, b)) return;
     BitArraySet(level->brushTested, b);
+    const QBSPBox& box = level->brushBoxes[b];
+    const _QBSPTraceState& t = s_trace;
+    for (int k = 0; k < 3; k++)
+        if (t.sweptMins[k] > box.maxs[k] || t.sweptMaxs[k] < box.mins[k]) return;
     const BSPFileBrush& brush = level->brushes[b];
     const BSPFileBrushSide* sides = level->brushSides + brush.firstSide;
     _QBSPClip(
@@ -237,8 +252,8 @@ void _QBSPTraceNode(QBSP* level, int node, float f0, float f1, const float* p0in
             frac = 1;
             frac2 = 0;
         }
-        frac = std::fmin(std::fmax(frac, 0.0f), 1.0f);
-        frac2 = std::fmin(std::fmax(frac2, 0.0f), 1.0f);
+        frac = _Clamp01(frac);
+        frac2 = _Clamp01(frac2);
         float mid[3];
         for (int k = 0; k < 3; k++) mid[k] = p0[k] + frac * (p1[k] - p0[k]);
         _QBSPTraceNode(level, n.children[side], f0, f0 + frac * (f1 - f0), p0, mid);
@@ -320,7 +335,7 @@ int RayBoxIntersect(const vec3* start, const vec3* d, const vec3* boxMin, const 
         if (k == 0)
         {
             if (farT < 0) return 0;
-            tmax = std::fmin(farT, 1.0f);
+            tmax = farT < 1.0f ? farT : 1.0f;
             if (nearT >= 0)
             {
                 if (nearT > tmax) return 0;

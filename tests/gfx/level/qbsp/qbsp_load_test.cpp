@@ -258,7 +258,15 @@ TEST(QBSPLoad, LightmapsAreScaledOpaqueTexelsAndAFailureKeepsTheFirstOnes)
     ASSERT_EQ(1, b.Count(BSP_LUMP_LIGHTMAPS, BSP_LIGHTMAP_BYTES));
     BSPFileLump lm = b.Lump(BSP_LUMP_LIGHTMAPS);
     std::string page(b.bytes.begin() + lm.offset, b.bytes.begin() + lm.offset + lm.length);
-    b.Replace(BSP_LUMP_LIGHTMAPS, page + page + page);
+    // The last page runs every channel through every value, dim and bright mixed.
+    std::string varied(page.size(), 0);
+    for (int k = 0; k < 128 * 128; k++)
+    {
+        varied[k * 3] = (char)(k & 255);
+        varied[k * 3 + 1] = (char)((k * 7) & 255);
+        varied[k * 3 + 2] = (char)((k >> 6) & 255);
+    }
+    b.Replace(BSP_LUMP_LIGHTMAPS, page + page + varied);
     {
         FakeTextures fake;
         LoadedLevel L(b);
@@ -267,9 +275,14 @@ TEST(QBSPLoad, LightmapsAreScaledOpaqueTexelsAndAFailureKeepsTheFirstOnes)
         ASSERT_EQ(3u, FakeTextures::lightmaps.size());
         for (int k = 0; k < 128 * 128; k++)
         {
-            uint8_t r = page[k * 3], g = page[k * 3 + 1], bl = page[k * 3 + 2];
-            _QBSPScaleColor(&r, &g, &bl, 3.0f);
-            ASSERT_EQ(0xFF000000u | (r << 16) | (g << 8) | bl, FakeTextures::lightmaps[2][k]);
+            for (int m : {0, 2})
+            {
+                const std::string& src = m == 0 ? page : varied;
+                uint8_t r = src[k * 3], g = src[k * 3 + 1], bl = src[k * 3 + 2];
+                _QBSPScaleColor(&r, &g, &bl, 3.0f);
+                ASSERT_EQ(0xFF000000u | (r << 16) | (g << 8) | bl, FakeTextures::lightmaps[m][k])
+                    << m << " " << k;
+            }
         }
     }
     {
