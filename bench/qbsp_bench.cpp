@@ -145,14 +145,15 @@ void BM_FlyPath(benchmark::State& state, const char* map)
     QBSPDestroy(&level);
 }
 
-// Seeded traces that start near the camera path (open space) and run up to
-// 1024 units in a random direction; boxes are a player's size.
+// Seeded traces that start near the camera path (open space) and run 16 units
+// up to the longest in a random direction; boxes are a player's size. Long ones
+// are sight lines and camera clipping, short ones a frame's move or a ground test.
 struct TraceCase
 {
     vec3 start, end;
 };
 
-std::vector<TraceCase> _Traces(const std::vector<PathFrame>& frames)
+std::vector<TraceCase> _Traces(const std::vector<PathFrame>& frames, float longest)
 {
     std::vector<TraceCase> out;
     SysSrand(7);
@@ -162,13 +163,13 @@ std::vector<TraceCase> _Traces(const std::vector<PathFrame>& frames)
         const vec3& e = frames[(size_t)i * 7 % frames.size()].eye;
         vec3 s = {e.x + r(-64, 64), e.y + r(-64, 64), e.z + r(-64, 64)};
         vec3 d = {r(-1, 1), r(-1, 1), r(-1, 1)};
-        float len = r(16, 1024);
+        float len = r(16, longest);
         out.push_back({s, {s.x + d.x * len, s.y + d.y * len, s.z + d.z * len}});
     }
     return out;
 }
 
-void BM_Trace(benchmark::State& state, const char* map, bool box)
+void BM_Trace(benchmark::State& state, const char* map, bool box, float longest)
 {
     std::string path = _MapPath(map);
     std::vector<PathFrame> frames = _ReadPath(map);
@@ -188,7 +189,7 @@ void BM_Trace(benchmark::State& state, const char* map, bool box)
         state.SkipWithError("the map did not load");
         return;
     }
-    std::vector<TraceCase> traces = _Traces(frames);
+    std::vector<TraceCase> traces = _Traces(frames, longest);
     const vec3 mins = {-15, -24, -15}, maxs = {15, 32, 15};
     size_t i = 0, hits = 0;
     for (auto _ : state)
@@ -234,9 +235,15 @@ BENCHMARK_CAPTURE(BM_FlyPath, oa_ctf2, kMaps[2])
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
-BENCHMARK_CAPTURE(BM_Trace, ctf_inyard_point, kMaps[0], false);
-BENCHMARK_CAPTURE(BM_Trace, oa_dm1_point, kMaps[1], false);
-BENCHMARK_CAPTURE(BM_Trace, oa_ctf2_point, kMaps[2], false);
-BENCHMARK_CAPTURE(BM_Trace, ctf_inyard_box, kMaps[0], true);
-BENCHMARK_CAPTURE(BM_Trace, oa_dm1_box, kMaps[1], true);
-BENCHMARK_CAPTURE(BM_Trace, oa_ctf2_box, kMaps[2], true);
+BENCHMARK_CAPTURE(BM_Trace, ctf_inyard_point_long, kMaps[0], false, 1024.0f);
+BENCHMARK_CAPTURE(BM_Trace, oa_dm1_point_long, kMaps[1], false, 1024.0f);
+BENCHMARK_CAPTURE(BM_Trace, oa_ctf2_point_long, kMaps[2], false, 1024.0f);
+BENCHMARK_CAPTURE(BM_Trace, ctf_inyard_point_short, kMaps[0], false, 64.0f);
+BENCHMARK_CAPTURE(BM_Trace, oa_dm1_point_short, kMaps[1], false, 64.0f);
+BENCHMARK_CAPTURE(BM_Trace, oa_ctf2_point_short, kMaps[2], false, 64.0f);
+BENCHMARK_CAPTURE(BM_Trace, ctf_inyard_box_long, kMaps[0], true, 1024.0f);
+BENCHMARK_CAPTURE(BM_Trace, oa_dm1_box_long, kMaps[1], true, 1024.0f);
+BENCHMARK_CAPTURE(BM_Trace, oa_ctf2_box_long, kMaps[2], true, 1024.0f);
+BENCHMARK_CAPTURE(BM_Trace, ctf_inyard_box_short, kMaps[0], true, 64.0f);
+BENCHMARK_CAPTURE(BM_Trace, oa_dm1_box_short, kMaps[1], true, 64.0f);
+BENCHMARK_CAPTURE(BM_Trace, oa_ctf2_box_short, kMaps[2], true, 64.0f);
