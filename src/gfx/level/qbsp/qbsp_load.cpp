@@ -301,6 +301,12 @@ int _QBSPLoadNodes(QBSP* level, const _QBSPFile& f)
         n.children[0] = fn.children[0];
         n.children[1] = fn.children[1];
         _ConvertIntBox(fn.mins, fn.maxs, n.mins, n.maxs);
+        QBSPTraceNode& t = level->traceNodes[i];
+        const QBSPPlane& plane = level->planes[fn.plane];
+        memcpy(t.normal, &plane.normal.x, sizeof t.normal);
+        t.dist = plane.dist;
+        t.children[0] = fn.children[0];
+        t.children[1] = fn.children[1];
     }
     // Depth of each subtree, from the last node back (children have higher numbers).
     int* depth = _Alloc<int>(level->nodeCount);
@@ -521,6 +527,7 @@ int _QBSPLoadAll(QBSP* level, const std::string& bytes, const char* folder,
     level->faces = _Alloc<BSPFileFace>(level->faceCount);
     level->faceDrawn = BitArrayCreate(level->faceCount, &level->faceDrawnWords);
     level->nodes = _Alloc<QBSPNode>(level->nodeCount);
+    level->traceNodes = _Alloc<QBSPTraceNode>(level->nodeCount);
     level->leaves = _Alloc<QBSPLeaf>(level->leafCount);
     level->leafFaces = _Alloc<int32_t>(level->leafFaceCount);
     level->brushes = _Alloc<BSPFileBrush>(level->brushCount);
@@ -528,9 +535,9 @@ int _QBSPLoadAll(QBSP* level, const std::string& bytes, const char* folder,
     level->brushBoxes = _Alloc<QBSPBox>(level->brushCount);
     level->leafBrushes = _Alloc<int32_t>(level->leafBrushCount);
     level->brushSides = _Alloc<BSPFileBrushSide>(level->brushSideCount);
-    if (!level->faces || !level->faceDrawn || !level->nodes || !level->leaves ||
-        !level->leafFaces || !level->brushes || !level->brushTested || !level->brushBoxes ||
-        !level->leafBrushes || !level->brushSides)
+    if (!level->faces || !level->faceDrawn || !level->nodes || !level->traceNodes ||
+        !level->leaves || !level->leafFaces || !level->brushes || !level->brushTested ||
+        !level->brushBoxes || !level->leafBrushes || !level->brushSides)
         return 0;
 
     if (!_QBSPLoadVert(level, f) || !_QBSPLoadFaces(level, f)) return 0;
@@ -631,11 +638,12 @@ void QBSPDestroy(QBSP** levelp)
     }
     if (level->vertexBuffer) level->vertexBuffer->Release();
     if (level->indexBuffer) level->indexBuffer->Release();
-    void* arrays[] = {
-        level->vertexColors, level->faces,       level->faceDrawn,  level->brushTested,
-        level->textures,     level->lightmaps,   level->nodes,      level->leaves,
-        level->planes,       level->leafFaces,   level->models,     level->brushes,
-        level->brushBoxes,   level->leafBrushes, level->brushSides, level->vis};
+    void* arrays[] = {level->vertexColors, level->faces,       level->faceDrawn,
+                      level->brushTested,  level->textures,    level->lightmaps,
+                      level->nodes,        level->leaves,      level->planes,
+                      level->leafFaces,    level->models,      level->brushes,
+                      level->brushBoxes,   level->leafBrushes, level->brushSides,
+                      level->vis,          level->traceNodes};
     for (void* a : arrays) free(a);
     free(level);
 }

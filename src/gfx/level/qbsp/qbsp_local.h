@@ -50,6 +50,14 @@ struct QBSPNode
     float mins[3], maxs[3];
 };
 
+// A node as the traces walk it: its plane at hand, in one cache line's reach.
+struct QBSPTraceNode
+{
+    float normal[3];
+    float dist;
+    int children[2];
+};
+
 struct QBSPLeaf
 {
     int cluster;
@@ -106,6 +114,7 @@ struct QBSP
     int lightmapCount;
     QBSPNode* nodes;
     int nodeCount;
+    QBSPTraceNode* traceNodes; // the nodes again, planes inline
     QBSPLeaf* leaves;
     int leafCount;
     QBSPPlane* planes;

@@ -211,10 +211,9 @@ void _QBSPTraceNode(QBSP* level, int node, float f0, float f1, const float* p0in
             _QBSPTraceLeaf(level, -(node + 1));
             return;
         }
-        const QBSPNode& n = level->nodes[node];
-        const QBSPPlane& plane = level->planes[n.plane];
-        const float* normal = &plane.normal.x;
-        float t1 = _Dot(normal, p0) - plane.dist, t2 = _Dot(normal, p1) - plane.dist;
+        const QBSPTraceNode& n = level->traceNodes[node];
+        const float* normal = n.normal;
+        float t1 = _Dot(normal, p0) - n.dist, t2 = _Dot(normal, p1) - n.dist;
         float offset = 0;
         if (!t.point)
             offset = std::fabs(t.extents[0] * normal[0]) + std::fabs(t.extents[1] * normal[1]) +
