@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,9 @@ void BM_FlyPath(benchmark::State& state, const char* map)
     }
     QBSPUseVertexColors(level, false);
     Camera* camera = CameraCreate(&frames[0].eye, 0, 0, 0);
+    // The processor time of every thread of ours (the GL rasterizer's too) per
+    // frame: steadier than the frame rate when others share the machine.
+    std::clock_t cpu0 = std::clock();
     for (auto _ : state)
     {
         for (const PathFrame& f : frames)
@@ -139,8 +143,10 @@ void BM_FlyPath(benchmark::State& state, const char* map)
             GFXUpdate(nullptr, nullptr, nullptr);
         }
     }
-    state.counters["fps"] = benchmark::Counter((double)frames.size() * (double)state.iterations(),
-                                               benchmark::Counter::kIsRate);
+    double frameCount = (double)frames.size() * (double)state.iterations();
+    state.counters["cpu_ms/frame"] =
+        (double)(std::clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC / frameCount;
+    state.counters["fps"] = benchmark::Counter(frameCount, benchmark::Counter::kIsRate);
     CameraDestroy(&camera);
     QBSPDestroy(&level);
 }
