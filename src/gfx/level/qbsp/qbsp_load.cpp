@@ -458,12 +458,14 @@ int _QBSPLoadBrushes(QBSP* level, const _QBSPFile& f)
         for (int s = b.firstSide; s < b.firstSide + b.sideCount; s++)
         {
             const QBSPPlane& pl = level->planes[level->brushSides[s].plane];
+            const float* n = &pl.normal.x;
             for (int k = 0; k < 3; k++)
             {
-                float n = (&pl.normal.x)[k];
-                if (n == 1.0f)
+                // Only a plane along one axis alone bounds that axis.
+                if (n[(k + 1) % 3] != 0.0f || n[(k + 2) % 3] != 0.0f) continue;
+                if (n[k] == 1.0f)
                     box.maxs[k] = std::fmin(box.maxs[k], pl.dist);
-                else if (n == -1.0f)
+                else if (n[k] == -1.0f)
                     box.mins[k] = std::fmax(box.mins[k], -pl.dist);
             }
         }
