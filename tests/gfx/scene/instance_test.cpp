@@ -1,8 +1,13 @@
+#include "gfx/2d/texture.h"
+#include "gfx/core/gfx_recording.h"
+#include "gfx/level/camera.h"
+#include "gfx/scene/light.h"
 #include "gfx/scene/scene.h"
 #include "gfx/scene/scene_local.h"
 #include "model_fixtures.h"
 #include "scene_device.h"
 #include "support/testing.h"
+#include "sys/d3dx/d3dximage.h"
 
 #include <gtest/gtest.h>
 
@@ -497,4 +502,97 @@ TEST_F(Instances, DrawingIsCulledByViewAndDistanceAndCarriesTheChildren)
     InstanceRender(parent, false);
     EXPECT_EQ(D9RecordDraws(device.dev).size(), 2u);
     _sceneView = saved;
+}
+
+// With the graphics engine started, instances draw through its own camera,
+// lights and texture cache.
+class EngineInstances : public GFXRecordingTest
+{
+protected:
+    TempDir dir{true};
+    Camera* cam = nullptr;
+
+    void TearDown() override
+    {
+        CameraDestroy(&cam);
+        GFXRecordingTest::TearDown();
+    }
+    void Look(D9Vector3 eye, D9Vector3 at)
+    {
+        CameraDestroy(&cam);
+        cam = CameraCreate(&eye, 0, 0, 0);
+        CameraSetTarget(cam, &at);
+        CameraApply(cam);
+    }
+    static void AddLight(uint32_t type, D9Vector3 pos)
+    {
+        D9Light l = {};
+        l.Type = type;
+        l.Position = pos;
+        l.Direction = {0, 0, -1};
+        l.Range = 100;
+        GFXHandle h;
+        LightAdd(&h, &l);
+    }
+    size_t Draws()
+    {
+        D9RecordClear(GFXDevice());
+        InstanceRenderAll();
+        return D9RecordDraws(GFXDevice()).size();
+    }
+};
+
+TEST_F(EngineInstances, CameraLightsAndTexturesAreTheEnginesOwn)
+{
+    ASSERT_EQ(GFXInit(window, nullptr), 1);
+    D9XImage skin;
+    skin.width = skin.height = 2;
+    skin.pixels.assign(4, 0xFF00FF00);
+    ASSERT_EQ(D9XImageSaveFile("skin.bmp", skin, D9XIFF_BMP), 1);
+    Ms3dFixture f = Ms3dFixture::Triangle1();
+    f.materials = {Ms3dFixture::Material{}};
+    f.materials[0].texture = "skin.bmp";
+    f.groups[0].material = 0;
+    WriteFile("tri.ms3d", f.Bytes());
+    Model* m = ModelLoad(0, "tri.ms3d");
+    ASSERT_NE(m, nullptr);
+    // The material's image comes from the texture cache, found by its resolved path.
+    Texture* tex = m->textures[0];
+    ASSERT_NE(tex, nullptr);
+    const std::string path = tex->name;
+    EXPECT_EQ(_TextureFind(path.c_str()), tex);
+    ModelInstance* inst = InstanceCreate(0, m, 0, 0, 0, 0, nullptr);
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(tex->extraRefs, 1); // the model's and the instance's
+    ModelRelease(&m);
+
+    // Two of the three lights: the directional one first, then the nearer point light.
+    LightSetMax(2);
+    AddLight(D9LIGHT_POINT, {0, 0, 50});
+    AddLight(D9LIGHT_POINT, {0, 0, 5});
+    AddLight(D9LIGHT_DIRECTIONAL, {0, 0, 0});
+    Look({0, 0, 10}, {0, 0, 0});
+    ASSERT_EQ(Draws(), 1u);
+    const D9DrawRecord& d = D9RecordDraws(GFXDevice())[0];
+    EXPECT_EQ(d.textures[0], tex->texture);
+    ASSERT_EQ(d.lightCount, 2);
+    EXPECT_EQ(d.lights[0].Type, (uint32_t)D9LIGHT_DIRECTIONAL);
+    EXPECT_EQ(d.lights[1].Position.z, 5.0f);
+
+    // Looking away from it, nothing is drawn.
+    Look({0, 0, 10}, {0, 0, 20});
+    EXPECT_EQ(Draws(), 0u);
+    // A box that reaches towards the eye stays in the view; the draw distance is
+    // measured from the instance's position to the eye of the camera applied last.
+    const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 900};
+    InstanceSetBounds(inst, lo, hi);
+    Look({0, 0, 999.5f}, {0, 0, 0});
+    EXPECT_EQ(Draws(), 1u);
+    Look({0, 0, 1000.5f}, {0, 0, 0});
+    EXPECT_EQ(Draws(), 0u);
+
+    // The last reference to the image goes with the instance.
+    InstanceRelease(&inst);
+    EXPECT_EQ(ModelCount(), 0);
+    EXPECT_EQ(_TextureFind(path.c_str()), nullptr);
 }
