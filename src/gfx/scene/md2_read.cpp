@@ -75,38 +75,53 @@ int _MD2Parse(std::string&& data, _MD2File* f)
     return 1;
 }
 
+// Frame i's scale, translation and name; its packed vertices follow (checked by the parse).
+static const uint8_t* _MD2FrameHead(const _MD2File& f, int i, float scale[3], float translate[3],
+                                    char* name)
+{
+    const uint8_t* p = (const uint8_t*)f.data.data() + f.ofsFrames + (size_t)i * f.frameSize;
+    std::memcpy(scale, p, 12);
+    std::memcpy(translate, p + 12, 12);
+    if (name)
+    {
+        std::memcpy(name, p + 24, 16);
+        name[16] = 0;
+    }
+    return p + MD2_FRAMEHEAD;
+}
+
+// Position and normal of one packed vertex: byte coordinates scaled and moved, normal from the
+// table.
+static inline void _MD2Unpack(const uint8_t* packed, const float scale[3], const float translate[3],
+                              MeshVertex* v)
+{
+    for (int a = 0; a < 3; a++) v->pos[a] = packed[a] * scale[a] + translate[a];
+    const float* n = MD2Normals[packed[3] < MD2_NUMNORMALS ? packed[3] : 0];
+    for (int a = 0; a < 3; a++) v->normal[a] = n[a];
+}
+
 int _MD2FrameData(const _MD2File& f, int i, _MeshData* out, char* name)
 {
     if (i < 0 || i >= f.numFrames) return 0;
-    _ByteReader r = {(const uint8_t*)f.data.data(), f.data.size(),
-                     (size_t)f.ofsFrames + (size_t)i * f.frameSize, true};
     float scale[3], translate[3];
-    r.Floats(scale, 3);
-    r.Floats(translate, 3);
-    char frameName[17];
-    r.Text(frameName, 16);
-    if (name) std::memcpy(name, frameName, 17);
-
+    const uint8_t* packed = _MD2FrameHead(f, i, scale, translate, name);
     out->vertices.assign((size_t)f.numXyz, MeshVertex{});
     out->joints.assign((size_t)f.numXyz, MESH_NOJOINT);
     for (MeshVertex& v : out->vertices)
     {
-        uint8_t packed[4];
-        r.Take(packed, 4);
-        for (int a = 0; a < 3; a++) v.pos[a] = packed[a] * scale[a] + translate[a];
-        const float* n = MD2Normals[packed[3] < MD2_NUMNORMALS ? packed[3] : 0];
-        for (int a = 0; a < 3; a++) v.normal[a] = n[a];
+        _MD2Unpack(packed, scale, translate, &v);
+        packed += 4;
     }
-    if (!r.ok) return 0;
 
     out->groups.assign(1, _MeshGroupData{"MD2", 0, {}});
     std::vector<uint16_t>& ind = out->groups[0].indices;
-    ind.reserve(f.triangles.size() * 3);
+    ind.resize(f.triangles.size() * 3);
+    uint16_t* w = ind.data();
     float sw = (float)f.skinWidth, sh = (float)f.skinHeight;
     for (const _MD2Triangle& t : f.triangles)
     {
         // The file winds its triangles the other way round.
-        for (int c = 2; c >= 0; c--) ind.push_back(t.xyz[c]);
+        for (int c = 2; c >= 0; c--) *w++ = t.xyz[c];
         for (int c = 0; c < 3; c++)
         {
             MeshVertex& v = out->vertices[t.xyz[c]];
@@ -115,4 +130,15 @@ int _MD2FrameData(const _MD2File& f, int i, _MeshData* out, char* name)
         }
     }
     return 1;
+}
+
+void _MD2FrameVertices(const _MD2File& f, int i, const MeshVertex* tex, MeshVertex* out, char* name)
+{
+    float scale[3], translate[3];
+    const uint8_t* packed = _MD2FrameHead(f, i, scale, translate, name);
+    for (int k = 0; k < f.numXyz; k++, packed += 4)
+    {
+        _MD2Unpack(packed, scale, translate, &out[k]);
+        std::memcpy(out[k].tex, tex[k].tex, sizeof(out[k].tex));
+    }
 }

@@ -13,10 +13,12 @@ struct Texture;
 #define MODELF_SKELETAL 0x4 // has joints: instances are posed and skinned
 #define MODELF_MORPH 0x8    // has frame meshes: instances interpolate between them
 
+// A morph frame is only ever read from its system copy, never drawn: its mesh has
+// no buffers, and the system copies of all frames lie in one block of the model.
 struct ModelFrame
 {
     char name[17]; // the frame's 16-character name, terminated
-    Mesh mesh;
+    Mesh mesh;     // vertexCount and system only
 };
 
 struct Model
@@ -24,10 +26,11 @@ struct Model
     int32_t user;
     std::string name; // the path it was loaded from: the cache key
     uint32_t materialCount;
-    ModelFrame* frames;      // morph frames, or null
-    uint32_t frameCount;     // morph frames, or the skeleton's animation frames
-    Texture** textures;      // one per material, null where it has none; each a reference
-    MeshMaterial* materials; // one per material
+    ModelFrame* frames;        // morph frames, or null
+    MeshVertex* frameVertices; // every frame's system copy, frame by frame
+    uint32_t frameCount;       // morph frames, or the skeleton's animation frames
+    Texture** textures;        // one per material, null where it has none; each a reference
+    MeshMaterial* materials;   // one per material
     ModelBounds bounds;
     int32_t refs; // extra references: 0 means one owner
     Mesh mesh;    // what every instance draws

@@ -14,8 +14,8 @@ static std::vector<Model*> _models;
 static void _ModelFree(Model* m)
 {
     MeshDestroy(&m->mesh);
-    for (uint32_t i = 0; m->frames && i < m->frameCount; i++) MeshDestroy(&m->frames[i].mesh);
-    std::free(m->frames);
+    std::free(m->frames); // their meshes own nothing but their part of the block
+    std::free(m->frameVertices);
     for (uint32_t i = 0; m->textures && i < m->materialCount; i++)
         if (m->textures[i]) _sceneTextures.release(m->textures[i]);
     std::free(m->textures);

@@ -8,6 +8,21 @@
 #include <cstdlib>
 #include <cstring>
 
+// A file image and the readers' records are needed only while a model loads: one set
+// serves every load, so that loading a level's models does not allocate and touch
+// fresh memory for each file (the records keep their capacity between loads).
+static std::string _fileImage;
+static _MS3DFile _ms3dScratch;
+static _MeshData _meshScratch;
+
+// Lends the buffer out for one load and takes it back, whatever way the load ends.
+struct _FileImageLoan
+{
+    std::string bytes = std::move(_fileImage);
+    std::string* back = &bytes; // where the buffer is when the load ends
+    ~_FileImageLoan() { _fileImage = std::move(*back); }
+};
+
 // Copies a mesh built in memory into the mesh's buffers.
 static int _MeshFill(Mesh* mesh, const _MeshData& d)
 {
@@ -33,7 +48,7 @@ static int _MeshFill(Mesh* mesh, const _MeshData& d)
 
 static int _MS3DBuildMesh(Model* m, const _MS3DFile& f, const char* path)
 {
-    _MeshData d;
+    _MeshData& d = _meshScratch;
     if (!_MS3DBuildVertices(f, &d) || !_MeshFill(&m->mesh, d)) return 0;
     uint32_t n = (uint32_t)f.materials.size();
     m->materialCount = n;
@@ -73,10 +88,10 @@ static int _MS3DBuildSkeleton(Model* m, const _MS3DFile& f)
 
 int MS3DLoad(Model* m, const char* path)
 {
-    std::string bytes;
-    if (!FileReadAll(path, bytes)) return 0;
-    _MS3DFile f;
-    if (!_MS3DParse((const uint8_t*)bytes.data(), bytes.size(), &f)) return 0;
+    _FileImageLoan image;
+    if (!FileReadAll(path, image.bytes)) return 0;
+    _MS3DFile& f = _ms3dScratch;
+    if (!_MS3DParse((const uint8_t*)image.bytes.data(), image.bytes.size(), &f)) return 0;
     if (!_MS3DBuildMesh(m, f, path)) return 0;
     if (!f.joints.empty() && !_MS3DBuildSkeleton(m, f)) return 0;
     return 1;
@@ -84,32 +99,38 @@ int MS3DLoad(Model* m, const char* path)
 
 static int _MD2BuildFrame(Mesh* mesh, char* name, int i, const _MD2File& f)
 {
-    _MeshData d;
+    _MeshData& d = _meshScratch;
     if (!_MD2FrameData(f, i, &d, name) || !_MeshFill(mesh, d)) return 0;
     // The system copy holds the frame that interpolation reads.
     return MeshBackupVtx(mesh);
 }
 
-// A morph frame is only ever read from its system copy, never drawn: it needs no buffers.
-static int _MD2BuildMorphFrame(Mesh* mesh, char* name, int i, const _MD2File& f)
+// Every frame into the model's one block of frame vertices. The texture pairs are
+// the same in every frame: they come from the model's own mesh, built from frame 0.
+static int _MD2BuildMorphFrames(Model* m, const _MD2File& f)
 {
-    _MeshData d;
-    if (!_MD2FrameData(f, i, &d, name)) return 0;
-    uint32_t n = (uint32_t)d.vertices.size();
-    mesh->system = (MeshVertex*)std::malloc(n * sizeof(MeshVertex));
-    mesh->joints = (uint8_t*)std::malloc(n);
-    if (!mesh->system || !mesh->joints) return 0;
-    std::memcpy(mesh->system, d.vertices.data(), n * sizeof(MeshVertex));
-    std::memset(mesh->joints, MESH_NOJOINT, n);
-    mesh->vertexCount = n;
+    size_t n = (size_t)f.numXyz, count = (size_t)f.numFrames;
+    m->frames = (ModelFrame*)std::calloc(count, sizeof(ModelFrame));
+    m->frameVertices = (MeshVertex*)std::malloc(count * n * sizeof(MeshVertex));
+    if (!m->frames || !m->frameVertices) return 0;
+    m->frameCount = (uint32_t)count;
+    for (size_t i = 0; i < count; i++)
+    {
+        Mesh& mesh = m->frames[i].mesh;
+        mesh.system = m->frameVertices + i * n;
+        mesh.vertexCount = (uint32_t)n;
+        _MD2FrameVertices(f, (int)i, m->mesh.system, mesh.system, m->frames[i].name);
+    }
     return 1;
 }
 
 int MD2Load(Model* m, const char* path)
 {
-    std::string bytes;
     _MD2File f;
-    if (!FileReadAll(path, bytes) || !_MD2Parse(std::move(bytes), &f)) return 0;
+    _FileImageLoan image; // ends before f, so the buffer can come back from it
+    if (!FileReadAll(path, image.bytes)) return 0;
+    image.back = &f.data; // the parse moves the image into f
+    if (!_MD2Parse(std::move(image.bytes), &f)) return 0;
     // One material and no texture, unless instances are given others. The material is
     // opaque white: an all-zero one would draw the model black and, its alpha being 0,
     // blend it away to nothing.
@@ -122,11 +143,7 @@ int MD2Load(Model* m, const char* path)
     if (!_MD2BuildFrame(&m->mesh, nullptr, 0, f)) return 0;
     if (f.numFrames > 1)
     {
-        m->frames = (ModelFrame*)std::calloc((size_t)f.numFrames, sizeof(ModelFrame));
-        if (!m->frames) return 0;
-        m->frameCount = (uint32_t)f.numFrames;
-        for (int i = 0; i < f.numFrames; i++)
-            if (!_MD2BuildMorphFrame(&m->frames[i].mesh, m->frames[i].name, i, f)) return 0;
+        if (!_MD2BuildMorphFrames(m, f)) return 0;
         m->flags |= MODELF_MORPH;
     }
     return 1;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 static int _MS3DReadVertices(_ByteReader& r, _MS3DFile* f)
 {
@@ -137,6 +137,12 @@ int _MS3DFindJoint(const _MS3DFile& f, int self, const char* name)
 
 int _MS3DParse(const uint8_t* data, size_t size, _MS3DFile* f)
 {
+    // The record may come from an earlier file: it keeps its capacity, not its contents.
+    f->vertices.clear();
+    f->triangles.clear();
+    f->groups.clear();
+    f->materials.clear();
+    f->joints.clear();
     _ByteReader r = {data, size, 0, true};
     char id[11];
     r.Text(id, 10);
@@ -172,26 +178,7 @@ int _MS3DParse(const uint8_t* data, size_t size, _MS3DFile* f)
 
 namespace
 {
-struct _VertexKey
-{
-    uint32_t bits[5];
-    uint8_t bone;
-    bool operator==(const _VertexKey& o) const
-    {
-        return bone == o.bone && std::memcmp(bits, o.bits, sizeof(bits)) == 0;
-    }
-};
-struct _VertexKeyHash
-{
-    size_t operator()(const _VertexKey& k) const
-    {
-        uint64_t h = 1469598103934665603ull ^ k.bone;
-        for (uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
-        return (size_t)h;
-    }
-};
-
-// Exact float equality as a key: 0 and -0 compare equal, NaN equals nothing.
+// Exact float equality as a hash key: 0 and -0 compare equal, NaN equals nothing.
 bool _FloatBits(float v, uint32_t* out)
 {
     if (v != v) return false;
@@ -199,23 +186,34 @@ bool _FloatBits(float v, uint32_t* out)
     std::memcpy(out, &v, 4);
     return true;
 }
+
+// The unique vertices found so far, by position, bone and texture pair: open addressing
+// over a power-of-two table of vertex numbers + 1 (0: empty), kept between loads.
+std::vector<uint32_t> _vertexSlots;
 } // namespace
 
-static int _MS3DFindVertex(std::unordered_map<_VertexKey, uint16_t, _VertexKeyHash>& seen,
-                           const _MS3DVertex& fv, float s, float t, std::vector<MeshVertex>& out,
-                           std::vector<uint8_t>& joints)
+static int _MS3DFindVertex(uint32_t mask, const _MS3DVertex& fv, float s, float t,
+                           std::vector<MeshVertex>& out, std::vector<uint8_t>& joints)
 {
-    // The first earlier vertex equal in position, bone and texture pair is
-    // shared; a hash finds it without comparing against every vertex so far.
-    _VertexKey key;
-    key.bone = fv.bone;
-    bool hashable = _FloatBits(fv.pos[0], &key.bits[0]) && _FloatBits(fv.pos[1], &key.bits[1]) &&
-                    _FloatBits(fv.pos[2], &key.bits[2]) && _FloatBits(s, &key.bits[3]) &&
-                    _FloatBits(t, &key.bits[4]);
+    // The first earlier vertex equal in position, bone and texture pair is shared; the
+    // table finds it without comparing against every vertex so far.
+    uint32_t bits[5];
+    bool hashable = _FloatBits(fv.pos[0], &bits[0]) && _FloatBits(fv.pos[1], &bits[1]) &&
+                    _FloatBits(fv.pos[2], &bits[2]) && _FloatBits(s, &bits[3]) &&
+                    _FloatBits(t, &bits[4]);
+    uint32_t h = 0;
     if (hashable)
     {
-        auto it = seen.find(key);
-        if (it != seen.end()) return it->second;
+        uint64_t x = fv.bone;
+        for (uint32_t b : bits) x = (x ^ b) * 0x9E3779B97F4A7C15ull, x ^= x >> 31;
+        h = (uint32_t)(x >> 32) & mask;
+        for (uint32_t slot; (slot = _vertexSlots[h]) != 0; h = (h + 1) & mask)
+        {
+            const MeshVertex& v = out[slot - 1];
+            if (joints[slot - 1] == fv.bone && v.pos[0] == fv.pos[0] && v.pos[1] == fv.pos[1] &&
+                v.pos[2] == fv.pos[2] && v.tex[0][0] == s && v.tex[0][1] == t)
+                return (int)(slot - 1);
+        }
     }
     if (out.size() >= 65536) return -1; // 16-bit indices
     MeshVertex v = {};
@@ -223,9 +221,8 @@ static int _MS3DFindVertex(std::unordered_map<_VertexKey, uint16_t, _VertexKeyHa
     for (int k = 0; k < 3; k++) v.tex[k][0] = s, v.tex[k][1] = t;
     out.push_back(v);
     joints.push_back(fv.bone);
-    uint16_t index = (uint16_t)(out.size() - 1);
-    if (hashable) seen.emplace(key, index);
-    return index;
+    if (hashable) _vertexSlots[h] = (uint32_t)out.size();
+    return (int)(out.size() - 1);
 }
 
 int _MS3DBuildVertices(const _MS3DFile& f, _MeshData* out)
@@ -233,19 +230,22 @@ int _MS3DBuildVertices(const _MS3DFile& f, _MeshData* out)
     out->vertices.clear();
     out->joints.clear();
     out->groups.clear();
-    std::vector<uint16_t> corners(f.triangles.size() * 3);
-    std::unordered_map<_VertexKey, uint16_t, _VertexKeyHash> seen;
-    seen.reserve(f.vertices.size() * 2);
+    size_t corners = f.triangles.size() * 3;
+    // At most half full: every corner may be a vertex of its own.
+    uint32_t size = 16;
+    while (size < corners * 2) size <<= 1;
+    _vertexSlots.assign(size, 0);
+    std::vector<uint16_t> corner(corners);
     out->vertices.reserve(f.vertices.size());
     for (size_t i = 0; i < f.triangles.size(); i++)
     {
         const _MS3DTriangle& t = f.triangles[i];
         for (int c = 0; c < 3; c++)
         {
-            int v = _MS3DFindVertex(seen, f.vertices[t.v[c]], t.s[c], t.t[c], out->vertices,
+            int v = _MS3DFindVertex(size - 1, f.vertices[t.v[c]], t.s[c], t.t[c], out->vertices,
                                     out->joints);
             if (v < 0) return 0;
-            corners[i * 3 + c] = (uint16_t)v;
+            corner[i * 3 + c] = (uint16_t)v;
         }
     }
     if (out->vertices.empty()) return 0;
@@ -260,7 +260,7 @@ int _MS3DBuildVertices(const _MS3DFile& f, _MeshData* out)
         for (uint16_t ti : src.triangles)
             for (int c = 0; c < 3; c++)
             {
-                uint16_t v = corners[ti * 3 + c];
+                uint16_t v = corner[ti * 3 + c];
                 dst.indices.push_back(v);
                 // A vertex shared by several corners keeps the normal written last.
                 for (int a = 0; a < 3; a++)

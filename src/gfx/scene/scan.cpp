@@ -75,19 +75,6 @@ int _SceneScan(const char** cursor, const char* fmt, ...)
     return stored;
 }
 
-bool _ByteReader::Take(void* out, size_t n)
-{
-    if (!ok || n > size - pos)
-    {
-        ok = false;
-        std::memset(out, 0, n);
-        return false;
-    }
-    std::memcpy(out, data + pos, n);
-    pos += n;
-    return true;
-}
-
 void _ByteReader::Floats(float* out, int n)
 {
     Take(out, sizeof(float) * (size_t)n);

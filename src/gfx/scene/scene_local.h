@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,18 @@ struct _ByteReader
     size_t pos;
     bool ok;
 
-    bool Take(void* out, size_t n);
+    bool Take(void* out, size_t n)
+    {
+        if (!ok || n > size - pos)
+        {
+            ok = false;
+            std::memset(out, 0, n);
+            return false;
+        }
+        std::memcpy(out, data + pos, n);
+        pos += n;
+        return true;
+    }
     template <class T> T Get()
     {
         T v;
@@ -145,6 +157,10 @@ extern const float MD2Normals[MD2_NUMNORMALS][3];
 int _MD2Parse(std::string&& data, _MD2File* out);
 // The mesh of frame i (one group "MD2", material 0, reversed winding); name gets 16 + 1 chars.
 int _MD2FrameData(const _MD2File& f, int i, _MeshData* out, char* name);
+// The vertices of frame i of a checked file: positions and normals of the frame, texture
+// pairs copied from tex (numXyz vertices each); name gets 16 + 1 chars.
+void _MD2FrameVertices(const _MD2File& f, int i, const MeshVertex* tex, MeshVertex* out,
+                       char* name);
 
 // Where the models get their textures: the engine's texture cache (create
 // loads without a colour key). Tests may put their own in.
