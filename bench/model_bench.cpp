@@ -107,8 +107,11 @@ std::string SkinnedTube()
     for (int k = 0; k < joints; k++)
     {
         Ms3dFixture::Joint jt;
-        jt.name = "j" + std::to_string(k);
-        jt.parent = k ? "j" + std::to_string(k - 1) : "";
+        char name[16];
+        std::snprintf(name, sizeof name, "j%d", k);
+        jt.name = name;
+        std::snprintf(name, sizeof name, "j%d", k - 1);
+        jt.parent = k ? name : "";
         jt.position[1] = k ? 10.0f / joints : 0;
         jt.rotKeys = {{0, {0, 0, 0}}, {15.0f / 24, {0, 0, 0.3f}}, {29.0f / 24, {0, 0, 0}}};
         f.joints.push_back(jt);
