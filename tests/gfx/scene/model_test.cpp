@@ -218,3 +218,54 @@ TEST_F(Models, RealModelsLoadThroughTheCache)
     EXPECT_EQ(textures[0]->path.substr(textures[0]->path.size() - 9), "jeep1.jpg");
     EXPECT_EQ(textures[0]->path.find("/usr/share/assimp/models/MS3D"), 0u);
 }
+
+// The readers keep their working records between loads: a load after a refused file,
+// or after another model, gives exactly what a first load gave.
+TEST_F(Models, LoadsAfterRefusedFilesAndOtherModelsGiveTheSameModels)
+{
+    const char* paths[] = {
+        "/usr/share/assimp/models/MS3D/Wuson.ms3d", "/usr/share/assimp/models/MD2/sydney.md2",
+        "/usr/share/assimp/models/MS3D/jeep1.ms3d", "/usr/share/assimp/models/MD2/faerie.md2"};
+    auto print = [](const char* path)
+    {
+        Model* m = ModelLoad(0, path);
+        if (!m) return std::string("refused");
+        std::string s = std::to_string(m->mesh.vertexCount) + " " +
+                        std::to_string(m->mesh.indexTotal) + " " + std::to_string(m->frameCount);
+        MeshVertex* v;
+        EXPECT_EQ(MeshLockVtx(&m->mesh, 0, (void**)&v), 1);
+        std::string bytes((const char*)v, m->mesh.vertexCount * sizeof(MeshVertex));
+        MeshUnlockVtx(&m->mesh);
+        for (uint32_t f = 0; m->frames && f < m->frameCount; f++)
+            bytes.append((const char*)m->frames[f].mesh.system,
+                         m->frames[f].mesh.vertexCount * sizeof(MeshVertex));
+        for (uint32_t g = 0; g < m->mesh.groupCount; g++)
+        {
+            uint16_t* ind;
+            if (MeshLockInd(&m->mesh, g, 0, (void**)&ind))
+            {
+                bytes.append((const char*)ind, m->mesh.groups[g].indexCount * 2);
+                MeshUnlockInd(&m->mesh, g);
+            }
+        }
+        s += " " + std::to_string(std::hash<std::string>()(bytes));
+        ModelRelease(&m);
+        return s;
+    };
+    std::vector<std::string> first;
+    for (const char* p : paths)
+    {
+        first.push_back(print(p));
+        ASSERT_NE(first.back(), "refused") << "install assimp-testmodels";
+    }
+    for (size_t i = 0; i < 4; i++)
+    {
+        SCOPED_TRACE(paths[i]);
+        std::string data = ReadFile(paths[i]);
+        std::string cut = std::string("cut") + (i % 2 ? ".md2" : ".ms3d");
+        WriteFile(cut, data.substr(0, data.size() / 3));
+        EXPECT_EQ(print(cut.c_str()), "refused");
+        EXPECT_EQ(print(paths[i]), first[i]);
+        EXPECT_EQ(print(paths[3 - i]), first[3 - i]);
+    }
+}
