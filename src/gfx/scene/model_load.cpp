@@ -8,20 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-// A file image and the readers' records are needed only while a model loads: one set
-// serves every load, so that loading a level's models does not allocate and touch
-// fresh memory for each file (the records keep their capacity between loads).
-static std::string _fileImage;
+// The readers' records are needed only while a model loads: one set serves every load
+// and keeps its capacity, so that loading a level's models does not allocate and touch
+// fresh memory for each file.
 static _MS3DFile _ms3dScratch;
 static _MeshData _meshScratch;
-
-// Lends the buffer out for one load and takes it back, whatever way the load ends.
-struct _FileImageLoan
-{
-    std::string bytes = std::move(_fileImage);
-    std::string* back = &bytes; // where the buffer is when the load ends
-    ~_FileImageLoan() { _fileImage = std::move(*back); }
-};
 
 // Copies a mesh built in memory into the mesh's buffers.
 static int _MeshFill(Mesh* mesh, const _MeshData& d)
@@ -88,10 +79,10 @@ static int _MS3DBuildSkeleton(Model* m, const _MS3DFile& f)
 
 int MS3DLoad(Model* m, const char* path)
 {
-    _FileImageLoan image;
-    if (!FileReadAll(path, image.bytes)) return 0;
+    std::string bytes;
+    if (!FileReadAll(path, bytes)) return 0;
     _MS3DFile& f = _ms3dScratch;
-    if (!_MS3DParse((const uint8_t*)image.bytes.data(), image.bytes.size(), &f)) return 0;
+    if (!_MS3DParse((const uint8_t*)bytes.data(), bytes.size(), &f)) return 0;
     if (!_MS3DBuildMesh(m, f, path)) return 0;
     if (!f.joints.empty() && !_MS3DBuildSkeleton(m, f)) return 0;
     return 1;
@@ -126,11 +117,9 @@ static int _MD2BuildMorphFrames(Model* m, const _MD2File& f)
 
 int MD2Load(Model* m, const char* path)
 {
+    std::string bytes;
     _MD2File f;
-    _FileImageLoan image; // ends before f, so the buffer can come back from it
-    if (!FileReadAll(path, image.bytes)) return 0;
-    image.back = &f.data; // the parse moves the image into f
-    if (!_MD2Parse(std::move(image.bytes), &f)) return 0;
+    if (!FileReadAll(path, bytes) || !_MD2Parse(std::move(bytes), &f)) return 0;
     // One material and no texture, unless instances are given others. The material is
     // opaque white: an all-zero one would draw the model black and, its alpha being 0,
     // blend it away to nothing.
