@@ -8,6 +8,7 @@
 #include "gfx/2d/transition.h"
 #include "gfx/core/device_local.h"
 #include "gfx/fx/fx.h"
+#include "gfx/level/camera.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/light.h"
 #include "gfx/scene/mesh.h"
@@ -179,6 +180,8 @@ int GFXInit(SysWindow* window, const GFXMode* mode)
     _GFXSetProjection(_gfx.mode.width, _gfx.mode.height);
     _GFXSetDefaultStates();
     _GFXRestore(GFX_RES_BLIT, _gfx.mode.width, _gfx.mode.height);
+    // Every camera applied from now on turns the billboard quad towards its eye.
+    CameraSetViewHook(TextureUpdateBillboard);
     _gfx.lost = false;
     return 1;
 }
@@ -233,6 +236,7 @@ void _GFXSetDefaultStates()
 int GFXShutdown()
 {
     // Every step tolerates what never started: this also runs after a failed start-up.
+    CameraSetViewHook(nullptr);
     LightClearAll();
     _GFXRelease(GFX_RES_CAPTURE);
     FXDestroyAll();

@@ -1,4 +1,5 @@
 #include "gfx/2d/texture.h"
+#include "gfx/level/camera.h"
 #include "gfx2d_fixture.h"
 #include "sys/d3dx/d3dx.h"
 
@@ -200,6 +201,47 @@ TEST_F(BlitTest, TheBillboardFacesTheView)
             EXPECT_EQ(v[i].v, uv[i][1]);
         }
     }
+}
+
+// The camera turns the billboard as it is applied: after each turn a billboard ahead is a
+// square across the line of sight, the same distance from the eye at all four corners.
+TEST_F(BlitTest, ABillboardDrawnAfterTheCameraTurnsFacesTheEye)
+{
+    struct V
+    {
+        float x, y, z, u, v;
+    };
+    struct Turn
+    {
+        int yaw, pitch;
+    } turns[] = {{0, 0}, {90, 0}, {37, 20}, {-120, -45}, {200, 70}};
+    D9Vector3 eye = {3, 1, -2};
+    Camera* cam = CameraCreate(&eye, 0, 0, 0);
+    ASSERT_NE(cam, nullptr);
+    const float size = 2;
+    for (const Turn& t : turns)
+    {
+        CameraTurn(cam, t.yaw - cam->yaw, t.pitch - cam->pitch, 0);
+        CameraApply(cam);
+        D9RecordClear(dev);
+        D9Vector3 at = {eye.x + 10 * cam->direction.x, eye.y + 10 * cam->direction.y,
+                        eye.z + 10 * cam->direction.z};
+        TextureBltBillboard(tex, &at, size, nullptr);
+        ASSERT_EQ(Draws().size(), 1u);
+        std::vector<V> v = BufferVertices<V>(Draws()[0], 4);
+        // Each corner in the camera's own frame: x right, y up, -z ahead.
+        const float sx[4] = {-1, 1, 1, -1}, sy[4] = {-1, -1, 1, 1};
+        for (int i = 0; i < 4; i++)
+        {
+            D9Vector3 world = {at.x + size * v[i].x, at.y + size * v[i].y, at.z + size * v[i].z};
+            D9Vector3 seen;
+            D9XVec3TransformCoord(&seen, &world, &cam->view);
+            EXPECT_NEAR(seen.x, sx[i] * size, 1e-3) << t.yaw << "/" << t.pitch << " corner " << i;
+            EXPECT_NEAR(seen.y, sy[i] * size, 1e-3) << t.yaw << "/" << t.pitch << " corner " << i;
+            EXPECT_NEAR(seen.z, -10, 1e-3) << t.yaw << "/" << t.pitch << " corner " << i;
+        }
+    }
+    CameraDestroy(&cam);
 }
 
 TEST_F(BlitTest, GroundQuadsLeaveTheMipFilterAsTheyFoundIt)

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,13 +85,14 @@ protected:
     }
 
     // One frame as the world draws it: camera, sky, (level and models), effects.
-    void Draw(const char* name)
+    void Draw(const char* name, const std::function<void()>& more = nullptr)
     {
         GFXClearDepth();
         GFXBeginScene();
         CameraApply(cam);
         SkyBoxRender();
         FXRenderAll();
+        if (more) more();
         GFXEndScene();
         D9Surface* bb = nullptr;
         GFXDevice()->GetRenderTarget(0, &bb);
@@ -244,4 +246,28 @@ TEST_F(EffectsFrame, TheSkySurroundsTheCameraAndEffectsLightUpOverIt)
     Rgb corner = At(kW / 2, 5);
     EXPECT_NEAR(corner.r, 0x50, 6);
     EXPECT_NEAR(corner.g, 0x10, 6);
+}
+
+// A billboard ahead of a camera that has turned away from -z still faces it: seen from the
+// side its quad would be a line, and the sky would show through where it stands.
+TEST_F(EffectsFrame, ABillboardAheadFacesTheCameraWhereverItTurns)
+{
+    struct Turn
+    {
+        int yaw, pitch;
+    } turns[] = {{90, 0}, {-90, 30}, {135, -40}};
+    for (const Turn& t : turns)
+    {
+        CameraTurn(cam, t.yaw - cam->yaw, t.pitch - cam->pitch, 0);
+        D9Vector3 at = {12 * cam->direction.x, 12 * cam->direction.y, 12 * cam->direction.z};
+        Draw("billboard", [&] { TextureBltBillboard(spark, &at, 2, nullptr); });
+        // The spark's opaque white middle covers the centre of the view.
+        Rgb c = At(kW / 2, kH / 2);
+        EXPECT_GT(c.r, 0xE0) << t.yaw << "/" << t.pitch;
+        EXPECT_GT(c.g, 0xE0) << t.yaw << "/" << t.pitch;
+        EXPECT_GT(c.b, 0xE0) << t.yaw << "/" << t.pitch;
+        // A quad of half-size 2 at 12 units spans about a tenth of the view: the sky beside it.
+        Rgb side = At(kW / 2 + kW / 4, kH / 2);
+        EXPECT_LT(side.r + side.g + side.b, 0x100) << t.yaw << "/" << t.pitch;
+    }
 }
