@@ -1,8 +1,16 @@
-// Texture loading from level-sized image files: a level loads about a hundred
-// JPEG and TGA textures, so a level's load time is mostly spent here.
+// The 2D side of the graphics engine: texture loading from level-sized image
+// files (a level loads about a hundred JPEG and TGA textures, so a level's load
+// time is mostly spent here), first as bare image decoding, then through the
+// texture cache on the GL device; font creation for the faces the default
+// configuration makes; and blits per second through the shared sprite batch.
+#include "gfx/2d/font.h"
+#include "gfx/2d/texture.h"
+#include "gfx/core/core.h"
 #include "sys/d3dx/d3dximage.h"
+#include "sys/window/window.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -78,3 +86,139 @@ static void BM_ImageLoadRescaled(benchmark::State& state)
     _BenchLoad(state, _BenchImage(600, D9XIFF_JPG, ".jpg", false));
 }
 BENCHMARK(BM_ImageLoadRescaled)->Unit(benchmark::kMillisecond);
+
+// ---- On the GL device, as the game runs ----
+
+// The graphics engine on GL in a 640 x 480 window, the default configuration's mode.
+static bool _BenchGraphics()
+{
+    static int ready = -1;
+    if (ready >= 0) return ready == 1;
+    D9SetBackend(D9BACKEND_GL);
+    D9SetPresentPacing(0);
+    SysWindow* w = SysWindowCreate("2d bench", SYSWS_POPUP, 0, 0, 640, 480, nullptr);
+    ready = w && GFXInit(w, nullptr) ? 1 : 0;
+    return ready == 1;
+}
+
+// TextureCreate of a file and the last release (which frees it, so the next load reads the
+// file again); with upload, a first blit sends its levels to GL as the first frame would.
+static void _BenchTextureCreate(benchmark::State& state, const std::string& path, bool upload)
+{
+    if (!_BenchGraphics())
+    {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        Texture* t = TextureCreate(0, path.c_str(), false, 0);
+        if (!t)
+        {
+            state.SkipWithError("TextureCreate failed");
+            break;
+        }
+        if (upload)
+        {
+            GFXBeginSprite();
+            D9WinRect one = {0, 0, 1, 1};
+            TextureBlt(t, 0, 0, &one, nullptr, 0);
+            GFXEndSprite();
+            D9DebugFinish(GFXDevice());
+        }
+        TextureRelease(&t);
+    }
+    // A level's worth of these, in wall-clock milliseconds.
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (state.iterations() > 0) state.counters["ms_per_100"] = s / (double)state.iterations() * 1e5;
+}
+
+static void BM_TextureCreateJpeg(benchmark::State& state)
+{
+    _BenchTextureCreate(state, _BenchImage((int)state.range(0), D9XIFF_JPG, ".jpg", false),
+                        state.range(1) != 0);
+}
+BENCHMARK(BM_TextureCreateJpeg)
+    ->ArgsProduct({{256, 512}, {0, 1}})
+    ->ArgNames({"side", "upload"})
+    ->Unit(benchmark::kMillisecond);
+
+static void BM_TextureCreateTga(benchmark::State& state)
+{
+    _BenchTextureCreate(state, _BenchImage((int)state.range(0), D9XIFF_TGA, ".tga", true),
+                        state.range(1) != 0);
+}
+BENCHMARK(BM_TextureCreateTga)
+    ->ArgsProduct({{256, 512}, {0, 1}})
+    ->ArgNames({"side", "upload"})
+    ->Unit(benchmark::kMillisecond);
+
+// The fonts the default configuration creates at 640 pixels across: the main font, "Arial" at
+// 640 x 0.01875, and the HUD's, "Comic Sans" at 640 x 0.028125.
+static void BM_FontCreate(benchmark::State& state, const char* face, int height)
+{
+    if (!_BenchGraphics())
+    {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    for (auto _ : state)
+    {
+        Font* f = FontCreate(face, height, 0);
+        if (!f)
+        {
+            state.SkipWithError("FontCreate failed");
+            break;
+        }
+        FontDestroy(&f);
+    }
+}
+BENCHMARK_CAPTURE(BM_FontCreate, main_arial_12, "Arial", (int)(640 * 0.01875))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FontCreate, hud_comic_sans_18, "Comic Sans", (int)(640 * 0.028125))
+    ->Unit(benchmark::kMillisecond);
+
+// Blits through the sprite batch as the HUD and menus draw them: 64 x 64 images at their
+// natural size (or turned), each flushed at once, 200 to a batch, waiting for GL at its end.
+// Blits per second are wall-clock, with the rasterising; "submit_per_second" counts only the
+// time the game's thread spends handing them over.
+static void BM_SpriteBlits(benchmark::State& state)
+{
+    if (!_BenchGraphics())
+    {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    static Texture* img =
+        TextureCreate(0, _BenchImage(64, D9XIFF_TGA, ".tga", true).c_str(), false, 0);
+    if (!img)
+    {
+        state.SkipWithError("TextureCreate failed");
+        return;
+    }
+    const int perBatch = 200;
+    const float angle = state.range(0) ? 0.5f : 0.0f;
+    double submit = 0;
+    for (auto _ : state)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        GFXBeginScene();
+        GFXBeginSprite();
+        for (int i = 0; i < perBatch; ++i)
+            TextureBlt(img, (float)(i * 37 % 576), (float)(i * 53 % 416), nullptr, nullptr, angle);
+        GFXEndSprite();
+        GFXEndScene();
+        submit += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        D9DebugFinish(GFXDevice());
+    }
+    state.SetItemsProcessed(state.iterations() * perBatch);
+    if (submit > 0)
+        state.counters["submit_per_second"] = (double)state.iterations() * perBatch / submit;
+}
+BENCHMARK(BM_SpriteBlits)
+    ->ArgName("turned")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);

@@ -144,6 +144,7 @@ public:
     D9Result Present(const D9WinRect* source, const D9WinRect* dest) override;
     int ReadImage(bool front, uint32_t w, uint32_t h, uint32_t* out) override;
     void Forget(D9Resource* resource) override;
+    void ForgetState() override { ResetCache(); }
     uint32_t MaxTextureSize() override { return m_maxTexture; }
 
 private:
@@ -830,7 +831,7 @@ void _D9GLBackend::ApplyLights(const _D9State& s)
 
 // ---- Transforms ----
 
-static void _D9Mul(const D9Matrix& a, const D9Matrix& b, D9Matrix* out)
+void _D9Mul(const D9Matrix& a, const D9Matrix& b, D9Matrix* out)
 {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)

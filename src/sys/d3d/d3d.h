@@ -468,6 +468,25 @@ void D9DebugSetDesktopMode(const D9DisplayMode* mode);
 // The recording backend's largest texture side (4096 unless set).
 void D9DebugSetMaxTextureSize(uint32_t size);
 
+// The measuring stick of the device's cost: the same draws of indexed triangle lists straight in
+// GL on the GL backend's context, with GL copies of a vertex buffer (x, y, z, colour, u, v), a
+// 16-bit index buffer and A8R8G8B8 textures; afterwards the device sets all its state again.
+struct D9PlainDraw
+{
+    uint32_t texture; // index into the textures given at creation, modulated by the colour
+    bool blend, cull; // source-alpha blending; counter-clockwise culling
+    D9Matrix world;
+    int32_t baseVertex;
+    uint32_t minIndex, numVertices, startIndex, primitiveCount;
+};
+struct D9PlainGL;
+D9PlainGL* D9PlainGLCreate(D9Device* device, D9VertexBuffer* vb, D9IndexBuffer* ib,
+                           D9Texture* const* textures, uint32_t count); // null off the GL backend
+void D9PlainGLDraw(D9PlainGL* plain, const D9Matrix* view, const D9Matrix* proj,
+                   const D9PlainDraw* draws, uint32_t count);
+void D9PlainGLDestroy(D9PlainGL* plain);
+void D9DebugFinish(D9Device* device); // waits until GL has drawn everything asked of it
+
 // What the recording backend saw.
 enum : uint32_t
 {

@@ -140,6 +140,7 @@ public:
     // first.
     virtual int ReadImage(bool front, uint32_t w, uint32_t h, uint32_t* out) = 0;
     virtual void Forget(D9Resource* resource) = 0; // a resource goes away
+    virtual void ForgetState() {} // something else drew: set everything again at the next draw
     virtual uint32_t MaxTextureSize() = 0;
 };
 

@@ -30,6 +30,7 @@ int _D9ResolveStages(const _D9State& s, bool addAti, _D9StageSetup out[D9_MAX_ST
 // Notes (once each) on values of a draw's state that GL does not draw as Direct3D does.
 void _D9ResolveDraw(const _D9State& s, const _D9Layout& l);
 
+void _D9Mul(const D9Matrix& a, const D9Matrix& b, D9Matrix* out); // out := a x b
 uint32_t _D9GLCompare(uint32_t cmp);
 uint32_t _D9GLBlend(uint32_t blend);
 void _D9GLBlendPair(uint32_t src, uint32_t dst, uint32_t* glSrc, uint32_t* glDst);

@@ -494,3 +494,102 @@ TEST_F(GLDeviceTest, BuffersWithBaseVertexAndAVertexProgram)
 }
 
 } // namespace
+
+// The benchmark's plain GL draws do the device's work: the same textured, transformed,
+// indexed quad comes out the same, and the device draws correctly again after them.
+TEST_F(GLDeviceTest, PlainGLDrawsWhatTheDeviceDrawsAndHandsTheStateBack)
+{
+    struct Vertex
+    {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    D9VertexBuffer* vb = nullptr;
+    D9IndexBuffer* ib = nullptr;
+    D9Texture* tex = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(8 * sizeof(Vertex), 0, 0, D9POOL_MANAGED, &vb, nullptr),
+              D9_OK);
+    ASSERT_EQ(dev->CreateIndexBuffer(6 * 2, 0, D9FMT_INDEX16, D9POOL_MANAGED, &ib, nullptr), D9_OK);
+    ASSERT_EQ(dev->CreateTexture(2, 2, 1, 0, D9FMT_A8R8G8B8, D9POOL_MANAGED, &tex, nullptr), D9_OK);
+    Vertex* v = nullptr;
+    vb->Lock(0, 0, (void**)&v, 0);
+    // Four vertices of padding, then the quad: it is drawn with a base vertex of 4.
+    for (int i = 0; i < 4; ++i) v[i] = {};
+    v[4] = {-1, -1, 0, 0xFFFFFFFFu, 0, 1};
+    v[5] = {1, -1, 0, 0xFFFFFF00u, 1, 1};
+    v[6] = {1, 1, 0, 0xFFFFFFFFu, 1, 0};
+    v[7] = {-1, 1, 0, 0xFF00FFFFu, 0, 0};
+    vb->Unlock();
+    uint16_t* idx = nullptr;
+    ib->Lock(0, 0, (void**)&idx, 0);
+    const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+    memcpy(idx, quad, sizeof quad);
+    ib->Unlock();
+    D9LockedRect lr;
+    tex->LockRect(0, &lr, nullptr, 0);
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    for (int y = 0; y < 2; ++y) memcpy((uint8_t*)lr.pBits + y * lr.Pitch, &texels[y * 2], 8);
+    tex->UnlockRect(0);
+    D9PlainDraw d = {};
+    d.texture = 0;
+    d.blend = false;
+    d.cull = false;
+    D9XMatrixTranslation(&d.world, 0.3f, -0.2f, -4);
+    d.baseVertex = 4;
+    d.numVertices = 4;
+    d.primitiveCount = 2;
+    D9Matrix view, proj;
+    D9XMatrixIdentity(&view);
+    D9XMatrixPerspectiveFovRH(&proj, 0.7853982f, 1, 1, 100);
+    auto deviceDraw = [&]
+    {
+        dev->SetTransform(D9TS_VIEW, &view);
+        dev->SetTransform(D9TS_PROJECTION, &proj);
+        dev->SetTransform(D9TS_WORLD, &d.world);
+        dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+        dev->SetRenderState(D9RS_ALPHABLENDENABLE, 0);
+        dev->SetSamplerState(0, D9SAMP_MINFILTER, D9TEXF_LINEAR);
+        dev->SetSamplerState(0, D9SAMP_MAGFILTER, D9TEXF_LINEAR);
+        dev->SetTexture(0, tex);
+        dev->SetFVF(D9FVF_XYZ | D9FVF_DIFFUSE | D9FVF_TEX1);
+        dev->SetStreamSource(0, vb, 0, sizeof(Vertex));
+        dev->SetIndices(ib);
+        ASSERT_EQ(dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 4, 0, 4, 0, 2), D9_OK);
+    };
+    Clear(0xFF000000u);
+    deviceDraw();
+    std::vector<uint32_t> byDevice = Read("plain_device");
+    D9PlainGL* plain = D9PlainGLCreate(dev, vb, ib, &tex, 1);
+    ASSERT_NE(plain, nullptr);
+    Clear(0xFF000000u);
+    D9PlainGLDraw(plain, &view, &proj, &d, 1);
+    std::vector<uint32_t> byPlain = Read("plain_gl");
+    Clear(0xFF000000u);
+    // An untextured pre-transformed rectangle first: the device must not trust what GL holds.
+    dev->SetTexture(0, nullptr);
+    Rect(0, 0, 8, 8, 0xFF808080u);
+    deviceDraw();
+    std::vector<uint32_t> again = Read("plain_device_again");
+    int lit = 0, differ = 0, differAgain = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            uint32_t a = At(byDevice, x, y), b = At(byPlain, x, y), c = At(again, x, y);
+            lit += a != 0;
+            for (int s = 0; s < 24; s += 8)
+            {
+                differ += abs((int)((a >> s) & 0xFF) - (int)((b >> s) & 0xFF)) > 4;
+                if (x >= 8 || y >= 8)
+                    differAgain += abs((int)((a >> s) & 0xFF) - (int)((c >> s) & 0xFF)) > 4;
+            }
+        }
+    EXPECT_GT(lit, kSize * kSize / 8) << "the quad covers a good part of the frame";
+    EXPECT_LE(differ, kSize / 2) << "at most a few edge pixels apart";
+    EXPECT_LE(differAgain, kSize / 2);
+    EXPECT_EQ(At(again, 2, 2), 0x808080u);
+    D9PlainGLDestroy(plain);
+    tex->Release();
+    ib->Release();
+    vb->Release();
+}

@@ -1,0 +1,150 @@
+// The measuring stick for the device: the same draws issued straight in GL,
+// as a hand-written renderer would, on the GL backend's context and into its
+// back buffer, with GL copies of the device's buffers and textures.
+#include <cstring>
+
+#include "sys/d3d/d3d_local.h"
+#include "sys/d3d/translate.h"
+
+struct D9PlainGL
+{
+    D9Device* device;
+    GLuint vbo, ibo;
+    std::vector<GLuint> textures;
+};
+
+// GL no longer holds what the device set: its next draw sets everything again.
+static void _D9PlainGLHandBack(D9Device* device)
+{
+    _D9DeviceData* d = _D9Access::Data(device);
+    d->backend->ForgetState();
+    d->dirty = _D9D_ALL;
+    d->dirtyStages = d->dirtySamplers = 0xFF;
+}
+
+D9PlainGL* D9PlainGLCreate(D9Device* device, D9VertexBuffer* vb, D9IndexBuffer* ib,
+                           D9Texture* const* textures, uint32_t count)
+{
+    if (!device || !vb || !ib || _D9Access::Data(device)->backendKind != D9BACKEND_GL)
+        return nullptr;
+    if (_D9Access::IndexFormat(ib) != D9FMT_INDEX16) return nullptr;
+    D9PlainGL* p = new D9PlainGL{device, 0, 0, {}};
+    const std::vector<uint8_t>& v = _D9Access::Bytes(vb);
+    const std::vector<uint8_t>& i = _D9Access::Bytes(ib);
+    glGenBuffers(1, &p->vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, p->vbo);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)v.size(), v.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &p->ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)i.size(), i.data(), GL_STATIC_DRAW);
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        // Level 0 of an A8R8G8B8 texture, sampled linearly.
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        const auto& l0 = _D9Access::Levels(textures[k])[0];
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(l0.pitch / 4));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)l0.width, (GLsizei)l0.height, 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, l0.bits.data());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        p->textures.push_back(name);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    _D9PlainGLHandBack(device);
+    return p;
+}
+
+void D9PlainGLDraw(D9PlainGL* p, const D9Matrix* view, const D9Matrix* proj,
+                   const D9PlainDraw* draws, uint32_t count)
+{
+    if (!p || !view || !proj) return;
+    // What the frame needs, set once.
+    D9Viewport vp;
+    p->device->GetViewport(&vp);
+    uint32_t w = 0, h = 0;
+    _D9Access::Data(p->device)->backend->BackBufferSize(&w, &h);
+    glViewport((GLint)vp.X, (GLint)h - (GLint)(vp.Y + vp.Height), (GLsizei)vp.Width,
+               (GLsizei)vp.Height);
+    D9Matrix remap, glProj, mv;
+    memset(&remap, 0, sizeof remap);
+    remap.m[0][0] = remap.m[1][1] = remap.m[3][3] = 1.0f;
+    remap.m[2][2] = 2.0f;
+    remap.m[3][2] = -1.0f;
+    _D9Mul(*proj, remap, &glProj);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(&glProj.m[0][0]);
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_FOG);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    bool cullOn;
+    uint32_t front;
+    _D9GLCull(D9CULL_CCW, &cullOn, &front);
+    glFrontFace(front);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glClientActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, p->vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p->ibo);
+    const GLsizei stride = 24; // x, y, z, colour, u, v
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, (const void*)0);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, (const void*)12);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, stride, (const void*)16);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    // Then every draw's texture, states and transform; a switch is only thrown when it changes,
+    // as a careful renderer does.
+    int blend = -1, cull = -1;
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const D9PlainDraw& d = draws[k];
+        glBindTexture(GL_TEXTURE_2D, d.texture < p->textures.size() ? p->textures[d.texture] : 0);
+        if (d.blend != blend)
+        {
+            if (d.blend)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            blend = d.blend;
+        }
+        if (d.cull != cull)
+        {
+            if (d.cull)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+            cull = d.cull;
+        }
+        _D9Mul(d.world, *view, &mv);
+        glLoadMatrixf(&mv.m[0][0]);
+        glDrawRangeElementsBaseVertex(GL_TRIANGLES, d.minIndex, d.minIndex + d.numVertices - 1,
+                                      (GLsizei)(d.primitiveCount * 3), GL_UNSIGNED_SHORT,
+                                      (const void*)(uintptr_t)(d.startIndex * 2u), d.baseVertex);
+    }
+    _D9PlainGLHandBack(p->device);
+}
+
+void D9PlainGLDestroy(D9PlainGL* p)
+{
+    if (!p) return;
+    glDeleteBuffers(1, &p->vbo);
+    glDeleteBuffers(1, &p->ibo);
+    if (!p->textures.empty()) glDeleteTextures((GLsizei)p->textures.size(), p->textures.data());
+    _D9PlainGLHandBack(p->device);
+    delete p;
+}
+
+void D9DebugFinish(D9Device* device)
+{
+    if (device && _D9Access::Data(device)->backendKind == D9BACKEND_GL) glFinish();
+}
