@@ -1,4 +1,5 @@
-// Levels: load time of three OpenArena maps without and with their images,
+// Levels: load time of three OpenArena maps without and with their images
+// (decoded afresh, or already in the texture cache),
 // frames per second flying each map's reference camera path at 800 x 600
 // through the GL device (pacing off), and point and box traces per second on
 // one thread. The maps come from the test corpus (tools/install-deps.sh test);
@@ -72,7 +73,9 @@ std::vector<PathFrame> _ReadPath(const char* map)
     return path;
 }
 
-void BM_Load(benchmark::State& state, const char* map, bool images)
+// Images: 0 none, 1 decoded afresh by every load, 2 already in the texture
+// cache (an earlier load of the map stays alive and holds them).
+void BM_Load(benchmark::State& state, const char* map, int images)
 {
     std::string path = _MapPath(map);
     std::string textures = images ? OpenArenaTextureFolder() : std::string();
@@ -89,7 +92,7 @@ void BM_Load(benchmark::State& state, const char* map, bool images)
     // One load first, so that the files are read from memory and the device's
     // first-use costs are paid outside the timing.
     QBSP* warm = QBSPLoad(path.c_str(), images ? textures.c_str() : nullptr, nullptr, nullptr);
-    QBSPDestroy(&warm);
+    if (images != 2) QBSPDestroy(&warm);
     for (auto _ : state)
     {
         QBSP* level = QBSPLoad(path.c_str(), images ? textures.c_str() : nullptr, nullptr, nullptr);
@@ -101,6 +104,7 @@ void BM_Load(benchmark::State& state, const char* map, bool images)
         QBSPUseVertexColors(level, false);
         QBSPDestroy(&level);
     }
+    if (images == 2) QBSPDestroy(&warm);
 }
 
 // One iteration is the whole path; the counter is its frames per second.
@@ -215,18 +219,25 @@ void BM_Trace(benchmark::State& state, const char* map, bool box, float longest)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Load, ctf_inyard, kMaps[0], false)
+BENCHMARK_CAPTURE(BM_Load, ctf_inyard, kMaps[0], 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, oa_dm1, kMaps[1], 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, oa_ctf2, kMaps[2], 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, ctf_inyard_images, kMaps[0], 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, oa_dm1, kMaps[1], false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, oa_ctf2, kMaps[2], false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, ctf_inyard_images, kMaps[0], true)
+BENCHMARK_CAPTURE(BM_Load, oa_dm1_images, kMaps[1], 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, oa_dm1_images, kMaps[1], true)
+BENCHMARK_CAPTURE(BM_Load, oa_ctf2_images, kMaps[2], 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, oa_ctf2_images, kMaps[2], true)
+BENCHMARK_CAPTURE(BM_Load, ctf_inyard_images_cached, kMaps[0], 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, oa_dm1_images_cached, kMaps[1], 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, oa_ctf2_images_cached, kMaps[2], 2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_FlyPath, ctf_inyard, kMaps[0])
