@@ -481,7 +481,8 @@ struct D9PlainDraw
 };
 struct D9PlainGL;
 D9PlainGL* D9PlainGLCreate(D9Device* device, D9VertexBuffer* vb, D9IndexBuffer* ib,
-                           D9Texture* const* textures, uint32_t count); // null off the GL backend
+                           D9Texture* const* textures,
+                           uint32_t count); // null off the GL backend or for other formats
 void D9PlainGLDraw(D9PlainGL* plain, const D9Matrix* view, const D9Matrix* proj,
                    const D9PlainDraw* draws, uint32_t count);
 void D9PlainGLDestroy(D9PlainGL* plain);

@@ -6,10 +6,13 @@
 #include "sys/d3d/d3d_local.h"
 #include "sys/d3d/translate.h"
 
+static const uint32_t _D9_PLAIN_STRIDE = 24; // x, y, z, colour, u, v
+
 struct D9PlainGL
 {
     D9Device* device;
     GLuint vbo, ibo;
+    uint64_t vertices, indices; // how many each buffer holds
     std::vector<GLuint> textures;
 };
 
@@ -27,10 +30,13 @@ D9PlainGL* D9PlainGLCreate(D9Device* device, D9VertexBuffer* vb, D9IndexBuffer* 
 {
     if (!device || !vb || !ib || _D9Access::Data(device)->backendKind != D9BACKEND_GL)
         return nullptr;
-    if (_D9Access::IndexFormat(ib) != D9FMT_INDEX16) return nullptr;
-    D9PlainGL* p = new D9PlainGL{device, 0, 0, {}};
+    if (_D9Access::IndexFormat(ib) != D9FMT_INDEX16 || (count && !textures)) return nullptr;
+    // Only four-byte texels are copied: any other texture would be read past its end.
+    for (uint32_t k = 0; k < count; ++k)
+        if (!textures[k] || _D9Access::Format(textures[k]) != D9FMT_A8R8G8B8) return nullptr;
     const std::vector<uint8_t>& v = _D9Access::Bytes(vb);
     const std::vector<uint8_t>& i = _D9Access::Bytes(ib);
+    D9PlainGL* p = new D9PlainGL{device, 0, 0, v.size() / _D9_PLAIN_STRIDE, i.size() / 2, {}};
     glGenBuffers(1, &p->vbo);
     glBindBuffer(GL_ARRAY_BUFFER, p->vbo);
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)v.size(), v.data(), GL_STATIC_DRAW);
@@ -94,7 +100,7 @@ void D9PlainGLDraw(D9PlainGL* p, const D9Matrix* view, const D9Matrix* proj,
     glClientActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, p->vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p->ibo);
-    const GLsizei stride = 24; // x, y, z, colour, u, v
+    const GLsizei stride = (GLsizei)_D9_PLAIN_STRIDE;
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, stride, (const void*)0);
     glEnableClientState(GL_COLOR_ARRAY);
@@ -108,6 +114,11 @@ void D9PlainGLDraw(D9PlainGL* p, const D9Matrix* view, const D9Matrix* proj,
     for (uint32_t k = 0; k < count; ++k)
     {
         const D9PlainDraw& d = draws[k];
+        // A draw that reaches past either buffer is left out, as the device refuses it.
+        int64_t first = (int64_t)d.baseVertex + d.minIndex;
+        if (first < 0 || d.numVertices == 0 || (uint64_t)first + d.numVertices > p->vertices ||
+            (uint64_t)d.startIndex + (uint64_t)d.primitiveCount * 3 > p->indices)
+            continue;
         glBindTexture(GL_TEXTURE_2D, d.texture < p->textures.size() ? p->textures[d.texture] : 0);
         if (d.blend != blend)
         {
