@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #define _CAPTURE_TILE 256
@@ -95,7 +96,12 @@ void GFX_ScreenCapture()
                     x0;
                 uint32_t* to = (uint32_t*)(bits + (size_t)y * pitch);
                 for (int x = 0; x < w; x++) to[x] = from[x] | 0xFF000000u;
+                // The filter reaches one texel past the frame's edge: that texel repeats the edge.
+                if (w < _CAPTURE_TILE) to[w] = to[w - 1];
             }
+            if (h < _CAPTURE_TILE)
+                memcpy(bits + (size_t)h * pitch, bits + (size_t)(h - 1) * pitch,
+                       (size_t)std::min(w + 1, _CAPTURE_TILE) * 4);
             TextureUnlock(s_tiles[r][c], 0);
         }
     s_scratch->UnlockRect();

@@ -149,8 +149,12 @@ TEST_F(TransitionTest, TheCaptureCopiesThePresentedFrameIntoItsTiles)
     EXPECT_EQ(texel(_GFXScreenCaptureTile(1, 0), 0, 300 - 256 - 1), 0xFF203040u);
     EXPECT_EQ(texel(_GFXScreenCaptureTile(1, 0), 0, 300 - 256), 0xFFA0B0C0u);
     EXPECT_EQ(texel(edge, 127, 223), 0xFFA0B0C0u) << "pixel (639, 479)";
-    EXPECT_EQ(texel(edge, 128, 0), 0x12345678u) << "off the screen: kept";
-    EXPECT_EQ(texel(edge, 0, 224), 0x12345678u) << "off the screen: kept";
+    // The filter reaches one texel past the frame: that texel repeats the frame's edge.
+    EXPECT_EQ(texel(edge, 128, 0), 0xFF203040u) << "right of pixel (639, 0)";
+    EXPECT_EQ(texel(edge, 128, 224), 0xFFA0B0C0u) << "below and right of pixel (639, 479)";
+    EXPECT_EQ(texel(edge, 0, 224), 0xFFA0B0C0u) << "below pixel (512, 479)";
+    EXPECT_EQ(texel(edge, 129, 0), 0x12345678u) << "off the screen: kept";
+    EXPECT_EQ(texel(edge, 0, 225), 0x12345678u) << "off the screen: kept";
 }
 
 struct BigScreenTest : TransitionTest
