@@ -68,6 +68,25 @@ Texture* TextureCreate(int32_t user, const char* path, bool useColorKey, D9Color
     return t;
 }
 
+void TexturePrefetch(const char* const* paths, int count)
+{
+    std::vector<const char*> wanted;
+    for (int i = 0; i < count; i++)
+    {
+        if (!paths[i] || _TextureFind(paths[i])) continue;
+        bool repeated = false;
+        for (const char* w : wanted) repeated = repeated || SysStrICmp(w, paths[i]) == 0;
+        if (!repeated) wanted.push_back(paths[i]);
+    }
+    D9Device* dev = _GFX2DDevice();
+    if (dev && !wanted.empty()) D9XTexturePrefetch(dev, wanted.data(), (int)wanted.size());
+}
+
+void TexturePrefetchEnd()
+{
+    D9XTexturePrefetchClear();
+}
+
 // D3D formats of the custom texture codes.
 static const uint32_t kCustomFormats[] = {D9FMT_A8R8G8B8, D9FMT_R8G8B8,   D9FMT_R5G6B5,
                                           D9FMT_A1R5G5B5, D9FMT_X1R5G5B5, D9FMT_P8};

@@ -32,6 +32,10 @@ struct Texture
 #define GFXFMT_P8 5
 
 Texture* TextureCreate(int32_t user, const char* path, bool useColorKey, D9Color key); // shared
+// Decodes the image files not yet in the cache on a few threads, for the TextureCreate calls
+// that follow; the textures come out as they would without it.
+void TexturePrefetch(const char* const* paths, int count);
+void TexturePrefetchEnd(); // forgets the prefetched images no TextureCreate took
 // Empty managed texture, not cached; null for a format code outside 0-5 or on failure.
 Texture* TextureCreateCustom(int32_t user, const char* name, int width, int height, int levels,
                              uint32_t usage, int format);

@@ -21,9 +21,18 @@ static bool _D9XImageSizeOk(int w, int h)
 
 static int _D9XImageDecodeJpeg(const unsigned char* data, size_t size, D9XImage* out)
 {
-    // Level textures are mostly JPEG, so a level's load time is spent here.
-    static tjhandle s_tj;
-    if (!s_tj) s_tj = tjInitDecompress();
+    // Level textures are mostly JPEG, so a level's load time is spent here. Images
+    // are decoded on several threads at once, so each has its own decoder.
+    struct Decoder
+    {
+        tjhandle handle = tjInitDecompress();
+        ~Decoder()
+        {
+            if (handle) tjDestroy(handle);
+        }
+    };
+    thread_local Decoder s_decoder;
+    tjhandle s_tj = s_decoder.handle;
     if (!s_tj) return 0;
     int w, h, subsamp, colorspace;
     if (tjDecompressHeader3(s_tj, data, (unsigned long)size, &w, &h, &subsamp, &colorspace) != 0)
@@ -89,20 +98,26 @@ int D9XImageDecode(const void* data, size_t size, D9XImage* out)
     return _D9XImageDecodeStb(d, size, out);
 }
 
-int D9XImageLoadFile(const char* path, D9XImage* out)
+int D9XImageReadFile(const char* path, std::vector<unsigned char>* bytes)
 {
+    bytes->clear();
     FILE* f = SysFileOpen(path, "rb");
     if (!f) return 0;
-    std::vector<unsigned char> bytes;
     long size = -1;
     if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
     if (size > 0 && size <= _D9XIMAGE_MAX_FILE && fseek(f, 0, SEEK_SET) == 0)
     {
-        bytes.resize((size_t)size);
-        if (fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+        bytes->resize((size_t)size);
+        if (fread(bytes->data(), 1, bytes->size(), f) != bytes->size()) bytes->clear();
     }
     fclose(f);
-    return !bytes.empty() && D9XImageDecode(bytes.data(), bytes.size(), out);
+    return !bytes->empty();
+}
+
+int D9XImageLoadFile(const char* path, D9XImage* out)
+{
+    std::vector<unsigned char> bytes;
+    return D9XImageReadFile(path, &bytes) && D9XImageDecode(bytes.data(), bytes.size(), out);
 }
 
 int D9XImageSaveFile(const char* path, const D9XImage& image, int kind)

@@ -26,9 +26,12 @@ struct D9XImage
 };
 
 // 1 and the image, or 0 for data that is not a readable image (or larger than the limit).
+// Decoding, resizing and chains touch no shared state: any thread may run them at once.
 int D9XImageDecode(const void* data, size_t size, D9XImage* out);
 // The same from a file, opened with the game's path rules.
 int D9XImageLoadFile(const char* path, D9XImage* out);
+// A whole image file's bytes (game path rules); 0 for a file that is missing, empty or too large.
+int D9XImageReadFile(const char* path, std::vector<unsigned char>* bytes);
 // Writes the image as a BMP, JPEG (quality 90), TGA or PNG file (a plain path); 1 on success.
 int D9XImageSaveFile(const char* path, const D9XImage& image, int kind);
 // The smallest power of two not below n (n below 1 gives 1).

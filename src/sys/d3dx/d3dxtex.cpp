@@ -3,7 +3,11 @@
 
 #include "sys/files/files.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
 
 static uint32_t _D9XMaxSide(D9Device* device)
 {
@@ -41,11 +45,42 @@ static D9Result _D9XFillLevel(D9Texture* tex, uint32_t level, const D9XImage& im
     return tex->UnlockRect(level);
 }
 
+// An image decoded ahead of its texture, with the chain the default sizing gives it.
+struct _D9XPrefetched
+{
+    std::string path;
+    bool decoded = false;
+    D9XImage image;
+    std::vector<D9XImage> chain;
+};
+static std::vector<_D9XPrefetched> s_prefetched;
+
 static uint32_t _D9XSide(uint32_t asked, int fileSide)
 {
     if (asked == D9X_DEFAULT || asked == 0) return (uint32_t)D9XImageNextPow2(fileSide);
     if (asked == D9X_DEFAULT_NONPOW2 || asked == D9X_FROM_FILE) return (uint32_t)fileSide;
     return asked;
+}
+
+// 1 with the prefetched image and chain of the path, 0 when its file did not decode, -1 when
+// it was not prefetched.
+static int _D9XTakePrefetched(const char* path, D9XImage* image, std::vector<D9XImage>* chain)
+{
+    for (size_t i = 0; i < s_prefetched.size(); i++)
+    {
+        _D9XPrefetched& p = s_prefetched[i];
+        if (p.path != path) continue;
+        int found = p.decoded ? 1 : 0;
+        image->pixels.swap(p.image.pixels);
+        image->width = p.image.width;
+        image->height = p.image.height;
+        image->hasAlpha = p.image.hasAlpha;
+        image->fileFormat = p.image.fileFormat;
+        chain->swap(p.chain);
+        s_prefetched.erase(s_prefetched.begin() + (long)i);
+        return found;
+    }
+    return -1;
 }
 
 D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_t width,
@@ -59,7 +94,12 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
     if (!device || !path || palette) return D9ERR_INVALIDCALL;
     if (!SysFileExists(path)) return D9ERR_NOTFOUND;
     D9XImage img;
-    if (!D9XImageLoadFile(path, &img)) return D9XERR_INVALIDDATA;
+    std::vector<D9XImage> chain;
+    bool defaultSize = (width == D9X_DEFAULT || width == 0) &&
+                       (height == D9X_DEFAULT || height == 0) &&
+                       (levels == D9X_DEFAULT || levels == 0);
+    int taken = colorKey == 0 && defaultSize ? _D9XTakePrefetched(path, &img, &chain) : -1;
+    if (taken == 0 || (taken < 0 && !D9XImageLoadFile(path, &img))) return D9XERR_INVALIDDATA;
     uint32_t fileFormat = img.hasAlpha ? D9FMT_A8R8G8B8 : D9FMT_X8R8G8B8;
     if (info)
         *info = {(uint32_t)img.width, (uint32_t)img.height,    1, 1, fileFormat,
@@ -81,8 +121,10 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
     D9Texture* tex = nullptr;
     D9Result hr = device->CreateTexture(w, h, levels, usage, format, pool, &tex, nullptr);
     if (hr != D9_OK) return hr;
-    std::vector<D9XImage> chain;
-    if (!D9XImageBuildChain(img, (int)w, (int)h, (int)tex->GetLevelCount(), &chain))
+    // A prefetched chain is used only where it is the one built here.
+    if ((chain.size() != tex->GetLevelCount() || chain[0].width != (int)w ||
+         chain[0].height != (int)h) &&
+        !D9XImageBuildChain(img, (int)w, (int)h, (int)tex->GetLevelCount(), &chain))
         hr = D9E_OUTOFMEMORY;
     for (uint32_t level = 0; hr == D9_OK && level < chain.size(); level++)
         hr = _D9XFillLevel(tex, level, chain[level]);
@@ -100,4 +142,47 @@ D9Result D9XCreateTextureFromFileA(D9Device* device, const char* path, D9Texture
     return D9XCreateTextureFromFileExA(device, path, D9X_DEFAULT, D9X_DEFAULT, D9X_DEFAULT, 0,
                                        D9FMT_UNKNOWN, D9POOL_MANAGED, D9X_DEFAULT, D9X_DEFAULT, 0,
                                        nullptr, nullptr, out);
+}
+
+void D9XTexturePrefetchClear()
+{
+    s_prefetched.clear();
+}
+
+void D9XTexturePrefetch(D9Device* device, const char* const* paths, int count)
+{
+    s_prefetched.clear();
+    if (!device || !paths || count <= 0) return;
+    uint32_t maxSide = _D9XMaxSide(device);
+    // The file layer is not thread-safe, so the files are read here.
+    std::vector<_D9XPrefetched> jobs((size_t)count);
+    std::vector<std::vector<unsigned char>> files((size_t)count);
+    for (int i = 0; i < count; i++)
+    {
+        jobs[i].path = paths[i] ? paths[i] : "";
+        if (paths[i]) D9XImageReadFile(paths[i], &files[i]);
+    }
+    std::atomic<int> next{0};
+    auto work = [&]()
+    {
+        for (int i; (i = next.fetch_add(1)) < count;)
+        {
+            _D9XPrefetched& job = jobs[i];
+            D9XImage& img = job.image;
+            job.decoded =
+                !files[i].empty() && D9XImageDecode(files[i].data(), files[i].size(), &img);
+            std::vector<unsigned char>().swap(files[i]);
+            if (!job.decoded) continue;
+            uint32_t w = std::min((uint32_t)D9XImageNextPow2(img.width), maxSide);
+            uint32_t h = std::min((uint32_t)D9XImageNextPow2(img.height), maxSide);
+            if (!D9XImageBuildChain(img, (int)w, (int)h, 0, &job.chain)) job.chain.clear();
+        }
+    };
+    unsigned threads =
+        std::max(1u, std::min({std::thread::hardware_concurrency(), 6u, (unsigned)count}));
+    std::vector<std::thread> pool;
+    for (unsigned k = 1; k < threads; k++) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    s_prefetched.swap(jobs);
 }

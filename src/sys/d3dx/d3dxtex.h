@@ -31,3 +31,8 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
                                      uint32_t format, uint32_t pool, uint32_t filter,
                                      uint32_t mipFilter, D9Color colorKey, D9XImageInfo* info,
                                      void* palette, D9Texture** out);
+// Reads the files (on the calling thread), then decodes them and builds their default chains
+// on a few worker threads; the next D9XCreateTextureFromFileA (or Ex with default sides and
+// levels and no colour key) of each exact path takes the result instead of decoding again.
+void D9XTexturePrefetch(D9Device* device, const char* const* paths, int count);
+void D9XTexturePrefetchClear(); // forgets what was prefetched and not taken

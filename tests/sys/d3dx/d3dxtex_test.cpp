@@ -137,3 +137,128 @@ TEST(D9XTexture, MissingAndBrokenFilesFail)
     EXPECT_EQ(D9XCreateTextureFromFileA(rd.dev, "broken.tga", &tex), D9XERR_INVALIDDATA);
     EXPECT_EQ(tex, nullptr);
 }
+
+// Every level's texels of a file texture, with the load's result: what a load leaves behind.
+struct Loaded
+{
+    D9Result hr = D9_OK;
+    uint32_t format = 0;
+    std::vector<std::vector<uint8_t>> levels;
+    bool operator==(const Loaded&) const = default;
+};
+
+static Loaded LoadLevels(D9Device* dev, const char* path)
+{
+    Loaded out;
+    D9Texture* tex = nullptr;
+    out.hr = D9XCreateTextureFromFileA(dev, path, &tex);
+    if (!tex) return out;
+    for (uint32_t level = 0; level < tex->GetLevelCount(); level++)
+    {
+        D9SurfaceDesc desc;
+        D9LockedRect lr;
+        EXPECT_EQ(tex->GetLevelDesc(level, &desc), D9_OK);
+        out.format = desc.Format;
+        EXPECT_EQ(tex->LockRect(level, &lr, nullptr, D9LOCK_READONLY), D9_OK);
+        std::vector<uint8_t> texels;
+        for (uint32_t y = 0; y < desc.Height; y++)
+        {
+            const uint8_t* row = (const uint8_t*)lr.pBits + (size_t)y * lr.Pitch;
+            texels.insert(texels.end(), row, row + desc.Width * 4);
+        }
+        tex->UnlockRect(level);
+        out.levels.push_back(texels);
+    }
+    tex->Release();
+    return out;
+}
+
+// Images of every kind a level uses, odd sizes among them, with a broken, an empty and a missing
+// file; more files than worker threads so that several decode at once.
+static std::vector<std::string> WritePrefetchImages()
+{
+    std::vector<std::string> paths;
+    struct Image
+    {
+        const char* path;
+        int w, h, kind;
+        bool alpha;
+    } images[] = {
+        {"a.jpg", 100, 37, D9XIFF_JPG, false},  {"b.jpg", 64, 64, D9XIFF_JPG, false},
+        {"c.tga", 33, 65, D9XIFF_TGA, true},    {"d.tga", 16, 8, D9XIFF_TGA, false},
+        {"e.png", 1, 300, D9XIFF_PNG, true},    {"f.bmp", 7, 7, D9XIFF_BMP, false},
+        {"g.jpg", 257, 129, D9XIFF_JPG, false}, {"h.png", 128, 2, D9XIFF_PNG, false},
+    };
+    for (const Image& i : images)
+    {
+        D9XImage img = Picture(i.w, i.h, i.alpha);
+        for (size_t k = 0; k < img.pixels.size(); k++)
+            img.pixels[k] ^= (uint32_t)(k * 2654435761u) & 0x00FFFFFF;
+        EXPECT_TRUE(D9XImageSaveFile(i.path, img, i.kind)) << i.path;
+        paths.push_back(i.path);
+    }
+    WriteFile("broken.jpg", "\xFF\xD8\xFF\xE0 not really a JPEG");
+    WriteFile("empty.tga", "");
+    paths.insert(paths.end(), {"broken.jpg", "empty.tga", "missing.jpg"});
+    return paths;
+}
+
+TEST(D9XTexture, PrefetchedFilesLoadExactlyAsPlainOnes)
+{
+    TempDir dir(true);
+    RecordDevice rd;
+    std::vector<std::string> paths = WritePrefetchImages();
+    std::vector<const char*> names;
+    std::vector<Loaded> plain;
+    for (const std::string& p : paths)
+    {
+        names.push_back(p.c_str());
+        plain.push_back(LoadLevels(rd.dev, p.c_str()));
+    }
+    EXPECT_EQ(plain[0].levels.size(), 8u); // 128 x 64
+    EXPECT_EQ(plain[paths.size() - 3].hr, D9XERR_INVALIDDATA);
+    EXPECT_EQ(plain[paths.size() - 2].hr, D9XERR_INVALIDDATA);
+    EXPECT_EQ(plain[paths.size() - 1].hr, D9ERR_NOTFOUND);
+
+    D9XTexturePrefetch(rd.dev, names.data(), (int)names.size());
+    // The prefetched result is what the load takes: the file changing on disk afterwards does
+    // not show until the prefetch is forgotten.
+    D9XImageSaveFile("b.jpg", Picture(4, 4, false), D9XIFF_JPG);
+    for (size_t i = 0; i < paths.size(); i++)
+        EXPECT_TRUE(LoadLevels(rd.dev, names[i]) == plain[i]) << paths[i];
+    D9XTexturePrefetchClear();
+    EXPECT_EQ(LoadLevels(rd.dev, "b.jpg").levels.size(), 3u);
+}
+
+TEST(D9XTexture, APrefetchThatNoLongerFitsIsBuiltAgain)
+{
+    TempDir dir(true);
+    RecordDevice rd;
+    std::vector<std::string> paths = WritePrefetchImages();
+    std::vector<const char*> names;
+    for (const std::string& p : paths) names.push_back(p.c_str());
+    Loaded plain = LoadLevels(rd.dev, "g.jpg");
+    // d.tga keyed on its first texel: that texel becomes transparent black.
+    auto keyedFirstTexel = [&]()
+    {
+        D9Texture* tex = nullptr;
+        EXPECT_EQ(D9XCreateTextureFromFileExA(rd.dev, "d.tga", D9X_DEFAULT, D9X_DEFAULT,
+                                              D9X_DEFAULT, 0, D9FMT_UNKNOWN, D9POOL_MANAGED, 0, 0,
+                                              0xFF000033u, nullptr, nullptr, &tex),
+                  D9_OK);
+        uint32_t texel = tex ? Texel(tex, 0, 0, 0) : 1;
+        if (tex) tex->Release();
+        return texel;
+    };
+    EXPECT_EQ(keyedFirstTexel(), 0u);
+
+    // Chains prefetched for a smaller device, then loaded on a larger one.
+    D9DebugSetMaxTextureSize(64);
+    D9XTexturePrefetch(rd.dev, names.data(), (int)names.size());
+    D9DebugSetMaxTextureSize(0);
+    EXPECT_TRUE(LoadLevels(rd.dev, "g.jpg") == plain);
+    EXPECT_EQ(plain.levels[0].size(), 512u * 256 * 4);
+    // A colour-keyed load decodes the file itself.
+    EXPECT_EQ(keyedFirstTexel(), 0u);
+    D9XTexturePrefetchClear();
+}

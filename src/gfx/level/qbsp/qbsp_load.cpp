@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -227,6 +228,9 @@ int _QBSPLoadTextures(QBSP* level, const _QBSPFile& f, const char* folder)
     if (!level->textures) return 0;
     level->textureCount = n;
     const uint8_t* p = f.Lump(BSP_LUMP_TEXTURES);
+    // The paths first, so that the images can be decoded together before they are made.
+    std::vector<std::string> paths((size_t)n);
+    std::vector<const char*> wanted;
     for (int i = 0; i < n; i++)
     {
         BSPFileTexture t = _Read<BSPFileTexture>(p + (size_t)i * sizeof(BSPFileTexture));
@@ -251,9 +255,19 @@ int _QBSPLoadTextures(QBSP* level, const _QBSPFile& f, const char* folder)
             slot.flags |= QBSP_SLOT_NODRAW;
             continue;
         }
-        slot.texture = _QBSPTextureHooks()->create(path.c_str());
+        paths[i] = path;
+    }
+    for (const std::string& path : paths)
+        if (!path.empty()) wanted.push_back(path.c_str());
+    _QBSPTexturePrefetch(wanted.data(), (int)wanted.size());
+    for (int i = 0; i < n; i++)
+    {
+        if (paths[i].empty()) continue;
+        QBSPTextureSlot& slot = level->textures[i];
+        slot.texture = _QBSPTextureHooks()->create(paths[i].c_str());
         if (!slot.texture) slot.flags |= QBSP_SLOT_NODRAW;
     }
+    _QBSPTexturePrefetch(nullptr, 0);
     return 1;
 }
 

@@ -66,3 +66,12 @@ const QBSPTextureHooks* _QBSPTextureHooks()
 {
     return &s_hooks;
 }
+
+void _QBSPTexturePrefetch(const char* const* paths, int count)
+{
+    if (s_hooks.create != _Create) return; // tests' own hooks load nothing from files
+    if (count > 0)
+        TexturePrefetch(paths, count);
+    else
+        TexturePrefetchEnd();
+}
