@@ -162,11 +162,17 @@ void D9XTexturePrefetch(D9Device* device, const char* const* paths, int count)
         jobs[i].path = paths[i] ? paths[i] : "";
         if (paths[i]) D9XImageReadFile(paths[i], &files[i]);
     }
+    // The largest files first, so that no thread is left with a big one at the end.
+    std::vector<int> order((size_t)count);
+    for (int i = 0; i < count; i++) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return files[a].size() > files[b].size(); });
     std::atomic<int> next{0};
     auto work = [&]()
     {
-        for (int i; (i = next.fetch_add(1)) < count;)
+        for (int k; (k = next.fetch_add(1)) < count;)
         {
+            int i = order[k];
             _D9XPrefetched& job = jobs[i];
             D9XImage& img = job.image;
             job.decoded =
