@@ -37,15 +37,21 @@ struct GLReadback
         shot = nullptr;
     }
 
-    // The back buffer as 0xRRGGBB, row by row; saved as name.png when KK_FRAME_DIR is set.
-    std::vector<uint32_t> Read(const char* name)
+    // The back buffer (or the last presented frame) as 0xRRGGBB, row by row; saved as
+    // name.png when KK_FRAME_DIR is set.
+    std::vector<uint32_t> Read(const char* name, bool front = false)
     {
         std::vector<uint32_t> px(w * h, 0);
         if (!shot) return px;
-        D9Surface* bb = nullptr;
-        dev->GetRenderTarget(0, &bb);
-        EXPECT_EQ(D9_OK, dev->GetRenderTargetData(bb, shot));
-        bb->Release();
+        if (front)
+            EXPECT_EQ(D9_OK, dev->GetFrontBufferData(0, shot));
+        else
+        {
+            D9Surface* bb = nullptr;
+            dev->GetRenderTarget(0, &bb);
+            EXPECT_EQ(D9_OK, dev->GetRenderTargetData(bb, shot));
+            bb->Release();
+        }
         D9LockedRect lr;
         shot->LockRect(&lr, nullptr, D9LOCK_READONLY);
         for (int y = 0; y < h; y++) memcpy(&px[y * w], (uint8_t*)lr.pBits + y * lr.Pitch, w * 4);

@@ -5,6 +5,7 @@
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"
 #include "gfx/core/core.h"
+#include "support/gl_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dx.h"
 #include "sys/window/window.h"
@@ -37,53 +38,27 @@ protected:
         size = GFXGetScreenSize();
         ASSERT_EQ(size.width, 640);
         ASSERT_EQ(size.height, 480);
-        ASSERT_EQ(dev->CreateOffscreenPlainSurface(640, 480, D9FMT_A8R8G8B8, D9POOL_SCRATCH, &shot,
-                                                   nullptr),
-                  D9_OK);
+        shot.Attach(dev, 640, 480);
+        ASSERT_NE(shot.shot, nullptr);
     }
     void TearDown() override
     {
-        if (shot) shot->Release();
+        shot.Detach();
         GFXShutdown();
         if (window) SysWindowDestroy(window);
     }
 
-    // The back buffer (or the last presented frame) as 0xRRGGBB; saved as name.png when
-    // KK_FRAME_DIR is set.
+    // The back buffer (or the last presented frame) as 0xRRGGBB.
     std::vector<uint32_t> Read(const char* name, bool front = false)
     {
-        std::vector<uint32_t> px(640 * 480, 0);
-        if (front)
-            EXPECT_EQ(dev->GetFrontBufferData(0, shot), D9_OK);
-        else
-        {
-            D9Surface* bb = nullptr;
-            dev->GetRenderTarget(0, &bb);
-            EXPECT_EQ(dev->GetRenderTargetData(bb, shot), D9_OK);
-            bb->Release();
-        }
-        D9LockedRect lr;
-        shot->LockRect(&lr, nullptr, D9LOCK_READONLY);
-        for (int y = 0; y < 480; y++)
-            memcpy(&px[y * 640], (uint8_t*)lr.pBits + y * lr.Pitch, 640 * 4);
-        shot->UnlockRect();
-        for (uint32_t& p : px) p &= 0xFFFFFF;
-        if (const char* dir = getenv("KK_FRAME_DIR"))
-        {
-            D9XImage image;
-            image.width = 640;
-            image.height = 480;
-            image.pixels = px;
-            D9XImageSaveFile((std::string(dir) + "/" + name + ".png").c_str(), image, D9XIFF_PNG);
-        }
-        return px;
+        return shot.Read(name, front);
     }
 
     void Clear(D9Color c) { GFXClear(0, nullptr, c); }
 
     SysWindow* window = nullptr;
     D9Device* dev = nullptr;
-    D9Surface* shot = nullptr;
+    GLReadback shot;
     GFXSize size = {0, 0};
 };
 
