@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <stb_image_write.h>
-
 #include "gfx/2d/texture.h"
 #include "gfx/core/core.h"
 #include "gfx/fx/fx.h"
 #include "gfx/level/camera.h"
 #include "gfx/level/skybox/skybox.h"
+#include "support/gl_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dxmath.h"
 #include "sys/window/window.h"
@@ -37,7 +36,7 @@ protected:
     Texture* faces[6] = {};
     Texture* spark = nullptr;
     Camera* cam = nullptr;
-    D9Surface* shot = nullptr;
+    GLReadback shot;
     std::vector<uint32_t> px;
 
     void SetUp() override
@@ -47,9 +46,8 @@ protected:
         window = SysWindowCreate("effects", SYSWS_POPUP, 0, 0, kW, kH, nullptr);
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(GFXInit(window, nullptr), 1);
-        ASSERT_EQ(GFXDevice()->CreateOffscreenPlainSurface(kW, kH, D9FMT_A8R8G8B8, D9POOL_SCRATCH,
-                                                           &shot, nullptr),
-                  D9_OK);
+        shot.Attach(GFXDevice(), kW, kH);
+        ASSERT_NE(shot.shot, nullptr);
         // Dark sky faces, a colour each, so that additive effects show over them.
         const char* names[6] = {"top", "bottom", "front", "back", "left", "right"};
         const uint32_t colours[6] = {0xFF102060, 0xFF302010, 0xFF501010,
@@ -79,7 +77,7 @@ protected:
         for (Texture*& t : faces) TextureRelease(&t);
         TextureRelease(&spark);
         CameraDestroy(&cam);
-        if (shot) shot->Release();
+        shot.Detach();
         GFXShutdown();
         SysWindowDestroy(window);
     }
@@ -94,29 +92,8 @@ protected:
         FXRenderAll();
         if (more) more();
         GFXEndScene();
-        D9Surface* bb = nullptr;
-        GFXDevice()->GetRenderTarget(0, &bb);
-        ASSERT_EQ(GFXDevice()->GetRenderTargetData(bb, shot), D9_OK);
-        bb->Release();
+        px = shot.Read(name);
         GFXUpdate(nullptr, nullptr, nullptr);
-        px.assign(kW * kH, 0);
-        D9LockedRect lr;
-        shot->LockRect(&lr, nullptr, D9LOCK_READONLY);
-        for (int y = 0; y < kH; ++y) memcpy(&px[y * kW], (uint8_t*)lr.pBits + y * lr.Pitch, kW * 4);
-        shot->UnlockRect();
-        if (const char* dir = getenv("KK_FRAME_DIR"))
-        {
-            std::vector<uint8_t> rgba(kW * kH * 4);
-            for (int i = 0; i < kW * kH; ++i)
-            {
-                rgba[i * 4 + 0] = (px[i] >> 16) & 0xFF;
-                rgba[i * 4 + 1] = (px[i] >> 8) & 0xFF;
-                rgba[i * 4 + 2] = px[i] & 0xFF;
-                rgba[i * 4 + 3] = 0xFF;
-            }
-            std::string path = std::string(dir) + "/" + name + ".png";
-            stbi_write_png(path.c_str(), kW, kH, 4, rgba.data(), kW * 4);
-        }
     }
     Rgb At(int x, int y) const
     {
