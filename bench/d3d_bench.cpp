@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sys/d3d/d3d.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 namespace
 {

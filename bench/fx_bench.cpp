@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "gfx/2d/texture.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/fx/fx_local.h"
 #include "gfx/level/camera.h"
 #include "sys/clock/clock.h"
 #include "sys/files/files.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 namespace
 {

@@ -6,11 +6,15 @@
 // first and a tenth of the second.
 #include "../tests/gfx/scene/model_fixtures.h"
 #include "gfx/2d/texture.h"
-#include "gfx/core/device.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/level/camera.h"
-#include "gfx/scene/scene.h"
+#include "gfx/scene/instance.h"
+#include "gfx/scene/mesh.h"
+#include "gfx/scene/mfx.h"
+#include "gfx/scene/model.h"
+#include "gfx/scene/skeleton.h"
 #include "sys/d3d/d3d.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 #include <benchmark/benchmark.h>
 

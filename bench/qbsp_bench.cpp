@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/level/camera.h"
 #include "gfx/level/qbsp/qbsp_local.h"
 #include "gfx/scene/light.h"
 #include "support/openarena.h"
 #include "sys/files/files.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 namespace
 {

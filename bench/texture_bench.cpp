@@ -5,9 +5,9 @@
 // configuration makes; and blits per second through the shared sprite batch.
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 #include "sys/d3dx/d3dximage.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -10,7 +10,7 @@
 
 #include "sys/d3d/d3d.h"
 #include "sys/d3dx/d3dximage.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 // Reads a device's back buffer of w x h pixels.
 struct GLReadback

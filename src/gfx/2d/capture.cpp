@@ -2,7 +2,8 @@
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_handle.h"
 
 #include <algorithm>
 #include <cstdio>

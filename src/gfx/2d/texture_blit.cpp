@@ -2,7 +2,8 @@
 // billboard and ground quads through the blit shader.
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/texture.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_handle.h"
 #include "sys/d3dx/d3dx.h"
 
 #include <cstring>

@@ -3,7 +3,8 @@
 
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/texture.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_handle.h"
 #include "platform/core/timer.h"
 
 #include <algorithm>

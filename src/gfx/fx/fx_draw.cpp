@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "gfx/2d/texture.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_handle.h"
 #include "gfx/fx/fx_local.h"
 #include "gfx/level/camera.h"
 #include "gfx/scene/light.h"

@@ -2,7 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_handle.h"
 #include "gfx/level/camera.h"
 #include "sys/d3dx/d3dx.h"
 #include "sys/files/files.h"

@@ -1,5 +1,5 @@
 // The view frustum: six planes from view x projection, box tests against them.
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/level/camera.h"
 #include "sys/d3dx/d3dx.h"
 

@@ -3,7 +3,7 @@
 // frame), the hidden list (animated and drawn only by whoever calls on it),
 // or its parent's child list. All instances of a model share its mesh.
 #pragma once
-#include "gfx/core/handle.h"
+#include "gfx/core/gfx_handle.h"
 #include "gfx/scene/anim.h"
 #include "gfx/scene/mesh.h"
 #include "gfx/scene/model.h"

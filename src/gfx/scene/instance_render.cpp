@@ -1,5 +1,5 @@
 // Model instances: drawing, culled by the view and the draw distance.
-#include "gfx/core/device.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/level/camera.h"
 #include "gfx/scene/instance_local.h"
 #include "gfx/scene/light.h"

@@ -2,9 +2,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_handle.h"
 #include "gfx/scene/light.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 static std::vector<Light> s_lights;
 static int s_max = LIGHT_MAX;

@@ -3,7 +3,7 @@
 // maximum (never more than 8); the lighting switch, the ambient colour, the
 // menu's direct light slot and the mouse cursor.
 #pragma once
-#include "gfx/core/handle.h"
+#include "gfx/core/gfx_handle.h"
 #include "sys/d3d/d3d.h"
 
 #define LIGHT_MAX 8 // device lights enabled at once

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/config.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 #define FLAG_SETUP 0x1     // option setup given
 #define FLAG_MAP 0x2       // option map given (cleared once the map was used)

@@ -4,7 +4,7 @@
 // a function says it takes game space.
 #pragma once
 #include "platform/core/idpool.h"
-#include "sys/audio/audio.h"
+#include "sys/audio/sysaudio.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "sys/input/input.h"
+#include "sys/input/sysinput.h"
 
 struct IniFile;
 

@@ -1,6 +1,10 @@
 // The ten input actions: their key and controller bindings, the "game.cfg"
 // keys that hold them, and the double-tap detector.
-#include "platform/core/core.h"
+#include "platform/core/config.h"
+#include "platform/core/datafiles.h"
+#include "platform/core/ini.h"
+#include "platform/core/parse.h"
+#include "platform/core/timer.h"
 #include "platform/core/ini.h"
 #include "platform/input/inpx_local.h"
 

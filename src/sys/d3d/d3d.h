@@ -31,7 +31,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sys/d3d/d3dcodes.h"
+#include "sys/d3d/d3d_codes.h"
 
 struct SysWindow;
 

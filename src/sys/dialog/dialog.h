@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 #define SYSMSG_INITDIALOG 0x0110
 #define SYSMSG_COMMAND 0x0111

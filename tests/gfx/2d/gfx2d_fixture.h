@@ -7,7 +7,7 @@
 #include "../core/gfx_recording.h"
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/texture.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 
 struct Gfx2DTest : GFXRecordingTest
 {

@@ -4,11 +4,11 @@
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 #include "support/gl_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dx.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 #include <algorithm>
 #include <cstdlib>

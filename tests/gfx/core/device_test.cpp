@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_handle.h"
 #include "gfx/scene/light.h"
 #include "gfx_recording.h"
 #include "sys/d3dx/d3dx.h"

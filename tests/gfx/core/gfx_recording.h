@@ -3,8 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "gfx/core/core.h"
-#include "sys/window/window.h"
+#include "gfx/core/gfx_device.h"
+#include "sys/window/syswindow.h"
 
 class GFXRecordingTest : public ::testing::Test
 {

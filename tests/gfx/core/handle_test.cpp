@@ -1,7 +1,7 @@
 // The graphics handle table and the result check.
 #include <gtest/gtest.h>
 
-#include "gfx/core/handle.h"
+#include "gfx/core/gfx_handle.h"
 
 namespace
 {

@@ -6,7 +6,10 @@
 #include "gfx/level/camera.h"
 #include "gfx/scene/light.h"
 #include "gfx/scene/model_fixtures.h"
-#include "gfx/scene/scene.h"
+#include "gfx/scene/instance.h"
+#include "gfx/scene/mesh.h"
+#include "gfx/scene/mfx.h"
+#include "gfx/scene/model.h"
 #include "support/testing.h"
 
 #include <gtest/gtest.h>

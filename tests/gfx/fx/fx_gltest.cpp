@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "gfx/2d/texture.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/fx/fx.h"
 #include "gfx/level/camera.h"
 #include "gfx/level/skybox/skybox.h"
 #include "support/gl_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dxmath.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 namespace
 {

@@ -2,7 +2,10 @@
 // generator: life cycles, spawning, motion, fading and the lightning's path.
 #include "gfx/fx/fx_local.h"
 #include "gfx/scene/model_fixtures.h"
-#include "gfx/scene/scene.h"
+#include "gfx/scene/instance.h"
+#include "gfx/scene/mesh.h"
+#include "gfx/scene/model.h"
+#include "gfx/scene/skeleton.h"
 #include "gfx/scene/scene_device.h"
 #include "support/testing.h"
 #include "sys/files/files.h"

@@ -1,4 +1,6 @@
-#include "gfx/scene/scene.h"
+#include "gfx/scene/mesh.h"
+#include "gfx/scene/mfx.h"
+#include "gfx/scene/skeleton.h"
 #include "scene_device.h"
 
 #include <gtest/gtest.h>

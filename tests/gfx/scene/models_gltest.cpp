@@ -9,15 +9,20 @@
 #include <vector>
 
 #include "gfx/2d/texture.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_handle.h"
 #include "gfx/level/camera.h"
 #include "gfx/scene/light.h"
-#include "gfx/scene/scene.h"
+#include "gfx/scene/instance.h"
+#include "gfx/scene/mesh.h"
+#include "gfx/scene/mfx.h"
+#include "gfx/scene/model.h"
+#include "gfx/scene/skeleton.h"
 #include "model_fixtures.h"
 #include "support/gl_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dxmath.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 namespace
 {

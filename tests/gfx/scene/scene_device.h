@@ -2,7 +2,7 @@
 // everything drawn is recorded. Instances are drawn through the engine's matrix
 // stack, which is made here as graphics start-up would.
 #pragma once
-#include "gfx/core/device.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/scene/mesh.h"
 #include "sys/d3d/d3d.h"
 #include "sys/d3dx/d3dx.h"

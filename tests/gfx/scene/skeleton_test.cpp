@@ -1,4 +1,5 @@
-#include "gfx/scene/scene.h"
+#include "gfx/scene/mesh.h"
+#include "gfx/scene/skeleton.h"
 
 #include <gtest/gtest.h>
 

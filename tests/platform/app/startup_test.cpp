@@ -1,5 +1,10 @@
 #include "platform/app/app.h"
-#include "platform/core/core.h"
+#include "platform/core/config.h"
+#include "platform/core/datafiles.h"
+#include "platform/core/errorlog.h"
+#include "platform/core/ini.h"
+#include "platform/core/parse.h"
+#include "platform/core/timer.h"
 #include "support/testing.h"
 #include "sys/dialog/dialog.h"
 

@@ -4,12 +4,12 @@
 #include "game/flow/flow.h"
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 #include "platform/app/app.h"
 #include "support/gl_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dximage.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

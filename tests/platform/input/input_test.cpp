@@ -2,7 +2,7 @@
 #include "platform/core/ini.h"
 #include "platform/input/input.h"
 #include "support/testing.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 // The audio stand-in on OpenAL Soft's null output (headless), on the
 // no-sound device, and on the wave-file output where left and right are heard.
 #include "support/testing.h"
-#include "sys/audio/audio.h"
+#include "sys/audio/sysaudio.h"
 
 #include <chrono>
 #include <cmath>

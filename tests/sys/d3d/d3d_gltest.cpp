@@ -14,7 +14,7 @@
 
 #include "sys/d3d/d3d.h"
 #include "sys/d3dx/d3dx.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 namespace
 {

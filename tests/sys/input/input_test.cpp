@@ -1,5 +1,5 @@
-#include "sys/input/input.h"
-#include "sys/window/window.h"
+#include "sys/input/sysinput.h"
+#include "sys/window/syswindow.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

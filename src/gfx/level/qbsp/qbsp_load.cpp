@@ -4,7 +4,8 @@
 // writing past an array.
 #include "gfx/level/qbsp/qbsp_local.h"
 
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_handle.h"
 #include "platform/core/helpers.h"
 #include "platform/core/paths.h"
 #include "sys/files/files.h"

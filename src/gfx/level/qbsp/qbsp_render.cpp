@@ -4,7 +4,7 @@
 // 1000-unit draw distance. Every face is drawn at most once a frame.
 #include "gfx/level/qbsp/qbsp_local.h"
 
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/level/camera.h"
 #include "gfx/scene/light.h"
 

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "gfx/2d/texture.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_handle.h"
 #include "gfx/scene/light.h"
 #include "sys/d3dx/d3dxmath.h"
 

@@ -2,7 +2,7 @@
 // fake texture hooks that record what the level asked for, and a brute-force
 // trace that clips against every brush of a level.
 #pragma once
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/level/camera.h"
 #include "gfx/level/qbsp/qbsp_local.h"
 #include "gfx/scene/light.h"
@@ -10,7 +10,7 @@
 #include "support/mapfixtures.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dxmath.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 #include <gtest/gtest.h>
 

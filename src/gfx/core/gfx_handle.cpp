@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gfx/core/handle.h"
+#include "gfx/core/gfx_handle.h"
 
 struct _GFXSlot
 {

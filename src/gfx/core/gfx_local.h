@@ -1,6 +1,6 @@
 // The device module's own state.
 #pragma once
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 
 struct _GFXState
 {

@@ -1,6 +1,6 @@
 // Samples and their playbacks (channels): loading, playing, taking over,
 // 3D positions, muting beyond the maximum distance, stopping.
-#include "sys/audio/audio_local.h"
+#include "sys/audio/sysaudio_local.h"
 #include "sys/clock/clock.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // The device, output, global volumes, 3D settings and the listener.
-#include "sys/audio/audio_local.h"
+#include "sys/audio/sysaudio_local.h"
 #include "sys/clock/clock.h"
 
 #include <AL/alext.h>

@@ -1,7 +1,7 @@
 // The frame (clear, scene, present), device loss and reset, display modes.
 #include <cstring>
 
-#include "gfx/core/device_local.h"
+#include "gfx/core/gfx_local.h"
 #include "gfx/scene/light.h"
 #include "sys/d3dx/d3dx.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "sys/d3d/d3d_local.h"
-#include "sys/d3d/translate.h"
+#include "sys/d3d/d3d_translate.h"
 
 uint32_t _D9RecordMaxTexture();
 

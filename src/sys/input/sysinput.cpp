@@ -1,6 +1,6 @@
 // The input system, its devices, cooperative levels and the focus.
-#include "sys/input/input_local.h"
-#include "sys/window/window.h"
+#include "sys/input/sysinput_local.h"
+#include "sys/window/syswindow.h"
 
 #include <algorithm>
 #include <cstring>

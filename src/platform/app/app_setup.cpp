@@ -1,7 +1,10 @@
 // The setup dialog shown before the window exists: display mode, full screen,
 // and a reminder of the default keys.
 #include "platform/app/app.h"
-#include "platform/core/core.h"
+#include "platform/core/config.h"
+#include "platform/core/datafiles.h"
+#include "platform/core/ini.h"
+#include "platform/core/parse.h"
 #include "sys/dialog/dialog.h"
 #include "sys/files/files.h"
 

@@ -1,8 +1,8 @@
 // Test seam: events as the keyboard and the window system would send them,
 // and virtual controllers. Everything goes through SDL, so the code under test
 // runs its real paths.
-#include "sys/input/input_local.h"
-#include "sys/window/window.h"
+#include "sys/input/sysinput_local.h"
+#include "sys/window/syswindow.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The records shared by the keyboard and controller halves of the input stand-in.
 #pragma once
-#include "sys/input/input.h"
+#include "sys/input/sysinput.h"
 
 #include <SDL2/SDL.h>
 #include <deque>

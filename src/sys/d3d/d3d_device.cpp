@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "sys/d3d/d3d_local.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 static uint32_t s_rejectW, s_rejectH;
 

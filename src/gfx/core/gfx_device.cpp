@@ -6,7 +6,7 @@
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"
-#include "gfx/core/device_local.h"
+#include "gfx/core/gfx_local.h"
 #include "gfx/fx/fx.h"
 #include "gfx/level/camera.h"
 #include "gfx/scene/instance.h"
@@ -14,7 +14,7 @@
 #include "gfx/scene/mesh.h"
 #include "gfx/scene/model.h"
 #include "sys/d3dx/d3dx.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 float GFXSinTable[4096];
 D9Matrix GFXViewProj;

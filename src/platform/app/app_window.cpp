@@ -1,4 +1,4 @@
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 #include "platform/app/app.h"
 
 SysWindow* WindowCreate(const char* classAndTitle, const char*, uint32_t style, SysWndProc proc,

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "sys/d3d/d3dcodes.h"
+#include "sys/d3d/d3d_codes.h"
 
 struct GFXHandle
 {

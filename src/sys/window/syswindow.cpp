@@ -1,4 +1,4 @@
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 #include <SDL2/SDL.h>
 #include <csignal>

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "sys/d3d/d3d_local.h"
-#include "sys/d3d/translate.h"
+#include "sys/d3d/d3d_translate.h"
 
 static const uint32_t _D9_PLAIN_STRIDE = 24; // x, y, z, colour, u, v
 

@@ -3,7 +3,8 @@
 #include "gfx/2d/texture.h"
 
 #include "gfx/2d/2d_local.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_handle.h"
 #include "sys/d3dx/d3dx.h"
 #include "sys/files/files.h"
 

@@ -1,7 +1,7 @@
 // Music streams: a file decoded piece by piece into a queue of buffers that
 // SysAudioUpdate tops up once per frame; looping streams wrap inside a piece,
 // so the loop point is seamless.
-#include "sys/audio/audio_local.h"
+#include "sys/audio/sysaudio_local.h"
 #include "sys/clock/clock.h"
 
 static void _AudioStreamRelease(_AudioStream& st)

@@ -37,7 +37,7 @@ int GFXInit(SysWindow* window,
             const GFXMode* mode); // 1 when ready; null mode: windowed at the client size
 int GFXShutdown();                // releases everything of the graphics engine; 0
 bool GFXCheckDevice();            // true while the device stays lost; resets it when it can be
-int GFXReset(); // release, Reset, rebuild; 1, or 0 when it failed (see device.cpp)
+int GFXReset(); // release, Reset, rebuild; 1, or 0 when it failed (see gfx_device.cpp)
 int GFXChangeMode(const GFXMode* mode); // full screen: the new mode through GFXReset; windowed: 1
 void GFXGetMode(GFXMode* out);          // the current mode
 GFXSize GFXGetScreenSize();             // the current width and height

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "sys/d3d/d3d_local.h"
-#include "sys/window/window.h"
+#include "sys/window/syswindow.h"
 
 static int _D9BackendFromEnv()
 {

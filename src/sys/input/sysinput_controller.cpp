@@ -1,6 +1,6 @@
 // Game controllers over the SDL joystick interface, numbered as the system
 // lists them; axes scaled to the range the game sets, 32 buttons.
-#include "sys/input/input_local.h"
+#include "sys/input/sysinput_local.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "sys/d3d/d3d_local.h"
-#include "sys/d3d/translate.h"
+#include "sys/d3d/d3d_translate.h"
 
 static void _D9NoteValue(uint32_t kind, uint32_t code, uint32_t value, const char* what)
 {

@@ -1,5 +1,5 @@
 // The system keyboard: the event buffer and the key state.
-#include "sys/input/input_local.h"
+#include "sys/input/sysinput_local.h"
 
 #include <cstring>
 

@@ -14,8 +14,8 @@
 #include <unordered_map>
 
 #include "sys/d3d/d3d_local.h"
-#include "sys/d3d/translate.h"
-#include "sys/window/window.h"
+#include "sys/d3d/d3d_translate.h"
+#include "sys/window/syswindow.h"
 
 static bool s_pacing = true;
 

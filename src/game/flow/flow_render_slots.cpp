@@ -7,7 +7,7 @@
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"
-#include "gfx/core/core.h"
+#include "gfx/core/gfx_device.h"
 
 Font* MainFont;
 

@@ -1,6 +1,6 @@
 // The audio stand-in's own records, shared by its files.
 #pragma once
-#include "sys/audio/audio.h"
+#include "sys/audio/sysaudio.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -1,5 +1,5 @@
 // Decoding sound files through libsndfile, with the game's path rules.
-#include "sys/audio/audio_local.h"
+#include "sys/audio/sysaudio_local.h"
 #include "sys/files/files.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 // SDL scancodes to key codes (PC scan-code set 1, the E0-prefixed keys at
 // code | 0x80) and the display names of keys. Both are positional: a key
 // keeps its code whatever the layout prints on it.
-#include "sys/input/input_local.h"
+#include "sys/input/sysinput_local.h"
 
 #include <cstdio>
 #include <cstring>
