@@ -207,7 +207,8 @@ TEST_F(ModelsFrame, AQuakeCharacterRunsInHerSkin)
 {
     const char* path = "/usr/share/assimp/models/MD2/sydney.md2";
     const char* skin = "/usr/share/assimp/models/MD2/sydney.bmp";
-    if (!FileExists(path) || !FileExists(skin)) GTEST_SKIP() << "assimp-testmodels not installed";
+    ASSERT_TRUE(FileExists(path) && FileExists(skin))
+        << "assimp-testmodels is not installed (make test installs it)";
     ASSERT_TRUE(WriteFile(dir / "sydney.anm", "numStates=1\ns=0 e=39 d=4000\n"));
     Model* m = ModelLoad(0, path);
     ASSERT_NE(m, nullptr);
