@@ -2,13 +2,6 @@
 #pragma once
 #include "sys/d3d/d3d.h"
 
-D9Device* _GFX2DDevice();         // the game's device, null before graphics start
-const D9Matrix* _GFX2DViewProj(); // view x projection of the camera last applied
-void _GFX2DScreenSize(int* w, int* h);
-bool _GFX2DFailed(D9Result result, const char* context); // the device module's result check
-void _GFX2DBeginSprite(); // the device module's GFXBeginSprite and GFXEndSprite
-void _GFX2DEndSprite();
-void GFX2DSetDevice(D9Device* device); // interim: the device the 2D module draws with
 
 // Solid pre-transformed shapes (filled rectangles, the fade quad) wind anticlockwise on screen
 // and carry no texture coordinates: while one of these lives, stage 0 has no texture and

@@ -34,7 +34,7 @@ void GFX_ScreenCaptureInit(int width, int height)
     s_tiles.clear();
     s_width = width;
     s_height = height;
-    D9Device* dev = _GFX2DDevice();
+    D9Device* dev = GFXDevice();
     if (!dev || width < 1 || height < 1) return;
     if (GFXCheckError(dev->CreateOffscreenPlainSurface((uint32_t)width, (uint32_t)height,
                                                        D9FMT_A8R8G8B8, D9POOL_SCRATCH, &s_scratch,
@@ -65,7 +65,7 @@ void GFX_ScreenCaptureInit(int width, int height)
 
 void GFX_ScreenCapture()
 {
-    D9Device* dev = _GFX2DDevice();
+    D9Device* dev = GFXDevice();
     if (!dev || !s_scratch) return;
     if (GFXCheckError(dev->GetFrontBufferData(0, s_scratch), 1, "GFX_ScreenCapture")) return;
     D9LockedRect src;
@@ -124,3 +124,9 @@ Texture* _GFXScreenCaptureTile(int row, int column)
         return nullptr;
     return s_tiles[row][column];
 }
+
+// The capture's surfaces are default-pool resources: freed before a reset, built again with the
+// projection after it.
+static const GFXResourceHooks s_captureHooks = {GFX_ScreenCaptureFree, GFX_ScreenCaptureInit,
+                                                nullptr};
+static const bool s_captureHooksJoined = GFXRegisterResourceHooks(GFX_RES_CAPTURE, &s_captureHooks);

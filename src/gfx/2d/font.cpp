@@ -2,6 +2,7 @@
 #include "gfx/2d/font.h"
 
 #include "gfx/2d/2d_local.h"
+#include "gfx/core/gfx_device.h"
 #include "platform/core/parse.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ static std::vector<Font*> s_fonts;
 
 D9Result _FontInitDevice(Font* font)
 {
-    D9Device* device = _GFX2DDevice();
+    D9Device* device = GFXDevice();
     font->bitmap = new BitmapFont(font->face, font->height, font->flags);
     if (!device) return D9E_FAIL;
     D9Result hr = font->bitmap->Build(device);
@@ -152,3 +153,11 @@ void FontRestoreAll()
     for (Font* f : s_fonts)
         if (f->bitmap) f->bitmap->CreateBuffers();
 }
+
+// Fonts give up their buffers and state blocks before a device reset and make them again after.
+static void _FontsRestore(int, int)
+{
+    FontRestoreAll();
+}
+static const GFXResourceHooks s_fontHooks = {FontInvalidateAll, _FontsRestore, nullptr};
+static const bool s_fontHooksJoined = GFXRegisterResourceHooks(GFX_RES_FONTS, &s_fontHooks);

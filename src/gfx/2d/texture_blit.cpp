@@ -38,7 +38,7 @@ D9XSprite* _TextureSprite()
 
 int _TextureVSInit()
 {
-    D9Device* dev = _GFX2DDevice();
+    D9Device* dev = GFXDevice();
     if (!dev) return 0;
     static const D9VertexElement decl[] = {
         {0, 0, D9DECLTYPE_FLOAT3, D9DECLMETHOD_DEFAULT, D9DECLUSAGE_POSITION, 0},
@@ -69,7 +69,7 @@ static int _TextureFillQuad(D9VertexBuffer* vb, const _BlitVertex* quad)
 
 int _TextureInitVtxBuff()
 {
-    D9Device* dev = _GFX2DDevice();
+    D9Device* dev = GFXDevice();
     if (!dev) return 0;
     GFXCheckError(D9XCreateSprite(dev, &s_sprite), 1, "Error in _TextureInitVtxBuff");
     _TextureVSInit();
@@ -157,7 +157,7 @@ int TextureBlt(Texture* texture, float x, float y, const D9WinRect* src, const D
 
 void GFXFillRect(const D9WinRect* rect, D9Color color)
 {
-    D9Device* dev = _GFX2DDevice();
+    D9Device* dev = GFXDevice();
     if (!dev || !rect) return;
     struct
     {
@@ -190,7 +190,7 @@ _GFX2DPlainDraw::~_GFX2DPlainDraw()
 int TextureBlt3D(uint32_t stride, D9VertexBuffer* quad, Texture* texture, const D9Matrix* world,
                  const float color[4])
 {
-    D9Device* dev = _GFX2DDevice();
+    D9Device* dev = GFXDevice();
     if (!dev || !world || !color) return 0;
     dev->SetStreamSource(0, quad, 0, stride);
     D9Matrix wvp, constants;
@@ -210,7 +210,7 @@ int TextureBlt3D(uint32_t stride, D9VertexBuffer* quad, Texture* texture, const 
 
 void TextureUpdateBillboard()
 {
-    D9Device* dev = _GFX2DDevice();
+    D9Device* dev = GFXDevice();
     if (!dev || !s_billboard) return;
     D9Matrix view;
     dev->GetTransform(D9TS_VIEW, &view);
@@ -249,7 +249,7 @@ int TextureBltBillboard(Texture* texture, const D9Vector3* position, float size,
 
 int TextureBltGround(Texture* texture, const D9Vector3* position, float size)
 {
-    D9Device* dev = _GFX2DDevice();
+    D9Device* dev = GFXDevice();
     if (!dev || !position) return 1;
     static const float white[4] = {1, 1, 1, 1};
     D9Matrix world;
@@ -262,3 +262,12 @@ int TextureBltGround(Texture* texture, const D9Vector3* position, float size)
     dev->SetSamplerState(0, D9SAMP_MIPFILTER, mip);
     return 1;
 }
+
+// The blit resources (sprite batch, shader, quads) are made at graphics start-up and after each
+// reset, and freed before it and at shutdown.
+static void _BlitRestore(int, int)
+{
+    _TextureInitVtxBuff();
+}
+static const GFXResourceHooks s_blitHooks = {_TextureFreeVtxBuff, _BlitRestore, nullptr};
+static const bool s_blitHooksJoined = GFXRegisterResourceHooks(GFX_RES_BLIT, &s_blitHooks);

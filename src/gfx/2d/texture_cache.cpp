@@ -24,7 +24,7 @@ Texture* _TextureFind(const char* path)
 
 D9Result _TextureLoad(Texture* t)
 {
-    D9Device* dev = _GFX2DDevice();
+    D9Device* dev = GFXDevice();
     if (!dev) return D9E_FAIL;
     if (!t->useColorKey) return D9XCreateTextureFromFileA(dev, t->name.c_str(), &t->texture);
     return D9XCreateTextureFromFileExA(dev, t->name.c_str(), D9X_DEFAULT, D9X_DEFAULT, D9X_DEFAULT,
@@ -79,7 +79,7 @@ void TexturePrefetch(const char* const* paths, int count)
         for (const char* w : wanted) repeated = repeated || SysStrICmp(w, paths[i]) == 0;
         if (!repeated) wanted.push_back(paths[i]);
     }
-    D9Device* dev = _GFX2DDevice();
+    D9Device* dev = GFXDevice();
     if (dev && !wanted.empty()) D9XTexturePrefetch(dev, wanted.data(), (int)wanted.size());
 }
 
@@ -95,7 +95,7 @@ static const uint32_t kCustomFormats[] = {D9FMT_A8R8G8B8, D9FMT_R8G8B8,   D9FMT_
 Texture* TextureCreateCustom(int32_t user, const char* name, int width, int height, int levels,
                              uint32_t usage, int format)
 {
-    D9Device* dev = _GFX2DDevice();
+    D9Device* dev = GFXDevice();
     if (!dev || format < 0 || format > GFXFMT_P8 || width < 1 || height < 1 || levels < 0)
         return nullptr;
     Texture* t = new Texture{};
@@ -159,7 +159,7 @@ Texture* TextureAddRef(Texture* texture)
 
 void TextureSet(Texture* texture, uint32_t stage)
 {
-    if (D9Device* dev = _GFX2DDevice())
+    if (D9Device* dev = GFXDevice())
         dev->SetTexture(stage, texture ? texture->texture : nullptr);
 }
 
@@ -214,3 +214,13 @@ void TextureRestoreAll()
     for (Texture* t : s_cache)
         if (t->fileBacked && !t->texture) _TextureLoad(t);
 }
+
+// Cached textures let go of their device textures before a device reset, load again after it
+// and are all freed at graphics shutdown.
+static void _TexturesRestore(int, int)
+{
+    TextureRestoreAll();
+}
+static const GFXResourceHooks s_textureHooks = {TextureInvalidateAll, _TexturesRestore,
+                                                TextureDestroyAll};
+static const bool s_textureHooksJoined = GFXRegisterResourceHooks(GFX_RES_TEXTURES, &s_textureHooks);

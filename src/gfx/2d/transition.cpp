@@ -102,7 +102,7 @@ static void _FadeColorWrite(_FadeColor* s)
 int bkFadeInOutFunc(ScreenTransition* t, int msg, const void* params, int)
 {
     _FadeColor* s = (_FadeColor*)t->state;
-    D9Device* dev = _GFX2DDevice();
+    D9Device* dev = GFXDevice();
     switch (msg)
     {
         case TRANSMSG_INIT:

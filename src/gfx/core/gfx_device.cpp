@@ -2,17 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "gfx/2d/2d_local.h"
-#include "gfx/2d/font.h"
-#include "gfx/2d/texture.h"
-#include "gfx/2d/transition.h"
 #include "gfx/core/gfx_local.h"
-#include "gfx/fx/fx.h"
-#include "gfx/level/camera.h"
-#include "gfx/scene/instance.h"
-#include "gfx/scene/light.h"
-#include "gfx/scene/mesh.h"
-#include "gfx/scene/model.h"
 #include "sys/d3dx/d3dx.h"
 #include "sys/window/syswindow.h"
 
@@ -23,40 +13,24 @@ D9XMatrixStack* GFXMatrixStack;
 
 _GFXState _gfx;
 
-static void _GFXFontsRelease()
-{
-    FontInvalidateAll();
-}
-static void _GFXFontsRestore(int, int)
-{
-    FontRestoreAll();
-}
-static void _GFXTexturesRestore(int, int)
-{
-    TextureRestoreAll();
-}
-static void _GFXBlitRestore(int, int)
-{
-    _TextureInitVtxBuff();
-}
+// Each slot's hooks as its module registered them, and as they stand now (tests may put
+// their own in). Both tables are zero before any module registers, so a module that registers
+// from its own static start-up finds them ready.
+static GFXResourceHooks s_registered[GFX_RES_COUNT];
+static GFXResourceHooks s_hooks[GFX_RES_COUNT];
 
-static const GFXResourceHooks s_defaultHooks[GFX_RES_COUNT] = {
-    {_GFXFontsRelease, _GFXFontsRestore, nullptr},
-    {TextureInvalidateAll, _GFXTexturesRestore, TextureDestroyAll},
-    {GFX_ScreenCaptureFree, GFX_ScreenCaptureInit, nullptr},
-    {_TextureFreeVtxBuff, _GFXBlitRestore, nullptr},
-};
-static GFXResourceHooks s_hooks[GFX_RES_COUNT] = {
-    s_defaultHooks[0],
-    s_defaultHooks[1],
-    s_defaultHooks[2],
-    s_defaultHooks[3],
-};
+bool GFXRegisterResourceHooks(int slot, const GFXResourceHooks* hooks)
+{
+    if (slot < 0 || slot >= GFX_RES_COUNT || !hooks) return false;
+    s_registered[slot] = *hooks;
+    s_hooks[slot] = *hooks;
+    return true;
+}
 
 void GFXSetResourceHooks(int slot, const GFXResourceHooks* hooks)
 {
     if (slot < 0 || slot >= GFX_RES_COUNT) return;
-    s_hooks[slot] = hooks ? *hooks : s_defaultHooks[slot];
+    s_hooks[slot] = hooks ? *hooks : s_registered[slot];
 }
 
 void _GFXRelease(int slot)
@@ -69,7 +43,7 @@ void _GFXRestore(int slot, int w, int h)
     if (s_hooks[slot].restore) s_hooks[slot].restore(w, h);
 }
 
-static void _GFXDestroy(int slot)
+void _GFXDestroy(int slot)
 {
     if (s_hooks[slot].destroy) s_hooks[slot].destroy();
 }
@@ -105,13 +79,6 @@ uint32_t _GFXModeFormat(const GFXMode* mode)
     static const uint32_t formats[] = {D9FMT_X8R8G8B8, D9FMT_R8G8B8,   D9FMT_R5G6B5,
                                        D9FMT_A1R5G5B5, D9FMT_X1R5G5B5, D9FMT_P8};
     return mode->format >= 0 && mode->format < 6 ? formats[mode->format] : (uint32_t)D9FMT_UNKNOWN;
-}
-
-// The other graphics modules draw with the device they are handed.
-static void _GFXShareDevice(D9Device* dev)
-{
-    MeshSetDevice(dev);
-    GFX2DSetDevice(dev);
 }
 
 int GFXInit(SysWindow* window, const GFXMode* mode)
@@ -172,7 +139,6 @@ int GFXInit(SysWindow* window, const GFXMode* mode)
     _gfx.goodParams = p;
     _gfx.goodMode = _gfx.mode;
     // The capture and the blit resources are built on the shared device below.
-    _GFXShareDevice(_gfx.device);
     D9XCreateMatrixStack(0, &GFXMatrixStack);
     GFXMatrixStack->LoadIdentity();
     GFXSetLighting(false);
@@ -181,7 +147,6 @@ int GFXInit(SysWindow* window, const GFXMode* mode)
     _GFXSetDefaultStates();
     _GFXRestore(GFX_RES_BLIT, _gfx.mode.width, _gfx.mode.height);
     // Every camera applied from now on turns the billboard quad towards its eye.
-    CameraSetViewHook(TextureUpdateBillboard);
     _gfx.lost = false;
     return 1;
 }
@@ -191,7 +156,7 @@ void _GFXSetProjection(int width, int height)
     // A client area of no height (a minimised window) would divide by zero.
     unsigned w = (unsigned)width, h = height > 0 ? (unsigned)height : 1u;
     D9Matrix proj;
-    D9XMatrixPerspectiveFovRH(&proj, 0.7853982f, (float)w / (float)h, 1.0f, 1000.0f);
+    D9XMatrixPerspectiveFovRH(&proj, 0.7853982f, (float)w / (float)h, 1.0f, GFX_DRAW_DISTANCE);
     if (_gfx.device) _gfx.device->SetTransform(D9TS_PROJECTION, &proj);
     GFXViewProj = proj;
     if (!_gfx.params.Windowed)
@@ -236,15 +201,13 @@ void _GFXSetDefaultStates()
 int GFXShutdown()
 {
     // Every step tolerates what never started: this also runs after a failed start-up.
-    CameraSetViewHook(nullptr);
-    LightClearAll();
+    _GFXDestroy(GFX_RES_LIGHTS);
     _GFXRelease(GFX_RES_CAPTURE);
-    FXDestroyAll();
-    InstanceDestroyAll();
-    ModelDestroyAll();
+    _GFXDestroy(GFX_RES_EFFECTS);
+    _GFXDestroy(GFX_RES_INSTANCES);
+    _GFXDestroy(GFX_RES_MODELS);
     _GFXDestroy(GFX_RES_TEXTURES);
     _GFXRelease(GFX_RES_BLIT);
-    _GFXShareDevice(nullptr);
     if (GFXMatrixStack)
     {
         GFXMatrixStack->Release();

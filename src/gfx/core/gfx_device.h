@@ -17,6 +17,8 @@ class D9XSprite;
 #define GFXF_SPRITE 0x2     // between GFXBeginSprite and GFXEndSprite
 #define GFXF_NOLIGHTING 0x4 // fixed-function lighting is off (owned by GFXSetLighting)
 
+#define GFX_DRAW_DISTANCE 1000.0f // the far plane: nothing farther from the eye is drawn
+
 
 struct GFXSize
 {
@@ -63,26 +65,48 @@ uint32_t _GFXModeFormat(const GFXMode* mode);  // the display format of its code
 void _GFXSetProjection(int width, int height); // projection and screen-capture grid
 void _GFXSetDefaultStates();
 
-// Modules that hold device resources join the reset and the shutdown here, in these slots:
-// release before a reset:  fonts, textures, capture, blit;
-// rebuild after it:        capture (within the projection), blit, fonts, textures;
-// shutdown:                capture release, effects, instances, models, textures destroy, blit
-// release. GFXInit builds the capture (within the projection) and the blit resources. Restore hooks
-// get the size the resource is built for (the capture's: the desktop when windowed).
+// Modules that hold device resources or live objects join the reset and the shutdown through
+// these slots; each registers its own hooks when the program starts (a module that is not
+// linked in has nothing to release). Release before a reset: fonts, textures, capture, blit;
+// rebuild after it: capture (within the projection), blit, fonts, textures; shutdown: lights,
+// capture release, effects, instances, models, textures destroy, blit release. GFXInit builds the
+// capture (within the projection) and the blit resources. Restore hooks get the size the resource
+// is built for (the capture's: the desktop when windowed).
 enum
 {
     GFX_RES_FONTS,
     GFX_RES_TEXTURES,
     GFX_RES_CAPTURE,
     GFX_RES_BLIT,
+    GFX_RES_LIGHTS,
+    GFX_RES_EFFECTS,
+    GFX_RES_INSTANCES,
+    GFX_RES_MODELS,
     GFX_RES_COUNT
 };
 
 struct GFXResourceHooks
 {
-    void (*release)(); // before a reset (and, for capture and blit, at shutdown)
-    void (*restore)(int width, int height); // after a reset (and, for capture and blit, at init)
-    void (*destroy)();                      // at shutdown (textures)
+    // Before a reset (and, for capture and blit, at shutdown).
+    void (*release)();
+    // After a reset (and, for capture and blit, at init).
+    void (*restore)(int width, int height);
+    // At shutdown (textures, lights, effects, instances, models).
+    void (*destroy)();
 };
 
-void GFXSetResourceHooks(int slot, const GFXResourceHooks* hooks); // null: the slot's default
+// A module's own hooks for its slot; true when taken.
+bool GFXRegisterResourceHooks(int slot, const GFXResourceHooks* hooks);
+// Tests: other hooks in a slot for a while; null puts the module's own back.
+void GFXSetResourceHooks(int slot, const GFXResourceHooks* hooks);
+
+// The lighting switch (fixed-function lighting and GFXF_NOLIGHTING together), the global
+// ambient colour and the mouse cursor.
+void GFXSetLighting(bool on);
+bool GFXGetLighting();
+void GFXSetAmbient(D9Color color);
+void GFXHideCursor();
+void GFXShowCursor();
+
+// Four consecutive 4x4 matrices made the identity.
+void MatrixIdentity4(float* matrices);

@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "gfx/core/gfx_local.h"
-#include "gfx/scene/light.h"
 #include "sys/d3dx/d3dx.h"
 
 D9Result GFXClear(uint32_t count, const D9Rect* rects, D9Color color)

@@ -1,6 +1,7 @@
 // The device module's own state.
 #pragma once
 #include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_handle.h"
 
 struct _GFXState
 {
@@ -21,3 +22,4 @@ extern _GFXState _gfx;
 
 void _GFXRelease(int slot);
 void _GFXRestore(int slot, int width, int height);
+void _GFXDestroy(int slot);

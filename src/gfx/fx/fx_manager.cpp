@@ -3,6 +3,7 @@
 #include <new>
 
 #include "gfx/fx/fx_local.h"
+#include "gfx/core/gfx_device.h"
 
 static const FXFunc s_types[FX_TYPECOUNT] = {
     fxTrailFunc,  fxExpandFunc, fxBurstFunc,  fxPulseFunc,     fxCloudFunc,
@@ -149,3 +150,7 @@ int FXCount()
 {
     return (int)s_effects.size();
 }
+
+// Graphics shutdown ends every effect, dormant ones too, before instances and textures go.
+static const GFXResourceHooks s_effectHooks = {nullptr, nullptr, FXDestroyAll};
+static const bool s_effectHooksJoined = GFXRegisterResourceHooks(GFX_RES_EFFECTS, &s_effectHooks);

@@ -4,12 +4,12 @@
 
 #include "gfx/core/gfx_device.h"
 #include "gfx/core/gfx_handle.h"
+#include "gfx/2d/texture.h"
 #include "gfx/level/camera.h"
+#include "gfx/scene/instance.h"
 #include "sys/d3dx/d3dx.h"
-#include "sys/files/files.h"
 
 static float s_eye[3];
-static void (*s_viewHook)();
 
 static int _CameraIndex(int degrees)
 {
@@ -75,9 +75,15 @@ void CameraGetPosition(const Camera* c, D9Vector3* out)
     if (c && out) *out = c->eye;
 }
 
-void CameraSetViewHook(void (*hook)())
+// Model instances are culled by this camera's frustum and measured from its eye.
+static bool _CameraBoxVisible(const float* lo, const float* hi)
 {
-    s_viewHook = hook;
+    return FrustumTestBox(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+}
+static bool _CameraEye(float* out)
+{
+    CameraGetEye(out);
+    return true;
 }
 
 void CameraApply(Camera* c)
@@ -92,8 +98,9 @@ void CameraApply(Camera* c)
         dev->GetTransform(D9TS_PROJECTION, &proj);
         D9XMatrixMultiply(&GFXViewProj, &c->view, &proj);
     }
-    if (s_viewHook) s_viewHook();
+    TextureUpdateBillboard();
     FrustumBuild();
+    InstanceSetView(_CameraBoxVisible, _CameraEye);
     s_eye[0] = c->eye.x;
     s_eye[1] = c->eye.y;
     s_eye[2] = c->eye.z;
@@ -110,15 +117,3 @@ bool CameraBeyondDrawDistance(const float p[3])
     return dx * dx + dy * dy + dz * dz > CAMERA_DRAW_DISTANCE * CAMERA_DRAW_DISTANCE;
 }
 
-float RandRangeF(float a, float b)
-{
-    return a + (float)(SysRand() & 0x7FFF) * 3.0518509e-05f * (b - a);
-}
-
-void MatrixIdentity4(float* m)
-{
-    if (!m) return;
-    memset(m, 0, sizeof(float) * 64);
-    for (int k = 0; k < 4; ++k)
-        for (int i = 0; i < 4; ++i) m[k * 16 + i * 5] = 1.0f;
-}

@@ -6,9 +6,10 @@
 #pragma once
 #include <cstdint>
 
+#include "gfx/core/gfx_device.h"
 #include "sys/d3d/d3d.h"
 
-#define CAMERA_DRAW_DISTANCE 1000.0f // nothing farther from the published eye is drawn
+#define CAMERA_DRAW_DISTANCE GFX_DRAW_DISTANCE // nothing farther from the published eye is drawn
 
 struct Camera
 {
@@ -28,8 +29,6 @@ void CameraSetPosition(Camera* camera,
 const D9Vector3* CameraSetTarget(Camera* camera, const D9Vector3* target); // null: target kept
 void CameraGetPosition(const Camera* camera, D9Vector3* out);
 void CameraApply(Camera* camera);
-void CameraSetViewHook(
-    void (*hook)()); // called by CameraApply once the view is set (the billboard)
 
 void CameraGetEye(float out[3]);                 // the published eye position
 bool CameraBeyondDrawDistance(const float p[3]); // farther than CAMERA_DRAW_DISTANCE from it

@@ -1,5 +1,6 @@
 // Model instances: creation, references, the three lists and the hierarchy.
 #include "gfx/scene/instance_local.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/scene/scene_local.h"
 #include "platform/core/paths.h"
 #include "sys/files/files.h"
@@ -326,3 +327,8 @@ int InstanceSetTexture(ModelInstance* inst, int index, Texture* tex)
     inst->textures[index] = tex;
     return 1;
 }
+
+// Graphics shutdown frees the instances before the models they share.
+static const GFXResourceHooks s_instanceHooks = {nullptr, nullptr, InstanceDestroyAll};
+static const bool s_instanceHooksJoined =
+    GFXRegisterResourceHooks(GFX_RES_INSTANCES, &s_instanceHooks);

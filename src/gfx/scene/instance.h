@@ -89,6 +89,11 @@ int InstanceAnimate(ModelInstance* inst); // one step of it and its children; 1
 int InstanceAnimateAll();                 // every instance of the visible list; 1
 
 // Drawing: culled by the view and the 1000-unit draw distance, children with their parent.
+// The view instances are drawn in: inside its frustum, and its eye for the draw distance
+// (GFX_DRAW_DISTANCE). The camera puts its own in each time it is applied; null: nothing in
+// view.
+void InstanceSetView(bool (*boxVisible)(const float min[3], const float max[3]),
+                     bool (*eye)(float out[3]));
 int InstanceRender(ModelInstance* inst, bool pickLights); // 1
 int InstanceRenderAll();                                  // every instance of the visible list; 1
 

@@ -1,26 +1,32 @@
 // Model instances: drawing, culled by the view and the draw distance.
 #include "gfx/core/gfx_device.h"
-#include "gfx/level/camera.h"
 #include "gfx/scene/instance_local.h"
 #include "gfx/scene/light.h"
 #include "gfx/scene/scene_local.h"
 
-static bool _InFrustum(const float* lo, const float* hi)
+// Until a camera is applied nothing is in view.
+static bool _NoBoxVisible(const float*, const float*)
 {
-    return FrustumTestBox(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+    return false;
 }
-static bool _Eye(float* out)
+static bool _NoEye(float*)
 {
-    CameraGetEye(out);
-    return true;
+    return false;
 }
-_SceneView _sceneView = {_InFrustum, _Eye, LightSelect};
+_SceneView _sceneView = {_NoBoxVisible, _NoEye, LightSelect};
 
-#define INSTANCE_DRAW_DISTANCE_SQ (CAMERA_DRAW_DISTANCE * CAMERA_DRAW_DISTANCE)
+void InstanceSetView(bool (*boxVisible)(const float min[3], const float max[3]),
+                     bool (*eye)(float out[3]))
+{
+    _sceneView.boxVisible = boxVisible ? boxVisible : _NoBoxVisible;
+    _sceneView.eye = eye ? eye : _NoEye;
+}
+
+#define INSTANCE_DRAW_DISTANCE_SQ (GFX_DRAW_DISTANCE * GFX_DRAW_DISTANCE)
 
 int InstanceRender(ModelInstance* inst, bool pickLights)
 {
-    D9Device* dev = _SceneDevice();
+    D9Device* dev = GFXDevice();
     D9XMatrixStack* stack = GFXMatrixStack;
     if (!inst || !dev || !stack) return 1;
     float p[3], lo[3], hi[3];

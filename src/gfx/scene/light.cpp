@@ -108,31 +108,6 @@ void LightSet(int index, const D9Light* light, bool enable)
     dev->LightEnable((uint32_t)index, enable ? 1 : 0);
 }
 
-void GFXSetLighting(bool on)
-{
-    if (D9Device* dev = GFXDevice()) dev->SetRenderState(D9RS_LIGHTING, on ? 1 : 0);
-    if (on)
-        GFXFlags &= ~GFXF_NOLIGHTING;
-    else
-        GFXFlags |= GFXF_NOLIGHTING;
-}
-
-bool GFXGetLighting()
-{
-    return !(GFXFlags & GFXF_NOLIGHTING);
-}
-
-void GFXSetAmbient(D9Color color)
-{
-    if (D9Device* dev = GFXDevice()) dev->SetRenderState(D9RS_AMBIENT, color);
-}
-
-void GFXHideCursor()
-{
-    SysShowCursor(0);
-}
-
-void GFXShowCursor()
-{
-    SysShowCursor(1);
-}
+// Graphics shutdown frees every light first.
+static const GFXResourceHooks s_lightHooks = {nullptr, nullptr, LightClearAll};
+static const bool s_lightHooksJoined = GFXRegisterResourceHooks(GFX_RES_LIGHTS, &s_lightHooks);

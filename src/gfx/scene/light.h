@@ -1,7 +1,6 @@
 // Lights: the level's lights in one array, and for each drawn object the
 // directional lights and the nearest point and spot lights, at most the set
-// maximum (never more than 8); the lighting switch, the ambient colour, the
-// menu's direct light slot and the mouse cursor.
+// maximum (never more than 8); the menu's direct light slot.
 #pragma once
 #include "gfx/core/gfx_handle.h"
 #include "sys/d3d/d3d.h"
@@ -26,8 +25,3 @@ const Light* LightGet(int i); // in the order of the last selection
 void LightClearAll();         // frees every light; disables device lights 0..7
 void LightDisableAll();       // disables device lights 0..7; the array stays
 void LightSet(int index, const D9Light* light, bool enable); // one device light directly (menus)
-void GFXSetLighting(bool on); // fixed-function lighting and GFXF_NOLIGHTING together
-bool GFXGetLighting();
-void GFXSetAmbient(D9Color color);
-void GFXHideCursor();
-void GFXShowCursor();

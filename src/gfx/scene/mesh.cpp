@@ -1,4 +1,5 @@
 // Meshes: vertex and index buffers, groups, frame interpolation and skinning.
+#include "gfx/core/gfx_device.h"
 #include "gfx/scene/mesh.h"
 #include "gfx/scene/mfx.h"
 #include "gfx/scene/scene_local.h"
@@ -7,23 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
-static D9Device* _device;
-
-void MeshSetDevice(D9Device* device)
-{
-    _device = device;
-}
-D9Device* _SceneDevice()
-{
-    return _device;
-}
-
 int MeshCreate(Mesh* m, uint32_t groupCount, uint32_t vertexCount)
 {
     MeshDestroy(m);
     // The device refuses an empty vertex buffer, and 16-bit indices reach 65536 vertices.
-    if (vertexCount == 0 || vertexCount > 65536 || !_device) return 0;
-    if (_device->CreateVertexBuffer(vertexCount * sizeof(MeshVertex), D9USAGE_WRITEONLY, MESH_FVF,
+    D9Device* dev = GFXDevice();
+    if (vertexCount == 0 || vertexCount > 65536 || !dev) return 0;
+    if (dev->CreateVertexBuffer(vertexCount * sizeof(MeshVertex), D9USAGE_WRITEONLY, MESH_FVF,
                                     D9POOL_MANAGED, &m->vertices, nullptr) != D9_OK)
         m->vertices = nullptr;
     m->system = (MeshVertex*)std::calloc(vertexCount, sizeof(MeshVertex));
@@ -53,8 +44,9 @@ int MeshInitGroup(Mesh* m, uint32_t g, const char* name, int material, uint32_t 
     m->triangleTotal += triangles;
     // A group without triangles has nothing to draw and no buffer.
     if (triangles == 0) return 1;
-    if (!_device ||
-        _device->CreateIndexBuffer(grp.indexCount * sizeof(uint16_t), D9USAGE_WRITEONLY,
+    D9Device* dev = GFXDevice();
+    if (!dev ||
+        dev->CreateIndexBuffer(grp.indexCount * sizeof(uint16_t), D9USAGE_WRITEONLY,
                                    D9FMT_INDEX16, D9POOL_MANAGED, &grp.indices, nullptr) != D9_OK)
     {
         grp.indices = nullptr;
@@ -180,7 +172,7 @@ void MeshComputeBounds(Mesh* m, ModelBounds* out)
 
 int MeshDisplay(Mesh* m, const MeshMaterial* materials, Texture** textures, uint32_t materialCount)
 {
-    D9Device* dev = _device;
+    D9Device* dev = GFXDevice();
     if (!m || !dev || !m->vertices) return 0;
     dev->SetStreamSource(0, m->vertices, 0, sizeof(MeshVertex));
     int ok = 1;

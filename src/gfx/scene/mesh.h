@@ -56,7 +56,6 @@ struct Mesh
     uint32_t triangleTotal;
 };
 
-void MeshSetDevice(D9Device* device); // the graphics device meshes are built on and drawn with
 int MeshCreate(Mesh* m, uint32_t groupCount, uint32_t vertexCount); // empties m first; 0 on failure
 int MeshInitGroup(Mesh* m, uint32_t g, const char* name, int material, uint32_t triangles); // 1/0
 void MeshFreeGroup(Mesh* m, uint32_t g); // its buffer and effects; counts taken off

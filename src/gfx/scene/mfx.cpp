@@ -1,4 +1,5 @@
 // Material effect records and the ".mfx" text format.
+#include "gfx/core/gfx_device.h"
 #include "gfx/scene/mfx.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/scene_local.h"
@@ -200,7 +201,7 @@ int _MFXParse(const char* text, const char* mfxPath, const _MFXGroups& groups)
 
 void MaterialFXApply(MaterialFX* fx)
 {
-    D9Device* dev = _SceneDevice();
+    D9Device* dev = GFXDevice();
     if (!fx || !dev) return;
     // Each state is saved as the device has it now and set only when it differs.
     for (MFXState& e : fx->render)
@@ -222,7 +223,7 @@ void MaterialFXApply(MaterialFX* fx)
 
 void MaterialFXRestore(MaterialFX* fx)
 {
-    D9Device* dev = _SceneDevice();
+    D9Device* dev = GFXDevice();
     if (!fx || !dev) return;
     for (const MFXState& e : fx->render) dev->SetRenderState(e.state, e.saved);
     Mat4 identity;

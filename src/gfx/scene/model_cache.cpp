@@ -1,5 +1,6 @@
 // The model cache: every loaded model in load order, shared by path.
 #include "gfx/scene/model.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/scene/scene_local.h"
 #include "platform/core/paths.h"
 #include "sys/files/files.h"
@@ -104,3 +105,7 @@ int ModelCount()
 {
     return (int)_models.size();
 }
+
+// Graphics shutdown frees every model whatever its count.
+static const GFXResourceHooks s_modelHooks = {nullptr, nullptr, ModelDestroyAll};
+static const bool s_modelHooksJoined = GFXRegisterResourceHooks(GFX_RES_MODELS, &s_modelHooks);

@@ -185,9 +185,6 @@ int _MFXParse(const char* text, const char* mfxPath, const _MFXGroups& groups); 
 void _MFXParseBody(const std::string& body, MaterialFX* fx, const char* mfxPath);
 void _MFXParseStatement(const char* text, MaterialFX* fx, const char* mfxPath);
 
-// The device meshes are built on and drawn with, or null.
-D9Device* _SceneDevice();
-
 // What drawing instances needs of the camera and the lights: the view frustum,
 // the eye of the camera last applied and the nearest-light choice. Tests may
 // put their own in.

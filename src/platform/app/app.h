@@ -36,6 +36,9 @@ SysWindow* WindowCreatePopup(const char* classAndTitle, SysWndProc proc, void* i
 // Dispatches every waiting message; returns the last one looked at (0: the queue was empty).
 uint32_t WindowPumpMessages();
 void AppShutdown(); // the engine half of the shutdown order
+// One pass of the main loop: messages, device check, clocks, input, the state's update, music,
+// drawing. False when the loop ends, with the exit code set.
+bool AppRunFrame(int* exitCode);
 // The shell's screens: the main font, the loading image and the running transition.
 void AppFreeScreens();
 // A frame's input: the buffered keys, the controller and the actions; releasing F12 toggles

@@ -235,27 +235,32 @@ static void _AppShutdownAll()
     AppTrace("shutdown: done");
 }
 
+bool AppRunFrame(int* exitCode)
+{
+    if (WindowPumpMessages() == SYSMSG_QUIT)
+    {
+        *exitCode = 0; // every quit message of the game is posted with 0
+        return false;
+    }
+    GFXCheckDevice(); // a lost device is reset when it can be; the frame runs on either way
+    if (StartupFlags & FLAG_QUIT) return false;
+    TickUpdate();
+    FrameTimerUpdate();
+    AppUpdateInput();
+    GameStateUpdate();
+    // Music streams are topped up once a frame, after the state's update
+    // (which starts and stops the music) and before the drawing, whose
+    // present may wait for the display.
+    SysAudioUpdate();
+    AppDrawFrame(s_shellFPS);
+    s_shellFPS = FPSUpdate();
+    return true;
+}
+
 static void _AppMainLoop(int* exitCode)
 {
-    for (;;)
+    while (AppRunFrame(exitCode))
     {
-        if (WindowPumpMessages() == SYSMSG_QUIT)
-        {
-            *exitCode = 0; // every quit message of the game is posted with 0
-            break;
-        }
-        GFXCheckDevice(); // a lost device is reset when it can be; the frame runs on either way
-        if (StartupFlags & FLAG_QUIT) break;
-        TickUpdate();
-        FrameTimerUpdate();
-        AppUpdateInput();
-        GameStateUpdate();
-        // Music streams are topped up once a frame, after the state's update
-        // (which starts and stops the music) and before the drawing, whose
-        // present may wait for the display.
-        SysAudioUpdate();
-        AppDrawFrame(s_shellFPS);
-        s_shellFPS = FPSUpdate();
     }
 }
 

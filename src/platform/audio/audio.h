@@ -31,6 +31,9 @@ void KivKivSoundLoad(const char* path); // the sound list file, replacing the li
 // Plays entry n (2D, or 3D at the audio-space vectors, each may be null); the channel or 0.
 uint32_t KivKivSoundPlay(int n, const SysAudioVector* pos, const SysAudioVector* orient,
                          const SysAudioVector* vel);
+// Tests: told of every sound asked for, once it was played (channel 0: nothing played).
+typedef void (*KivKivSoundHook)(int n, const SysAudioVector* pos, uint32_t channel);
+void KivKivSoundSetHook(KivKivSoundHook hook); // null: none
 void KivKivSoundFree();                 // frees every sample and empties the list
 int KivKivSoundCount();                 // entries in the list
 const SoundSlot* KivKivSoundGet(int n); // entry n, or null outside the list

@@ -53,8 +53,15 @@ void KivKivSoundLoad(const char* path)
     IniClose(&ini);
 }
 
-uint32_t KivKivSoundPlay(int n, const SysAudioVector* pos, const SysAudioVector* orient,
-                         const SysAudioVector* vel)
+static KivKivSoundHook s_playHook;
+
+void KivKivSoundSetHook(KivKivSoundHook hook)
+{
+    s_playHook = hook;
+}
+
+static uint32_t _SoundPlay(int n, const SysAudioVector* pos, const SysAudioVector* orient,
+                           const SysAudioVector* vel)
 {
     // Sound numbers come from data and entity code: anything outside the list plays nothing.
     const SoundSlot* slot = KivKivSoundGet(n);
@@ -70,6 +77,14 @@ uint32_t KivKivSoundPlay(int n, const SysAudioVector* pos, const SysAudioVector*
         channel = SysAudioSamplePlay(slot->sample);
         if (!channel) ErrorLogAdd("KivKivSoundPlay", "Unable to play 2D");
     }
+    return channel;
+}
+
+uint32_t KivKivSoundPlay(int n, const SysAudioVector* pos, const SysAudioVector* orient,
+                         const SysAudioVector* vel)
+{
+    uint32_t channel = _SoundPlay(n, pos, orient, vel);
+    if (s_playHook) s_playHook(n, pos, channel);
     return channel;
 }
 

@@ -23,6 +23,11 @@ int FileReadAll(const char* path, std::string& out)
     return ok ? 1 : 0;
 }
 
+float RandRangeF(float a, float b)
+{
+    return a + (float)(SysRand() & 0x7FFF) * 3.0518509e-05f * (b - a);
+}
+
 int RandomInt(int lo, int hi)
 {
     if (hi < lo) return hi; // an empty range would divide by zero

@@ -110,9 +110,8 @@ TEST_F(TransitionTest, UnknownTypesAndFailedStartsGiveNoTransition)
     EXPECT_EQ(TransitionCreate(3, &p), nullptr);
     EXPECT_EQ(TransitionCreate(-1, &p), nullptr);
     EXPECT_EQ(TransitionCreate(0, nullptr), nullptr);
-    GFX2DSetDevice(nullptr); // no device: the quad cannot be made
+    GFXShutdown(); // no device: the quad cannot be made
     EXPECT_EQ(TransitionCreate(0, &p), nullptr);
-    GFX2DSetDevice(dev);
     ScreenTransition* none = nullptr;
     TransitionDestroy(&none);
     TransitionDestroy(nullptr);

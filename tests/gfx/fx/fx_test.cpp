@@ -6,7 +6,7 @@
 #include "gfx/scene/mesh.h"
 #include "gfx/scene/model.h"
 #include "gfx/scene/skeleton.h"
-#include "gfx/scene/scene_device.h"
+#include "support/engine.h"
 #include "support/testing.h"
 #include "sys/files/files.h"
 
@@ -769,7 +769,7 @@ namespace
 class Following : public Effects
 {
 protected:
-    SceneDevice device; // models keep their meshes in the device's buffers
+    TestGraphics device; // models keep their meshes in the device's buffers
     TempDir dir{true};
     Model* tri = nullptr;
     Model* arm = nullptr;

@@ -9,7 +9,7 @@
 #include "gfx/scene/skeleton.h"
 #include "gfx/scene/scene_local.h"
 #include "model_fixtures.h"
-#include "scene_device.h"
+#include "support/engine.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dximage.h"
 
@@ -44,7 +44,7 @@ Ms3dFixture Arm()
 class Instances : public ::testing::Test
 {
 protected:
-    SceneDevice device;
+    TestGraphics device;
     TempDir dir{true};
     FakeClock clock;
     Model* tri = nullptr;
@@ -478,9 +478,9 @@ TEST_F(Instances, DrawingIsCulledByViewAndDistanceAndCarriesTheChildren)
     InstanceSetPosition(child, off, false);
     InstanceAttach(parent, child, -1, false);
     InstanceAnimate(parent);
-    D9RecordClear(device.dev);
+    D9RecordClear(device.Device());
     InstanceRenderAll();
-    const std::vector<D9DrawRecord>& draws = D9RecordDraws(device.dev);
+    const std::vector<D9DrawRecord>& draws = D9RecordDraws(device.Device());
     ASSERT_EQ(draws.size(), 2u); // exactly 1000 units away: drawn, with its child
     EXPECT_EQ(g_lightPicks, 1);  // the child uses its parent's lights
     EXPECT_EQ(draws[0].rs[D9RS_CULLMODE], (uint32_t)D9CULL_CW);
@@ -491,20 +491,20 @@ TEST_F(Instances, DrawingIsCulledByViewAndDistanceAndCarriesTheChildren)
 
     const float farther[3] = {0, 0, -1000.01f};
     InstanceSetPosition(parent, farther, false);
-    D9RecordClear(device.dev);
+    D9RecordClear(device.Device());
     InstanceRenderAll();
-    EXPECT_EQ(D9RecordDraws(device.dev).size(), 0u);
+    EXPECT_EQ(D9RecordDraws(device.Device()).size(), 0u);
     // Out of the view: nothing either; hidden instances are drawn only when asked for.
     InstanceSetPosition(parent, at, false);
     g_frustumOpen = false;
     InstanceRenderAll();
-    EXPECT_EQ(D9RecordDraws(device.dev).size(), 0u);
+    EXPECT_EQ(D9RecordDraws(device.Device()).size(), 0u);
     g_frustumOpen = true;
     InstanceShow(parent, false);
     InstanceRenderAll();
-    EXPECT_EQ(D9RecordDraws(device.dev).size(), 0u);
+    EXPECT_EQ(D9RecordDraws(device.Device()).size(), 0u);
     InstanceRender(parent, false);
-    EXPECT_EQ(D9RecordDraws(device.dev).size(), 2u);
+    EXPECT_EQ(D9RecordDraws(device.Device()).size(), 2u);
     _sceneView = saved;
 }
 

@@ -1,7 +1,7 @@
 #include "gfx/scene/mesh.h"
 #include "gfx/scene/mfx.h"
 #include "gfx/scene/skeleton.h"
-#include "scene_device.h"
+#include "support/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace
 class Meshes : public ::testing::Test
 {
 protected:
-    SceneDevice device;
+    TestGraphics device;
 };
 
 void Fill(Mesh* m, const float (*pos)[3], uint32_t n)
@@ -150,10 +150,11 @@ TEST_F(Meshes, DisplayDrawsEachGroupWithItsMaterialAndEffects)
     MeshMaterial mats[2] = {};
     mats[0].Diffuse.r = 0.5f;
     mats[1].Diffuse.r = 0.25f;
-    device.dev->SetFVF(MESH_FVF);
-    D9RecordClear(device.dev);
+    device.Device()->SetFVF(MESH_FVF);
+    device.Device()->SetRenderState(D9RS_ALPHABLENDENABLE, 0); // the engine's default is on
+    D9RecordClear(device.Device());
     ASSERT_EQ(MeshDisplay(&m, mats, nullptr, 2), 1);
-    const std::vector<D9DrawRecord>& draws = D9RecordDraws(device.dev);
+    const std::vector<D9DrawRecord>& draws = D9RecordDraws(device.Device());
     ASSERT_EQ(draws.size(), 3u);
     const uint32_t prims[3] = {1, 2, 1};
     for (int i = 0; i < 3; i++)
@@ -175,8 +176,8 @@ TEST_F(Meshes, DisplayDrawsEachGroupWithItsMaterialAndEffects)
     D9VertexBuffer* vb = nullptr;
     D9IndexBuffer* ib = nullptr;
     uint32_t off, stride;
-    device.dev->GetStreamSource(0, &vb, &off, &stride);
-    device.dev->GetIndices(&ib);
+    device.Device()->GetStreamSource(0, &vb, &off, &stride);
+    device.Device()->GetIndices(&ib);
     EXPECT_EQ(vb, nullptr);
     EXPECT_EQ(ib, nullptr);
     MeshDestroy(&m);

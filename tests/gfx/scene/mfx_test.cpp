@@ -155,12 +155,12 @@ TEST_F(MFX, StageTexturesResolveBesideTheFileAndHoldOneReference)
     EXPECT_EQ(made[0]->refs, 0);
 }
 
-#include "scene_device.h"
+#include "support/engine.h"
 
 TEST_F(MFX, ApplyAndRestoreLeaveTheDeviceAsItWas)
 {
-    SceneDevice device;
-    D9Device* dev = device.dev;
+    TestGraphics device;
+    D9Device* dev = device.Device();
     dev->SetRenderState(D9RS_SRCBLEND, D9BLEND_SRCALPHA);
     Parse("[body]{render_27=1;render_19=2;render_20=2;texture_1_1=7;texture_0_1=4;"
           "textureimg_2=\"glow.tga\"}");

@@ -5,7 +5,7 @@
 #include "gfx/scene/skeleton.h"
 #include "gfx/scene/scene_local.h"
 #include "model_fixtures.h"
-#include "scene_device.h"
+#include "support/engine.h"
 #include "support/testing.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ std::vector<FakeTexture*> textures;
 class Models : public ::testing::Test
 {
 protected:
-    SceneDevice device;
+    TestGraphics device;
     TempDir dir{true};
     _SceneTextureHooks saved = _sceneTextures;
 

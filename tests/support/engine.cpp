@@ -1,0 +1,154 @@
+#include "support/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "gfx/core/gfx_device.h"
+#include "platform/app/app.h"
+#include "platform/audio/audio.h"
+#include "sys/files/files.h"
+#include "sys/input/sysinput.h"
+#include "sys/window/syswindow.h"
+
+// An overlapped window's frame: its outer size is the client area plus these.
+static const int kFrameW = 8, kFrameH = 27;
+
+static int s_graphicsUsers;
+static SysWindow* s_graphicsWindow;
+static bool s_graphicsReady;
+
+TestGraphics::TestGraphics(const TestGraphicsOptions& o)
+{
+    if (s_graphicsUsers++ > 0) return;
+    m_first = true;
+    D9SetBackend(o.gl ? D9BACKEND_GL : D9BACKEND_RECORD);
+    if (o.gl) D9SetPresentPacing(0);
+    D9DisplayMode desk = {1024, 768, 60, D9FMT_X8R8G8B8};
+    D9DebugSetDesktopMode(&desk);
+    if (o.fullScreen)
+        s_graphicsWindow = SysWindowCreate("test", SYSWS_POPUP, 0, 0, o.fullScreen->width,
+                                           o.fullScreen->height, nullptr);
+    else if (o.popup)
+        s_graphicsWindow = SysWindowCreate("test", SYSWS_POPUP, 0, 0, o.width, o.height, nullptr);
+    else
+        s_graphicsWindow = SysWindowCreate("test", SYSWS_OVERLAPPEDWINDOW, 0, 0, o.width + kFrameW,
+                                           o.height + kFrameH, nullptr);
+    EXPECT_NE(s_graphicsWindow, nullptr);
+    s_graphicsReady = s_graphicsWindow && GFXInit(s_graphicsWindow, o.fullScreen) == 1;
+    EXPECT_TRUE(s_graphicsReady);
+    if (s_graphicsReady && o.lighting) GFXSetLighting(true);
+}
+
+TestGraphics::~TestGraphics()
+{
+    if (--s_graphicsUsers > 0) return;
+    // The modules' own hooks come back first, so that the shutdown frees what they made even
+    // where a test put recording hooks in their place.
+    for (int i = 0; i < GFX_RES_COUNT; ++i) GFXSetResourceHooks(i, nullptr);
+    GFXShutdown();
+    D9DebugRejectBackBuffer(0, 0);
+    D9DebugSetMaxTextureSize(0);
+    if (s_graphicsWindow) SysWindowDestroy(s_graphicsWindow);
+    s_graphicsWindow = nullptr;
+    s_graphicsReady = false;
+}
+
+bool TestGraphics::Ready() const
+{
+    return s_graphicsReady;
+}
+
+D9Device* TestGraphics::Device() const
+{
+    return GFXDevice();
+}
+
+SysWindow* TestGraphics::Window() const
+{
+    return s_graphicsWindow;
+}
+
+static std::vector<SoundRecord> s_sounds;
+
+static void _RecordSound(int n, const SysAudioVector* pos, uint32_t channel)
+{
+    SoundRecord r = {n, pos != nullptr, pos ? *pos : SysAudioVector{0, 0, 0}, channel != 0};
+    s_sounds.push_back(r);
+}
+
+SoundRecorder::SoundRecorder()
+{
+    s_sounds.clear();
+    KivKivSoundSetHook(_RecordSound);
+}
+
+SoundRecorder::~SoundRecorder()
+{
+    KivKivSoundSetHook(nullptr);
+    s_sounds.clear();
+}
+
+const std::vector<SoundRecord>& SoundRecorder::Sounds() const
+{
+    return s_sounds;
+}
+
+int SoundRecorder::Count(int n) const
+{
+    int count = 0;
+    for (const SoundRecord& r : s_sounds) count += r.n == n;
+    return count;
+}
+
+void SoundRecorder::Clear()
+{
+    s_sounds.clear();
+}
+
+TestShell::TestShell(const std::string& config, unsigned seed) : m_dir(true)
+{
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    SysSrand(seed);
+    StartupFlags = 0;
+    std::string cfg = m_dir / "game.cfg";
+    EXPECT_TRUE(WriteFile(cfg, config));
+    SysWindow* window = nullptr;
+    m_ready = KivkivInit(cfg.c_str(), &window, nullptr) == 1;
+    EXPECT_TRUE(m_ready);
+    if (m_ready) SysInputInjectFocus(window, 1);
+}
+
+TestShell::~TestShell()
+{
+    AppFreeScreens();
+    AppShutdown();
+    StartupFlags = 0;
+}
+
+bool TestShell::Ready() const
+{
+    return m_ready;
+}
+
+void TestShell::Key(int code, bool down)
+{
+    SysInputInjectKey(code, down ? 1 : 0);
+}
+
+bool TestShell::Frame(double ms)
+{
+    if (!m_ready) return false;
+    m_clock.AdvanceMs(ms);
+    return AppRunFrame(&m_exitCode);
+}
+
+int TestShell::Frames(int count, double ms)
+{
+    int run = 0;
+    while (run < count && Frame(ms)) ++run;
+    return run;
+}
+
+SysWindow* TestShell::Window() const
+{
+    return MainWindow;
+}

@@ -1,0 +1,85 @@
+// The engine set up for a test, one way for every test that needs it:
+// - TestGraphics: the graphics engine started on the recording device (or on GL for the `gl`
+//   tests) in a hidden window, on a 1024 x 768 desktop, lighting on as the shell leaves it;
+// - SoundRecorder: every numbered sound the game asks for, in order;
+// - TestShell: the whole shell started from a configuration in a fresh folder, run frame by
+//   frame on a clock that stands still until stepped, with the runtime's generator seeded and
+//   keys injected before a frame.
+// Levels to load come from support/mapfixtures.h (compiled ".map" text).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/config.h"
+#include "support/testing.h"
+#include "sys/audio/sysaudio.h"
+#include "sys/d3d/d3d.h"
+
+struct SysWindow;
+
+struct TestGraphicsOptions
+{
+    bool gl = false;                   // a real GL device (the test runs under a display)
+    bool popup = false;                // a plain pop-up window instead of an overlapped one
+    int width = 640, height = 480;     // the window's client area (windowed)
+    const GFXMode* fullScreen = nullptr; // start on this mode instead, in a pop-up window
+    bool lighting = true;              // as the shell turns it on after start-up
+};
+
+// Graphics up for the life of the object. Nested ones share the first; the last one out shuts
+// the graphics engine down.
+class TestGraphics
+{
+public:
+    explicit TestGraphics(const TestGraphicsOptions& options = TestGraphicsOptions());
+    ~TestGraphics();
+    TestGraphics(const TestGraphics&) = delete;
+    TestGraphics& operator=(const TestGraphics&) = delete;
+
+    bool Ready() const; // GFXInit succeeded
+    D9Device* Device() const;
+    SysWindow* Window() const;
+
+private:
+    bool m_first = false;
+};
+
+// Every sound asked for through the sound list while the object lives.
+struct SoundRecord
+{
+    int n;
+    bool positioned; // asked with a position (3D)
+    SysAudioVector pos;
+    bool played; // a channel took it
+};
+class SoundRecorder
+{
+public:
+    SoundRecorder();
+    ~SoundRecorder();
+    const std::vector<SoundRecord>& Sounds() const;
+    int Count(int n) const; // how often sound n was asked for
+    void Clear();
+};
+
+// The shell started in a fresh folder (the test's working directory) with "game.cfg" written
+// from the given text, audio on its "no sound" device, frames stepped one at a time.
+class TestShell
+{
+public:
+    explicit TestShell(const std::string& config = "[audio]\nenable=0\n", unsigned seed = 1);
+    ~TestShell();
+    bool Ready() const;                   // the shell started
+    const TempDir& Dir() const { return m_dir; }
+    void Key(int dikCode, bool down);     // queued for the next frame
+    bool Frame(double ms = 1000.0 / 60);  // one pass of the main loop after ms; false: it ended
+    int Frames(int count, double ms = 1000.0 / 60); // frames run before the loop ended
+    SysWindow* Window() const;
+
+private:
+    TempDir m_dir;
+    FakeClock m_clock;
+    bool m_ready = false;
+    int m_exitCode = 0;
+};
