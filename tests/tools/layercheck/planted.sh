@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The layer check on a small tree with one planted fault of each kind: each is named with its
+# file and line, and a clean tree passes.
+set -u
+check=$1
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mk() { mkdir -p "$(dirname "$tree/$1")"; printf '%s\n' "$2" > "$tree/$1"; }
+mk src/sys/window/syswindow.h '#include <SDL2/SDL.h>'
+mk src/platform/core/ini.h '#pragma once'
+mk src/platform/input/input.h '#include "platform/core/ini.h"'
+mk src/platform/audio/audio.h '#include "platform/core/ini.h"'
+mk src/gfx/core/gfx_device.h '#pragma once'
+mk src/gfx/2d/texture.h '#include "gfx/core/gfx_device.h"'
+mk src/gfx/2d/2d_local.h '#pragma once'
+mk src/gfx/scene/light.h '#include "gfx/2d/texture.h"'
+mk src/script/script.h '#include "platform/core/ini.h"'
+mk src/game/flow/flow.h '#include "gfx/2d/texture.h"'
+mk src/platform/app/app.h '#include "game/flow/flow.h"'
+python3 "$check" "$tree" > "$tree/clean.txt" || { echo "a clean tree failed:"; cat "$tree/clean.txt"; exit 1; }
+
+printf '#pragma once\n#include "game/flow/flow.h"\n' > "$tree/src/platform/core/ini.h"          # upwards
+printf '#include "gfx/2d/texture.h"\n' > "$tree/src/script/script.h"                            # side by side
+printf '#include "gfx/scene/light.h"\n' > "$tree/src/gfx/core/gfx_device.h"                     # up within gfx
+printf '#include "gfx/2d/2d_local.h"\n' > "$tree/src/gfx/scene/light.h"                          # private header
+printf '#include "platform/audio/audio.h"\n' > "$tree/src/platform/input/input.h"                # siblings
+printf '#include "gfx/core/gfx_device.h"\n#include <GL/gl.h>\n' > "$tree/src/gfx/2d/texture.h"  # library
+if python3 "$check" "$tree" > "$tree/out.txt"; then echo "planted faults passed"; cat "$tree/out.txt"; exit 1; fi
+fail=0
+for want in "src/platform/core/ini.h:2:" "src/script/script.h:1:" "src/gfx/core/gfx_device.h:1:" \
+            "src/gfx/scene/light.h:1: gfx/2d/2d_local.h is private" "src/platform/input/input.h:1:" \
+            "src/gfx/2d/texture.h:2: the platform library header <GL/gl.h>"; do
+  grep -qF "$want" "$tree/out.txt" || { echo "not reported: $want"; fail=1; }
+done
+[ $fail -eq 0 ] || cat "$tree/out.txt"
+exit $fail
