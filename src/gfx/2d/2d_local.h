@@ -2,6 +2,25 @@
 #pragma once
 #include "sys/d3d/d3d.h"
 
+class D9XSprite;
+struct Font;
+struct Texture;
+
+// The texture cache.
+Texture* _TextureFind(const char* path); // the cached texture of this path (any case), or null
+D9Result _TextureLoad(Texture* texture);
+
+// Blits: the sprite batch, the blit shader and the two quads.
+int _TextureInitVtxBuff();
+int _TextureVSInit();
+void _TextureFreeVtxBuff();
+D9XSprite* _TextureSprite(); // the shared 2D batch that GFXBeginSprite opens
+
+D9Result _FontInitDevice(Font* font);
+
+// A tile of the screen capture; null outside the grid or when released.
+Texture* _GFXScreenCaptureTile(int row, int column);
+
 
 // Solid pre-transformed shapes (filled rectangles, the fade quad) wind anticlockwise on screen
 // and carry no texture coordinates: while one of these lives, stage 0 has no texture and

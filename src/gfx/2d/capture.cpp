@@ -1,4 +1,5 @@
 // The screen capture: the last presented frame copied into 256 x 256 tiles.
+#include "gfx/2d/capture.h"
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"

@@ -67,4 +67,3 @@ int FontPrintWrapped(Font* font, float left, float top, float right, float botto
                      const char* text);
 void FontInvalidateAll(); // before a device reset: vertex buffers and state blocks go
 void FontRestoreAll();    // after it: they are made again
-D9Result _FontInitDevice(Font* font);

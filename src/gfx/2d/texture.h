@@ -53,14 +53,8 @@ void TextureUnlock(Texture* texture, uint32_t level);
 void TextureDestroyAll();    // graphics shutdown: every cached texture, whatever its count
 void TextureInvalidateAll(); // before a reset: cached textures let go of their device texture
 void TextureRestoreAll();    // after it: they are loaded again from their paths
-Texture* _TextureFind(const char* path);
-D9Result _TextureLoad(Texture* texture);
 
 // ---- Blits ----
-int _TextureInitVtxBuff(); // the sprite batch, the blit shader and the two quads
-int _TextureVSInit();
-void _TextureFreeVtxBuff();
-D9XSprite* _TextureSprite(); // the shared 2D batch that GFXBeginSprite opens
 // 2D, inside the sprite batch; src null: the whole texture; colour null: opaque white.
 int TextureBlt(Texture* texture, float x, float y, const D9WinRect* src, const D9Color* color,
                float angle);

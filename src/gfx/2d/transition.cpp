@@ -1,4 +1,5 @@
 // Screen transitions: the three fades and their dispatch.
+#include "gfx/2d/capture.h"
 #include "gfx/2d/transition.h"
 
 #include "gfx/2d/2d_local.h"

@@ -44,9 +44,3 @@ void TransitionDestroy(ScreenTransition** t); // pointer not cleared
 int bkFadeInOutFunc(ScreenTransition* t, int msg, const void* params, int arg);
 int bkFadeInOutImageFunc(ScreenTransition* t, int msg, const void* params, int arg);
 int bkFadeOutScreenFunc(ScreenTransition* t, int msg, const void* params, int arg);
-
-void GFX_ScreenCaptureInit(int width, int height); // the scratch surface and the tile grid
-void GFX_ScreenCaptureFree();
-void GFX_ScreenCapture(); // the last presented frame into the tiles
-int GFX_ScreenCaptureDraw(const D9Color* color, float angle); // inside the 2D batch
-Texture* _GFXScreenCaptureTile(int row, int column); // null outside the grid or when released

@@ -61,9 +61,6 @@ const D9Caps* GFXGetCaps();           // of the device type in use
 void GFXSetSprite(D9XSprite* sprite); // the shared sprite batch (the blit module owns it)
 D9XSprite* GFXGetSprite();
 
-uint32_t _GFXModeFormat(const GFXMode* mode);  // the display format of its code
-void _GFXSetProjection(int width, int height); // projection and screen-capture grid
-void _GFXSetDefaultStates();
 
 // Modules that hold device resources or live objects join the reset and the shutdown through
 // these slots; each registers its own hooks when the program starts (a module that is not

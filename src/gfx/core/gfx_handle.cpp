@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gfx/core/gfx_handle.h"
+#include "gfx/core/gfx_local.h"
 
 struct _GFXSlot
 {
@@ -91,7 +92,7 @@ void* GFXHandleResolve(const GFXHandle* handle)
     return slot ? slot->object : nullptr;
 }
 
-void _GFXHandleSetObject(const GFXHandle* handle, void* object)
+void GFXHandleSetObject(const GFXHandle* handle, void* object)
 {
     if (_GFXSlot* slot = _GFXLiveSlot(handle)) slot->object = object;
 }

@@ -24,9 +24,7 @@ void* GFXHandleResolve(const GFXHandle* handle); // the object, or null when sta
 int GFXHandleClear();                            // frees every page (shutdown); returns 0
 int GFXHandleLiveCount();                        // slots in use
 int GFXHandlePageCount();                        // pages allocated
-void _GFXHandleSetObject(const GFXHandle* handle, void* object); // a live handle's object moved
-void _GFXHandleAddPage();
-void _GFXHandleGrow();
+void GFXHandleSetObject(const GFXHandle* handle, void* object); // a live handle's object moved
 
 // True exactly for the listed failure codes; the flag and context are not used.
 bool GFXCheckError(D9Result result, int flag, const char* context);

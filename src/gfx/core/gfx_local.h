@@ -23,3 +23,9 @@ extern _GFXState _gfx;
 void _GFXRelease(int slot);
 void _GFXRestore(int slot, int width, int height);
 void _GFXDestroy(int slot);
+
+uint32_t _GFXModeFormat(const GFXMode* mode);  // the display format of its code
+void _GFXSetProjection(int width, int height); // projection and screen-capture grid
+void _GFXSetDefaultStates();
+void _GFXHandleAddPage();
+void _GFXHandleGrow();

@@ -13,7 +13,7 @@ static int s_max = LIGHT_MAX;
 // Handles follow their lights when the array moves or is reordered.
 static void _LightRepoint()
 {
-    for (Light& l : s_lights) _GFXHandleSetObject(&l.handle, &l);
+    for (Light& l : s_lights) GFXHandleSetObject(&l.handle, &l);
 }
 
 void LightAdd(GFXHandle* out, const D9Light* light)

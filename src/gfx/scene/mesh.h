@@ -70,7 +70,6 @@ int MeshDisplay(Mesh* m, const MeshMaterial* materials, Texture** textures, uint
 int MeshLerpFrames(const Mesh* a, const Mesh* b, float t, Mesh* target); // positions only; 1/0
 int MeshSkin(Mesh* m, const JointPose* poses, uint32_t poseCount); // posed from the system copy
 int MeshBackupVtx(Mesh* m);                                        // buffer -> system copy; 1/0
-void _MeshTransformVertex(const MeshVertex* src, const Mat4* m, MeshVertex* out);
 void MeshComputeBounds(Mesh* m, ModelBounds* out); // nothing written when it cannot be read
 // Bounds of a vertex array (count above 0); false and nothing written for none.
 bool MeshBoundsOf(const MeshVertex* v, uint32_t count, ModelBounds* out);

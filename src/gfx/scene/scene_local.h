@@ -195,3 +195,6 @@ struct _SceneView
     void (*selectLights)(const float pos[3]);                   // nearest lights for an object
 };
 extern _SceneView _sceneView;
+
+// One vertex through a joint matrix: position and normal.
+void _MeshTransformVertex(const MeshVertex* src, const Mat4* m, MeshVertex* out);

@@ -54,7 +54,6 @@ intptr_t SetupDialogRun();
 intptr_t SetupDlgProc(SysDialog* dlg, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
 void CmdLineParse(const char* cmdLine);             // options into StartupFlags and MapArgPath
-void _CmdLineOption(const char* piece, void* user); // one option of the command line
 void UserFolderCreate();                            // "KivKivQuorbel" and its "Save" in Documents
 void UserConfigPath(std::string& out);              // the per-user "game.cfg"
 void UserSavePath(std::string& out);                // the profiles folder

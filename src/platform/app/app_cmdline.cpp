@@ -1,4 +1,5 @@
 #include "platform/app/app.h"
+#include "platform/app/app_local.h"
 #include "platform/core/parse.h"
 #include "sys/files/files.h"
 

@@ -58,8 +58,6 @@ bool INPXJoystickAnyButtonReleased(const INPXJoystick* joystick);
 bool INPXJoystickAnyDirReleased(const INPXJoystick* joystick);
 void INPXJoystickClear(INPXJoystick* joystick); // every button and direction idle
 
-bool _INPXCheck(int32_t result, int flag, const char* tag); // true when result is a failure
-
 // The ten actions the game asks for; the names are those of the "game.cfg" keys.
 enum InputAction
 {

@@ -1,6 +1,7 @@
 // The 2D module drawn on GL and read back: blits on their pixels, a line of
 // text in the main font, a fade across frames and the screen capture. With
 // KK_FRAME_DIR set, the frames are saved there as PNG files to look at.
+#include "gfx/2d/capture.h"
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"

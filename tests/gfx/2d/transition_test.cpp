@@ -1,3 +1,4 @@
+#include "gfx/2d/capture.h"
 #include "gfx/2d/transition.h"
 #include "gfx2d_fixture.h"
 #include "support/testing.h"

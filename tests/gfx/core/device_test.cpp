@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gfx/core/gfx_device.h"
+#include "gfx/core/gfx_local.h"
 #include "gfx/core/gfx_handle.h"
 #include "gfx/scene/light.h"
 #include "gfx_recording.h"

@@ -564,7 +564,9 @@ TEST_F(EngineInstances, CameraLightsAndTexturesAreTheEnginesOwn)
     Texture* tex = m->textures[0];
     ASSERT_NE(tex, nullptr);
     const std::string path = tex->name;
-    EXPECT_EQ(_TextureFind(path.c_str()), tex);
+    Texture* again = TextureCreate(0, path.c_str(), false, 0); // the cached one, shared
+    EXPECT_EQ(again, tex);
+    TextureRelease(&again);
     ModelInstance* inst = InstanceCreate(0, m, 0, 0, 0, 0, nullptr);
     ASSERT_NE(inst, nullptr);
     EXPECT_EQ(tex->extraRefs, 1); // the model's and the instance's
@@ -598,5 +600,9 @@ TEST_F(EngineInstances, CameraLightsAndTexturesAreTheEnginesOwn)
     // The last reference to the image goes with the instance.
     InstanceRelease(&inst);
     EXPECT_EQ(ModelCount(), 0);
-    EXPECT_EQ(_TextureFind(path.c_str()), nullptr);
+    // Not cached any more: asking for it again loads a texture of its own.
+    Texture* fresh = TextureCreate(0, path.c_str(), false, 0);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->extraRefs, 0);
+    TextureRelease(&fresh);
 }

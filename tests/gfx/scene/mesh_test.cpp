@@ -1,5 +1,6 @@
 #include "gfx/scene/mesh.h"
 #include "gfx/scene/mfx.h"
+#include "gfx/scene/scene_local.h"
 #include "gfx/scene/skeleton.h"
 #include "support/engine.h"
 

@@ -1,6 +1,7 @@
 #include "platform/app/app.h"
 #include "platform/core/ini.h"
 #include "platform/input/input.h"
+#include "platform/input/inpx_local.h"
 #include "support/testing.h"
 #include "sys/window/syswindow.h"
 
