@@ -33,8 +33,8 @@ int GameStateUpdate();       // the current state's update; 1 when there is none
 int GameStateDraw();         // the current state's draw; 1 when there is none
 int GameStateLeave();        // the current state's leave (shutdown); 1 when there is none
 
-void TransitionSet(
-    ScreenTransition* transition); // ends the running transition, installs this (or none)
+// Ends the running transition, installs this (or none)
+void TransitionSet(ScreenTransition* transition);
 ScreenTransition* TransitionGet(); // the running transition, null when none
 void TransitionUpdate(); // each frame after the state's draw: steps and draws it, ends it when done
 

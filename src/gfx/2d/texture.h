@@ -47,8 +47,9 @@ Texture* TextureAddRef(Texture* texture);
 void TextureSet(Texture* texture, uint32_t stage); // null: no texture on the stage
 uint32_t TextureGetWidth(const Texture* texture);
 uint32_t TextureGetHeight(const Texture* texture);
+// 1 with pitch and bits, 0 when the lock fails
 int TextureLock(Texture* texture, uint32_t level, const D9WinRect* rect, uint32_t flags, int* pitch,
-                uint8_t** bits); // 1 with pitch and bits, 0 when the lock fails
+                uint8_t** bits);
 void TextureUnlock(Texture* texture, uint32_t level);
 void TextureDestroyAll();    // graphics shutdown: every cached texture, whatever its count
 void TextureInvalidateAll(); // before a reset: cached textures let go of their device texture

@@ -19,7 +19,6 @@ class D9XSprite;
 
 #define GFX_DRAW_DISTANCE 1000.0f // the far plane: nothing farther from the eye is drawn
 
-
 struct GFXSize
 {
     int32_t width, height;
@@ -35,11 +34,11 @@ extern D9Matrix GFXViewProj;           // projection, or view x projection once 
 extern uint32_t GFXFlags;              // GFXF_*
 extern D9XMatrixStack* GFXMatrixStack; // model instances' hierarchical transforms
 
-int GFXInit(SysWindow* window,
-            const GFXMode* mode); // 1 when ready; null mode: windowed at the client size
-int GFXShutdown();                // releases everything of the graphics engine; 0
-bool GFXCheckDevice();            // true while the device stays lost; resets it when it can be
-int GFXReset(); // release, Reset, rebuild; 1, or 0 when it failed (see gfx_device.cpp)
+// 1 when ready; null mode: windowed at the client size
+int GFXInit(SysWindow* window, const GFXMode* mode);
+int GFXShutdown();     // releases everything of the graphics engine; 0
+bool GFXCheckDevice(); // true while the device stays lost; resets it when it can be
+int GFXReset();        // release, Reset, rebuild; 1, or 0 when it failed (see gfx_device.cpp)
 int GFXChangeMode(const GFXMode* mode); // full screen: the new mode through GFXReset; windowed: 1
 void GFXGetMode(GFXMode* out);          // the current mode
 GFXSize GFXGetScreenSize();             // the current width and height
@@ -60,7 +59,6 @@ D9Direct3D* GFXDirect3D();
 const D9Caps* GFXGetCaps();           // of the device type in use
 void GFXSetSprite(D9XSprite* sprite); // the shared sprite batch (the blit module owns it)
 D9XSprite* GFXGetSprite();
-
 
 // Modules that hold device resources or live objects join the reset and the shutdown through
 // these slots; each registers its own hooks when the program starts (a module that is not

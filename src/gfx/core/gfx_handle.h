@@ -15,11 +15,11 @@ struct GFXHandle
 // Index 0 with every serial bit set: serials start at 2, so it never resolves.
 inline constexpr GFXHandle GFX_NULL_HANDLE = {0, ~0ull};
 
-void GFXHandleAlloc(void* object,
-                    GFXHandle* out); // takes the lowest free slot of the first non-full page
+// Takes the lowest free slot of the first non-full page
+void GFXHandleAlloc(void* object, GFXHandle* out);
 void GFXHandleFree(const GFXHandle* handle); // frees its slot; a stale or free handle is ignored
-void* GFXHandleGet(uint32_t index,
-                   uint64_t* outSerial);         // the slot's object while in use, else null
+// The slot's object while in use, else null
+void* GFXHandleGet(uint32_t index, uint64_t* outSerial);
 void* GFXHandleResolve(const GFXHandle* handle); // the object, or null when stale
 int GFXHandleClear();                            // frees every page (shutdown); returns 0
 int GFXHandleLiveCount();                        // slots in use

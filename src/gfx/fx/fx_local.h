@@ -47,8 +47,8 @@ void _FXBlendBegin();                        // the additive state every effect 
 void _FXBlendEnd();                          // the normal drawing state again
 ModelInstance* FXGetAttached(FX* fx);        // the followed instance while its handle resolves
 void FXGetAttachPos(FX* fx, ModelInstance* inst, float out[3]); // at the joint, or the origin
-bool FXCallUser(FX* fx, const float start[3], const float end[3], float* fraction,
-                float normal[3]); // the collision callback's answer; false without one
+// The collision callback's answer; false without one
+bool FXCallUser(FX* fx, const float start[3], const float end[3], float* fraction, float normal[3]);
 // The point the effect follows this update; false when it follows nothing.
 bool _FXFollowPoint(FX* fx, D9Vector3* out);
 // Where a joint of the followed instance is this update; false when it follows nothing.

@@ -24,8 +24,8 @@ struct Camera
 Camera* CameraCreate(const D9Vector3* eye, int yaw, int pitch, int roll); // null when out of memory
 void CameraDestroy(Camera** camera); // the caller's pointer is not cleared
 void CameraTurn(Camera* camera, int dyaw, int dpitch, int droll);
-void CameraSetPosition(Camera* camera,
-                       const D9Vector3* eye); // moves, keeping the direction; null: eye kept
+// Moves, keeping the direction; null: eye kept
+void CameraSetPosition(Camera* camera, const D9Vector3* eye);
 const D9Vector3* CameraSetTarget(Camera* camera, const D9Vector3* target); // null: target kept
 void CameraGetPosition(const Camera* camera, D9Vector3* out);
 void CameraApply(Camera* camera);
@@ -39,9 +39,9 @@ float CameraCos(int degrees);
 void FrustumBuild(); // the planes from the device's view and projection
 // False when all eight corners lie on or behind one plane.
 bool FrustumTestBox(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
-int FrustumClassifyBox(float minX, float minY, float minZ, float maxX, float maxY,
-                       float maxZ); // 0 out, 1 in, 2 both
-struct FrustumPlane                 // a point p is in front when a p.x + b p.y + c p.z + d > 0
+// 0 out, 1 in, 2 both
+int FrustumClassifyBox(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
+struct FrustumPlane // a point p is in front when a p.x + b p.y + c p.z + d > 0
 {
     float a, b, c, d;
 };

@@ -48,8 +48,9 @@ struct ModelInstance
 };
 
 // Creation and lifetime.
+// Appended to the visible list; null when it cannot be made
 ModelInstance* InstanceCreate(int user, Model* model, float x, float y, float z, int flag,
-                              const char* animFile); // appended to the visible list; null
+                              const char* animFile);
 ModelInstance* InstanceClone(ModelInstance* src, int user, float x, float y, float z); // + children
 ModelInstance* InstanceAddRef(ModelInstance* inst); // +1 reference; returns it
 void InstanceRelease(ModelInstance** inst);         // -1, or unlinked and destroyed; pointer kept

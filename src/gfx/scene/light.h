@@ -14,11 +14,11 @@ struct Light
     float key; // squared distance to the last selected position; -1 for directional lights
 };
 
-void LightAdd(GFXHandle* out,
-              const D9Light* light); // a copy joins the array; out: its handle or the null handle
-void LightSelect(
-    const float position[3]); // enables the directional and the nearest other lights here
-void LightSetMax(int n);      // values above 8 are ignored
+// A copy joins the array; out: its handle or the null handle
+void LightAdd(GFXHandle* out, const D9Light* light);
+// Enables the directional and the nearest other lights here
+void LightSelect(const float position[3]);
+void LightSetMax(int n); // values above 8 are ignored
 int LightGetMax();
 int LightCount();
 const Light* LightGet(int i); // in the order of the last selection

@@ -39,9 +39,10 @@ struct JointPose
     float offset[3];
 };
 
+// Fills j; 0 when the keys cannot be had
 int JointInit(Joint* j, const char* name, int parent, const float rotation[3],
-              const float position[3], int frameCount); // fills j; 0 when the keys cannot be had
-void JointFree(Joint* j);                               // frees the keys, zeroes the definition
+              const float position[3], int frameCount);
+void JointFree(Joint* j); // frees the keys, zeroes the definition
 int JointFind(const Joint* joints, uint32_t count, const char* name); // exact name, or -1
 void JointPoseInit(JointPose* pose, const Joint* j);                  // the bind pose, no offset
 void JointGetPos(const JointPose* poses, int index, float out[3]);    // joint origin in model space

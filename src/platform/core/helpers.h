@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-int FileReadAll(const char* path,
-                std::string& out); // the whole file, bytes as they are; 0 when unreadable
-int RandomInt(int lo, int hi);     // lo..hi from the runtime's generator
+// The whole file, bytes as they are; 0 when unreadable
+int FileReadAll(const char* path, std::string& out);
+int RandomInt(int lo, int hi);                          // lo..hi from the runtime's generator
 void FlagsSet(uint32_t* flags, uint32_t mask, bool on); // sets or clears the mask bits

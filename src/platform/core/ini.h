@@ -33,16 +33,16 @@ IniFile* IniOpen(const char* path);
 // Frees the object; the caller's pointer is left as it was.
 void IniClose(IniFile** ini);
 bool IniHasSection(const IniFile* ini, const char* section); // a section of that name exists
-bool IniHasKey(const IniFile* ini, const char* section,
-               const char* key); // some such section holds key
+// Some such section holds key
+bool IniHasKey(const IniFile* ini, const char* section, const char* key);
 // The first match's value; false (out untouched) when there is none.
 bool IniGetString(const IniFile* ini, const char* section, const char* key, std::string& out);
 // The same into a buffer of size characters, cut to fit and always terminated.
 bool IniGetString(const IniFile* ini, const char* section, const char* key, char* out, size_t size);
-int IniGetInt(const IniFile* ini, const char* section,
-              const char* key); // "%d" of the value; -1 when missing
-float IniGetFloat(const IniFile* ini, const char* section,
-                  const char* key); // "%f" of the value; -1.0 when missing
+// "%d" of the value; -1 when missing
+int IniGetInt(const IniFile* ini, const char* section, const char* key);
+// "%f" of the value; -1.0 when missing
+float IniGetFloat(const IniFile* ini, const char* section, const char* key);
 // Replaces the first match in the first section of that name, else appends; 1. Memory only.
 int IniSetString(IniFile* ini, const char* section, const char* key, const char* value);
 void IniSetInt(IniFile* ini, const char* section, const char* key, int value); // the value as "%d"

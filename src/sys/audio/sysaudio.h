@@ -102,8 +102,8 @@ int SysAudioSetGlobalVolumes(int music, int sample, int stream);
 int SysAudioGetGlobalVolumes(int* music, int* sample, int* stream); // 100 each until set
 // Metres per unit, rolloff and Doppler factors; a negative value leaves one unchanged.
 int SysAudioSet3DFactors(float distance, float rolloff, float doppler);
-int SysAudioSetEAXParameters(int environment, float mix, float decay,
-                             float damping); // accepted, no reverb
+// Accepted, no reverb
+int SysAudioSetEAXParameters(int environment, float mix, float decay, float damping);
 // The listener; a null vector leaves that part unchanged.
 int SysAudioSet3DPosition(const SysAudioVector* pos, const SysAudioVector* vel,
                           const SysAudioVector* front, const SysAudioVector* top);
@@ -116,16 +116,16 @@ int SysAudioSampleGetInfo(uint32_t sample, SysAudioSampleInfo* info);
 int SysAudioSampleSetInfo(uint32_t sample, const SysAudioSampleInfo* info); // distances <= 0 stay
 int SysAudioSampleFree(uint32_t sample);                                    // stops its playbacks
 uint32_t SysAudioSamplePlay(uint32_t sample); // channel or 0; a 3D sample plays at the origin
+// Plays in 3D at pos (each vector may be null); the channel, or 0
 uint32_t SysAudioSamplePlay3D(uint32_t sample, const SysAudioVector* pos,
-                              const SysAudioVector* orient,
-                              const SysAudioVector* vel); // channel or 0
+                              const SysAudioVector* orient, const SysAudioVector* vel);
 
 // Channels (also sample and stream handles where it makes sense).
 int SysAudioChannelSet3DPosition(uint32_t channel, const SysAudioVector* pos,
                                  const SysAudioVector* orient, const SysAudioVector* vel);
 int SysAudioChannelStop(uint32_t handle); // a channel, every playback of a sample, or a stream
-int SysAudioChannelIsActive(
-    uint32_t handle); // SYSAUDIO_ACTIVE_*; a sample: playing when any playback is
+// SYSAUDIO_ACTIVE_*; a sample: playing when any playback is
+int SysAudioChannelIsActive(uint32_t handle);
 
 // Music streams from files.
 uint32_t SysAudioStreamCreateFile(const char* path, uint32_t flags); // stream or 0

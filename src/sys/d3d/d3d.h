@@ -340,8 +340,9 @@ public:
     D9Result GetRenderTargetData(D9Surface* renderTarget, D9Surface* dest); // back buffer into dest
     D9Result GetFrontBufferData(uint32_t swapChain, D9Surface* dest);       // last frame, A8R8G8B8
 
+    // A levels count of 0 makes the full chain
     D9Result CreateTexture(uint32_t w, uint32_t h, uint32_t levels, uint32_t usage, uint32_t format,
-                           uint32_t pool, D9Texture** out, void* shared); // levels 0: full chain
+                           uint32_t pool, D9Texture** out, void* shared);
     D9Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
                                 D9VertexBuffer** out, void* shared);
     D9Result CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
@@ -480,9 +481,9 @@ struct D9PlainDraw
     uint32_t minIndex, numVertices, startIndex, primitiveCount;
 };
 struct D9PlainGL;
+// Null off the GL backend or for other formats
 D9PlainGL* D9PlainGLCreate(D9Device* device, D9VertexBuffer* vb, D9IndexBuffer* ib,
-                           D9Texture* const* textures,
-                           uint32_t count); // null off the GL backend or for other formats
+                           D9Texture* const* textures, uint32_t count);
 void D9PlainGLDraw(D9PlainGL* plain, const D9Matrix* view, const D9Matrix* proj,
                    const D9PlainDraw* draws, uint32_t count);
 void D9PlainGLDestroy(D9PlainGL* plain);

@@ -39,8 +39,8 @@ D9Vector3* D9XVec3Cross(D9Vector3* out, const D9Vector3* a, const D9Vector3* b);
 D9Vector3* D9XVec3Add(D9Vector3* out, const D9Vector3* a, const D9Vector3* b);
 D9Vector3* D9XVec3Subtract(D9Vector3* out, const D9Vector3* a, const D9Vector3* b);
 D9Vector3* D9XVec3Scale(D9Vector3* out, const D9Vector3* v, float s);
-D9Vector3* D9XVec3Lerp(D9Vector3* out, const D9Vector3* a, const D9Vector3* b,
-                       float s); // a + s (b - a)
+// out := a + s (b - a)
+D9Vector3* D9XVec3Lerp(D9Vector3* out, const D9Vector3* a, const D9Vector3* b, float s);
 D9Vector3* D9XVec3Minimize(D9Vector3* out, const D9Vector3* a, const D9Vector3* b);
 D9Vector3* D9XVec3Maximize(D9Vector3* out, const D9Vector3* a, const D9Vector3* b);
 D9Vector3* D9XVec3Normalize(D9Vector3* out, const D9Vector3* v); // the zero vector stays zero

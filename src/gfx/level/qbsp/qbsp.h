@@ -29,8 +29,9 @@ static_assert(sizeof(HitRecord) == 36);
 // Called once per entity block of the map, in file order, with the text between its braces.
 typedef int (*QBSPEntityCallback)(const char* block, QBSP* level, void* user);
 
+// The level, or null when it cannot be loaded
 QBSP* QBSPLoad(const char* path, const char* textureFolder, QBSPEntityCallback callback,
-               void* user);                     // the level, or null when it cannot be loaded
+               void* user);
 void QBSPDestroy(QBSP** level);                 // frees the level; the caller's pointer stays
 int QBSPRender(QBSP* level, Camera* camera);    // brush models, then the world seen from the camera
 void QBSPUseVertexColors(QBSP* level, bool on); // vertex colours (on) or lightmaps (off)
