@@ -1,6 +1,7 @@
 // BitmapFont: the glyph texture, its layout and the drawing of strings.
 #include "gfx/2d/font.h"
 
+#include "sys/d3dx/d3dxsprite.h"
 #include "sys/glyphs/glyphs.h"
 
 #include <cmath>
@@ -184,16 +185,7 @@ static void _FontStates(D9Device* dev, D9Texture* texture, int flags, bool blend
     dev->SetRenderState(D9RS_INDEXEDVERTEXBLENDENABLE, 0);
     dev->SetRenderState(D9RS_FOGENABLE, 0);
     dev->SetRenderState(D9RS_COLORWRITEENABLE, 0xF);
-    dev->SetTextureStageState(0, D9TSS_COLOROP, D9TOP_MODULATE);
-    dev->SetTextureStageState(0, D9TSS_COLORARG1, D9TA_TEXTURE);
-    dev->SetTextureStageState(0, D9TSS_COLORARG2, D9TA_DIFFUSE);
-    dev->SetTextureStageState(0, D9TSS_ALPHAOP, D9TOP_MODULATE);
-    dev->SetTextureStageState(0, D9TSS_ALPHAARG1, D9TA_TEXTURE);
-    dev->SetTextureStageState(0, D9TSS_ALPHAARG2, D9TA_DIFFUSE);
-    dev->SetTextureStageState(0, D9TSS_TEXCOORDINDEX, 0);
-    dev->SetTextureStageState(0, D9TSS_TEXTURETRANSFORMFLAGS, D9TTFF_DISABLE);
-    dev->SetTextureStageState(1, D9TSS_COLOROP, D9TOP_DISABLE);
-    dev->SetTextureStageState(1, D9TSS_ALPHAOP, D9TOP_DISABLE);
+    D9XSetTextured2DStages(dev);
     dev->SetSamplerState(0, D9SAMP_MINFILTER, D9TEXF_POINT);
     dev->SetSamplerState(0, D9SAMP_MAGFILTER, D9TEXF_POINT);
     dev->SetSamplerState(0, D9SAMP_MIPFILTER, D9TEXF_NONE);

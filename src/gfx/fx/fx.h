@@ -33,6 +33,7 @@ enum FXType
 #define FXF_KILL 0x4     // finishing: no new particles, ends with its last one
 #define FXF_KEEP 0x8     // switched off: finishes, then waits dormant
 #define FXF_DORMANT 0x10 // finished and waiting for FXEnable (true)
+#define FX_MAX_PARTICLES 65536 // a burst, debris or bolt asking for more is not made
 
 // A reference to a running effect; stale (resolving to nothing) once it has ended.
 struct FXHandle

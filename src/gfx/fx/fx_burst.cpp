@@ -12,14 +12,8 @@ static int _fxBurstInit(FX* fx, FXBurstData* d, const FXBurstParams* p)
     d->centre = _fxVec(p->centre);
     _FXFollowPoint(fx, &d->centre); // read once, here only
     size_t count = p->count > 0 ? (size_t)p->count : 0;
-    try
-    {
-        d->particles.reserve(count);
-    }
-    catch (const std::exception&)
-    {
-        return 0; // a count beyond memory
-    }
+    if (count > FX_MAX_PARTICLES) return 0;
+    d->particles.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
         D9Vector3 v = _fxRandDir();

@@ -25,14 +25,8 @@ static int _fxDebrisInit(FX* fx, FXDebrisData* d, const FXDebrisParams* p)
     d->accel = _fxVec(p->accel);
     TimerInit(&d->timer, p->duration);
     size_t count = p->count > 0 ? (size_t)p->count : 0;
-    try
-    {
-        d->pieces.reserve(count);
-    }
-    catch (const std::exception&)
-    {
-        return 0; // a count beyond memory
-    }
+    if (count > FX_MAX_PARTICLES) return 0;
+    d->pieces.reserve(count);
     D9Vector3 boxMin = _fxVec(p->boxMin), boxMax = _fxVec(p->boxMax);
     for (size_t i = 0; i < count; ++i)
     {

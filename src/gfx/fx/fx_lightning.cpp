@@ -30,14 +30,8 @@ static int _fxLightningInit(FX* fx, FXLightningData* d, const FXLightningParams*
     TimerInit(&d->fade, p->fadeTime);
     d->origin = {0, 0, 0};
     _FXFollowPoint(fx, &d->origin);
-    try
-    {
-        d->points.resize(p->pointCount);
-    }
-    catch (const std::exception&)
-    {
-        return 0; // a count beyond memory
-    }
+    if (p->pointCount > FX_MAX_PARTICLES) return 0;
+    d->points.resize(p->pointCount);
     for (size_t i = 0; i < d->points.size(); ++i)
     {
         _FXBoltPoint& pt = d->points[i];

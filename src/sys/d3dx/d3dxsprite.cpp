@@ -70,16 +70,7 @@ static void _D9XSpriteStates(D9Device* dev)
         {D9RS_SRGBWRITEENABLE, 0},
     };
     for (const auto& s : rs) dev->SetRenderState(s[0], s[1]);
-    dev->SetTextureStageState(0, D9TSS_COLOROP, D9TOP_MODULATE);
-    dev->SetTextureStageState(0, D9TSS_COLORARG1, D9TA_TEXTURE);
-    dev->SetTextureStageState(0, D9TSS_COLORARG2, D9TA_DIFFUSE);
-    dev->SetTextureStageState(0, D9TSS_ALPHAOP, D9TOP_MODULATE);
-    dev->SetTextureStageState(0, D9TSS_ALPHAARG1, D9TA_TEXTURE);
-    dev->SetTextureStageState(0, D9TSS_ALPHAARG2, D9TA_DIFFUSE);
-    dev->SetTextureStageState(0, D9TSS_TEXCOORDINDEX, 0);
-    dev->SetTextureStageState(0, D9TSS_TEXTURETRANSFORMFLAGS, D9TTFF_DISABLE);
-    dev->SetTextureStageState(1, D9TSS_COLOROP, D9TOP_DISABLE);
-    dev->SetTextureStageState(1, D9TSS_ALPHAOP, D9TOP_DISABLE);
+    D9XSetTextured2DStages(dev);
     dev->SetSamplerState(0, D9SAMP_ADDRESSU, D9TADDRESS_CLAMP);
     dev->SetSamplerState(0, D9SAMP_ADDRESSV, D9TADDRESS_CLAMP);
     dev->SetSamplerState(0, D9SAMP_MAGFILTER, D9TEXF_LINEAR);
@@ -228,4 +219,19 @@ D9Result D9XCreateSprite(D9Device* device, D9XSprite** out)
     }
     *out = s;
     return D9_OK;
+}
+
+void D9XSetTextured2DStages(D9Device* dev)
+{
+    if (!dev) return;
+    dev->SetTextureStageState(0, D9TSS_COLOROP, D9TOP_MODULATE);
+    dev->SetTextureStageState(0, D9TSS_COLORARG1, D9TA_TEXTURE);
+    dev->SetTextureStageState(0, D9TSS_COLORARG2, D9TA_DIFFUSE);
+    dev->SetTextureStageState(0, D9TSS_ALPHAOP, D9TOP_MODULATE);
+    dev->SetTextureStageState(0, D9TSS_ALPHAARG1, D9TA_TEXTURE);
+    dev->SetTextureStageState(0, D9TSS_ALPHAARG2, D9TA_DIFFUSE);
+    dev->SetTextureStageState(0, D9TSS_TEXCOORDINDEX, 0);
+    dev->SetTextureStageState(0, D9TSS_TEXTURETRANSFORMFLAGS, D9TTFF_DISABLE);
+    dev->SetTextureStageState(1, D9TSS_COLOROP, D9TOP_DISABLE);
+    dev->SetTextureStageState(1, D9TSS_ALPHAOP, D9TOP_DISABLE);
 }

@@ -366,6 +366,26 @@ TEST_F(Effects, BurstTakesNoNegativeCount)
     EXPECT_TRUE(Data<FXBurstData>(h)->particles.empty());
 }
 
+TEST_F(Effects, CountsBeyondTheParticleBoundMakeNoEffect)
+{
+    for (int count : {FX_MAX_PARTICLES, FX_MAX_PARTICLES + 1, 0x7FFFFFFF})
+    {
+        SCOPED_TRACE(count);
+        bool made = count <= FX_MAX_PARTICLES;
+        FXBurstParams burst = {};
+        burst.count = count;
+        burst.duration = 100;
+        FXHandle b = FXCreate(FX_BURST, &burst, -1, nullptr, -1, nullptr);
+        EXPECT_EQ(FXExists(b), made);
+        FXLightningParams bolt = Bolt((uint32_t)count);
+        FXHandle l = FXCreate(FX_LIGHTNING, &bolt, -1, nullptr, -1, nullptr);
+        EXPECT_EQ(FXExists(l), made);
+        FXDestroyAll();
+    }
+    FXLightningParams bolt = Bolt(0xFFFFFFFFu);
+    EXPECT_FALSE(FXExists(FXCreate(FX_LIGHTNING, &bolt, -1, nullptr, -1, nullptr)));
+}
+
 // ---- Pulse ----
 
 TEST_F(Effects, PulseFadesInAndOutWhileItsSizeSwings)
