@@ -12,6 +12,24 @@
 // An overlapped window's frame: its outer size is the client area plus these.
 static const int kFrameW = 8, kFrameH = 27;
 
+static void _ShutDownGraphics()
+{
+    // The modules' own hooks come back first, so that the shutdown frees what they made even
+    // where a test put recording hooks in their place.
+    for (int i = 0; i < GFX_RES_COUNT; ++i) GFXSetResourceHooks(i, nullptr);
+    GFXShutdown();
+    D9DebugRejectBackBuffer(0, 0);
+    D9DebugSetMaxTextureSize(0);
+}
+
+static void _UseBackend(bool gl)
+{
+    D9SetBackend(gl ? D9BACKEND_GL : D9BACKEND_RECORD);
+    if (gl) D9SetPresentPacing(0);
+    D9DisplayMode desk = {1024, 768, 60, D9FMT_X8R8G8B8};
+    D9DebugSetDesktopMode(&desk);
+}
+
 static int s_graphicsUsers;
 static SysWindow* s_graphicsWindow;
 static bool s_graphicsReady;
@@ -20,10 +38,7 @@ TestGraphics::TestGraphics(const TestGraphicsOptions& o)
 {
     if (s_graphicsUsers++ > 0) return;
     m_first = true;
-    D9SetBackend(o.gl ? D9BACKEND_GL : D9BACKEND_RECORD);
-    if (o.gl) D9SetPresentPacing(0);
-    D9DisplayMode desk = {1024, 768, 60, D9FMT_X8R8G8B8};
-    D9DebugSetDesktopMode(&desk);
+    _UseBackend(o.gl);
     if (o.fullScreen)
         s_graphicsWindow = SysWindowCreate("test", SYSWS_POPUP, 0, 0, o.fullScreen->width,
                                            o.fullScreen->height, nullptr);
@@ -41,12 +56,7 @@ TestGraphics::TestGraphics(const TestGraphicsOptions& o)
 TestGraphics::~TestGraphics()
 {
     if (--s_graphicsUsers > 0) return;
-    // The modules' own hooks come back first, so that the shutdown frees what they made even
-    // where a test put recording hooks in their place.
-    for (int i = 0; i < GFX_RES_COUNT; ++i) GFXSetResourceHooks(i, nullptr);
-    GFXShutdown();
-    D9DebugRejectBackBuffer(0, 0);
-    D9DebugSetMaxTextureSize(0);
+    _ShutDownGraphics();
     if (s_graphicsWindow) SysWindowDestroy(s_graphicsWindow);
     s_graphicsWindow = nullptr;
     s_graphicsReady = false;
@@ -151,4 +161,26 @@ int TestShell::Frames(int count, double ms)
 SysWindow* TestShell::Window() const
 {
     return MainWindow;
+}
+
+void GFXRecordingTest::SetUp()
+{
+    _UseBackend(false);
+    window = SysWindowCreate("gfx test", SYSWS_OVERLAPPEDWINDOW, 0, 0, 640 + kFrameW,
+                             480 + kFrameH, nullptr);
+    ASSERT_NE(window, nullptr);
+}
+
+void GFXRecordingTest::TearDown()
+{
+    _ShutDownGraphics();
+    SysWindowDestroy(window);
+    window = nullptr;
+}
+
+uint32_t GFXRecordingTest::RS(uint32_t code)
+{
+    uint32_t v = 0xDEADBEEF;
+    GFXDevice()->GetRenderState(code, &v);
+    return v;
 }

@@ -5,9 +5,12 @@
 // - TestShell: the whole shell started from a configuration in a fresh folder, run frame by
 //   frame on a clock that stands still until stepped, with the runtime's generator seeded and
 //   keys injected before a frame.
+// - GFXRecordingTest: for the tests of graphics start-up itself, the recording backend and the
+//   hidden window ready, GFXInit left to the test.
 // Levels to load come from support/mapfixtures.h (compiled ".map" text).
 #pragma once
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -82,4 +85,16 @@ private:
     FakeClock m_clock;
     bool m_ready = false;
     int m_exitCode = 0;
+};
+
+// The recording backend, a 1024 x 768 desktop and a hidden window whose client area is
+// 640 x 480; the test starts the graphics engine itself, and it is shut down after the test.
+class GFXRecordingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    uint32_t RS(uint32_t code); // a render state of the device as it stands
+
+    SysWindow* window = nullptr;
 };

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "../core/gfx_recording.h"
+#include "support/engine.h"
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"

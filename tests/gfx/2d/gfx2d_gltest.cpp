@@ -9,7 +9,10 @@
 #include "support/gl_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dx.h"
+#include "support/engine.h"
 #include "sys/window/syswindow.h"
+
+#include <memory>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,11 +33,11 @@ class Gfx2DGLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        D9SetBackend(D9BACKEND_GL);
-        D9SetPresentPacing(0);
-        window = SysWindowCreate("2d gl test", SYSWS_OVERLAPPEDWINDOW, 0, 0, 648, 507, nullptr);
-        ASSERT_NE(window, nullptr);
-        ASSERT_EQ(GFXInit(window, nullptr), 1);
+        TestGraphicsOptions o;
+        o.gl = true;
+        o.lighting = false;
+        graphics = std::make_unique<TestGraphics>(o);
+        ASSERT_TRUE(graphics->Ready());
         dev = GFXDevice();
         size = GFXGetScreenSize();
         ASSERT_EQ(size.width, 640);
@@ -45,8 +48,7 @@ protected:
     void TearDown() override
     {
         shot.Detach();
-        GFXShutdown();
-        if (window) SysWindowDestroy(window);
+        graphics.reset();
     }
 
     // The back buffer (or the last presented frame) as 0xRRGGBB.
@@ -57,7 +59,7 @@ protected:
 
     void Clear(D9Color c) { GFXClear(0, nullptr, c); }
 
-    SysWindow* window = nullptr;
+    std::unique_ptr<TestGraphics> graphics;
     D9Device* dev = nullptr;
     GLReadback shot;
     GFXSize size = {0, 0};

@@ -8,7 +8,7 @@
 #include "gfx/core/gfx_local.h"
 #include "gfx/core/gfx_handle.h"
 #include "gfx/scene/light.h"
-#include "gfx_recording.h"
+#include "support/engine.h"
 #include "sys/d3dx/d3dx.h"
 
 namespace

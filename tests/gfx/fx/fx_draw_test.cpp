@@ -1,7 +1,8 @@
 // Drawing the effects on the recording device: the additive state around them,
 // one billboard per particle, the expanding quad, culling and texture references.
 #include "gfx/2d/texture.h"
-#include "gfx/core/gfx_recording.h"
+#include "gfx/core/gfx_device.h"
+#include "support/engine.h"
 #include "gfx/fx/fx_local.h"
 #include "gfx/level/camera.h"
 #include "gfx/scene/light.h"

@@ -17,7 +17,10 @@
 #include "support/gl_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dxmath.h"
+#include "support/engine.h"
 #include "sys/window/syswindow.h"
+
+#include <memory>
 
 namespace
 {
@@ -32,7 +35,7 @@ class EffectsFrame : public ::testing::Test
 {
 protected:
     FakeClock clock{0};
-    SysWindow* window = nullptr;
+    std::unique_ptr<TestGraphics> graphics;
     Texture* faces[6] = {};
     Texture* spark = nullptr;
     Camera* cam = nullptr;
@@ -41,11 +44,12 @@ protected:
 
     void SetUp() override
     {
-        D9SetBackend(D9BACKEND_GL);
-        D9SetPresentPacing(0);
-        window = SysWindowCreate("effects", SYSWS_POPUP, 0, 0, kW, kH, nullptr);
-        ASSERT_NE(window, nullptr);
-        ASSERT_EQ(GFXInit(window, nullptr), 1);
+        TestGraphicsOptions o;
+        o.gl = o.popup = true;
+        o.width = kW, o.height = kH;
+        o.lighting = false;
+        graphics = std::make_unique<TestGraphics>(o);
+        ASSERT_TRUE(graphics->Ready());
         shot.Attach(GFXDevice(), kW, kH);
         ASSERT_NE(shot.shot, nullptr);
         // Dark sky faces, a colour each, so that additive effects show over them.
@@ -78,8 +82,7 @@ protected:
         TextureRelease(&spark);
         CameraDestroy(&cam);
         shot.Detach();
-        GFXShutdown();
-        SysWindowDestroy(window);
+        graphics.reset();
     }
 
     // One frame as the world draws it: camera, sky, (level and models), effects.

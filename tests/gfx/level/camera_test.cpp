@@ -1,7 +1,8 @@
 // The camera and the frustum, on the recording device.
 #include <cmath>
 
-#include "../core/gfx_recording.h"
+#include "gfx/core/gfx_device.h"
+#include "support/engine.h"
 #include "gfx/level/camera.h"
 #include "sys/d3dx/d3dx.h"
 

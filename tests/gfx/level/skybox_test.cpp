@@ -1,7 +1,8 @@
 // The sky box on the recording device: six inward faces drawn around the
 // camera without depth, and every state it touches put back.
 #include "gfx/2d/texture.h"
-#include "gfx/core/gfx_recording.h"
+#include "gfx/core/gfx_device.h"
+#include "support/engine.h"
 #include "gfx/level/camera.h"
 #include "gfx/level/skybox/skybox.h"
 #include "gfx/scene/light.h"

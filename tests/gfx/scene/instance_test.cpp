@@ -1,5 +1,6 @@
 #include "gfx/2d/texture.h"
-#include "gfx/core/gfx_recording.h"
+#include "gfx/core/gfx_device.h"
+#include "support/engine.h"
 #include "gfx/level/camera.h"
 #include "gfx/scene/light.h"
 #include "gfx/scene/instance.h"

@@ -1,7 +1,8 @@
 // The light array and the nearest-light choice, on the recording device.
 #include <cstring>
 
-#include "../core/gfx_recording.h"
+#include "gfx/core/gfx_device.h"
+#include "support/engine.h"
 #include "gfx/scene/light.h"
 
 namespace

@@ -22,7 +22,10 @@
 #include "support/gl_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dxmath.h"
+#include "support/engine.h"
 #include "sys/window/syswindow.h"
+
+#include <memory>
 
 namespace
 {
@@ -78,18 +81,18 @@ class ModelsFrame : public ::testing::Test
 protected:
     FakeClock clock{0};
     TempDir dir;
-    SysWindow* window = nullptr;
+    std::unique_ptr<TestGraphics> graphics;
     Camera* cam = nullptr;
     GLReadback back;
     std::vector<uint32_t> px;
 
     void SetUp() override
     {
-        D9SetBackend(D9BACKEND_GL);
-        D9SetPresentPacing(0);
-        window = SysWindowCreate("models", SYSWS_POPUP, 0, 0, kW, kH, nullptr);
-        ASSERT_NE(window, nullptr);
-        ASSERT_EQ(GFXInit(window, nullptr), 1);
+        TestGraphicsOptions o;
+        o.gl = o.popup = true;
+        o.width = kW, o.height = kH;
+        graphics = std::make_unique<TestGraphics>(o);
+        ASSERT_TRUE(graphics->Ready());
         back.Attach(GFXDevice(), kW, kH);
         // As the game starts: lighting on, a dim ambient light, at most three lights an object.
         GFXSetLighting(true);
@@ -101,8 +104,7 @@ protected:
     {
         CameraDestroy(&cam);
         back.Detach();
-        GFXShutdown(); // instances, models, lights and textures with it
-        SysWindowDestroy(window);
+        graphics.reset(); // instances, models, lights and textures with it
     }
 
     // A white light shining from the viewer into the scene, along -z.
