@@ -1,8 +1,16 @@
 // ".anm" files: the animation states of an instance.
 #include "gfx/scene/scene_local.h"
+#include "platform/core/errorlog.h"
 #include "platform/core/helpers.h"
 
 #include <string>
+
+static int _AnimRefuse(const char* path, const char* why, std::vector<AnimState>& out)
+{
+    out.clear();
+    ErrorLogAdd("AnimLoad", (std::string(why) + ": " + path).c_str());
+    return 0;
+}
 
 int _AnimRead(const char* path, uint32_t frameLimit, std::vector<AnimState>& out)
 {
@@ -15,7 +23,8 @@ int _AnimRead(const char* path, uint32_t frameLimit, std::vector<AnimState>& out
     _SceneScan(&s, "delay=%d\n", &delay); // optional; its value is not used
     _SceneScan(&s, "numStates=%d\n", &count);
     // A file without states gives an instance that can never be animated: refuse it.
-    if (count <= 0 || count > ANIM_MAXSTATES) return 0;
+    if (count <= 0 || count > ANIM_MAXSTATES)
+        return _AnimRefuse(path, "Animation states missing or out of range", out);
     out.assign((size_t)count, AnimState{});
     for (AnimState& st : out)
     {
@@ -23,11 +32,11 @@ int _AnimRead(const char* path, uint32_t frameLimit, std::vector<AnimState>& out
         float duration = 0.0f;
         // A line that does not match leaves what it did not reach at zero.
         _SceneScan(&s, "s=%d e=%d d=%f\n", &first, &last, &duration);
-        if (frameLimit > 0 && (first < 0 || last < 0 || first >= frameLimit || last >= frameLimit))
-        {
-            out.clear();
-            return 0; // a frame the model does not have
-        }
+        // The scanner saturates huge numbers: bound them before the frame count is
+        // worked out, also for a still model whose frames are never shown.
+        uint32_t limit = frameLimit > 0 ? frameLimit : ANIM_MAXFRAMES;
+        if (first < 0 || last < 0 || first >= limit || last >= limit)
+            return _AnimRefuse(path, "Animation frames out of range", out);
         st.first = (int32_t)first;
         st.last = (int32_t)last;
         st.duration = duration;

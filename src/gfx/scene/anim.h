@@ -11,4 +11,5 @@ struct AnimState
     float duration; // ms, as read
 };
 
-#define ANIM_MAXSTATES 4096 // more states than any model has: the file is taken as corrupt
+#define ANIM_MAXSTATES 4096      // more states than any model has: the file is taken as corrupt
+#define ANIM_MAXFRAMES (1 << 24) // frame numbers of a model without frames stay below this

@@ -19,8 +19,9 @@
 // stored; the cursor moves past what was consumed.
 int _SceneScan(const char** cursor, const char* fmt, ...);
 
-// The states of an ".anm" file. With frameLimit above 0 every first and last
-// frame must lie below it. 0 when the file cannot be read or is refused.
+// The states of an ".anm" file. Every first and last frame must lie below
+// frameLimit, or below ANIM_MAXFRAMES when it is 0. 0 when the file cannot be
+// read, or, with a log entry, when it is refused.
 int _AnimRead(const char* path, uint32_t frameLimit, std::vector<AnimState>& out);
 
 // Little-endian reader over a file image; any read past the end sets ok false.

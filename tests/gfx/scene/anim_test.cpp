@@ -1,4 +1,5 @@
 #include "gfx/scene/scene_local.h"
+#include "platform/core/errorlog.h"
 #include "support/testing.h"
 
 #include <gtest/gtest.h>
@@ -57,17 +58,33 @@ TEST(AnimFile, RefusesFilesWithoutUsableStates)
         // Frames the model does not have.
         {"numStates=2\ns=0 e=9 d=100\ns=9 e=10 d=100\n", 10},
         {"numStates=1\ns=-1 e=3 d=100\n", 10},
+        // Numbers far beyond any frame, with or without frames: refused before the
+        // frame count of the state is worked out.
+        {"numStates=1\ns=-99999999999999999999 e=9 d=100\n", 0},
+        {"numStates=1\ns=-99999999999999999999 e=9 d=100\n", 10},
+        {"numStates=1\ns=0 e=99999999999999999999 d=100\n", 0},
+        {"numStates=2\ns=0 e=3 d=100\ns=0 e=4294967296 d=100\n", 0},
+        {"numStates=1\ns=-1 e=3 d=100\n", 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         WriteFile(dir / "a.anm", c.text);
+        ErrorLogClear();
         std::vector<AnimState> got;
         EXPECT_EQ(_AnimRead((dir / "a.anm").c_str(), c.frames, got), 0);
         EXPECT_TRUE(got.empty());
+        ASSERT_EQ(ErrorLogCount(), 1);
+        EXPECT_STREQ(ErrorLogContext(0), "AnimLoad");
     }
+    ErrorLogClear();
     std::vector<AnimState> got;
     EXPECT_EQ(_AnimRead((dir / "missing.anm").c_str(), 0, got), 0);
+    EXPECT_EQ(ErrorLogCount(), 0) << "a missing file is not logged";
+    // A model without frames takes any frame numbers below the bound.
+    WriteFile(dir / "a.anm", "numStates=1\ns=0 e=100000 d=100\n");
+    ASSERT_EQ(_AnimRead((dir / "a.anm").c_str(), 0, got), 1);
+    EXPECT_EQ(got[0].last, 100000);
     // The same frames are fine for a model that has them.
     WriteFile(dir / "a.anm", "numStates=1\ns=0 e=10 d=100\n");
     EXPECT_EQ(_AnimRead((dir / "a.anm").c_str(), 11, got), 1);
