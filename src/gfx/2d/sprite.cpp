@@ -5,6 +5,20 @@
 #include "gfx/2d/texture.h"
 #include "platform/core/errorlog.h"
 
+// Whether every frame rectangle of the sheet, corners included, lies within
+// SPRITE_MAX_COORD of the texture's corner: worked out before any rectangle is.
+static bool _SpriteSheetFits(int frameCount, int frameWidth, int frameHeight, int perRow,
+                             GFXPoint origin)
+{
+    if (frameWidth > SPRITE_MAX_SIZE || frameHeight > SPRITE_MAX_SIZE) return false;
+    int64_t cols = perRow < frameCount ? perRow : frameCount;
+    int64_t rows = (frameCount - 1) / perRow + 1;
+    int64_t right = (int64_t)origin.x + cols * frameWidth;
+    int64_t bottom = (int64_t)origin.y + rows * frameHeight;
+    return origin.x >= -SPRITE_MAX_COORD && origin.y >= -SPRITE_MAX_COORD &&
+           right <= SPRITE_MAX_COORD && bottom <= SPRITE_MAX_COORD;
+}
+
 Sprite* SpriteCreate(Texture* texture, int frameCount, int frameWidth, int frameHeight,
                      double delayMs, int perRow, const GFXPoint* origin, int stateCount,
                      const int states[][3])
@@ -20,15 +34,23 @@ Sprite* SpriteCreate(Texture* texture, int frameCount, int frameWidth, int frame
         ErrorLogAdd("SpriteCreate", "Sprite sizes, counts or states out of range");
         return nullptr;
     }
+    if (perRow < 1) perRow = (int)TextureGetWidth(texture) / frameWidth;
+    if (perRow < 1) perRow = 1; // a texture narrower than one frame
+    GFXPoint at = origin ? *origin : GFXPoint{0, 0};
+    if (!_SpriteSheetFits(frameCount, frameWidth, frameHeight, perRow, at))
+    {
+        // The frame rectangles would not fit in their coordinates.
+        ErrorLogAdd("SpriteCreate", "Sprite frames reach beyond any texture");
+        return nullptr;
+    }
     Sprite* s = new Sprite{};
     s->texture = TextureAddRef(texture);
     s->frameCount = frameCount;
     s->stateCount = stateCount;
     s->frameWidth = frameWidth;
     s->frameHeight = frameHeight;
-    s->perRow = perRow >= 1 ? perRow : (int)TextureGetWidth(texture) / frameWidth;
-    if (s->perRow < 1) s->perRow = 1; // a texture narrower than one frame
-    s->origin = origin ? *origin : GFXPoint{0, 0};
+    s->perRow = perRow;
+    s->origin = at;
     TimerInit(&s->timer, delayMs);
     s->frames.resize(frameCount);
     for (int i = 0; i < frameCount; i++)

@@ -4,6 +4,7 @@
 #include "platform/core/errorlog.h"
 #include "sys/files/files.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -15,29 +16,44 @@ static int _SpriteRefuse(FILE* f, const char* path, const char* why)
     return 0;
 }
 
+// One "%ld" number of a line, which must fit an int: the runtime's "%d" would
+// wrap a longer one into something that looks sound.
+static bool _SpriteFits(long v, int* out)
+{
+    if (v < INT_MIN || v > INT_MAX) return false;
+    *out = (int)v;
+    return true;
+}
+
 int _SpriteReadFile(const char* path, SpriteFileInfo* out)
 {
     FILE* f = SysFileOpen(path, "rt");
     if (!f) return 0;
-    int states = 0;
-    if (fscanf(f, "framesize x=%d y=%d\n", &out->frameWidth, &out->frameHeight) != 2 ||
-        fscanf(f, "aniDelay=%d\n", &out->delay) != 1 ||
-        fscanf(f, "numFrames=%d\n", &out->frameCount) != 1 ||
-        fscanf(f, "numStates=%d\n", &states) != 1)
+    long w = 0, h = 0, delay = 0, frames = 0, states = 0;
+    if (fscanf(f, "framesize x=%ld y=%ld\n", &w, &h) != 2 ||
+        fscanf(f, "aniDelay=%ld\n", &delay) != 1 || fscanf(f, "numFrames=%ld\n", &frames) != 1 ||
+        fscanf(f, "numStates=%ld\n", &states) != 1)
         return _SpriteRefuse(f, path, "Malformed sprite file");
-    // A zero frame size would divide the sheet's width; counts drive allocations.
-    if (out->frameWidth < 1 || out->frameHeight < 1 || out->frameCount < 1 ||
+    if (!_SpriteFits(w, &out->frameWidth) || !_SpriteFits(h, &out->frameHeight) ||
+        !_SpriteFits(delay, &out->delay) || !_SpriteFits(frames, &out->frameCount))
+        return _SpriteRefuse(f, path, "Sprite sizes or counts out of range");
+    // A zero frame size would divide the sheet's width; counts drive allocations; the
+    // frame rectangles must fit in their coordinates.
+    if (out->frameWidth < 1 || out->frameHeight < 1 || out->frameWidth > SPRITE_MAX_SIZE ||
+        out->frameHeight > SPRITE_MAX_SIZE || out->frameCount < 1 ||
         out->frameCount > SPRITE_MAX_FRAMES || states < 1 || states > SPRITE_MAX_STATES)
         return _SpriteRefuse(f, path, "Sprite sizes or counts out of range");
     out->first.resize(states);
     out->last.resize(states);
-    for (int i = 0; i < states; i++)
+    for (long i = 0; i < states; i++)
     {
-        if (fscanf(f, "State first=%d last=%d\n", &out->first[i], &out->last[i]) != 2)
+        long first = 0, last = 0;
+        if (fscanf(f, "State first=%ld last=%ld\n", &first, &last) != 2)
             return _SpriteRefuse(f, path, "Malformed sprite file");
-        if (out->first[i] < 0 || out->first[i] >= out->frameCount || out->last[i] < 0 ||
-            out->last[i] >= out->frameCount)
+        if (first < 0 || first >= out->frameCount || last < 0 || last >= out->frameCount)
             return _SpriteRefuse(f, path, "Sprite state outside its frames");
+        out->first[i] = (int)first;
+        out->last[i] = (int)last;
     }
     fclose(f);
     return 1;

@@ -4,6 +4,8 @@
 
 #define SPRITE_MAX_FRAMES 65536
 #define SPRITE_MAX_STATES 65536
+#define SPRITE_MAX_SIZE 65536      // texels of one frame across or down: more than any texture
+#define SPRITE_MAX_COORD (1 << 28) // frame corners stay this close to the texture's corner
 
 struct SpriteFileInfo
 {
@@ -14,6 +16,6 @@ struct SpriteFileInfo
 };
 
 // Reads a ".spr" file. 0 when it cannot be opened, or, with a log entry, when a line
-// is missing or malformed, a size or count is out of range, or a state names a frame
-// outside the sheet.
+// is missing or malformed, a number does not fit, a size or count is out of range,
+// or a state names a frame outside the sheet.
 int _SpriteReadFile(const char* path, SpriteFileInfo* out);

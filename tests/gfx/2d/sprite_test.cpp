@@ -66,6 +66,16 @@ TEST(SpriteFile, RefusesBadFilesWithALogEntry)
                               "State first=0 last=0\n"},
         {"lines out of order", "aniDelay=100\nframesize x=64 y=32\nnumFrames=10\nnumStates=1\n"
                                "State first=0 last=0\n"},
+        // Frames whose rectangles would overflow their coordinates, and numbers that
+        // would wrap into sound-looking ones.
+        {"frame taller than any texture", "framesize x=300 y=2147483647\naniDelay=100\n"
+                                          "numFrames=2\nnumStates=1\nState first=0 last=1\n"},
+        {"frame width that wraps to 64", "framesize x=4294967360 y=32\naniDelay=100\n"
+                                         "numFrames=2\nnumStates=1\nState first=0 last=1\n"},
+        {"frame count that wraps to 10", head.substr(0, head.find("numFrames")) +
+                                             "numFrames=4294967306\nnumStates=1\n"
+                                             "State first=0 last=1\n"},
+        {"last frame that wraps to 1", head + "numStates=1\nState first=0 last=4294967297\n"},
     };
     for (const Case& k : cases)
     {
@@ -213,6 +223,17 @@ TEST_F(SpriteSheetTest, SheetsThatWouldReadOutsideTheirFramesAreRefused)
     EXPECT_EQ(SpriteCreate(tex, 0, 64, 64, 100, -1, nullptr, 1, good), nullptr);
     EXPECT_EQ(ErrorLogCount(), 5);
     EXPECT_EQ(SpriteCreate(nullptr, 8, 64, 64, 100, -1, nullptr, 1, good), nullptr);
+    EXPECT_EQ(tex->extraRefs, 0);
+    // Rectangles that would overflow their coordinates: the size alone, frames down one
+    // column, frames along one row, or an origin near the end of the range.
+    const int two[1][3] = {{0, 1, 0}};
+    const GFXPoint farOrigin = {2147483000, 0}, negOrigin = {-2147483000, 0};
+    EXPECT_EQ(SpriteCreate(tex, 2, 300, 2147483647, 100, -1, nullptr, 1, two), nullptr);
+    EXPECT_EQ(SpriteCreate(tex, 2, 64, 65536, 100, 1, &farOrigin, 1, two), nullptr);
+    EXPECT_EQ(SpriteCreate(tex, 65536, 65536, 1, 100, 65536, nullptr, 1, good), nullptr);
+    EXPECT_EQ(SpriteCreate(tex, 8, 64, 64, 100, -1, &farOrigin, 1, good), nullptr);
+    EXPECT_EQ(SpriteCreate(tex, 8, 64, 64, 100, -1, &negOrigin, 1, good), nullptr);
+    EXPECT_EQ(ErrorLogCount(), 10);
     EXPECT_EQ(tex->extraRefs, 0);
     // Frames wider than the texture still make one frame per row.
     Sprite* wide = SpriteCreate(tex, 2, 300, 64, 100, -1, nullptr, 1, (const int[1][3]){{0, 1, 0}});
