@@ -3,6 +3,8 @@
 #include "mapc_local.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,12 +207,38 @@ struct Parser
         return true;
     }
 
+    // A point of a brush side: it must lie inside the world, or its plane's
+    // distance could not be held.
     bool Point(Vec3d* p)
     {
         if (!Expect("(")) return false;
         for (int i = 0; i < 3; i++)
+        {
             if (!Number(&(*p)[i])) return false;
+            if (std::fabs((*p)[i]) > MAPC_WORLD)
+            {
+                c->Error(tok.Line(), "coordinate %g lies outside the world (%g to %g)", (*p)[i],
+                         -MAPC_WORLD, MAPC_WORLD);
+                return false;
+            }
+        }
         return Expect(")");
+    }
+
+    // One of a side's optional content flags, surface flags and value: a whole
+    // 32-bit number, written signed or unsigned.
+    bool SideNumber(int32_t* out)
+    {
+        double v;
+        int line = tok.Line();
+        if (!Number(&v)) return false;
+        if (v != std::floor(v) || v < (double)INT32_MIN || v > (double)UINT32_MAX)
+        {
+            c->Error(line, "content or surface number %g is not a whole 32-bit number", v);
+            return false;
+        }
+        *out = (int32_t)(uint32_t)(int64_t)v;
+        return true;
     }
 
     void TextureSize(const std::string& name, int* w, int* h)
@@ -283,10 +311,10 @@ struct Parser
             _StandardAxes(n, rot, scale, shift, &ti);
         }
         // Optional content flags, surface flags and value.
-        double extra[3];
+        int32_t extra[3];
         int extras = 0;
         while (extras < 3 && tok.Peek(&t) && !t.quoted && t.text != "(" && t.text != "}")
-            if (!Number(&extra[extras++])) return false;
+            if (!SideNumber(&extra[extras++])) return false;
 
         const char* base = _LastComponent(ti.name);
         for (const char* special : kNoFaceNames)
@@ -299,8 +327,8 @@ struct Parser
         if (strcasecmp(base, "clip") == 0 || strcasecmp(base, "playerclip") == 0 ||
             strcasecmp(base, "weapclip") == 0)
             ti.contents = BSP_CONTENTS_PLAYERCLIP;
-        if (extras >= 1) ti.contents = (int)extra[0];
-        if (extras >= 2) ti.surfaceFlags = (int)extra[1];
+        if (extras >= 1) ti.contents = extra[0];
+        if (extras >= 2) ti.surfaceFlags = extra[1];
         if (ti.surfaceFlags & BSP_SURF_NODRAW) ti.drawn = false;
 
         Vec3d n = Cross(p[2] - p[0], p[1] - p[0]);
@@ -310,8 +338,14 @@ struct Parser
             return true;
         }
         n = Normalize(n);
+        double dist = Dot(n, p[0]);
+        if (!std::isfinite(dist) || std::fabs(dist) > 2 * MAPC_WORLD)
+        {
+            c->Error(line, "brush side plane lies outside the world");
+            return false;
+        }
         BrushSide side;
-        side.plane = c->planes.Find(n, Dot(n, p[0]));
+        side.plane = c->planes.Find(n, dist);
         side.texinfo = (int)c->texinfos.size();
         c->texinfos.push_back(ti);
         brush->sides.push_back(side);
@@ -457,6 +491,31 @@ struct Parser
     }
 };
 
+// The numbers of a light that the lighting works with: a place inside the
+// world and a finite colour. A light without an origin is left out later.
+void _CheckLightNumbers(Compile* c, const MapEntity& e)
+{
+    const char* cls = e.Get("classname");
+    if (!cls || strcasecmp(cls, "light") != 0) return;
+    Vec3d v;
+    const char* origin = e.Get("origin");
+    if (origin && sscanf(origin, "%lf %lf %lf", &v.x, &v.y, &v.z) == 3)
+        for (int i = 0; i < 3; i++)
+            if (!(std::fabs(v[i]) <= MAPC_WORLD))
+            {
+                c->Error(e.line, "light origin \"%s\" lies outside the world", origin);
+                return;
+            }
+    const char* color = e.Get("_color");
+    if (color && sscanf(color, "%lf %lf %lf", &v.x, &v.y, &v.z) == 3)
+        for (int i = 0; i < 3; i++)
+            if (!std::isfinite(v[i]))
+            {
+                c->Error(e.line, "light colour \"%s\" is not a colour", color);
+                return;
+            }
+}
+
 } // namespace
 
 void MapTexCoords(const TexInfo& t, Vec3d p, double* s, double* t2)
@@ -507,5 +566,7 @@ int MapParse(Compile* c, const std::string& text)
         c->Error(c->entities[0].line, "the first entity must be the worldspawn");
         return 0;
     }
+    if (c->options->lighting)
+        for (const MapEntity& e : c->entities) _CheckLightNumbers(c, e);
     return c->errors == 0;
 }

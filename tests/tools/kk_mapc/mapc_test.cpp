@@ -377,6 +377,71 @@ TEST(MapCompile, BadTextIsRefusedWithItsLine)
     }
 }
 
+// Numbers that do not fit the world or the file's 32-bit fields refuse the map at
+// their line, before anything is worked out from them.
+TEST(MapCompile, NumbersOutsideTheWorldOrTheirFieldsAreRefusedWithTheirLine)
+{
+    const std::string head = "{\n\"classname\" \"worldspawn\"\n{\n";
+    const std::string side = "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) t 0 0 0 1 1";
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {head + "( 0 0 1e30 ) ( 0 1 0 ) ( 0 0 1 ) t 0 0 0 1 1\n}\n}\n",
+         "line 4: error: coordinate 1e+30 lies outside the world"},
+        {head + "( 1e200 0 0 ) ( 1e200 1 0 ) ( 1e200 0 1 ) t 0 0 0 1 1\n}\n}\n",
+         "line 4: error: coordinate 1e+200 lies outside the world"},
+        {head + "( 0 0 0 ) ( 0 1 0 ) ( 0 0 -65537 ) t 0 0 0 1 1\n}\n}\n",
+         "line 4: error: coordinate -65537 lies outside the world"},
+        {head + side + " 1e30 0 0\n}\n}\n",
+         "line 4: error: content or surface number 1e+30 is not a whole 32-bit number"},
+        {head + side + " 0 -1e10 0\n}\n}\n",
+         "line 4: error: content or surface number -1e+10 is not a whole 32-bit number"},
+        {head + side + "\n" + side + " 0 0 4294967296\n}\n}\n",
+         "line 5: error: content or surface number 4.29497e+09 is not a whole 32-bit number"},
+        {head + side + " 1.5 0 0\n}\n}\n", "line 4: error: content or surface number 1.5"},
+        {head + "}\n}\n{\n\"classname\" \"light\"\n\"origin\" \"nan 0 0\"\n}\n",
+         "line 6: error: light origin \"nan 0 0\" lies outside the world"},
+        {head + "}\n}\n{\n\"classname\" \"light\"\n\"origin\" \"0 1e30 0\"\n}\n",
+         "line 6: error: light origin \"0 1e30 0\" lies outside the world"},
+        {head +
+             "}\n}\n{\n\"classname\" \"light\"\n\"origin\" \"0 0 0\"\n\"_color\" \"1 nan 1\"\n}\n",
+         "line 6: error: light colour \"1 nan 1\" is not a colour"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> out;
+        std::string log;
+        MapCompileOptions o;
+        EXPECT_EQ(0, MapCompile(c.text, o, &out, &log)) << c.text;
+        EXPECT_NE(std::string::npos, log.find(c.message)) << c.text << "\n" << log;
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+// The edges of the ranges still compile: a wall at the world's edge, and bit 31 of the
+// contents written signed or unsigned.
+TEST(MapCompile, NumbersAtTheEdgesOfTheirRangesAreKept)
+{
+    std::string map = MapEntityText(MapKey("classname", "worldspawn"),
+                                    MapRoomBrushes(0, 0, 0, 256, 256, 128) +
+                                        MapBrushBox(65000, 0, 0, 65536, 64, 64));
+    for (const char* extras : {" 2147483649 0 0", " -2147483647 0 0"})
+    {
+        std::string m = map;
+        // The first side of the first brush carries the numbers.
+        size_t eol = m.find(" 0 0 0 1 1\n");
+        ASSERT_NE(std::string::npos, eol);
+        m.insert(eol + strlen(" 0 0 0 1 1"), extras);
+        Bsp b = Compile(m, false);
+        bool found = false;
+        for (const BSPFileTexture& t : b.Lump<BSPFileTexture>(BSP_LUMP_TEXTURES))
+            found = found || t.contentFlags == (int32_t)0x80000001u;
+        EXPECT_TRUE(found) << extras;
+    }
+}
+
 TEST(MapCompile, PatchesAreSkippedWithAWarning)
 {
     std::string map =
