@@ -100,7 +100,8 @@ const char* ScriptArgGetText(const ScriptArgs* args, int i)
 }
 
 // Scripts come with maps, and maps are shared: a "file" variable may write only
-// inside the game's working folder, never at an absolute path or above it.
+// inside the game's working folder, never at an absolute path or above it. This
+// judges the text; the folder it leads to is judged again when the file is made.
 static bool _ScriptFilePathIsInside(const char* path)
 {
     if (path[0] == '/' || path[0] == '\\') return false;
@@ -147,8 +148,15 @@ static int _ScriptFileType(void*, ScriptVariable* var, int op, void* p)
                 ErrorLogAdd("Script File Outside Game Folder", path);
                 break;
             }
-            fd->file = SysFileOpen(path, "w");
+            // Links and other names could still lead outside, and a named pipe
+            // would hold the game up: the folder is judged once resolved.
+            int refused = 0;
+            fd->file = SysFileCreateInside(".", path, &refused);
             fd->open = fd->file != nullptr;
+            if (refused == SYSFILE_REFUSED_OUTSIDE)
+                ErrorLogAdd("Script File Outside Game Folder", path);
+            else if (refused)
+                ErrorLogAdd("Script File Not A Plain File", path);
             break;
         }
         case SCRIPT_TYPEOP_EVAL:

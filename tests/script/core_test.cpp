@@ -2,7 +2,10 @@
 #include "sys/files/files.h"
 
 #include <cmath>
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ScriptCoreTest = ScriptTest;
 
@@ -213,6 +216,75 @@ TEST_F(ScriptCoreTest, FilesAreWrittenOnlyInsideTheGameFolder)
     Destroy(s);
     EXPECT_EQ(ErrorLogCount(), 0);
     EXPECT_EQ(ReadFile(work / "Main/in.txt"), "4\n");
+}
+
+// Links and special files in the game folder: a path that reads as inside may still
+// lead out, or hold the game up.
+TEST_F(ScriptCoreTest, FilesAreNotWrittenThroughLinksOrIntoSpecialFiles)
+{
+    TempDir outside;
+    TempDir work(true);
+    WriteFile(outside / "secret.txt", "keep\n");
+    WriteFile(work / "Main/keep", "");
+    ASSERT_EQ(symlink(outside.path().c_str(), (work / "away").c_str()), 0);
+    ASSERT_EQ(symlink("..", (work / "Main/up").c_str()), 0);
+    ASSERT_EQ(link((outside / "secret.txt").c_str(), (work / "other.txt").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "target.txt").c_str(), (work / "last.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo((work / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((work / "readpipe").c_str(), 0600), 0);
+    int reader = open((work / "readpipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const struct
+    {
+        const char* path;
+        const char* context;
+    } cases[] = {
+        {"away\\esc.txt", "Script File Outside Game Folder"},         // a link to a folder outside
+        {"Main\\up\\..\\esc.txt", "Script File Outside Game Folder"}, // ".." after a link inside
+        {"other.txt", "Script File Not A Plain File"}, // another name of a file outside
+        {"last.txt", "Script File Not A Plain File"},  // a link as the last name
+        {"pipe", "Script File Not A Plain File"},      // a pipe no one reads
+        {"readpipe", "Script File Not A Plain File"},  // a pipe someone reads
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        ErrorLogClear();
+        Script* s =
+            Load(std::string("file out ( \"") + c.path + "\" )\nfile_print_int ( out, 1 )\n");
+        ASSERT_TRUE(s);
+        Run(s);
+        Destroy(s);
+        ASSERT_EQ(ErrorLogCount(), 1);
+        EXPECT_STREQ(ErrorLogContext(0), c.context);
+        EXPECT_STREQ(ErrorLogMessage(0), c.path);
+    }
+    close(reader);
+    EXPECT_EQ(ReadFile(outside / "secret.txt"), "keep\n") << "not even truncated";
+    EXPECT_FALSE(FileExists(outside / "esc.txt"));
+    EXPECT_FALSE(FileExists(outside / "target.txt"));
+    EXPECT_FALSE(FileExists(work / "../esc.txt"));
+    ErrorLogClear();
+}
+
+// What worked before still does: a link inside that stays inside, names in any case,
+// and a file written a second time.
+TEST_F(ScriptCoreTest, FilesThroughFoldersThatStayInsideAreWritten)
+{
+    TempDir work(true);
+    WriteFile(work / "Main/Logs/old.txt", "old\n");
+    ASSERT_EQ(symlink("Main/Logs", (work / "logs").c_str()), 0);
+    ErrorLogClear();
+    Script* s = Load("file a ( \"logs\\a.txt\" )\nfile_print_int ( a, 1 )\n"
+                     "file b ( \"MAIN\\logs\\OLD.TXT\" )\nfile_print_int ( b, 2 )\n"
+                     "file c ( \"Main\\Logs\\..\\c.txt\" )\nfile_print_int ( c, 3 )\n");
+    ASSERT_TRUE(s);
+    Run(s);
+    Destroy(s);
+    EXPECT_EQ(ErrorLogCount(), 0);
+    EXPECT_EQ(ReadFile(work / "Main/Logs/a.txt"), "1\n");
+    EXPECT_EQ(ReadFile(work / "Main/Logs/old.txt"), "2\n");
+    EXPECT_EQ(ReadFile(work / "Main/c.txt"), "3\n");
 }
 
 TEST_F(ScriptCoreTest, AStringThatKeepsDoublingStopsGrowing)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -31,13 +32,13 @@ static const std::vector<std::string>* _SysListing(const std::string& dir)
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     auto it = s_dirCache.find(dir);
-    if (it != s_dirCache.end() && _SysSameTime(it->second.mtime, st.st_mtim)) return &it->second.names;
+    if (it != s_dirCache.end() && _SysSameTime(it->second.mtime, st.st_mtim))
+        return &it->second.names;
     DIR* d = opendir(dir.c_str());
     if (!d) return nullptr;
     _SysDirCache entry;
     entry.mtime = st.st_mtim;
-    while (dirent* e = readdir(d))
-        entry.names.emplace_back(e->d_name);
+    while (dirent* e = readdir(d)) entry.names.emplace_back(e->d_name);
     closedir(d);
     auto& slot = s_dirCache[dir];
     slot = std::move(entry);
@@ -114,7 +115,9 @@ static ssize_t _SysTextRead(void* c, char* buf, size_t size)
 static int _SysTextSeek(void* c, off64_t* offset, int whence)
 {
     _SysTextCookie* t = (_SysTextCookie*)c;
-    off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (off64_t)t->pos : (off64_t)t->data.size();
+    off64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? (off64_t)t->pos
+                                        : (off64_t)t->data.size();
     off64_t target = base + *offset;
     if (target < 0 || target > (off64_t)t->data.size()) return -1;
     t->pos = (size_t)target;
@@ -144,8 +147,7 @@ FILE* SysFileOpen(const char* path, const char* mode)
     _SysTextCookie* t = new _SysTextCookie{std::string(), 0};
     char buf[65536];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        t->data.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) t->data.append(buf, n);
     fclose(f);
     size_t w = 0;
     for (size_t r = 0; r < t->data.size(); ++r)
@@ -202,6 +204,64 @@ int SysFileSync(FILE* file)
     return fsync(fileno(file)) == 0 ? 1 : 0;
 }
 
+// Whether the resolved path lies in the resolved folder root or is root itself.
+static bool _SysInside(const std::string& root, const std::string& path)
+{
+    if (root == "/") return true;
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                            path[root.size()] == '/');
+}
+
+FILE* SysFileCreateInside(const char* root, const char* path, int* refused)
+{
+    int dummy;
+    if (!refused) refused = &dummy;
+    *refused = 0;
+    if (!root || !path) return nullptr;
+    std::string native = SysPathNative(path);
+    size_t slash = native.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : native.substr(0, slash ? slash : 1);
+    std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return nullptr; // a folder, not a file
+    std::string realRoot, realFolder;
+    if (!SysRealPath(root, realRoot) || !SysRealPath(folder.c_str(), realFolder)) return nullptr;
+    if (!_SysInside(realRoot, realFolder))
+    {
+        *refused = SYSFILE_REFUSED_OUTSIDE;
+        return nullptr;
+    }
+    int dir = open(realFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return nullptr;
+    // No O_TRUNC: a file with other names must come through whole.
+    int fd = openat(dir, name.c_str(),
+                    O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    int err = errno;
+    close(dir);
+    if (fd < 0)
+    {
+        // A link as the last name, or a pipe no one reads.
+        if (err == ELOOP || err == ENXIO) *refused = SYSFILE_REFUSED_KIND;
+        return nullptr;
+    }
+    struct stat st;
+    bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+    if (!plain)
+    {
+        *refused = SYSFILE_REFUSED_KIND;
+        close(fd);
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (ftruncate(fd, 0) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "w");
+    if (!f) close(fd);
+    return f;
+}
+
 int SysMatchPattern(const char* pattern, const char* name)
 {
     return fnmatch(pattern, name, FNM_CASEFOLD | FNM_NOESCAPE) == 0 ? 1 : 0;
@@ -232,22 +292,33 @@ int SysDirList(const char* folder, const char* pattern, std::vector<SysDirEntry>
         out.push_back({e->d_name, isDir});
     }
     closedir(d);
-    std::sort(out.begin(), out.end(), [](const SysDirEntry& a, const SysDirEntry& b) {
-        std::string fa = _SysFold(a.name), fb = _SysFold(b.name);
-        return fa != fb ? fa < fb : a.name < b.name;
-    });
+    std::sort(out.begin(), out.end(),
+              [](const SysDirEntry& a, const SysDirEntry& b)
+              {
+                  std::string fa = _SysFold(a.name), fb = _SysFold(b.name);
+                  return fa != fb ? fa < fb : a.name < b.name;
+              });
     return 1;
 }
 
-int SysStrICmp(const char* a, const char* b) { return strcasecmp(a, b); }
+int SysStrICmp(const char* a, const char* b)
+{
+    return strcasecmp(a, b);
+}
 
-int SysStrNICmp(const char* a, const char* b, size_t n) { return strncasecmp(a, b, n); }
+int SysStrNICmp(const char* a, const char* b, size_t n)
+{
+    return strncasecmp(a, b, n);
+}
 
 // The Windows runtime's linear congruential generator, so that a seed gives
 // the same effects and enemy choices on every machine.
 static uint32_t s_randState = 1;
 
-void SysSrand(unsigned seed) { s_randState = seed; }
+void SysSrand(unsigned seed)
+{
+    s_randState = seed;
+}
 
 int SysRand()
 {

@@ -10,15 +10,28 @@
 
 #define SYS_RAND_MAX 32767
 
-std::string SysPathNative(const char* path);            // '\' -> '/', each existing component case-resolved
-FILE* SysFileOpen(const char* path, const char* mode);  // fopen with Windows path and text-mode rules
-int SysFileExists(const char* path);                    // 1 when a file or folder of that name exists
-int SysIsDirectory(const char* path);                   // 1 when the path names a folder
-int SysMakeDir(const char* path);                       // 1 when created; 0 when it failed or existed
-int SysRename(const char* from, const char* to);        // 1 on success, replacing an existing target
-int SysRemove(const char* path);                        // 1 when the file was removed
-int SysRealPath(const char* path, std::string& out);    // the absolute path with every link resolved; 0 when missing
-int SysFileSync(FILE* file);                            // flushes the stream to the disk itself; 1 on success
+std::string SysPathNative(const char* path); // '\' -> '/', each existing component case-resolved
+FILE* SysFileOpen(const char* path,
+                  const char* mode);             // fopen with Windows path and text-mode rules
+int SysFileExists(const char* path);             // 1 when a file or folder of that name exists
+int SysIsDirectory(const char* path);            // 1 when the path names a folder
+int SysMakeDir(const char* path);                // 1 when created; 0 when it failed or existed
+int SysRename(const char* from, const char* to); // 1 on success, replacing an existing target
+int SysRemove(const char* path);                 // 1 when the file was removed
+int SysRealPath(const char* path,
+                std::string& out); // the absolute path with every link resolved; 0 when missing
+int SysFileSync(FILE* file);       // flushes the stream to the disk itself; 1 on success
+
+// Creates (or truncates) a file for writing in text mode, kept inside the folder
+// root: the file's folder, every link resolved, must lie inside root (its links
+// resolved too); the file must not be a link itself, must be a regular file and
+// must have no other name. Opened without waiting, so a named pipe or a device is
+// refused, never waited on; nothing is truncated before these checks. Null on
+// failure; *refused then says whether the path was refused (one of the codes
+// below) or could not be opened (0).
+#define SYSFILE_REFUSED_OUTSIDE 1 // its folder lies outside root
+#define SYSFILE_REFUSED_KIND 2    // a link, a file with other names, or not a regular file
+FILE* SysFileCreateInside(const char* root, const char* path, int* refused);
 
 struct SysDirEntry
 {

@@ -1,5 +1,5 @@
-#include "sys/files/files.h"
 #include "support/testing.h"
+#include "sys/files/files.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -8,8 +8,7 @@ static std::string ReadAllFrom(FILE* f)
 {
     std::string s;
     int c;
-    while ((c = fgetc(f)) != EOF)
-        s += (char)c;
+    while ((c = fgetc(f)) != EOF) s += (char)c;
     fclose(f);
     return s;
 }
@@ -18,8 +17,8 @@ TEST(Files, BackslashesAndCaseBlindComponents)
 {
     TempDir dir(true);
     WriteFile("Main/Textures/Misc/Loading.TGA", "img");
-    for (const char* path : {"Main\\Textures\\Misc\\Loading.TGA", "main\\textures\\misc\\loading.tga",
-                             "MAIN/TEXTURES/misc/LOADING.tga"})
+    for (const char* path : {"Main\\Textures\\Misc\\Loading.TGA",
+                             "main\\textures\\misc\\loading.tga", "MAIN/TEXTURES/misc/LOADING.tga"})
     {
         FILE* f = SysFileOpen(path, "rb");
         ASSERT_NE(f, nullptr) << path;
@@ -82,8 +81,7 @@ TEST(Files, ListingsAreSortedCaseFoldedAndPatternsIgnoreCase)
     std::vector<SysDirEntry> list;
     ASSERT_EQ(SysDirList("D", "*.ini", list), 1);
     std::vector<std::string> names;
-    for (auto& e : list)
-        names.push_back(e.name + (e.isDir ? "/" : ""));
+    for (auto& e : list) names.push_back(e.name + (e.isDir ? "/" : ""));
     EXPECT_EQ(names, (std::vector<std::string>{"A.INI", "a2.ini", "b.ini", "Sub.ini/"}));
     EXPECT_EQ(SysDirList("missing", "*", list), 0);
 }
@@ -109,4 +107,47 @@ TEST(Files, CaseBlindCompare)
     EXPECT_EQ(SysStrICmp("KivKiv", "kivkiv"), 0);
     EXPECT_LT(SysStrICmp("a", "B"), 0);
     EXPECT_EQ(SysStrNICmp("frog.ini", "FROG.txt", 4), 0);
+}
+
+// A folder counts as inside only when it is the root or lies below it: a
+// neighbour whose name starts with the root's is outside.
+TEST(Files, CreateInsideJudgesTheResolvedFolder)
+{
+    TempDir dir;
+    WriteFile(dir / "game/Main/keep", "");
+    WriteFile(dir / "gamex/keep", "");
+    const std::string root = dir / "game";
+    struct Case
+    {
+        std::string path;
+        int refused; // -1: written
+    } cases[] = {
+        {dir / "game/a.txt", -1},
+        {dir / "game/MAIN/b.txt", -1},
+        {dir / "gamex/c.txt", SYSFILE_REFUSED_OUTSIDE},
+        {dir / "d.txt", SYSFILE_REFUSED_OUTSIDE},
+        {dir / "game/none/e.txt", 0}, // a missing folder is a plain failure
+    };
+    for (const Case& c : cases)
+    {
+        int refused = 99;
+        FILE* f = SysFileCreateInside(root.c_str(), c.path.c_str(), &refused);
+        if (c.refused < 0)
+        {
+            ASSERT_NE(f, nullptr) << c.path;
+            EXPECT_EQ(refused, 0);
+            fputs("x\n", f);
+            fclose(f);
+            EXPECT_EQ(ReadFile(SysPathNative(c.path.c_str())), "x\n");
+        }
+        else
+        {
+            EXPECT_EQ(f, nullptr) << c.path;
+            EXPECT_EQ(refused, c.refused) << c.path;
+            EXPECT_FALSE(FileExists(c.path)) << c.path;
+        }
+    }
+    int refused = 99;
+    EXPECT_EQ(SysFileCreateInside(root.c_str(), (dir / "game/Main/").c_str(), &refused), nullptr);
+    EXPECT_EQ(refused, 0) << "a folder is no file, but nothing to refuse";
 }
