@@ -1,10 +1,13 @@
 // The error log: (context, message) pairs gathered while the game runs and
-// written to "error.txt" at exit, one "<context>: message" line each.
+// written to "error.txt" at exit, one "<context>: message" line each. Past
+// ERRORLOG_MAX_ENTRIES entries are only counted, and one last line tells how many.
 #pragma once
 
+#define ERRORLOG_MAX_ENTRIES 10000
+
 void ErrorLogAdd(const char* context, const char* message); // appends copies of both texts
-void ErrorLogWrite(const char* path);                      // writes every entry; nothing when empty
-int ErrorLogCount();                                       // entries gathered so far
-const char* ErrorLogContext(int i);                        // entry i's context, or null
-const char* ErrorLogMessage(int i);                        // entry i's message, or null
-void ErrorLogClear();                                      // drops every entry (tests)
+void ErrorLogWrite(const char* path); // writes every entry; nothing when empty
+int ErrorLogCount();                  // entries kept so far
+const char* ErrorLogContext(int i);   // entry i's context, or null
+const char* ErrorLogMessage(int i);   // entry i's message, or null
+void ErrorLogClear();                 // drops every entry (tests)

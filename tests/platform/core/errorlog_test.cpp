@@ -38,3 +38,26 @@ TEST(ErrorLog, KeepsCopiesOfTheTexts)
     EXPECT_EQ(ErrorLogContext(1), nullptr);
     ErrorLogClear();
 }
+
+// An error repeated every frame: the log stops growing and its file says how
+// many entries it did not keep.
+TEST(ErrorLog, StopsKeepingEntriesPastItsLimitAndSaysHowManyWereLeftOut)
+{
+    TempDir dir;
+    ErrorLogClear();
+    for (int i = 0; i < ERRORLOG_MAX_ENTRIES + 25; i++) ErrorLogAdd("Projectile", "Invalid ID");
+    EXPECT_EQ(ErrorLogCount(), ERRORLOG_MAX_ENTRIES);
+    ErrorLogWrite((dir / "error.txt").c_str());
+    std::string text = ReadFile(dir / "error.txt");
+    std::string line = "<Projectile>: Invalid ID\n";
+    std::string last = "<ErrorLog>: 25 more entries were left out\n";
+    ASSERT_EQ(text.size(), line.size() * ERRORLOG_MAX_ENTRIES + last.size());
+    EXPECT_EQ(text.substr(0, line.size()), line);
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+    // A full log that loses nothing writes no such line.
+    ErrorLogClear();
+    for (int i = 0; i < ERRORLOG_MAX_ENTRIES; i++) ErrorLogAdd("Projectile", "Invalid ID");
+    ErrorLogWrite((dir / "error.txt").c_str());
+    EXPECT_EQ(ReadFile(dir / "error.txt").size(), line.size() * ERRORLOG_MAX_ENTRIES);
+    ErrorLogClear();
+}
