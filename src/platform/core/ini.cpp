@@ -179,9 +179,12 @@ void IniSetInt(IniFile* ini, const char* section, const char* key, int value)
 bool IniSave(const IniFile* ini)
 {
     if (!ini || ini->path.empty()) return false;
+    // A file that is a link is saved through to the file it names, so the link stays.
+    std::string target;
+    if (!SysRealPath(ini->path.c_str(), target)) target = ini->path;
     // The new text goes to a file beside the old one, which it replaces only
     // when complete, so a failure or a crash midway never loses the old file.
-    std::string temp = ini->path + ".tmp";
+    std::string temp = target + ".tmp";
     FILE* f = SysFileOpen(temp.c_str(), "w");
     if (!f) return false;
     bool ok = true;
@@ -193,7 +196,7 @@ bool IniSave(const IniFile* ini)
     }
     ok = SysFileSync(f) && ok;
     ok = fclose(f) == 0 && ok;
-    if (ok) ok = SysRename(temp.c_str(), ini->path.c_str()) == 1;
+    if (ok) ok = SysFileReplace(temp.c_str(), target.c_str()) == 1;
     if (!ok) SysRemove(temp.c_str());
     return ok;
 }

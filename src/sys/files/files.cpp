@@ -204,6 +204,24 @@ int SysFileSync(FILE* file)
     return fsync(fileno(file)) == 0 ? 1 : 0;
 }
 
+int SysFileReplace(const char* from, const char* to)
+{
+    std::string src = SysPathNative(from), dst = SysPathNative(to);
+    struct stat st;
+    if (stat(dst.c_str(), &st) == 0 && S_ISREG(st.st_mode)) chmod(src.c_str(), st.st_mode & 07777);
+    if (rename(src.c_str(), dst.c_str()) != 0) return 0;
+    // The rename lives in the folder: until the folder is on the disk, a power cut
+    // can bring the old file back.
+    size_t slash = dst.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : dst.substr(0, slash ? slash : 1);
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return 0;
+    // Some file systems cannot sync a folder (EINVAL); they have nothing to lose.
+    int ok = fsync(dir) == 0 || errno == EINVAL;
+    close(dir);
+    return ok;
+}
+
 // Whether the resolved path lies in the resolved folder root or is root itself.
 static bool _SysInside(const std::string& root, const std::string& path)
 {

@@ -11,16 +11,19 @@
 #define SYS_RAND_MAX 32767
 
 std::string SysPathNative(const char* path); // '\' -> '/', each existing component case-resolved
-FILE* SysFileOpen(const char* path,
-                  const char* mode);             // fopen with Windows path and text-mode rules
+// fopen with the Windows path and text-mode rules.
+FILE* SysFileOpen(const char* path, const char* mode);
 int SysFileExists(const char* path);             // 1 when a file or folder of that name exists
 int SysIsDirectory(const char* path);            // 1 when the path names a folder
 int SysMakeDir(const char* path);                // 1 when created; 0 when it failed or existed
 int SysRename(const char* from, const char* to); // 1 on success, replacing an existing target
 int SysRemove(const char* path);                 // 1 when the file was removed
-int SysRealPath(const char* path,
-                std::string& out); // the absolute path with every link resolved; 0 when missing
-int SysFileSync(FILE* file);       // flushes the stream to the disk itself; 1 on success
+// The absolute path with every link resolved; 0 when missing.
+int SysRealPath(const char* path, std::string& out);
+int SysFileSync(FILE* file); // flushes the stream to the disk itself; 1 on success
+// Renames from over to, giving from the permission bits of the file it replaces,
+// then syncs the folder so that the new name survives a power cut. 1 on success.
+int SysFileReplace(const char* from, const char* to);
 
 // Creates (or truncates) a file for writing in text mode, kept inside the folder
 // root: the file's folder, every link resolved, must lie inside root (its links

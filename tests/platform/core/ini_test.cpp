@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -185,6 +187,40 @@ TEST(IniFile, AFailedSaveKeepsTheOldFileAndSaysSo)
     ini = IniOpen((dir / "no such folder/game.cfg").c_str());
     EXPECT_FALSE(IniSave(ini));
     IniClose(&ini);
+}
+
+// A saved file stays the file the player made: its permissions, and when it is a
+// link, the link, with the text in the file it names.
+TEST(IniFile, SavingKeepsPermissionsAndLinks)
+{
+    for (mode_t mode : {0600, 0664})
+    {
+        TempDir dir;
+        WriteFile(dir / "game.cfg", "[graphics]\nwidth=640\n");
+        ASSERT_EQ(chmod((dir / "game.cfg").c_str(), mode), 0);
+        IniFile* ini = IniOpen((dir / "game.cfg").c_str());
+        IniSetInt(ini, "graphics", "width", 800);
+        ASSERT_TRUE(IniSave(ini));
+        IniClose(&ini);
+        struct stat st;
+        ASSERT_EQ(stat((dir / "game.cfg").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(ReadFile(dir / "game.cfg"), "[graphics]\nwidth=800\n");
+    }
+
+    TempDir dir;
+    WriteFile(dir / "shared/game.cfg", "[graphics]\nwidth=640\n");
+    ASSERT_EQ(symlink("shared/game.cfg", (dir / "game.cfg").c_str()), 0);
+    IniFile* ini = IniOpen((dir / "game.cfg").c_str());
+    IniSetInt(ini, "graphics", "width", 1024);
+    ASSERT_TRUE(IniSave(ini));
+    IniClose(&ini);
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "game.cfg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_EQ(ReadFile(dir / "shared/game.cfg"), "[graphics]\nwidth=1024\n");
+    EXPECT_FALSE(FileExists(dir / "game.cfg.tmp"));
+    EXPECT_FALSE(FileExists(dir / "shared/game.cfg.tmp"));
 }
 
 TEST(IniFile, AValueCannotPlantLines)
