@@ -12,7 +12,7 @@ packages="cmake ninja-build g++ make pkg-config
   libgtk-3-dev libturbojpeg0-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev"
 if [ "${1:-}" = "test" ] || [ "${1:-}" = "bench" ]; then
-  packages="$packages xvfb xauth fonts-dejavu-extra python3 clang-format
+  packages="$packages xvfb xauth x11-utils xfonts-base fonts-dejavu-extra python3 clang-format
     openarena-081-maps openarena-081-textures assimp-testmodels"
 fi
 

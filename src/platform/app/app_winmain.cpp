@@ -274,16 +274,28 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
     CmdLineParse(cmdLine);
     AppTrace("startup: command line read");
     if (StartupFlags & FLAG_SETUP)
+    {
+        AppTrace("startup: setup dialog");
         SetupDialogRun();
+    }
     else if (FILE* f = SysFileOpen(s_configPath.c_str(), "r"))
         fclose(f);
     else
     {
+        AppTrace("startup: setup prompt");
         SysMessageBox("Looks like you're gonna have to set the game up before playing...Don't "
                       "worry, this won't take long",
                       "Kiv-Kiv Quorbel Setup");
-        ConfigWriteDefault(s_configPath.c_str());
-        SetupDialogRun();
+        // Stopped while the prompt was up: the game ends as from the dialog's close
+        // box, and the next start asks again.
+        if (SysQuitSignalPending())
+            StartupFlags |= FLAG_QUIT;
+        else
+        {
+            ConfigWriteDefault(s_configPath.c_str());
+            AppTrace("startup: setup dialog");
+            SetupDialogRun();
+        }
     }
     int exitCode = 1; // a failed start-up received no quit message
     if (StartupFlags & FLAG_QUIT)

@@ -36,12 +36,21 @@ static bool _SysDlgValid(const _SysDlgControlState* c, int index)
     return c && index >= 0 && index < (int)c->items.size();
 }
 
+void _SysDlgQuit(SysDialog* dlg)
+{
+    // As the close box; a procedure that keeps its dialog open on a close still
+    // cannot keep the game from ending.
+    SysDlgUserClose(dlg);
+    if (!dlg->ended) SysDialogEnd(dlg, 0);
+}
+
 intptr_t SysDialogBox(const SysDlgTemplate* tpl, SysDlgProc proc, intptr_t param)
 {
     if (!tpl || !proc) return -1;
     SysDialog dlg{tpl, proc, {}, false, 0, nullptr};
     for (int i = 0; i < tpl->count; ++i) dlg.controls.push_back({&tpl->controls[i], 0, -1, {}});
     proc(&dlg, SYSMSG_INITDIALOG, 0, param);
+    if (!dlg.ended && SysQuitSignalPending()) _SysDlgQuit(&dlg);
     if (!dlg.ended)
     {
         if (s_driver && !s_driverWithView)
@@ -54,6 +63,7 @@ intptr_t SysDialogBox(const SysDlgTemplate* tpl, SysDlgProc proc, intptr_t param
             SysDlgUserClick(&dlg, tpl->headlessCommand);
         }
     }
+    if (!dlg.ended && SysQuitSignalPending()) _SysDlgQuit(&dlg);
     return dlg.ended ? dlg.result : 0;
 }
 

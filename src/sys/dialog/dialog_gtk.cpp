@@ -16,7 +16,8 @@ struct _SysDlgView
     SysDialog* dlg;
     SysDialogDriver driver;
     GtkWidget* window;
-    bool syncing; // set while the view copies the model, so no user action is reported
+    bool syncing;    // set while the view copies the model, so no user action is reported
+    guint quitWatch; // the timer that looks for a quit signal, 0 once it is gone
 };
 
 struct _SysDlgWidget
@@ -91,6 +92,21 @@ static gboolean _SysDlgRunDriver(gpointer p)
     return G_SOURCE_REMOVE;
 }
 
+// The toolkit's loop does not run the game's pump, so it looks for a quit
+// signal itself, a few times a second.
+#define _SYSDLG_QUIT_POLL_MS 50
+
+static gboolean _SysDlgWatchQuit(gpointer p)
+{
+    _SysDlgView* v = (_SysDlgView*)p;
+    if (!v->dlg->ended && !SysQuitSignalPending()) return G_SOURCE_CONTINUE;
+    v->quitWatch = 0;
+    if (v->dlg->ended) return G_SOURCE_REMOVE; // ended otherwise: the loop is already told
+    _SysDlgQuit(v->dlg);
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+}
+
 static GtkWidget* _SysDlgListWidget(_SysDlgView* v, const _SysDlgControlState& c, _SysDlgWidget* w)
 {
     GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
@@ -137,7 +153,7 @@ int _SysDialogRunView(SysDialog* dlg, SysDialogDriver driver)
 {
     if (!_SysDlgToolkitUp()) return 0;
     const SysDlgTemplate* tpl = dlg->tpl;
-    _SysDlgView view{dlg, driver, nullptr, true};
+    _SysDlgView view{dlg, driver, nullptr, true, 0};
     dlg->view = &view;
 
     GtkCssProvider* css = gtk_css_provider_new();
@@ -199,7 +215,9 @@ int _SysDialogRunView(SysDialog* dlg, SysDialogDriver driver)
     gtk_widget_show_all(window);
     view.syncing = false;
     if (driver) g_idle_add(_SysDlgRunDriver, &view);
+    view.quitWatch = g_timeout_add(_SYSDLG_QUIT_POLL_MS, _SysDlgWatchQuit, &view);
     if (!dlg->ended) gtk_main();
+    if (view.quitWatch) g_source_remove(view.quitWatch);
 
     // Gone from the screen before the game's own window opens.
     gtk_widget_destroy(window);

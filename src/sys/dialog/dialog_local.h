@@ -30,5 +30,7 @@ struct SysDialog
 };
 
 _SysDlgControlState* _SysDlgFind(SysDialog* dlg, int id);
+// A quit signal arrived: the dialog is closed as by its close box, and ends.
+void _SysDlgQuit(SysDialog* dlg);
 // Shows the view and runs until the dialog ends; 0 when there is no display.
 int _SysDialogRunView(SysDialog* dlg, SysDialogDriver driver);

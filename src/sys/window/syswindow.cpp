@@ -1,12 +1,16 @@
 #include "sys/window/syswindow.h"
 
 #include <SDL2/SDL.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 struct SysWindow
 {
@@ -124,11 +128,20 @@ void SysWindowShow(SysWindow* window, int show)
     window->visible = show != 0;
 }
 
-int SysWindowIsVisible(SysWindow* window) { return window && window->visible ? 1 : 0; }
+int SysWindowIsVisible(SysWindow* window)
+{
+    return window && window->visible ? 1 : 0;
+}
 
-const char* SysWindowTitle(SysWindow* window) { return window ? window->title.c_str() : ""; }
+const char* SysWindowTitle(SysWindow* window)
+{
+    return window ? window->title.c_str() : "";
+}
 
-uint32_t SysWindowStyle(SysWindow* window) { return window ? window->style : 0; }
+uint32_t SysWindowStyle(SysWindow* window)
+{
+    return window ? window->style : 0;
+}
 
 int SysWindowClientRect(SysWindow* window, int* left, int* top, int* right, int* bottom)
 {
@@ -143,7 +156,10 @@ int SysWindowClientRect(SysWindow* window, int* left, int* top, int* right, int*
     return 1;
 }
 
-void* SysWindowNative(SysWindow* window) { return window ? window->sdl : nullptr; }
+void* SysWindowNative(SysWindow* window)
+{
+    return window ? window->sdl : nullptr;
+}
 
 void SysPostMessage(SysWindow* window, uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
@@ -156,7 +172,15 @@ void SysPostQuitMessage(int code)
     s_quitCode = code;
 }
 
-static void _SysOnSignal(int) { s_signalled = 1; }
+static void _SysOnSignal(int)
+{
+    s_signalled = 1;
+}
+
+int SysQuitSignalPending()
+{
+    return s_signalled ? 1 : 0;
+}
 
 void SysInstallQuitSignals()
 {
@@ -180,8 +204,10 @@ static void _SysTranslateEvents()
         {
             case SDL_QUIT:
                 // The system asked the program to end: as if the close box was used.
-                if (SysWindow* w = _SysFirstWindow()) SysPostMessage(w, SYSMSG_CLOSE, 0, 0);
-                else SysPostQuitMessage(0);
+                if (SysWindow* w = _SysFirstWindow())
+                    SysPostMessage(w, SYSMSG_CLOSE, 0, 0);
+                else
+                    SysPostQuitMessage(0);
                 break;
             case SDL_WINDOWEVENT:
             {
@@ -191,13 +217,19 @@ static void _SysTranslateEvents()
                 {
                     case SDL_WINDOWEVENT_CLOSE: SysPostMessage(w, SYSMSG_CLOSE, 0, 0); break;
                     case SDL_WINDOWEVENT_MOVED:
-                        SysPostMessage(w, SYSMSG_MOVE, 0, _SysPackPoint(e.window.data1, e.window.data2));
+                        SysPostMessage(w, SYSMSG_MOVE, 0,
+                                       _SysPackPoint(e.window.data1, e.window.data2));
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        SysPostMessage(w, SYSMSG_SIZE, 0, _SysPackPoint(e.window.data1, e.window.data2));
+                        SysPostMessage(w, SYSMSG_SIZE, 0,
+                                       _SysPackPoint(e.window.data1, e.window.data2));
                         break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: SysPostMessage(w, SYSMSG_ACTIVATE, 1, 0); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: SysPostMessage(w, SYSMSG_ACTIVATE, 0, 0); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        SysPostMessage(w, SYSMSG_ACTIVATE, 1, 0);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        SysPostMessage(w, SYSMSG_ACTIVATE, 0, 0);
+                        break;
                     default: break;
                 }
                 break;
@@ -247,12 +279,61 @@ intptr_t SysDefWindowProc(SysWindow* window, uint32_t msg, uintptr_t, intptr_t)
     return 0;
 }
 
-void SysMessageBoxSetHook(SysMessageBoxHook hook) { s_boxHook = hook; }
+void SysMessageBoxSetHook(SysMessageBoxHook hook)
+{
+    s_boxHook = hook;
+}
 
 int SysHeadlessDialogs()
 {
     const char* v = getenv("KK_HEADLESS_DIALOGS");
     return v && strcmp(v, "1") == 0 ? 1 : 0;
+}
+
+static void _SysShowBox(const char* text, const char* caption)
+{
+    if (SysHeadlessDialogs() ||
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) != 0)
+        fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
+}
+
+// The box's own event loop cannot be told to stop, and it retries every wait a
+// signal interrupts. So it runs in a child process, in a process group of its
+// own together with any helper it starts, which a quit signal takes down.
+static void _SysShowBoxInChild(const char* text, const char* caption)
+{
+    pid_t child = fork();
+    if (child < 0)
+    {
+        _SysShowBox(text, caption);
+        return;
+    }
+    if (child == 0)
+    {
+        setpgid(0, 0);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        _SysShowBox(text, caption);
+        fflush(stderr);
+        _exit(0);
+    }
+    setpgid(child, child); // also here: the child may not have run yet
+    for (;;)
+    {
+        int status;
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child || (done < 0 && errno != EINTR)) return;
+        if (s_signalled)
+        {
+            kill(-child, SIGTERM);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+            return;
+        }
+        struct timespec pause = {0, 20 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 void SysMessageBox(const char* text, const char* caption)
@@ -262,9 +343,12 @@ void SysMessageBox(const char* text, const char* caption)
         s_boxHook(text, caption);
         return;
     }
-    if (SysHeadlessDialogs() ||
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) != 0)
-        fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
+    if (s_signalled) return; // the game is ending: no one is left to read it
+    // A child must not share the connection of windows that are up.
+    if (!s_videoUp && !SysHeadlessDialogs())
+        _SysShowBoxInChild(text, caption);
+    else
+        _SysShowBox(text, caption);
 }
 
 void SysShowCursor(int show)
@@ -272,4 +356,7 @@ void SysShowCursor(int show)
     if (s_videoUp) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void SysWindowSetEventHook(SysEventHook hook) { s_eventHook = hook; }
+void SysWindowSetEventHook(SysEventHook hook)
+{
+    s_eventHook = hook;
+}

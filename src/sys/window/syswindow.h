@@ -1,7 +1,8 @@
 // Win32 windowing stand-in over SDL2: windows with a window procedure, the
 // message queue and pump, the quit message, message boxes and the cursor.
 // Message codes and style bits keep their Win32 values.
-// SIGINT and SIGTERM post the quit message, so the game shuts down in order.
+// SIGINT and SIGTERM post the quit message, so the game shuts down in order;
+// the modal loops (message boxes, dialogs) end early when one arrives.
 // Left out: menus, icons from resources, painting, child windows, resizing
 // the client area by dragging (the frame is fixed).
 #pragma once
@@ -35,7 +36,7 @@ struct SysMsg
     intptr_t lParam;
 };
 
-int SysVideoInit();     // 1 when the video system is up (called by SysWindowCreate)
+int SysVideoInit(); // 1 when the video system is up (called by SysWindowCreate)
 void SysVideoShutdown();
 // A hidden window of outer size w x h; the procedure gets SYSMSG_CREATE before this returns.
 SysWindow* SysWindowCreate(const char* title, uint32_t style, int x, int y, int w, int h,
@@ -55,8 +56,14 @@ intptr_t SysDefWindowProc(SysWindow* window, uint32_t msg, uintptr_t wParam, int
 void SysPostMessage(SysWindow* window, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 void SysPostQuitMessage(int code);
 void SysInstallQuitSignals(); // SIGINT and SIGTERM post the quit message
+// 1 once SIGINT or SIGTERM arrived and the pump has not yet turned it into the quit
+// message: modal loops, which the pump does not run, end themselves on it.
+int SysQuitSignalPending();
 
-// A modal message box with an OK button and no owner.
+// A modal message box with an OK button and no owner. Before any window exists the
+// box runs in a child process, so that a quit signal can take it down and end the
+// wait (SysQuitSignalPending then tells the caller); with windows up it is shown
+// directly and only the user ends it.
 void SysMessageBox(const char* text, const char* caption);
 // Tests replace the box; KK_HEADLESS_DIALOGS=1 in the environment writes it to stderr.
 typedef void (*SysMessageBoxHook)(const char* text, const char* caption);

@@ -8,6 +8,7 @@
 #include "support/testing.h"
 #include "sys/dialog/dialog.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -34,6 +35,18 @@ void CloseBox(SysDialog* dlg)
     SysDlgUserClose(dlg);
 }
 
+// The player stops the game (SIGTERM, SIGINT) while the prompt or the dialog is up.
+void BoxThenSignal(const char* text, const char* caption)
+{
+    RecordBox(text, caption);
+    raise(SIGTERM);
+}
+void DialogThenSignal(SysDialog*)
+{
+    ++g_dialogs;
+    raise(SIGINT);
+}
+
 // A working directory with a "Main" folder and a fresh Documents folder.
 class StartupTest : public ::testing::Test
 {
@@ -50,6 +63,11 @@ protected:
     {
         SysMessageBoxSetHook(nullptr);
         SysDialogSetDriver(nullptr, 0);
+        // A signal a test left is taken as the quit message, so it ends nothing later.
+        SysMsg m;
+        while (SysPeekMessage(&m))
+        {
+        }
         Reset();
     }
     void Reset()
@@ -137,4 +155,33 @@ TEST_F(StartupTest, TheConfigurationPicksTheWindowKind)
         AppFreeScreens();
         AppShutdown();
     }
+}
+
+// A signal during the first start's prompt or dialog, which run their own loops,
+// ends the game there, in order, as the dialog's close box does.
+TEST_F(StartupTest, AQuitSignalDuringTheFirstStartEndsTheGameThere)
+{
+    SysMessageBoxSetHook(BoxThenSignal);
+    SysDialogSetDriver(PlayWithoutSave, 0);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    EXPECT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_dialogs, 0) << "no dialog after the prompt";
+    EXPECT_NE(StartupFlags & FLAG_QUIT, 0u);
+    EXPECT_EQ(MainWindow, nullptr); // the game never started
+    EXPECT_FALSE(FileExists(cfg)) << "the prompt was never answered: the next start asks again";
+    SysMsg m;
+    while (SysPeekMessage(&m))
+    {
+    }
+
+    Reset();
+    g_boxes.clear();
+    SysMessageBoxSetHook(RecordBox);
+    SysDialogSetDriver(DialogThenSignal, 0);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    EXPECT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_dialogs, 1);
+    EXPECT_NE(StartupFlags & FLAG_QUIT, 0u);
+    EXPECT_EQ(MainWindow, nullptr);
+    EXPECT_EQ(ReadFile(cfg), ConfigDefaultText); // written before the dialog, as always
 }

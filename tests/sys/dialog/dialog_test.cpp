@@ -1,5 +1,6 @@
 #include "sys/dialog/dialog.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -36,6 +37,12 @@ intptr_t RecordingProc(SysDialog* dlg, uint32_t msg, uintptr_t wParam, intptr_t 
             SysDialogEnd(dlg, 99);
             return 1;
     }
+    return 0;
+}
+
+intptr_t IgnoresCloseProc(SysDialog*, uint32_t msg, uintptr_t, intptr_t)
+{
+    if (msg == SYSMSG_CLOSE) g_events.push_back("close ignored");
     return 0;
 }
 
@@ -100,4 +107,28 @@ TEST_F(DialogTest, HeadlessDialogsAnswerByThemselves)
     setenv("KK_HEADLESS_DIALOGS", "1", 1);
     EXPECT_EQ(SysDialogBox(&kTemplate, RecordingProc, 0), 40);
     EXPECT_EQ(g_events, (std::vector<std::string>{"init 0", "command 40/0"}));
+}
+
+// A quit signal reaches no pump while a dialog is up: the dialog itself closes as
+// by its close box, before anyone could answer it.
+TEST_F(DialogTest, AQuitSignalClosesTheDialogAsItsCloseBox)
+{
+    SysInstallQuitSignals();
+    raise(SIGTERM);
+    ASSERT_EQ(SysQuitSignalPending(), 1);
+    setenv("KK_HEADLESS_DIALOGS", "1", 1); // would otherwise press button 40
+    EXPECT_EQ(SysDialogBox(&kTemplate, RecordingProc, 0), 99);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"init 0", "close"}));
+    // A procedure that keeps its dialog open on a close cannot hold the game up.
+    g_events.clear();
+    EXPECT_EQ(SysDialogBox(&kTemplate, IgnoresCloseProc, 0), 0);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"close ignored"}));
+    // The signal stays for the pump, which turns it into the quit message.
+    bool quit = false;
+    SysMsg m;
+    while (SysPeekMessage(&m)) quit = quit || m.message == SYSMSG_QUIT;
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(SysQuitSignalPending(), 0);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
 }
