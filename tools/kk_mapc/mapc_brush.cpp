@@ -35,6 +35,30 @@ static int _NearestTexinfo(const Compile* c, const Polyhedron& g, Vec3d n)
     return best;
 }
 
+// How solid a side of these contents is: a brush is made of its most solid side.
+static int _Solidity(int contents)
+{
+    if (contents & BSP_CONTENTS_SOLID) return 4;
+    if (contents & BSP_CONTENTS_PLAYERCLIP) return 3;
+    if (contents & (BSP_CONTENTS_LAVA | BSP_CONTENTS_SLIME | BSP_CONTENTS_WATER)) return 2;
+    if (contents & BSP_CONTENTS_FOG) return 1;
+    return 0;
+}
+
+static int _ContentTexinfo(const Compile* c, const Polyhedron& g)
+{
+    int best = g.sides[0].texinfo;
+    for (const BrushSide& s : g.sides)
+        if (_Solidity(c->texinfos[s.texinfo].contents) > _Solidity(c->texinfos[best].contents))
+            best = s.texinfo;
+    return best;
+}
+
+int Brush::Contents(const Compile* c) const
+{
+    return c->texinfos[contentTexinfo].contents;
+}
+
 static bool _HasPlane(const std::vector<BrushSide>& sides, int plane)
 {
     for (const BrushSide& s : sides)
@@ -154,6 +178,7 @@ int MapBuildBrushes(Compile* c)
         {
             b.model = m;
             b.geom.brush = (int)c->brushes.size();
+            b.contentTexinfo = _ContentTexinfo(c, b.geom);
             _MakeCollisionSides(c, &b);
             c->brushes.push_back(b);
         }

@@ -145,6 +145,8 @@ struct MapEntity
     void Set(const char* key, const std::string& value);
 };
 
+struct Compile;
+
 // A brush of the output: its solid and the sides written for collision.
 struct Brush
 {
@@ -152,6 +154,11 @@ struct Brush
     std::vector<BrushSide> sides; // axial planes first, then the others, then edge bevels
     int model = 0;
     int line = 0;
+    // The side whose texture the brush record names, and so what the brush is made
+    // of: its first side of the most solid contents (solid, then player clip, then
+    // a liquid, then fog, then anything).
+    int contentTexinfo = -1;
+    int Contents(const Compile* c) const;
 };
 
 struct Face

@@ -87,9 +87,37 @@ private:
     bool m_havePeek = false;
 };
 
-// The texture names that make no face: the brush stays solid but shows nothing.
-const char* const kNoFaceNames[] = {"caulk", "nodraw",     "skip",     "hint",
-                                    "clip",  "playerclip", "weapclip", "trigger"};
+// The texture names that make no face (the last part of the name, in any case):
+// the side shows nothing, and the brush stops what its contents say.
+const char* const kNoFaceNames[] = {"caulk", "nodraw",     "nodrawnonsolid", "skip",   "hint",
+                                    "clip",  "playerclip", "weapclip",       "trigger"};
+
+// The standard contents of a texture by the last part of its name, as real maps
+// have them: clip stops the player alone, hint, skip, trigger and nodrawnonsolid
+// stop nothing, the liquids and fog have their own bits, and the rest is solid.
+int _StandardContents(const char* base)
+{
+    static const struct
+    {
+        const char* name;
+        int contents;
+    } kNamed[] = {
+        {"clip", BSP_CONTENTS_PLAYERCLIP},
+        {"playerclip", BSP_CONTENTS_PLAYERCLIP},
+        {"weapclip", BSP_CONTENTS_PLAYERCLIP},
+        {"hint", 0},
+        {"skip", 0},
+        {"nodrawnonsolid", 0},
+        {"trigger", BSP_CONTENTS_TRIGGER},
+        {"water", BSP_CONTENTS_WATER},
+        {"slime", BSP_CONTENTS_SLIME},
+        {"lava", BSP_CONTENTS_LAVA},
+        {"fog", BSP_CONTENTS_FOG},
+    };
+    for (const auto& n : kNamed)
+        if (strcasecmp(base, n.name) == 0) return n.contents;
+    return BSP_CONTENTS_SOLID;
+}
 
 const char* _LastComponent(const std::string& name)
 {
@@ -323,10 +351,7 @@ struct Parser
                 ti.drawn = false;
                 ti.surfaceFlags |= BSP_SURF_NODRAW;
             }
-        if (strcasecmp(base, "trigger") == 0) ti.contents = BSP_CONTENTS_TRIGGER;
-        if (strcasecmp(base, "clip") == 0 || strcasecmp(base, "playerclip") == 0 ||
-            strcasecmp(base, "weapclip") == 0)
-            ti.contents = BSP_CONTENTS_PLAYERCLIP;
+        ti.contents = _StandardContents(base);
         if (extras >= 1) ti.contents = extra[0];
         if (extras >= 2) ti.surfaceFlags = extra[1];
         if (ti.surfaceFlags & BSP_SURF_NODRAW) ti.drawn = false;

@@ -1,7 +1,9 @@
-// The tree: space is cut by the brush sides until every leaf is either wholly
-// inside brushes (solid) or wholly outside them; then the portals between
-// leaves, the void around a sealed map, the faces of each leaf and what each
-// cluster of leaves can see.
+// The tree: space is cut by the sides of the solid brushes until every leaf is
+// either wholly inside them (solid) or wholly outside them; the brushes that are
+// not solid (player clip, liquids, fog, hint) are then filed into every leaf they
+// reach without making it solid, so that they neither hide faces nor block
+// sight. Then the portals between leaves, the void around a sealed map, the faces
+// of each leaf and what each cluster of leaves can see.
 #include "mapc_local.h"
 
 #include <algorithm>
@@ -145,6 +147,30 @@ struct TreeBuilder
     }
 };
 
+// Files a brush that is not solid into the leaves it reaches, cut by the planes on its way.
+void _FilterBrush(Compile* c, int node, const Polyhedron& p)
+{
+    for (;;)
+    {
+        TreeNode& n = c->nodes[node];
+        if (n.plane < 0)
+        {
+            n.brushes.push_back(p.brush);
+            return;
+        }
+        Polyhedron front, back;
+        int side = PolyhedronSplit(p, c->planes, n.plane, &front, &back);
+        if (side == SIDE_CROSS)
+        {
+            int children[2] = {n.children[0], n.children[1]};
+            _FilterBrush(c, children[0], front);
+            _FilterBrush(c, children[1], back);
+            return;
+        }
+        node = n.children[side == SIDE_FRONT ? 0 : 1];
+    }
+}
+
 // Sends a polygon down the tree from a node, cutting it by the planes on its way.
 void _FilterWinding(const Compile* c, const Winding& w, int node, int facePlane,
                     std::vector<std::pair<Winding, int>>* out)
@@ -261,10 +287,24 @@ void MapBuildTree(Compile* c)
         }
     PolyhedronMake(&region, c->planes);
     std::vector<Polyhedron> frags;
-    for (int i = 0; i < c->modelBrushCount[0]; i++) frags.push_back(c->brushes[i].geom);
+    for (int i = 0; i < c->modelBrushCount[0]; i++)
+        if (c->brushes[i].Contents(c) & BSP_CONTENTS_SOLID) frags.push_back(c->brushes[i].geom);
     TreeBuilder tb{c};
     int root = tb.NewNode(-1);
     tb.Build(root, std::move(frags), region);
+    bool filed = false;
+    for (int i = 0; i < c->modelBrushCount[0]; i++)
+        if (!(c->brushes[i].Contents(c) & BSP_CONTENTS_SOLID))
+        {
+            _FilterBrush(c, root, c->brushes[i].geom);
+            filed = true;
+        }
+    if (filed)
+        for (TreeNode& n : c->nodes)
+        {
+            std::sort(n.brushes.begin(), n.brushes.end());
+            n.brushes.erase(std::unique(n.brushes.begin(), n.brushes.end()), n.brushes.end());
+        }
 }
 
 int MapPointLeaf(const Compile* c, Vec3d p)

@@ -179,7 +179,7 @@ void MapWrite(Compile* c, std::vector<uint8_t>* out)
         BSPFileBrush fb;
         fb.firstSide = (int32_t)sides.size();
         fb.sideCount = (int32_t)b.sides.size();
-        fb.texture = w.Texture(b.geom.sides[0].texinfo);
+        fb.texture = w.Texture(b.contentTexinfo);
         for (const BrushSide& s : b.sides) sides.push_back({s.plane, w.Texture(s.texinfo)});
         brushes.push_back(fb);
     }

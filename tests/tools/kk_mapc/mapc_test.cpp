@@ -460,3 +460,191 @@ TEST(MapCompile, EmptyWorldStillHasARootNode)
     EXPECT_GE(b.Lump<BSPFileLeaf>(BSP_LUMP_LEAVES).size(), 1u);
     EXPECT_EQ(0u, b.Lump<BSPFileFace>(BSP_LUMP_FACES).size());
 }
+
+namespace
+{
+
+// The texture record of a compiled file by name.
+BSPFileTexture TextureNamed(const Bsp& b, const char* name)
+{
+    for (const BSPFileTexture& t : b.Lump<BSPFileTexture>(BSP_LUMP_TEXTURES))
+        if (strcmp(t.name, name) == 0) return t;
+    ADD_FAILURE() << "no texture " << name;
+    return BSPFileTexture{};
+}
+
+// Faces of the file whose texture is the named one.
+int FacesNamed(const Bsp& b, const char* name)
+{
+    auto textures = b.Lump<BSPFileTexture>(BSP_LUMP_TEXTURES);
+    int n = 0;
+    for (const BSPFileFace& f : b.Lump<BSPFileFace>(BSP_LUMP_FACES))
+        n += strcmp(textures[f.texture].name, name) == 0;
+    return n;
+}
+
+} // namespace
+
+TEST(MapCompile, CommonTexturesGetTheStandardContents)
+{
+    struct Case
+    {
+        const char* name;
+        int contents;
+        bool drawn;
+    } cases[] = {
+        {"common/clip", BSP_CONTENTS_PLAYERCLIP, false},
+        {"common/PlayerClip", BSP_CONTENTS_PLAYERCLIP, false},
+        {"weapclip", BSP_CONTENTS_PLAYERCLIP, false},
+        {"common/hint", 0, false},
+        {"common/skip", 0, false},
+        {"common/trigger", BSP_CONTENTS_TRIGGER, false},
+        {"common/nodrawnonsolid", 0, false},
+        {"liquids/water", BSP_CONTENTS_WATER, true},
+        {"liquids/Slime", BSP_CONTENTS_SLIME, true},
+        {"lava", BSP_CONTENTS_LAVA, true},
+        {"fogs/fog", BSP_CONTENTS_FOG, true},
+        {"common/caulk", BSP_CONTENTS_SOLID, false},
+        {"common/nodraw", BSP_CONTENTS_SOLID, false},
+        {"invisible", BSP_CONTENTS_SOLID, true}, // the level loader leaves it undrawn
+        {"test/waterfall", BSP_CONTENTS_SOLID, true},
+        {"test/wall", BSP_CONTENTS_SOLID, true},
+    };
+    std::string extra;
+    int x = 16;
+    for (const Case& c : cases)
+    {
+        extra += MapBrushBox(x, 200, 0, x + 16, 300, 100, c.name);
+        x += 24;
+    }
+    Bsp b = Compile(MapFixtureRoom(extra), false);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BSPFileTexture t = TextureNamed(b, c.name);
+        EXPECT_EQ(c.contents, t.contentFlags);
+        EXPECT_EQ(c.drawn, FacesNamed(b, c.name) > 0);
+    }
+    // Numbers after a side's mapping still give its contents and flags themselves.
+    std::string own = "{\n( 16 16 0 ) ( 16 17 0 ) ( 16 16 1 ) common/clip 0 0 0 1 1 33 0 0\n"
+                      "( 48 16 0 ) ( 48 16 1 ) ( 48 17 0 ) common/clip 0 0 0 1 1 33 0 0\n"
+                      "( 16 16 0 ) ( 16 16 1 ) ( 17 16 0 ) common/clip 0 0 0 1 1 33 0 0\n"
+                      "( 16 48 0 ) ( 17 48 0 ) ( 16 48 1 ) common/clip 0 0 0 1 1 33 0 0\n"
+                      "( 16 16 0 ) ( 17 16 0 ) ( 16 17 0 ) common/clip 0 0 0 1 1 33 0 0\n"
+                      "( 16 16 32 ) ( 16 17 32 ) ( 17 16 32 ) common/clip 0 0 0 1 1 33 0 0\n}\n";
+    Bsp o = Compile(MapFixtureRoom(own), false);
+    EXPECT_EQ(33, TextureNamed(o, "common/clip").contentFlags);
+}
+
+TEST(MapCompile, ABrushIsMadeOfItsMostSolidSide)
+{
+    // One brush of skip sides with a caulk top, one of nodrawnonsolid sides with a
+    // water top, one of hint sides with a clip top.
+    auto brush = [](double x, const char* sides, const char* top)
+    {
+        std::string s = MapBrushBox(x, 100, 0, x + 64, 200, 64, sides);
+        // The last side written by MapBrushBox is the top: give it its own texture.
+        size_t at = s.rfind(sides);
+        return s.replace(at, strlen(sides), top);
+    };
+    Bsp b = Compile(MapFixtureRoom(brush(32, "common/skip", "common/caulk") +
+                                   brush(128, "common/nodrawnonsolid", "liquids/water") +
+                                   brush(224, "common/hint", "common/clip")),
+                    false);
+    auto brushes = b.Lump<BSPFileBrush>(BSP_LUMP_BRUSHES);
+    auto textures = b.Lump<BSPFileTexture>(BSP_LUMP_TEXTURES);
+    ASSERT_EQ(9u, brushes.size());
+    EXPECT_STREQ("common/caulk", textures[brushes[6].texture].name);
+    EXPECT_STREQ("liquids/water", textures[brushes[7].texture].name);
+    EXPECT_STREQ("common/clip", textures[brushes[8].texture].name);
+    // A brush of one texture names it.
+    EXPECT_STREQ("test/floor", textures[brushes[0].texture].name);
+}
+
+TEST(MapCompile, BrushesThatAreNotSolidNeitherHideFacesNorFillLeaves)
+{
+    // A pool of water, a clip brush and a hint brush standing on the floor of a sealed
+    // room, and a tile on the floor under the water and one under the clip brush.
+    std::string extra = MapBrushBox(0, 0, 0, 160, 512, 64, "liquids/water") +
+                        MapBrushBox(224, 0, 0, 288, 512, 256, "common/clip") +
+                        MapBrushBox(352, 0, 0, 368, 512, 256, "common/hint") +
+                        MapBrushBox(32, 32, 0, 96, 96, 8, "test/tile") +
+                        MapBrushBox(240, 32, 0, 272, 96, 8, "test/tile2");
+    Bsp b = Compile(MapFixtureRoom(extra));
+    auto faces = b.Lump<BSPFileFace>(BSP_LUMP_FACES);
+    auto textures = b.Lump<BSPFileTexture>(BSP_LUMP_TEXTURES);
+    auto leafBrushes = b.Lump<int32_t>(BSP_LUMP_LEAFBRUSHES);
+    auto leafFaces = b.Lump<int32_t>(BSP_LUMP_LEAFFACES);
+    // The tiles under the water and under the clip brush are drawn: their tops at least.
+    for (const char* tile : {"test/tile", "test/tile2"})
+    {
+        SCOPED_TRACE(tile);
+        bool top = false;
+        for (const BSPFileFace& f : faces)
+            top |= strcmp(textures[f.texture].name, tile) == 0 && f.normal[2] == 1;
+        EXPECT_TRUE(top);
+    }
+    // The water's top is drawn; the clip and hint brushes make no face.
+    EXPECT_GT(FacesNamed(b, "liquids/water"), 0);
+    EXPECT_EQ(0, FacesNamed(b, "common/clip"));
+    EXPECT_EQ(0, FacesNamed(b, "common/hint"));
+    // Inside each of them: an open leaf of a cluster that lists the brush; under the
+    // water, the floor's faces are seen from it.
+    struct Inside
+    {
+        double x, y, z;
+        int brush;
+    } inside[] = {{80, 256, 32, 6}, {256, 100, 100, 7}, {360, 400, 200, 8}, {80, 20, 60, 6}};
+    for (const Inside& p : inside)
+    {
+        SCOPED_TRACE(testing::Message() << p.x << " " << p.y << " " << p.z);
+        BSPFileLeaf leaf = b.LeafAt(p.x, p.y, p.z);
+        EXPECT_GE(leaf.cluster, 0);
+        bool listed = false;
+        for (int k = 0; k < leaf.leafBrushCount; k++)
+            listed |= leafBrushes[leaf.firstLeafBrush + k] == p.brush;
+        EXPECT_TRUE(listed);
+        bool floor = false;
+        for (int k = 0; k < leaf.leafFaceCount; k++)
+            floor |= strcmp(textures[faces[leafFaces[leaf.firstLeafFace + k]].texture].name,
+                            "test/floor") == 0;
+        if (p.brush == 6)
+        {
+            EXPECT_TRUE(floor);
+        }
+    }
+    // Every point inside a brush lies in a leaf that lists it; the leaves of the walls and
+    // tiles stay solid.
+    auto brushes = b.Lump<BSPFileBrush>(BSP_LUMP_BRUSHES);
+    auto sides = b.Lump<BSPFileBrushSide>(BSP_LUMP_BRUSHSIDES);
+    auto planes = b.Lump<BSPFilePlane>(BSP_LUMP_PLANES);
+    auto within = [&](int i, double x, double y, double z)
+    {
+        for (int s = 0; s < brushes[i].sideCount; s++)
+        {
+            const BSPFilePlane& p = planes[sides[brushes[i].firstSide + s].plane];
+            if (p.normal[0] * x + p.normal[1] * y + p.normal[2] * z - p.dist > -0.01) return false;
+        }
+        return true;
+    };
+    int checked = 0;
+    for (double x = -10.25; x < 530; x += 13)
+        for (double y = -10.25; y < 530; y += 31)
+            for (double z = -10.25; z < 270; z += 11)
+            {
+                BSPFileLeaf leaf = b.LeafAt(x, y, z);
+                bool wall = false;
+                for (int i = 0; i < (int)brushes.size(); i++)
+                {
+                    if (!within(i, x, y, z)) continue;
+                    bool listed = false;
+                    for (int k = 0; k < leaf.leafBrushCount; k++)
+                        listed |= leafBrushes[leaf.firstLeafBrush + k] == i;
+                    EXPECT_TRUE(listed) << i << " at " << x << " " << y << " " << z;
+                    wall |= i < 6 || i > 8;
+                    checked++;
+                }
+                EXPECT_EQ(wall, leaf.cluster < 0) << x << " " << y << " " << z;
+            }
+    EXPECT_GT(checked, 1000);
+}

@@ -38,8 +38,13 @@ enum
 #define BSP_LIGHTMAP_SIZE 128
 #define BSP_LIGHTMAP_BYTES (BSP_LIGHTMAP_SIZE * BSP_LIGHTMAP_SIZE * 3)
 
-// Content flags the compiler writes (the loader keeps them as read).
+// Content flags the compiler writes (the loader keeps them as read); the
+// format's own bits.
 #define BSP_CONTENTS_SOLID 0x1
+#define BSP_CONTENTS_LAVA 0x8
+#define BSP_CONTENTS_SLIME 0x10
+#define BSP_CONTENTS_WATER 0x20
+#define BSP_CONTENTS_FOG 0x40
 #define BSP_CONTENTS_PLAYERCLIP 0x10000
 #define BSP_CONTENTS_TRIGGER 0x40000000
 // Surface flag of faces that are never drawn.

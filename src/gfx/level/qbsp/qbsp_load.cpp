@@ -235,6 +235,9 @@ int _QBSPLoadTextures(QBSP* level, const _QBSPFile& f, const char* folder)
     for (int i = 0; i < n; i++)
     {
         BSPFileTexture t = _Read<BSPFileTexture>(p + (size_t)i * sizeof(BSPFileTexture));
+        QBSPTextureSlot& slot = level->textures[i];
+        // What the slot's brushes are made of holds whatever becomes of its image.
+        slot.contents = t.contentFlags;
         char name[sizeof t.name + 1];
         memcpy(name, t.name, sizeof t.name);
         name[sizeof t.name] = 0;
@@ -246,9 +249,7 @@ int _QBSPLoadTextures(QBSP* level, const _QBSPFile& f, const char* folder)
             path = base + ".tga";
             if (!_CanOpen(path)) continue; // drawn without a texture
         }
-        QBSPTextureSlot& slot = level->textures[i];
         slot.flags = (uint32_t)t.surfaceFlags;
-        slot.contents = t.contentFlags;
         char file[256] = {};
         PathGetBaseName(path.c_str(), file, sizeof file - 1);
         if (SysStrICmp(file, "invisible") == 0)
@@ -447,7 +448,9 @@ int _QBSPLoadBrushes(QBSP* level, const _QBSPFile& f)
     for (int i = 0; i < level->brushCount; i++)
     {
         BSPFileBrush b = _Read<BSPFileBrush>(p + (size_t)i * sizeof(BSPFileBrush));
-        if (!_InRange(b.firstSide, b.sideCount, level->brushSideCount)) return 0;
+        if (!_InRange(b.firstSide, b.sideCount, level->brushSideCount) || b.texture < 0 ||
+            b.texture >= level->textureCount)
+            return 0;
         level->brushes[i] = b;
     }
     p = f.Lump(BSP_LUMP_BRUSHSIDES);
@@ -461,15 +464,26 @@ int _QBSPLoadBrushes(QBSP* level, const _QBSPFile& f)
     }
     // Each brush's box from its sides along the axes (compilers give every brush
     // six), so that traces pass over brushes far from them at the cost of a box test.
+    // A brush whose own texture is neither solid nor player clip (water, fog, hint,
+    // a trigger) stops nothing: its box is empty, and the world traces pass over it.
     for (int i = 0; i < level->brushCount; i++)
     {
         QBSPBox& box = level->brushBoxes[i];
+        const BSPFileBrush& b = level->brushes[i];
+        if (!(level->textures[b.texture].contents & QBSP_CONTENTS_STOPS))
+        {
+            for (int k = 0; k < 3; k++)
+            {
+                box.mins[k] = FLT_MAX;
+                box.maxs[k] = -FLT_MAX;
+            }
+            continue;
+        }
         for (int k = 0; k < 3; k++)
         {
             box.mins[k] = -FLT_MAX;
             box.maxs[k] = FLT_MAX;
         }
-        const BSPFileBrush& b = level->brushes[i];
         for (int s = b.firstSide; s < b.firstSide + b.sideCount; s++)
         {
             const QBSPPlane& pl = level->planes[level->brushSides[s].plane];
@@ -482,6 +496,35 @@ int _QBSPLoadBrushes(QBSP* level, const _QBSPFile& f)
                     box.maxs[k] = std::fmin(box.maxs[k], pl.dist);
                 else if (n[k] == -1.0f)
                     box.mins[k] = std::fmax(box.mins[k], -pl.dist);
+            }
+        }
+    }
+    return 1;
+}
+
+// Each leaf's box for the world traces: the union of its brushes' boxes. Files store
+// leaf bounds that need not hold the brushes the leaf lists (real maps give leaves
+// inside thick walls boxes a few units high), so those are not used for this.
+int _QBSPLeafBrushBoxes(QBSP* level)
+{
+    level->leafBrushBoxes = _Alloc<QBSPBox>(level->leafCount);
+    if (!level->leafBrushBoxes) return 0;
+    for (int i = 0; i < level->leafCount; i++)
+    {
+        QBSPBox& u = level->leafBrushBoxes[i];
+        for (int k = 0; k < 3; k++)
+        {
+            u.mins[k] = FLT_MAX;
+            u.maxs[k] = -FLT_MAX;
+        }
+        const QBSPLeaf& l = level->leaves[i];
+        for (int j = 0; j < l.leafBrushCount; j++)
+        {
+            const QBSPBox& b = level->brushBoxes[level->leafBrushes[l.firstLeafBrush + j]];
+            for (int k = 0; k < 3; k++)
+            {
+                u.mins[k] = std::fmin(u.mins[k], b.mins[k]);
+                u.maxs[k] = std::fmax(u.maxs[k], b.maxs[k]);
             }
         }
     }
@@ -570,6 +613,7 @@ int _QBSPLoadAll(QBSP* level, const std::string& bytes, const char* folder,
     if (!_QBSPLoadIndexList(level->leafBrushes, level->leafBrushCount, f.Lump(BSP_LUMP_LEAFBRUSHES),
                             level->brushCount))
         return 0;
+    if (!_QBSPLeafBrushBoxes(level)) return 0;
     if (!_QBSPLoadModels(level, f.data, f.lumps, s_vertexScratch)) return 0;
     if (callback && !_QBSPLoadEntities(level, f, callback, user)) return 0;
     if (!_QBSPFillVertexBuffer(level)) return 0;
@@ -660,7 +704,7 @@ void QBSPDestroy(QBSP** levelp)
                       level->nodes,        level->leaves,      level->planes,
                       level->leafFaces,    level->models,      level->brushes,
                       level->brushBoxes,   level->leafBrushes, level->brushSides,
-                      level->vis,          level->traceNodes};
+                      level->vis,          level->traceNodes,  level->leafBrushBoxes};
     for (void* a : arrays) free(a);
     free(level);
 }

@@ -15,6 +15,9 @@
 // Brush model flag: hidden.
 #define QBSP_MODEL_HIDDEN 0x1u
 
+// Content flags that stop the world traces: solid and player clip.
+#define QBSP_CONTENTS_STOPS (BSP_CONTENTS_SOLID | BSP_CONTENTS_PLAYERCLIP)
+
 // How far a swept box is kept from the surface it meets.
 #define QBSP_MARGIN 0.03125f
 // Brush-model brushes grow by 1 / QBSP_MODEL_SHRINK about the model's centre.
@@ -33,8 +36,8 @@ static_assert(sizeof(QBSPVertex) == 52);
 struct QBSPTextureSlot
 {
     Texture* texture;
-    uint32_t flags; // the file's surface flags, with QBSP_SLOT_NODRAW
-    int32_t contents;
+    uint32_t flags;   // the file's surface flags, with QBSP_SLOT_NODRAW
+    int32_t contents; // the file's content flags, whether or not the image loaded
 };
 
 struct QBSPPlane
@@ -127,7 +130,12 @@ struct QBSP
     int modelCount;
     BSPFileBrush* brushes;
     int brushCount;
-    QBSPBox* brushBoxes; // per brush: the box its axis-aligned sides close, for trace culling
+    // Per brush, for the world traces: the box its axis-aligned sides close; empty
+    // (mins above maxs) for a brush they pass over (no solid or player-clip contents).
+    QBSPBox* brushBoxes;
+    // Per leaf, for the world traces: the union of its brushes' boxes (empty when none
+    // of them stops anything); the file's leaf bounds are not trusted to hold them.
+    QBSPBox* leafBrushBoxes;
     int32_t* leafBrushes;
     int leafBrushCount;
     BSPFileBrushSide* brushSides;

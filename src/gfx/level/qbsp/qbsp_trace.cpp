@@ -1,7 +1,9 @@
 // Traces: a point or an axis-aligned box swept along a segment, clipped
 // against brush planes with a margin that keeps it 1/32 unit short of the
-// surface it meets. The world is walked through the tree; a brush model's
-// brushes are clipped one by one where the model stands.
+// surface it meets. The world is walked through the tree, passing over the
+// brushes whose own texture slot is neither solid nor player clip (water, fog,
+// hint, nodrop, triggers); a brush model's brushes are clipped one by one where
+// the model stands, whatever they are made of (map objects find their volumes).
 //
 // Clipping starts the entering fraction at -1, so a box resting within the
 // margin of a floor reports that floor (at fraction 0), not some other side of
@@ -144,10 +146,12 @@ void _QBSPTraceLeafBrush(QBSP* level, int b)
 {
     if (BitArrayTest(level->brushTested, b)) return;
     BitArraySet(level->brushTested, b);
+    // Far from all the move covers, or a brush that stops nothing (an empty box); written
+    // so that a move with a NaN in it is passed over too.
     const QBSPBox& box = level->brushBoxes[b];
     const _QBSPTraceState& t = s_trace;
     for (int k = 0; k < 3; k++)
-        if (t.sweptMins[k] > box.maxs[k] || t.sweptMaxs[k] < box.mins[k]) return;
+        if (!(t.sweptMins[k] <= box.maxs[k] && t.sweptMaxs[k] >= box.mins[k])) return;
     const BSPFileBrush& brush = level->brushes[b];
     const BSPFileBrushSide* sides = level->brushSides + brush.firstSide;
     _QBSPClip(
@@ -179,17 +183,17 @@ void _QBSPTraceBrush(const QBSPBrushCopy& copy)
 void _QBSPTraceLeaf(QBSP* level, int leafIndex)
 {
     const QBSPLeaf& leaf = level->leaves[leafIndex];
-    if (leaf.leafBrushCount == 0) return;
     const _QBSPTraceState& t = s_trace;
-    // Where the moving point can be while its box touches the leaf: the leaf's box
-    // grown by the box's far sides (its maximum below, its minimum above), by the
-    // margin the clipping keeps, and by one unit, since compilers store the bounds
-    // of a leaf cut to whole units.
+    // Where the moving point can be while its box touches one of the leaf's brushes:
+    // the box all of them fill, grown by the box's far sides (its maximum below, its
+    // minimum above), by the margin the clipping keeps, and by one unit to spare.
+    // Each brush keeps its own box test; this one passes over the whole list.
+    const QBSPBox& box = level->leafBrushBoxes[leafIndex];
     vec3 lo, hi;
     for (int k = 0; k < 3; k++)
     {
-        (&lo.x)[k] = leaf.mins[k] - t.maxs[k] - 1 - 2 * QBSP_MARGIN;
-        (&hi.x)[k] = leaf.maxs[k] - t.mins[k] + 1 + 2 * QBSP_MARGIN;
+        (&lo.x)[k] = box.mins[k] - t.maxs[k] - 1 - 2 * QBSP_MARGIN;
+        (&hi.x)[k] = box.maxs[k] - t.mins[k] + 1 + 2 * QBSP_MARGIN;
     }
     vec3 s = {t.start[0], t.start[1], t.start[2]}, d = {t.disp[0], t.disp[1], t.disp[2]};
     float f = 1.0f;

@@ -296,13 +296,13 @@ inline OracleHit OracleClip(const std::vector<std::array<double, 4>>& planes, co
     return r;
 }
 
-// One brush for the brute-force trace. A loose brush may be missed by the level's
-// tree where it reaches: compilers file brushes that stop nothing (no solid contents)
-// into the leaves they mostly fill, not into every one they touch.
+// One brush for the brute-force trace. A world brush whose own texture slot has
+// neither the solid nor the player-clip content bit (water, fog, hint, nodrop, a
+// trigger) stops nothing in the world traces: it passes, and must never be hit.
 struct OracleBrush
 {
     std::vector<std::array<double, 4>> planes; // n . p = d
-    bool loose = false;
+    bool passes = false;
 };
 using OracleBrushes = std::vector<OracleBrush>;
 
@@ -319,7 +319,8 @@ inline OracleBrushes WorldBrushes(const QBSP* level)
             const QBSPPlane& p = level->planes[level->brushSides[brush.firstSide + s].plane];
             ob.planes.push_back({p.normal.x, p.normal.y, p.normal.z, p.dist});
         }
-        ob.loose = !(level->textures[brush.texture].contents & BSP_CONTENTS_SOLID);
+        ob.passes = !(level->textures[brush.texture].contents &
+                      (BSP_CONTENTS_SOLID | BSP_CONTENTS_PLAYERCLIP));
         out.push_back(ob);
     }
     return out;
@@ -361,22 +362,17 @@ inline void ExpectTraceMatchesOracle(const HitRecord& h, const OracleBrushes& br
                               (E[2] - S[2]) * (E[2] - S[2]));
     double tolerance = length > 0 ? std::max(2e-5, 0.01 / length) : 1e-5;
     std::vector<OracleHit> hits;
-    double best = 1, bestLoose = 1;
-    bool startSolid = false, allSolid = false, startLoose = false, allLoose = false;
+    double best = 1;
+    bool startSolid = false, allSolid = false;
     bool touching = false;
     for (const OracleBrush& b : brushes)
     {
         OracleHit o = OracleClip(b.planes, S, E, mins ? mn : nullptr, mins ? mx : nullptr);
         hits.push_back(o);
-        if (o.hit) bestLoose = std::min(bestLoose, o.fraction);
-        if (o.hit && !b.loose) best = std::min(best, o.fraction);
-        startLoose |= o.startSolid;
-        allLoose |= o.allSolid;
-        if (!b.loose)
-        {
-            startSolid |= o.startSolid;
-            allSolid |= o.allSolid;
-        }
+        if (b.passes) continue;
+        if (o.hit) best = std::min(best, o.fraction);
+        startSolid |= o.startSolid;
+        allSolid |= o.allSolid;
         // Compilers cut the tree with a tolerance: a start a hair inside a brush may lie
         // in a leaf that does not list it.
         if (o.startSolid && o.startDepth > -0.125) touching = true;
@@ -384,14 +380,12 @@ inline void ExpectTraceMatchesOracle(const HitRecord& h, const OracleBrushes& br
     SCOPED_TRACE(testing::Message() << what << " from (" << s.x << " " << s.y << " " << s.z
                                     << ") to (" << e.x << " " << e.y << " " << e.z << ")");
     EXPECT_LE(h.fraction, best + tolerance);
-    EXPECT_GE(h.fraction, bestLoose - tolerance);
+    EXPECT_GE(h.fraction, best - tolerance);
     // Once something is hit at fraction 0 the walk stops, so the flags may miss later brushes.
     if (h.fraction > 0 && !touching)
     {
-        EXPECT_TRUE(!startSolid || h.startSolid);
-        EXPECT_TRUE(!h.startSolid || startLoose);
-        EXPECT_TRUE(!allSolid || h.allSolid);
-        EXPECT_TRUE(!h.allSolid || allLoose);
+        EXPECT_EQ(startSolid, h.startSolid != 0);
+        EXPECT_EQ(allSolid, h.allSolid != 0);
     }
     if (h.fraction < 1 && !h.allSolid)
     {
@@ -409,6 +403,7 @@ inline void ExpectTraceMatchesOracle(const HitRecord& h, const OracleBrushes& br
             return;
         }
         ASSERT_LT(b, (int)hits.size());
+        EXPECT_FALSE(brushes[b].passes);
         EXPECT_TRUE(hits[b].hit);
         EXPECT_NEAR(hits[b].fraction, h.fraction, tolerance);
         EXPECT_GT(hits[b].normal[0] * h.normal.x + hits[b].normal[1] * h.normal.y +

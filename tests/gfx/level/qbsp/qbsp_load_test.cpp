@@ -215,12 +215,13 @@ TEST(QBSPLoad, TextureSlotsFindJpgThenTgaAndSkipInvisible)
         uint32_t flags;
         int contents;
     } expect[] = {
+        // The content flags are the file's whatever becomes of the image.
         {"test/both", true, 0, BSP_CONTENTS_SOLID},
         {"test/tgaonly", true, 0, BSP_CONTENTS_SOLID},
-        {"test/missing", false, 0, 0},
+        {"test/missing", false, 0, BSP_CONTENTS_SOLID},
         {"invisible", false, QBSP_SLOT_NODRAW, BSP_CONTENTS_SOLID},
-        {"test/invisible", false, 0, 0}, // no file: drawn without a texture
-        {"../outside", false, 0, 0},     // never looked for outside the folder
+        {"test/invisible", false, 0, BSP_CONTENTS_SOLID}, // no file: drawn without a texture
+        {"../outside", false, 0, BSP_CONTENTS_SOLID},     // never looked for outside the folder
     };
     for (const Expect& e : expect)
     {
@@ -250,6 +251,27 @@ TEST(QBSPLoad, ATextureThatWillNotLoadIsNotDrawn)
     EXPECT_EQ(QBSP_SLOT_NODRAW, level->textures[slot].flags & QBSP_SLOT_NODRAW);
     EXPECT_EQ(0u, level->textures[SlotOf(b, "test/floor")].flags); // missing file: drawn bare
     QBSPDestroy(&level);
+}
+
+TEST(QBSPLoad, ContentFlagsAreKeptWithoutAnImage)
+{
+    // The floor's slot made water (as real maps name a liquid's shader, with no image).
+    BspBytes b = BspBytes::Compile(MapFixtureRoom(), false);
+    int floor = SlotOf(b, "test/floor");
+    BSPFileTexture t = b.Get<BSPFileTexture>(BSP_LUMP_TEXTURES, floor);
+    t.contentFlags = 0x20000000 | BSP_CONTENTS_WATER;
+    t.surfaceFlags = BSP_SURF_NODRAW;
+    b.Put(BSP_LUMP_TEXTURES, floor, t);
+    LoadedLevel L(b);
+    ASSERT_NE(nullptr, L.level);
+    EXPECT_EQ(0x20000000 | BSP_CONTENTS_WATER, L.level->textures[floor].contents);
+    EXPECT_EQ(0u, L.level->textures[floor].flags); // no image: drawn bare, as before
+    EXPECT_EQ(BSP_CONTENTS_SOLID, L.level->textures[SlotOf(b, "test/wall")].contents);
+    // The floor brush (brush 0) is passed over by the world traces: its box is empty.
+    for (int k = 0; k < 3; k++)
+        EXPECT_GT(L.level->brushBoxes[0].mins[k], L.level->brushBoxes[0].maxs[k]) << k;
+    for (int k = 0; k < 3; k++)
+        EXPECT_LE(L.level->brushBoxes[1].mins[k], L.level->brushBoxes[1].maxs[k]) << k;
 }
 
 TEST(QBSPLoad, LightmapsAreScaledOpaqueTexelsAndAFailureKeepsTheFirstOnes)
@@ -540,6 +562,21 @@ TEST(QBSPLoad, BadMapsFailToLoad)
         {"brush side texture past the slots",
          [](BspBytes& b) {
              b.Put<BSPFileBrushSide>(BSP_LUMP_BRUSHSIDES, 3, {0, 99});
+         }},
+        // The traces read what a brush is made of from its own texture slot.
+        {"brush texture past the slots",
+         [](BspBytes& b)
+         {
+             BSPFileBrush br = b.Get<BSPFileBrush>(BSP_LUMP_BRUSHES, 2);
+             br.texture = b.Count(BSP_LUMP_TEXTURES, sizeof(BSPFileTexture));
+             b.Put(BSP_LUMP_BRUSHES, 2, br);
+         }},
+        {"negative brush texture",
+         [](BspBytes& b)
+         {
+             BSPFileBrush br = b.Get<BSPFileBrush>(BSP_LUMP_BRUSHES, 0);
+             br.texture = -1;
+             b.Put(BSP_LUMP_BRUSHES, 0, br);
          }},
         {"model faces past the end",
          [](BspBytes& b)

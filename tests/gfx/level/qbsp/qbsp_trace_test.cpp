@@ -384,3 +384,155 @@ TEST(QBSPTrace, RandomTracesMatchClippingEveryBrushOfAModel)
         }
     }
 }
+
+TEST(QBSPTrace, BrushesThatAreNotSolidLetTheWorldTracesPass)
+{
+    // Across the room (map x), standing on the floor: water, a hint, fog, a trigger,
+    // skip and nodrawnonsolid brushes, then a clip brush.
+    std::string extra = MapBrushBox(0, 0, 0, 128, 512, 64, "liquids/water") +
+                        MapBrushBox(160, 0, 0, 176, 512, 256, "common/hint") +
+                        MapBrushBox(192, 0, 0, 256, 512, 128, "fog") +
+                        MapBrushBox(272, 0, 0, 288, 512, 256, "common/trigger") +
+                        MapBrushBox(304, 0, 0, 320, 512, 256, "common/skip") +
+                        MapBrushBox(336, 0, 0, 352, 512, 46, "common/nodrawnonsolid") +
+                        MapBrushBox(400, 0, 0, 416, 512, 256, "common/clip");
+    BspBytes b = BspBytes::Compile(MapFixtureRoom(extra), false);
+    LoadedLevel L(b);
+    QBSP* level = L.level;
+    ASSERT_NE(nullptr, level);
+    // Falling into the water: the box sinks to the floor below it.
+    HitRecord h = Trace(level, {64, 200, -256}, {64, -100, -256}, true);
+    EXPECT_NEAR((200 - 24 - kMargin) / 300, h.fraction, 1e-6);
+    ExpectNormal({0, 1, 0}, h);
+    EXPECT_EQ(0, h.brush);
+    EXPECT_EQ(SlotOf(level, b, "test/floor"), h.surface);
+    // Falling onto the low nodrawnonsolid brush: no ledge 46 up, the floor.
+    h = Trace(level, {344, 200, -256}, {344, -100, -256}, false);
+    EXPECT_NEAR((200 - kMargin) / 300, h.fraction, 1e-6);
+    // Walking through the hint, the fog, the trigger, the skip: up to the clip brush.
+    for (bool box : {true, false})
+    {
+        SCOPED_TRACE(box);
+        h = Trace(level, {64, 40, -256}, {500, 40, -256}, box);
+        float contact = (box ? 400 - 16 : 400) - 64;
+        EXPECT_NEAR((contact - kMargin) / 436, h.fraction, 1e-6);
+        ExpectNormal({-1, 0, 0}, h);
+        EXPECT_EQ(SlotOf(level, b, "common/clip"), h.surface);
+        EXPECT_EQ(0, h.startSolid);
+    }
+    // Inside the water or the fog nothing is solid; inside the clip brush it is.
+    h = Trace(level, {64, 30, -256}, {80, 36, -300}, true);
+    EXPECT_EQ(1.0f, h.fraction);
+    EXPECT_EQ(0, h.startSolid);
+    EXPECT_EQ(0, h.allSolid);
+    h = Trace(level, {224, 60, -256}, {224, 60, -200}, false);
+    EXPECT_EQ(1.0f, h.fraction);
+    EXPECT_EQ(0, h.startSolid);
+    h = Trace(level, {408, 60, -256}, {408, 70, -200}, false);
+    EXPECT_EQ(1, h.startSolid);
+    EXPECT_EQ(1, h.allSolid);
+    EXPECT_EQ(0.0f, h.fraction);
+
+    RandomTraces(level, {-20, -20, -532}, {532, 276, 20}, 600, 4);
+}
+
+TEST(QBSPTrace, ABrushIsWhatItsOwnTextureSlotSays)
+{
+    // The step, and a thin hint brush away from it (so that a slot of no contents exists).
+    BspBytes b =
+        BspBytes::Compile(MapFixtureRoom(MapBrushBox(256, 0, 0, 512, 512, 24, "test/step") +
+                                         MapBrushBox(64, 64, 0, 80, 448, 100, "common/hint")),
+                          false);
+    int step = SlotOf(nullptr, b, "test/step"), hint = SlotOf(nullptr, b, "common/hint");
+    ASSERT_GE(step, 0);
+    ASSERT_GE(hint, 0);
+    const int stepBrush = 6, hintBrush = 7;
+    ASSERT_EQ(step, b.Get<BSPFileBrush>(BSP_LUMP_BRUSHES, stepBrush).texture);
+    ASSERT_EQ(hint, b.Get<BSPFileBrush>(BSP_LUMP_BRUSHES, hintBrush).texture);
+    const vec3 fall0 = {400, 100, -256}, fall1 = {400, 0, -256};
+    const float onStep = (52 - kMargin) / 100, onFloor = (76 - kMargin) / 100;
+    auto fallsTo = [&](const BspBytes& bytes)
+    {
+        LoadedLevel L(bytes);
+        EXPECT_NE(nullptr, L.level);
+        return L.level ? Trace(L.level, fall0, fall1, true).fraction : -1.0f;
+    };
+    EXPECT_NEAR(onStep, fallsTo(b), 1e-6);
+    // The step slot's content flags decide: the solid and player-clip bits stop a box.
+    struct Case
+    {
+        int32_t contents;
+        bool stops;
+    } cases[] = {
+        {BSP_CONTENTS_SOLID, true},
+        {BSP_CONTENTS_PLAYERCLIP, true},
+        {0x20000000 | BSP_CONTENTS_SOLID, true},
+        {0, false},
+        {BSP_CONTENTS_WATER, false},
+        {BSP_CONTENTS_LAVA | BSP_CONTENTS_FOG, false},
+        {0x20000000, false},           // translucent, as real maps' nodraw
+        {(int32_t)0xA0000000u, false}, // nodrop
+        {BSP_CONTENTS_TRIGGER, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.contents);
+        BspBytes e = b;
+        BSPFileTexture t = e.Get<BSPFileTexture>(BSP_LUMP_TEXTURES, step);
+        t.contentFlags = c.contents;
+        e.Put(BSP_LUMP_TEXTURES, step, t);
+        EXPECT_NEAR(c.stops ? onStep : onFloor, fallsTo(e), 1e-6);
+    }
+    // The brush's own slot, not its sides': the step's record naming the hint's slot
+    // passes although every side is still the step's, and the hint's record naming the
+    // step's slot stops although every side is the hint's.
+    BspBytes e = b;
+    BSPFileBrush br = e.Get<BSPFileBrush>(BSP_LUMP_BRUSHES, stepBrush);
+    br.texture = hint;
+    e.Put(BSP_LUMP_BRUSHES, stepBrush, br);
+    EXPECT_NEAR(onFloor, fallsTo(e), 1e-6);
+    e = b;
+    br = e.Get<BSPFileBrush>(BSP_LUMP_BRUSHES, hintBrush);
+    br.texture = step;
+    e.Put(BSP_LUMP_BRUSHES, hintBrush, br);
+    {
+        LoadedLevel L(e);
+        ASSERT_NE(nullptr, L.level);
+        HitRecord h = Trace(L.level, {20, 40, -256}, {200, 40, -256}, false);
+        EXPECT_NEAR((44 - kMargin) / 180, h.fraction, 1e-6);
+        EXPECT_EQ(hintBrush, h.brush);
+        EXPECT_EQ(hint, h.surface); // the side hit still names its own texture
+    }
+    {
+        LoadedLevel L(b);
+        ASSERT_NE(nullptr, L.level);
+        EXPECT_EQ(1.0f, Trace(L.level, {20, 40, -256}, {200, 40, -256}, false).fraction);
+    }
+}
+
+TEST(QBSPTrace, BrushModelsAreHitWhateverTheyAreMadeOf)
+{
+    // A trigger volume and a water platform as brush models: the model traces find them.
+    std::string map = MapFixtureRoom(
+        "", MapEntityText(MapKey("classname", "Trigger"),
+                          MapBrushBox(192, 192, 0, 320, 320, 128, "common/trigger")) +
+                MapEntityText(MapKey("classname", "Platform"),
+                              MapBrushBox(400, 400, 64, 480, 480, 80, "liquids/water")));
+    LoadedLevel L(BspBytes::Compile(map, false));
+    QBSP* level = L.level;
+    ASSERT_NE(nullptr, level);
+    ASSERT_EQ(3, QBSPModelCount(level));
+    for (int m = 1; m <= 2; m++)
+    {
+        SCOPED_TRACE(m);
+        vec3 c;
+        QBSPModelGetOffset(level, m, &c);
+        vec3 s = {c.x, c.y + 150, c.z}, e = {c.x, c.y - 150, c.z};
+        HitRecord h;
+        EXPECT_EQ(1, QBSPTraceModel(level, m, &kMins, &kMaxs, &s, &e, &h, 1.0f));
+        ExpectNormal({0, 1, 0}, h);
+        // Starting inside, as a map object tests its overlap.
+        EXPECT_EQ(1, QBSPTraceModel(level, m, &kMins, &kMaxs, &c, &c, &h, 1.0f));
+        EXPECT_EQ(1, h.startSolid);
+    }
+}
