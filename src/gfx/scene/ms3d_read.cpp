@@ -246,12 +246,17 @@ int _MS3DFindVertices(const _MS3DFile& f, _MS3DVertexSet* set)
     uint32_t count = 0;
     for (uint32_t i = 0; i < f.triangleCount; i++)
     {
-        _MS3DTriangle t;
-        _MS3DTriangleAt(f, i, &t);
+        // Only the fields needed, each read where it lies: a copy of the whole record
+        // would be read back across the pieces it was stored in, which stalls.
+        const uint8_t* rec = f.triangles + (size_t)i * MS3D_TRIANGLESIZE;
+        uint16_t fv[3];
+        float st[2][3];
+        std::memcpy(fv, rec + offsetof(_MS3DTriangle, v), sizeof(fv));
+        std::memcpy(st, rec + offsetof(_MS3DTriangle, s), sizeof(st));
         for (int c = 0; c < 3; c++)
         {
-            uint32_t cls = set->same[t.v[c]];
-            float s = t.s[c], tt = t.t[c];
+            uint32_t cls = set->same[fv[c]];
+            float s = st[0][c], tt = st[1][c];
             bool comparable = cls != MS3D_NOCLASS && s == s && tt == tt;
             uint32_t u = 0;
             if (comparable)
@@ -263,7 +268,7 @@ int _MS3DFindVertices(const _MS3DFile& f, _MS3DVertexSet* set)
                 continue;
             }
             if (count >= 65536) return 0; // 16-bit indices
-            set->source[count] = t.v[c];
+            set->source[count] = fv[c];
             set->st[count * 2] = s, set->st[count * 2 + 1] = tt;
             if (comparable)
             {
