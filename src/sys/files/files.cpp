@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -31,32 +33,34 @@ static const std::vector<std::string>* _SysListing(const std::string& dir)
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     auto it = s_dirCache.find(dir);
-    if (it != s_dirCache.end() && _SysSameTime(it->second.mtime, st.st_mtim)) return &it->second.names;
+    if (it != s_dirCache.end() && _SysSameTime(it->second.mtime, st.st_mtim))
+        return &it->second.names;
     DIR* d = opendir(dir.c_str());
     if (!d) return nullptr;
     _SysDirCache entry;
     entry.mtime = st.st_mtim;
-    while (dirent* e = readdir(d))
-        entry.names.emplace_back(e->d_name);
+    while (dirent* e = readdir(d)) entry.names.emplace_back(e->d_name);
     closedir(d);
     auto& slot = s_dirCache[dir];
     slot = std::move(entry);
     return &slot.names;
 }
 
-std::string SysPathNative(const char* path)
+// The path with '/' separators and empty components dropped. Components from number
+// checkFrom on are looked up and, when missing as written, matched without regard to case
+// in their folder's listing; once one is not found the rest are kept as written. ends, when
+// given, gets the length of the result after each component.
+static std::string _SysPathWalk(const std::string& p, size_t checkFrom, std::vector<size_t>* ends)
 {
-    if (!path) return std::string();
-    std::string p(path);
-    std::replace(p.begin(), p.end(), '\\', '/');
     std::string out;
     size_t pos = 0;
     if (!p.empty() && p[0] == '/')
     {
-        out = "/";
+        out.push_back('/'); // (assigning "/" trips a false -Wrestrict in g++ 12)
         pos = 1;
     }
     bool resolving = true; // once a component is missing the rest is kept as written
+    size_t index = 0;
     while (pos <= p.size())
     {
         size_t next = p.find('/', pos);
@@ -64,14 +68,14 @@ std::string SysPathNative(const char* path)
         std::string comp = p.substr(pos, next - pos);
         pos = next + 1;
         if (comp.empty()) continue;
-        std::string dir = out.empty() ? std::string(".") : out;
         std::string candidate = out + comp;
-        if (resolving && comp != "." && comp != "..")
+        if (resolving && index >= checkFrom && comp != "." && comp != "..")
         {
             struct stat st;
             if (lstat(candidate.c_str(), &st) != 0)
             {
-                const std::vector<std::string>* names = _SysListing(dir);
+                const std::vector<std::string>* names =
+                    _SysListing(out.empty() ? std::string(".") : out);
                 bool found = false;
                 if (names)
                 {
@@ -88,11 +92,32 @@ std::string SysPathNative(const char* path)
                 if (!found) resolving = false;
             }
         }
+        index++;
         out = candidate;
+        if (ends) ends->push_back(out.size());
         if (pos <= p.size()) out += '/';
     }
     if (out.size() > 1 && out.back() == '/' && (p.empty() || p.back() != '/')) out.pop_back();
     return out;
+}
+
+std::string SysPathNative(const char* path)
+{
+    if (!path) return std::string();
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    // Most paths name what is on disk with its own letters: one look at the whole path,
+    // instead of one per component, then settles it. A path that resolves as written has
+    // every component as written, so the result is the same.
+    std::vector<size_t> ends;
+    std::string plain = _SysPathWalk(p, SIZE_MAX, &ends);
+    struct stat st;
+    if (lstat(plain.c_str(), &st) == 0) return plain;
+    // Else the folder is often as written and only the last name needs its listing.
+    size_t n = ends.size();
+    if (n >= 2 && lstat(plain.substr(0, ends[n - 2]).c_str(), &st) == 0)
+        return _SysPathWalk(p, n - 1, nullptr);
+    return _SysPathWalk(p, 0, nullptr);
 }
 
 // A read-only text stream over a copy of the file with CRLF turned into LF.
@@ -114,7 +139,9 @@ static ssize_t _SysTextRead(void* c, char* buf, size_t size)
 static int _SysTextSeek(void* c, off64_t* offset, int whence)
 {
     _SysTextCookie* t = (_SysTextCookie*)c;
-    off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (off64_t)t->pos : (off64_t)t->data.size();
+    off64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? (off64_t)t->pos
+                                        : (off64_t)t->data.size();
     off64_t target = base + *offset;
     if (target < 0 || target > (off64_t)t->data.size()) return -1;
     t->pos = (size_t)target;
@@ -144,8 +171,7 @@ FILE* SysFileOpen(const char* path, const char* mode)
     _SysTextCookie* t = new _SysTextCookie{std::string(), 0};
     char buf[65536];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        t->data.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) t->data.append(buf, n);
     fclose(f);
     size_t w = 0;
     for (size_t r = 0; r < t->data.size(); ++r)
@@ -158,6 +184,40 @@ FILE* SysFileOpen(const char* path, const char* mode)
     FILE* s = fopencookie(t, "r", io);
     if (!s) delete t;
     return s;
+}
+
+int SysFileReadAll(const char* path, std::string& out)
+{
+    out.clear();
+    if (!path) return 0;
+    int fd = open(SysPathNative(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    {
+        close(fd);
+        return 0;
+    }
+    // One read at the size the file has now, asking one byte more: a short read of a file
+    // of known size is its end. Files that report no size (or grew) are read on to the end.
+    size_t known = S_ISREG(st.st_mode) && st.st_size > 0 ? (size_t)st.st_size : 0;
+    size_t got = 0;
+    bool ok = true;
+    out.resize(known + 1);
+    for (;;)
+    {
+        if (got == out.size()) out.resize(out.size() * 2 > 65536 ? out.size() * 2 : 65536);
+        size_t want = out.size() - got;
+        ssize_t n = read(fd, &out[got], want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        got += (size_t)n;
+        if ((size_t)n < want && known > 0 && got >= known) break;
+    }
+    close(fd);
+    out.resize(ok ? got : 0);
+    return ok ? 1 : 0;
 }
 
 int SysFileExists(const char* path)
@@ -219,7 +279,7 @@ int SysDirList(const char* folder, const char* pattern, std::vector<SysDirEntry>
 {
     out.clear();
     std::string dir = SysPathNative(folder);
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.push_back('.'); // (assigning "." trips a false -Wrestrict in g++ 12)
     DIR* d = opendir(dir.c_str());
     if (!d) return 0;
     while (dirent* e = readdir(d))
@@ -232,22 +292,33 @@ int SysDirList(const char* folder, const char* pattern, std::vector<SysDirEntry>
         out.push_back({e->d_name, isDir});
     }
     closedir(d);
-    std::sort(out.begin(), out.end(), [](const SysDirEntry& a, const SysDirEntry& b) {
-        std::string fa = _SysFold(a.name), fb = _SysFold(b.name);
-        return fa != fb ? fa < fb : a.name < b.name;
-    });
+    std::sort(out.begin(), out.end(),
+              [](const SysDirEntry& a, const SysDirEntry& b)
+              {
+                  std::string fa = _SysFold(a.name), fb = _SysFold(b.name);
+                  return fa != fb ? fa < fb : a.name < b.name;
+              });
     return 1;
 }
 
-int SysStrICmp(const char* a, const char* b) { return strcasecmp(a, b); }
+int SysStrICmp(const char* a, const char* b)
+{
+    return strcasecmp(a, b);
+}
 
-int SysStrNICmp(const char* a, const char* b, size_t n) { return strncasecmp(a, b, n); }
+int SysStrNICmp(const char* a, const char* b, size_t n)
+{
+    return strncasecmp(a, b, n);
+}
 
 // The Windows runtime's linear congruential generator, so that a seed gives
 // the same effects and enemy choices on every machine.
 static uint32_t s_randState = 1;
 
-void SysSrand(unsigned seed) { s_randState = seed; }
+void SysSrand(unsigned seed)
+{
+    s_randState = seed;
+}
 
 int SysRand()
 {

@@ -10,15 +10,20 @@
 
 #define SYS_RAND_MAX 32767
 
-std::string SysPathNative(const char* path);            // '\' -> '/', each existing component case-resolved
-FILE* SysFileOpen(const char* path, const char* mode);  // fopen with Windows path and text-mode rules
-int SysFileExists(const char* path);                    // 1 when a file or folder of that name exists
-int SysIsDirectory(const char* path);                   // 1 when the path names a folder
-int SysMakeDir(const char* path);                       // 1 when created; 0 when it failed or existed
-int SysRename(const char* from, const char* to);        // 1 on success, replacing an existing target
-int SysRemove(const char* path);                        // 1 when the file was removed
-int SysRealPath(const char* path, std::string& out);    // the absolute path with every link resolved; 0 when missing
-int SysFileSync(FILE* file);                            // flushes the stream to the disk itself; 1 on success
+// '\' -> '/', each existing component case-resolved
+std::string SysPathNative(const char* path);
+// fopen with Windows path and text-mode rules
+FILE* SysFileOpen(const char* path, const char* mode);
+// the whole file as bytes; 0 when unreadable
+int SysFileReadAll(const char* path, std::string& out);
+int SysFileExists(const char* path);             // 1 when a file or folder of that name exists
+int SysIsDirectory(const char* path);            // 1 when the path names a folder
+int SysMakeDir(const char* path);                // 1 when created; 0 when it failed or existed
+int SysRename(const char* from, const char* to); // 1 on success, replacing an existing target
+int SysRemove(const char* path);                 // 1 when the file was removed
+// the absolute path with every link resolved; 0 when missing
+int SysRealPath(const char* path, std::string& out);
+int SysFileSync(FILE* file); // flushes the stream to the disk itself; 1 on success
 
 struct SysDirEntry
 {

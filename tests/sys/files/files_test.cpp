@@ -1,5 +1,5 @@
-#include "sys/files/files.h"
 #include "support/testing.h"
+#include "sys/files/files.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -8,8 +8,7 @@ static std::string ReadAllFrom(FILE* f)
 {
     std::string s;
     int c;
-    while ((c = fgetc(f)) != EOF)
-        s += (char)c;
+    while ((c = fgetc(f)) != EOF) s += (char)c;
     fclose(f);
     return s;
 }
@@ -18,8 +17,8 @@ TEST(Files, BackslashesAndCaseBlindComponents)
 {
     TempDir dir(true);
     WriteFile("Main/Textures/Misc/Loading.TGA", "img");
-    for (const char* path : {"Main\\Textures\\Misc\\Loading.TGA", "main\\textures\\misc\\loading.tga",
-                             "MAIN/TEXTURES/misc/LOADING.tga"})
+    for (const char* path : {"Main\\Textures\\Misc\\Loading.TGA",
+                             "main\\textures\\misc\\loading.tga", "MAIN/TEXTURES/misc/LOADING.tga"})
     {
         FILE* f = SysFileOpen(path, "rb");
         ASSERT_NE(f, nullptr) << path;
@@ -29,6 +28,48 @@ TEST(Files, BackslashesAndCaseBlindComponents)
     EXPECT_EQ(SysFileOpen("Main\\Textures\\nope.tga", "rb"), nullptr);
     EXPECT_EQ(SysFileExists("main\\TEXTURES"), 1);
     EXPECT_EQ(SysIsDirectory("main\\TEXTURES"), 1);
+}
+
+TEST(Files, NativePathsWhereOnlySomeComponentsDifferInCase)
+{
+    TempDir dir(true);
+    WriteFile("Main/Models/Frog.ms3d", "m");
+    struct Case
+    {
+        const char* path;
+        const char* native;
+    };
+    const Case cases[] = {
+        {"Main\\Models\\Frog.ms3d", "Main/Models/Frog.ms3d"},    // as on disk
+        {"Main/Models/FROG.MS3D", "Main/Models/Frog.ms3d"},      // only the file name
+        {"MAIN/models/Frog.ms3d", "Main/Models/Frog.ms3d"},      // only the folders
+        {"main//models/./frog.ms3d", "Main/Models/./Frog.ms3d"}, // empty and dot parts
+        {"Main/Models/Frog.mfx", "Main/Models/Frog.mfx"},        // missing: kept as written
+        {"MAIN/MODELS/Toad.MFX", "Main/Models/Toad.MFX"},        // missing in a case-blind folder
+        {"Main/Nope/Frog.ms3d", "Main/Nope/Frog.ms3d"},          // missing folder
+        {"main/models/", "Main/Models/"},                        // a folder with its slash
+    };
+    for (const Case& c : cases) EXPECT_EQ(SysPathNative(c.path), c.native) << c.path;
+}
+
+TEST(Files, ReadAllGivesEveryByteOfFilesOfAnySize)
+{
+    TempDir dir(true);
+    std::string big(200000, 'x');
+    for (size_t i = 0; i < big.size(); i++) big[i] = (char)(i * 7);
+    WriteFile("Data/Big.bin", big);
+    WriteFile("Data/empty.bin", "");
+    std::string out = "old";
+    ASSERT_EQ(SysFileReadAll("data\\big.BIN", out), 1);
+    EXPECT_EQ(out, big);
+    ASSERT_EQ(SysFileReadAll("Data/empty.bin", out), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(SysFileReadAll("Data/none.bin", out), 0);
+    EXPECT_EQ(SysFileReadAll("Data", out), 0); // a folder is not a file
+    // Files that report no size are read to their end.
+    ASSERT_EQ(SysFileReadAll("/proc/self/status", out), 1);
+    EXPECT_NE(out.find("VmRSS"), std::string::npos);
+    EXPECT_EQ(out.back(), '\n');
 }
 
 TEST(Files, ANewFileIsFoundAfterTheFolderWasScanned)
@@ -82,8 +123,7 @@ TEST(Files, ListingsAreSortedCaseFoldedAndPatternsIgnoreCase)
     std::vector<SysDirEntry> list;
     ASSERT_EQ(SysDirList("D", "*.ini", list), 1);
     std::vector<std::string> names;
-    for (auto& e : list)
-        names.push_back(e.name + (e.isDir ? "/" : ""));
+    for (auto& e : list) names.push_back(e.name + (e.isDir ? "/" : ""));
     EXPECT_EQ(names, (std::vector<std::string>{"A.INI", "a2.ini", "b.ini", "Sub.ini/"}));
     EXPECT_EQ(SysDirList("missing", "*", list), 0);
 }
