@@ -48,9 +48,11 @@ static const std::vector<std::string>* _SysListing(const std::string& dir)
 
 // The path with '/' separators and empty components dropped. Components from number
 // checkFrom on are looked up and, when missing as written, matched without regard to case
-// in their folder's listing; once one is not found the rest are kept as written. ends, when
-// given, gets the length of the result after each component.
-static std::string _SysPathWalk(const std::string& p, size_t checkFrom, std::vector<size_t>* ends)
+// in their folder's listing; once one is not found the rest are kept as written and
+// *resolved (when given) is false. ends, when given, gets the length of the result after
+// each component.
+static std::string _SysPathWalk(const std::string& p, size_t checkFrom, std::vector<size_t>* ends,
+                                bool* resolved)
 {
     std::string out;
     size_t pos = 0;
@@ -98,11 +100,15 @@ static std::string _SysPathWalk(const std::string& p, size_t checkFrom, std::vec
         if (pos <= p.size()) out += '/';
     }
     if (out.size() > 1 && out.back() == '/' && (p.empty() || p.back() != '/')) out.pop_back();
+    if (resolved) *resolved = resolving;
     return out;
 }
 
-std::string SysPathNative(const char* path)
+// SysPathNative, and whether every component was found (as written or in its folder's
+// listing): when one was not, opening the path for reading cannot succeed.
+static std::string _SysResolve(const char* path, bool* found)
 {
+    *found = false;
     if (!path) return std::string();
     std::string p(path);
     std::replace(p.begin(), p.end(), '\\', '/');
@@ -110,14 +116,39 @@ std::string SysPathNative(const char* path)
     // instead of one per component, then settles it. A path that resolves as written has
     // every component as written, so the result is the same.
     std::vector<size_t> ends;
-    std::string plain = _SysPathWalk(p, SIZE_MAX, &ends);
+    std::string plain = _SysPathWalk(p, SIZE_MAX, &ends, nullptr);
     struct stat st;
-    if (lstat(plain.c_str(), &st) == 0) return plain;
-    // Else the folder is often as written and only the last name needs its listing.
+    if (lstat(plain.c_str(), &st) == 0)
+    {
+        *found = true;
+        return plain;
+    }
+    // Else the folder is often as written, and then only the last name needs its listing
+    // (which looks at the folder itself first).
     size_t n = ends.size();
-    if (n >= 2 && lstat(plain.substr(0, ends[n - 2]).c_str(), &st) == 0)
-        return _SysPathWalk(p, n - 1, nullptr);
-    return _SysPathWalk(p, 0, nullptr);
+    if (n >= 2)
+    {
+        std::string folder = plain.substr(0, ends[n - 2]);
+        std::string last = plain.substr(ends[n - 2] + 1, ends[n - 1] - ends[n - 2] - 1);
+        const std::vector<std::string>* names = _SysListing(folder);
+        if (names && last != "." && last != "..")
+        {
+            for (const std::string& name : *names)
+                if (strcasecmp(name.c_str(), last.c_str()) == 0)
+                {
+                    *found = true;
+                    return plain.substr(0, ends[n - 2] + 1) + name + plain.substr(ends[n - 1]);
+                }
+            return plain; // missing: kept as written
+        }
+    }
+    return _SysPathWalk(p, 0, nullptr, found);
+}
+
+std::string SysPathNative(const char* path)
+{
+    bool found;
+    return _SysResolve(path, &found);
 }
 
 // A read-only text stream over a copy of the file with CRLF turned into LF.
@@ -158,9 +189,15 @@ static int _SysTextClose(void* c)
 FILE* SysFileOpen(const char* path, const char* mode)
 {
     if (!path || !mode) return nullptr;
-    std::string native = SysPathNative(path);
+    bool found;
+    std::string native = _SysResolve(path, &found);
     bool binary = strchr(mode, 'b') != nullptr;
     bool readOnly = mode[0] == 'r' && !strchr(mode, '+');
+    if (mode[0] == 'r' && !found)
+    {
+        errno = ENOENT; // as fopen would have said
+        return nullptr;
+    }
     std::string m;
     for (const char* c = mode; *c; ++c)
         if (*c != 't') m += *c; // glibc has no 't'; text is the default on Windows
@@ -189,8 +226,10 @@ FILE* SysFileOpen(const char* path, const char* mode)
 int SysFileReadAll(const char* path, std::string& out)
 {
     out.clear();
-    if (!path) return 0;
-    int fd = open(SysPathNative(path).c_str(), O_RDONLY | O_CLOEXEC);
+    bool found;
+    std::string native = _SysResolve(path, &found);
+    if (!found) return 0;
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))

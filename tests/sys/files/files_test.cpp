@@ -2,6 +2,8 @@
 #include "sys/files/files.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <string>
 
 static std::string ReadAllFrom(FILE* f)
@@ -60,11 +62,17 @@ TEST(Files, ReadAllGivesEveryByteOfFilesOfAnySize)
     WriteFile("Data/Big.bin", big);
     WriteFile("Data/empty.bin", "");
     std::string out = "old";
-    ASSERT_EQ(SysFileReadAll("data\\big.BIN", out), 1);
-    EXPECT_EQ(out, big);
+    for (const char* path : {"Data/Big.bin", "Data/BIG.BIN", "data\\big.BIN"})
+    {
+        ASSERT_EQ(SysFileReadAll(path, out), 1) << path;
+        EXPECT_EQ(out, big) << path;
+    }
     ASSERT_EQ(SysFileReadAll("Data/empty.bin", out), 1);
     EXPECT_EQ(out, "");
     EXPECT_EQ(SysFileReadAll("Data/none.bin", out), 0);
+    errno = 0;
+    EXPECT_EQ(SysFileOpen("DATA/None.bin", "rb"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(SysFileReadAll("Data", out), 0); // a folder is not a file
     // Files that report no size are read to their end.
     ASSERT_EQ(SysFileReadAll("/proc/self/status", out), 1);
