@@ -243,39 +243,43 @@ int _MS3DFindVertices(const _MS3DFile& f, _MS3DVertexSet* set)
     set->st.resize(most * 2);
     set->next.resize(most);
     set->head.assign(f.vertexCount, 0);
+    const uint32_t* same = set->same.data();
+    uint32_t *head = set->head.data(), *next = set->next.data();
+    float* pairs = set->st.data();
+    uint16_t *source = set->source.data(), *corner = set->corners.data();
     uint32_t count = 0;
-    for (uint32_t i = 0; i < f.triangleCount; i++)
+    const uint8_t* rec = f.triangles;
+    for (uint32_t i = 0; i < f.triangleCount; i++, rec += MS3D_TRIANGLESIZE)
     {
         // Only the fields needed, each read where it lies: a copy of the whole record
         // would be read back across the pieces it was stored in, which stalls.
-        const uint8_t* rec = f.triangles + (size_t)i * MS3D_TRIANGLESIZE;
         uint16_t fv[3];
         float st[2][3];
         std::memcpy(fv, rec + offsetof(_MS3DTriangle, v), sizeof(fv));
         std::memcpy(st, rec + offsetof(_MS3DTriangle, s), sizeof(st));
         for (int c = 0; c < 3; c++)
         {
-            uint32_t cls = set->same[fv[c]];
-            float s = st[0][c], tt = st[1][c];
-            bool comparable = cls != MS3D_NOCLASS && s == s && tt == tt;
-            uint32_t u = 0;
+            uint32_t cls = same[fv[c]];
+            float s = st[0][c], t = st[1][c];
+            bool comparable = cls != MS3D_NOCLASS && s == s && t == t;
+            uint32_t u = 0; // unique vertex + 1
             if (comparable)
-                for (u = set->head[cls]; u; u = set->next[u - 1])
-                    if (set->st[(u - 1) * 2] == s && set->st[(u - 1) * 2 + 1] == tt) break;
+                for (u = head[cls]; u; u = next[u - 1])
+                    if (pairs[(u - 1) * 2] == s && pairs[(u - 1) * 2 + 1] == t) break;
             if (u)
             {
-                set->corners[i * 3 + c] = (uint16_t)(u - 1);
+                *corner++ = (uint16_t)(u - 1);
                 continue;
             }
             if (count >= 65536) return 0; // 16-bit indices
-            set->source[count] = fv[c];
-            set->st[count * 2] = s, set->st[count * 2 + 1] = tt;
+            source[count] = fv[c];
+            pairs[count * 2] = s, pairs[count * 2 + 1] = t;
             if (comparable)
             {
-                set->next[count] = set->head[cls];
-                set->head[cls] = count + 1;
+                next[count] = head[cls];
+                head[cls] = count + 1;
             }
-            set->corners[i * 3 + c] = (uint16_t)count;
+            *corner++ = (uint16_t)count;
             count++;
         }
     }

@@ -142,10 +142,6 @@ inline _MS3DVertex _MS3DVertexAt(const _MS3DFile& f, uint32_t i)
     v.bone = p[13];
     return v;
 }
-inline void _MS3DTriangleAt(const _MS3DFile& f, uint32_t i, _MS3DTriangle* out)
-{
-    std::memcpy(out, f.triangles + (size_t)i * MS3D_TRIANGLESIZE, MS3D_TRIANGLESIZE);
-}
 inline uint16_t _MS3DGroupTriangle(const _MS3DGroup& g, uint32_t k)
 {
     uint16_t t;
