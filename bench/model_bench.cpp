@@ -1,9 +1,8 @@
 // Model loading, and animating and drawing many skinned instances, on the
 // recording device (what the game does per frame minus the GL submission).
-// Reference figures for the loads (measured elsewhere, same files, no
-// post-processing): assimp 5.2 0.30 ms Wuson.ms3d, 0.16 ms jeep1.ms3d,
-// 0.055 ms sydney.md2; Irrlicht 1.8 7.4, 4.4 and 1.7 ms. Targets: half of the
-// first and a tenth of the second.
+// The same loads beside assimp's (MilkShape 3D, no post-processing) and
+// Irrlicht's (Quake II), with the ratios and their targets, are printed by
+// kk_peer_model (bench/peers), built where those libraries are installed.
 #include "../tests/gfx/scene/model_fixtures.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
@@ -47,7 +46,7 @@ Device& TheDevice()
     return d;
 }
 
-void Load(benchmark::State& state, const char* path, double targetMs)
+void Load(benchmark::State& state, const char* path)
 {
     if (!TheDevice().dev)
     {
@@ -76,7 +75,6 @@ void Load(benchmark::State& state, const char* path, double targetMs)
         ModelRelease(&m);
     }
     for (Texture* t : held) TextureRelease(&t);
-    state.SetLabel("target " + std::to_string(targetMs) + " ms");
 }
 
 // A skinned tube of 24 x 40 vertices on a chain of 8 joints, 30 frames of bending.
@@ -158,14 +156,17 @@ void AnimateAndDraw(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK_CAPTURE(Load, Wuson_ms3d, "/usr/share/assimp/models/MS3D/Wuson.ms3d", 0.15)
+BENCHMARK_CAPTURE(Load, Wuson_ms3d, "/usr/share/assimp/models/MS3D/Wuson.ms3d")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Load, jeep1_ms3d, "/usr/share/assimp/models/MS3D/jeep1.ms3d", 0.08)
+BENCHMARK_CAPTURE(Load, jeep1_ms3d, "/usr/share/assimp/models/MS3D/jeep1.ms3d")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Load, twospheres_ms3d, "/usr/share/assimp/models/MS3D/twospheres.ms3d", 0.0)
+BENCHMARK_CAPTURE(Load, twospheres_ms3d, "/usr/share/assimp/models/MS3D/twospheres.ms3d")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Load, sydney_md2, "/usr/share/assimp/models/MD2/sydney.md2", 0.0275)
+BENCHMARK_CAPTURE(Load, twospheres_withmats_ms3d,
+                  "/usr/share/assimp/models/MS3D/twospheres_withmats.ms3d")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Load, faerie_md2, "/usr/share/assimp/models/MD2/faerie.md2", 0.0)
+BENCHMARK_CAPTURE(Load, sydney_md2, "/usr/share/assimp/models/MD2/sydney.md2")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, faerie_md2, "/usr/share/assimp/models/MD2/faerie.md2")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(AnimateAndDraw)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 // and keeps its capacity, so that loading a level's models does not allocate and touch
 // fresh memory for each file.
 static _MS3DFile _ms3dScratch;
+static _MS3DVertexSet _ms3dVertexScratch;
 static _MeshData _meshScratch;
 
 // Copies a mesh built in memory into the mesh's buffers.
@@ -37,10 +38,33 @@ static int _MeshFill(Mesh* mesh, const _MeshData& d)
     return 1;
 }
 
+// The unique vertices and the groups' indices go straight into the mesh's buffers.
+static int _MS3DFillMesh(Mesh* mesh, const _MS3DFile& f)
+{
+    _MS3DVertexSet& set = _ms3dVertexScratch;
+    if (!_MS3DFindVertices(f, &set)) return 0;
+    uint32_t groups = (uint32_t)f.groups.size();
+    if (!MeshCreate(mesh, groups, set.count)) return 0;
+    for (uint32_t g = 0; g < groups; g++)
+    {
+        const _MS3DGroup& src = f.groups[g];
+        if (!MeshInitGroup(mesh, g, src.name, src.material, src.triangleCount)) return 0;
+        if (!src.triangleCount) continue;
+        void* p;
+        if (!MeshLockInd(mesh, g, 0, &p)) return 0;
+        _MS3DWriteGroupIndices(f, &set, g, (uint16_t*)p);
+        MeshUnlockInd(mesh, g);
+    }
+    void* p;
+    if (!MeshLockVtx(mesh, 0, &p)) return 0;
+    _MS3DWriteVertices(f, set, (MeshVertex*)p, mesh->joints);
+    MeshUnlockVtx(mesh);
+    return 1;
+}
+
 static int _MS3DBuildMesh(Model* m, const _MS3DFile& f, const char* path)
 {
-    _MeshData& d = _meshScratch;
-    if (!_MS3DBuildVertices(f, &d) || !_MeshFill(&m->mesh, d)) return 0;
+    if (!_MS3DFillMesh(&m->mesh, f)) return 0;
     uint32_t n = (uint32_t)f.materials.size();
     m->materialCount = n;
     if (!n) return 1;

@@ -4,43 +4,36 @@
 #include "sys/files/files.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+// The fixed-size records stay in the file image; only their indices are checked here.
 static int _MS3DReadVertices(_ByteReader& r, _MS3DFile* f)
 {
     uint16_t n = r.U16();
-    f->vertices.resize(n);
-    for (_MS3DVertex& v : f->vertices)
-    {
-        r.U8(); // flags
-        r.Floats(v.pos, 3);
-        v.bone = r.U8();
-        r.U8(); // reference count
-    }
-    return r.ok;
+    if (!r.ok || (size_t)n * MS3D_VERTEXSIZE > r.size - r.pos) return 0;
+    f->vertices = r.data + r.pos;
+    f->vertexCount = n;
+    r.pos += (size_t)n * MS3D_VERTEXSIZE;
+    return 1;
 }
 
 static int _MS3DReadTriangles(_ByteReader& r, _MS3DFile* f)
 {
     uint16_t n = r.U16();
-    f->triangles.resize(n);
-    for (_MS3DTriangle& t : f->triangles)
+    if (!r.ok || (size_t)n * MS3D_TRIANGLESIZE > r.size - r.pos) return 0;
+    f->triangles = r.data + r.pos;
+    f->triangleCount = n;
+    r.pos += (size_t)n * MS3D_TRIANGLESIZE;
+    for (uint32_t i = 0; i < n; i++)
     {
-        r.U16(); // flags
-        for (int c = 0; c < 3; c++)
-        {
-            t.v[c] = r.U16();
-            if (r.ok && t.v[c] >= f->vertices.size()) return 0;
-        }
-        r.Floats(&t.normal[0][0], 9);
-        r.Floats(t.s, 3);
-        r.Floats(t.t, 3);
-        r.U8(); // smoothing group
-        r.U8(); // group index
+        uint16_t v[3];
+        std::memcpy(v, f->triangles + (size_t)i * MS3D_TRIANGLESIZE + 2, sizeof(v));
+        if (v[0] >= f->vertexCount || v[1] >= f->vertexCount || v[2] >= f->vertexCount) return 0;
     }
-    return r.ok;
+    return 1;
 }
 
 static int _MS3DReadGroups(_ByteReader& r, _MS3DFile* f)
@@ -53,12 +46,11 @@ static int _MS3DReadGroups(_ByteReader& r, _MS3DFile* f)
         r.Text(g.name, 32);
         uint16_t count = r.U16();
         if (!r.ok || (size_t)count * 2 > r.size - r.pos) return 0;
-        g.triangles.resize(count);
-        for (uint16_t& t : g.triangles)
-        {
-            t = r.U16();
-            if (t >= f->triangles.size()) return 0;
-        }
+        g.triangles = r.data + r.pos;
+        g.triangleCount = count;
+        r.pos += (size_t)count * 2;
+        for (uint32_t k = 0; k < count; k++)
+            if (_MS3DGroupTriangle(g, k) >= f->triangleCount) return 0;
         int8_t m = (int8_t)r.U8();
         g.material = m < 0 ? -1 : m; // checked once the materials are known
     }
@@ -96,14 +88,17 @@ static float _MS3DTimeToFrame(const _MS3DFile* f, float time)
     return total * time / (total / f->fps);
 }
 
-static int _MS3DReadKeys(_ByteReader& r, const _MS3DFile* f, std::vector<_MS3DKey>& keys)
+static void _MS3DReadKeys(_ByteReader& r, const _MS3DFile* f, std::vector<_MS3DKey>& keys)
 {
+    // Time and three floats a key; the caller has checked that they are all in the file.
     for (_MS3DKey& k : keys)
     {
-        k.frame = _MS3DTimeToFrame(f, r.F32());
-        r.Floats(k.v, 3);
+        float rec[4];
+        std::memcpy(rec, r.data + r.pos, sizeof(rec));
+        r.pos += sizeof(rec);
+        k.frame = _MS3DTimeToFrame(f, rec[0]);
+        k.v[0] = rec[1], k.v[1] = rec[2], k.v[2] = rec[3];
     }
-    return r.ok;
 }
 
 static int _MS3DReadJoints(_ByteReader& r, _MS3DFile* f)
@@ -122,7 +117,8 @@ static int _MS3DReadJoints(_ByteReader& r, _MS3DFile* f)
         if (!r.ok || ((size_t)nr + nt) * 16 > r.size - r.pos) return 0;
         j.rotKeys.resize(nr);
         j.transKeys.resize(nt);
-        if (!_MS3DReadKeys(r, f, j.rotKeys) || !_MS3DReadKeys(r, f, j.transKeys)) return 0;
+        _MS3DReadKeys(r, f, j.rotKeys);
+        _MS3DReadKeys(r, f, j.transKeys);
     }
     return r.ok;
 }
@@ -138,8 +134,8 @@ int _MS3DFindJoint(const _MS3DFile& f, int self, const char* name)
 int _MS3DParse(const uint8_t* data, size_t size, _MS3DFile* f)
 {
     // The record may come from an earlier file: it keeps its capacity, not its contents.
-    f->vertices.clear();
-    f->triangles.clear();
+    f->vertices = f->triangles = nullptr;
+    f->vertexCount = f->triangleCount = 0;
     f->groups.clear();
     f->materials.clear();
     f->joints.clear();
@@ -171,15 +167,17 @@ int _MS3DParse(const uint8_t* data, size_t size, _MS3DFile* f)
             if (_MS3DFindJoint(*f, (int)i, f->joints[i].parentName) > (int)i) return 0;
     }
     // Joint bytes index the poses when skinning: only real joints, and only 0 to 127.
-    for (const _MS3DVertex& v : f->vertices)
-        if (v.bone != MESH_NOJOINT && nj > 0 && (v.bone >= 128 || v.bone >= nj)) return 0;
+    if (nj > 0)
+        for (uint32_t i = 0; i < f->vertexCount; i++)
+        {
+            uint8_t bone = f->vertices[(size_t)i * MS3D_VERTEXSIZE + 13];
+            if (bone != MESH_NOJOINT && (bone >= 128 || bone >= nj)) return 0;
+        }
     return 1;
 }
 
-namespace
-{
 // Exact float equality as a hash key: 0 and -0 compare equal, NaN equals nothing.
-bool _FloatBits(float v, uint32_t* out)
+static inline bool _FloatBits(float v, uint32_t* out)
 {
     if (v != v) return false;
     if (v == 0.0f) v = 0.0f;
@@ -187,86 +185,166 @@ bool _FloatBits(float v, uint32_t* out)
     return true;
 }
 
-// The unique vertices found so far, by position, bone and texture pair: open addressing
-// over a power-of-two table of vertex numbers + 1 (0: empty), kept between loads.
-std::vector<uint32_t> _vertexSlots;
-} // namespace
+#define MS3D_NOCLASS 0xFFFFFFFFu
 
-static int _MS3DFindVertex(uint32_t mask, const _MS3DVertex& fv, float s, float t,
-                           std::vector<MeshVertex>& out, std::vector<uint8_t>& joints)
+// Each file vertex's first earlier file vertex of equal position and bone (itself when
+// there is none; MS3D_NOCLASS when a coordinate is NaN, which equals nothing): corners
+// can then share a vertex only with the unique vertices of their class.
+static void _MS3DVertexClasses(const _MS3DFile& f, _MS3DVertexSet* set)
 {
-    // The first earlier vertex equal in position, bone and texture pair is shared; the
-    // table finds it without comparing against every vertex so far.
-    uint32_t bits[5];
-    bool hashable = _FloatBits(fv.pos[0], &bits[0]) && _FloatBits(fv.pos[1], &bits[1]) &&
-                    _FloatBits(fv.pos[2], &bits[2]) && _FloatBits(s, &bits[3]) &&
-                    _FloatBits(t, &bits[4]);
-    uint32_t h = 0;
-    if (hashable)
+    uint32_t n = f.vertexCount;
+    uint32_t size = 16;
+    while (size < n * 2) size <<= 1;
+    uint32_t mask = size - 1;
+    set->slots.assign(size, 0);
+    set->same.resize(n);
+    for (uint32_t i = 0; i < n; i++)
     {
-        uint64_t x = fv.bone;
-        for (uint32_t b : bits) x = (x ^ b) * 0x9E3779B97F4A7C15ull, x ^= x >> 31;
-        h = (uint32_t)(x >> 32) & mask;
-        for (uint32_t slot; (slot = _vertexSlots[h]) != 0; h = (h + 1) & mask)
+        _MS3DVertex v = _MS3DVertexAt(f, i);
+        uint32_t bits[3];
+        if (!_FloatBits(v.pos[0], &bits[0]) || !_FloatBits(v.pos[1], &bits[1]) ||
+            !_FloatBits(v.pos[2], &bits[2]))
         {
-            const MeshVertex& v = out[slot - 1];
-            if (joints[slot - 1] == fv.bone && v.pos[0] == fv.pos[0] && v.pos[1] == fv.pos[1] &&
-                v.pos[2] == fv.pos[2] && v.tex[0][0] == s && v.tex[0][1] == t)
-                return (int)(slot - 1);
+            set->same[i] = MS3D_NOCLASS;
+            continue;
+        }
+        uint64_t x = v.bone;
+        for (uint32_t b : bits) x = (x ^ b) * 0x9E3779B97F4A7C15ull, x ^= x >> 31;
+        uint32_t h = (uint32_t)(x >> 32) & mask;
+        uint32_t cls = i;
+        for (uint32_t slot; (slot = set->slots[h]) != 0; h = (h + 1) & mask)
+        {
+            _MS3DVertex o = _MS3DVertexAt(f, slot - 1);
+            if (o.bone == v.bone && o.pos[0] == v.pos[0] && o.pos[1] == v.pos[1] &&
+                o.pos[2] == v.pos[2])
+            {
+                cls = slot - 1;
+                break;
+            }
+        }
+        if (cls == i) set->slots[h] = i + 1;
+        set->same[i] = cls;
+    }
+}
+
+int _MS3DFindVertices(const _MS3DFile& f, _MS3DVertexSet* set)
+{
+    // A corner shares the first earlier unique vertex equal in position, bone and texture
+    // pair. Equal positions and bones are found once per file vertex; the unique vertices
+    // of one class are a short list of texture pairs. Unique vertices are pairwise unequal,
+    // so at most one of them can match.
+    _MS3DVertexClasses(f, set);
+    size_t corners = (size_t)f.triangleCount * 3;
+    set->count = 0;
+    set->corners.resize(corners);
+    // Every corner may be a vertex of its own, up to the 65536 that 16-bit indices reach.
+    size_t most = corners < 65536 ? corners : 65536;
+    set->source.resize(most);
+    set->st.resize(most * 2);
+    set->next.resize(most);
+    set->head.assign(f.vertexCount, 0);
+    const uint32_t* same = set->same.data();
+    uint32_t *head = set->head.data(), *next = set->next.data();
+    float* pairs = set->st.data();
+    uint16_t *source = set->source.data(), *corner = set->corners.data();
+    uint32_t count = 0;
+    const uint8_t* rec = f.triangles;
+    for (uint32_t i = 0; i < f.triangleCount; i++, rec += MS3D_TRIANGLESIZE)
+    {
+        // Only the fields needed, each read where it lies: a copy of the whole record
+        // would be read back across the pieces it was stored in, which stalls.
+        uint16_t fv[3];
+        float st[2][3];
+        std::memcpy(fv, rec + offsetof(_MS3DTriangle, v), sizeof(fv));
+        std::memcpy(st, rec + offsetof(_MS3DTriangle, s), sizeof(st));
+        for (int c = 0; c < 3; c++)
+        {
+            uint32_t cls = same[fv[c]];
+            float s = st[0][c], t = st[1][c];
+            bool comparable = cls != MS3D_NOCLASS && s == s && t == t;
+            uint32_t u = 0; // unique vertex + 1
+            if (comparable)
+                for (u = head[cls]; u; u = next[u - 1])
+                    if (pairs[(u - 1) * 2] == s && pairs[(u - 1) * 2 + 1] == t) break;
+            if (u)
+            {
+                *corner++ = (uint16_t)(u - 1);
+                continue;
+            }
+            if (count >= 65536) return 0; // 16-bit indices
+            source[count] = fv[c];
+            pairs[count * 2] = s, pairs[count * 2 + 1] = t;
+            if (comparable)
+            {
+                next[count] = head[cls];
+                head[cls] = count + 1;
+            }
+            *corner++ = (uint16_t)count;
+            count++;
         }
     }
-    if (out.size() >= 65536) return -1; // 16-bit indices
-    MeshVertex v = {};
-    for (int a = 0; a < 3; a++) v.pos[a] = fv.pos[a];
-    for (int k = 0; k < 3; k++) v.tex[k][0] = s, v.tex[k][1] = t;
-    out.push_back(v);
-    joints.push_back(fv.bone);
-    if (hashable) _vertexSlots[h] = (uint32_t)out.size();
-    return (int)(out.size() - 1);
+    set->count = count;
+    set->normalFrom.assign(count, MS3D_NONORMAL);
+    return count > 0;
+}
+
+void _MS3DWriteGroupIndices(const _MS3DFile& f, _MS3DVertexSet* set, uint32_t g, uint16_t* out)
+{
+    const _MS3DGroup& grp = f.groups[g];
+    for (uint32_t k = 0; k < grp.triangleCount; k++)
+    {
+        uint32_t corner = _MS3DGroupTriangle(grp, k) * 3u;
+        for (int c = 0; c < 3; c++, corner++)
+        {
+            uint16_t v = set->corners[corner];
+            *out++ = v;
+            // A vertex shared by several corners keeps the normal written last.
+            set->normalFrom[v] = corner;
+        }
+    }
+}
+
+void _MS3DWriteVertices(const _MS3DFile& f, const _MS3DVertexSet& set, MeshVertex* out,
+                        uint8_t* joints)
+{
+    for (uint32_t u = 0; u < set.count; u++)
+    {
+        _MS3DVertex fv = _MS3DVertexAt(f, set.source[u]);
+        MeshVertex& v = out[u];
+        std::memcpy(v.pos, fv.pos, sizeof(v.pos));
+        uint32_t from = set.normalFrom[u];
+        if (from == MS3D_NONORMAL)
+            v.normal[0] = v.normal[1] = v.normal[2] = 0.0f;
+        else
+            std::memcpy(v.normal,
+                        f.triangles + (size_t)(from / 3) * MS3D_TRIANGLESIZE +
+                            offsetof(_MS3DTriangle, normal) + (from % 3) * 12,
+                        sizeof(v.normal));
+        float s = set.st[u * 2], t = set.st[u * 2 + 1];
+        for (int k = 0; k < 3; k++) v.tex[k][0] = s, v.tex[k][1] = t;
+        joints[u] = fv.bone;
+    }
 }
 
 int _MS3DBuildVertices(const _MS3DFile& f, _MeshData* out)
 {
+    static _MS3DVertexSet set;
     out->vertices.clear();
     out->joints.clear();
     out->groups.clear();
-    size_t corners = f.triangles.size() * 3;
-    // At most half full: every corner may be a vertex of its own.
-    uint32_t size = 16;
-    while (size < corners * 2) size <<= 1;
-    _vertexSlots.assign(size, 0);
-    std::vector<uint16_t> corner(corners);
-    out->vertices.reserve(f.vertices.size());
-    for (size_t i = 0; i < f.triangles.size(); i++)
-    {
-        const _MS3DTriangle& t = f.triangles[i];
-        for (int c = 0; c < 3; c++)
-        {
-            int v = _MS3DFindVertex(size - 1, f.vertices[t.v[c]], t.s[c], t.t[c], out->vertices,
-                                    out->joints);
-            if (v < 0) return 0;
-            corner[i * 3 + c] = (uint16_t)v;
-        }
-    }
-    if (out->vertices.empty()) return 0;
+    if (!_MS3DFindVertices(f, &set)) return 0;
     out->groups.resize(f.groups.size());
-    for (size_t g = 0; g < f.groups.size(); g++)
+    for (uint32_t g = 0; g < f.groups.size(); g++)
     {
-        const _MS3DGroup& src = f.groups[g];
         _MeshGroupData& dst = out->groups[g];
-        dst.name = src.name;
-        dst.material = src.material;
-        dst.indices.reserve(src.triangles.size() * 3);
-        for (uint16_t ti : src.triangles)
-            for (int c = 0; c < 3; c++)
-            {
-                uint16_t v = corner[ti * 3 + c];
-                dst.indices.push_back(v);
-                // A vertex shared by several corners keeps the normal written last.
-                for (int a = 0; a < 3; a++)
-                    out->vertices[v].normal[a] = f.triangles[ti].normal[c][a];
-            }
+        dst.name = f.groups[g].name;
+        dst.material = f.groups[g].material;
+        dst.indices.resize((size_t)f.groups[g].triangleCount * 3);
+        _MS3DWriteGroupIndices(f, &set, g, dst.indices.data());
     }
+    out->vertices.resize(set.count);
+    out->joints.resize(set.count);
+    _MS3DWriteVertices(f, set, out->vertices.data(), out->joints.data());
     return 1;
 }
 

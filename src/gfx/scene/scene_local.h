@@ -73,22 +73,32 @@ struct _MeshData
     std::vector<_MeshGroupData> groups;
 };
 
-// MilkShape 3D file image (versions 3 and 4).
+// MilkShape 3D file image (versions 3 and 4). The vertex and triangle records, and the
+// groups' triangle lists, are read where they lie in the file image: it must outlive
+// the record.
+#define MS3D_VERTEXSIZE 15   // flags, position, bone, reference count
+#define MS3D_TRIANGLESIZE 70 // flags, vertices, normals, s, t, smoothing group, group
 struct _MS3DVertex
 {
     float pos[3];
     uint8_t bone; // 255: none
 };
-struct _MS3DTriangle
+#pragma pack(push, 1)
+struct _MS3DTriangle // as stored
 {
+    uint16_t flags;
     uint16_t v[3];
     float normal[3][3];
     float s[3], t[3];
+    uint8_t smoothing, group;
 };
+#pragma pack(pop)
+static_assert(sizeof(_MS3DTriangle) == MS3D_TRIANGLESIZE, "triangle records are 70 bytes");
 struct _MS3DGroup
 {
     char name[33];
-    std::vector<uint16_t> triangles;
+    const uint8_t* triangles; // triangle numbers, 16-bit, in the file image
+    uint16_t triangleCount;
     int material; // -1: none
 };
 struct _MS3DMaterial
@@ -113,8 +123,10 @@ struct _MS3DJoint
 struct _MS3DFile
 {
     int version;
-    std::vector<_MS3DVertex> vertices;
-    std::vector<_MS3DTriangle> triangles;
+    const uint8_t* vertices; // vertexCount records of MS3D_VERTEXSIZE bytes
+    uint32_t vertexCount;
+    const uint8_t* triangles; // triangleCount records of MS3D_TRIANGLESIZE bytes
+    uint32_t triangleCount;
     std::vector<_MS3DGroup> groups;
     std::vector<_MS3DMaterial> materials;
     float fps;
@@ -123,11 +135,49 @@ struct _MS3DFile
     size_t used; // bytes read: what follows (version 4 extras) is not needed
 };
 
+inline _MS3DVertex _MS3DVertexAt(const _MS3DFile& f, uint32_t i)
+{
+    const uint8_t* p = f.vertices + (size_t)i * MS3D_VERTEXSIZE;
+    _MS3DVertex v;
+    std::memcpy(v.pos, p + 1, 12);
+    v.bone = p[13];
+    return v;
+}
+inline uint16_t _MS3DGroupTriangle(const _MS3DGroup& g, uint32_t k)
+{
+    uint16_t t;
+    std::memcpy(&t, g.triangles + (size_t)k * 2, 2);
+    return t;
+}
+
 #define MS3D_MAXFRAMES 65535    // frames of one skeleton
 #define MS3D_MAXKEYS (1u << 22) // joints x frames: resampled keys of one model
 
+// The unique vertices of a MilkShape 3D file, before they are written out: for each one
+// its file vertex, its texture pair and the triangle corner whose normal it keeps; for
+// each triangle corner (triangle x 3 + corner) its unique vertex.
+struct _MS3DVertexSet
+{
+    uint32_t count;
+    std::vector<uint16_t> source;     // file vertex
+    std::vector<float> st;            // s, t
+    std::vector<uint32_t> normalFrom; // triangle corner, or MS3D_NONORMAL
+    std::vector<uint16_t> corners;
+    // Working tables of the search, kept between loads.
+    std::vector<uint32_t> slots, same, head, next;
+};
+#define MS3D_NONORMAL 0xFFFFFFFFu
+
 // Reads and checks every count and index of the file. 0 on a bad file.
 int _MS3DParse(const uint8_t* data, size_t size, _MS3DFile* out);
+// Finds the unique vertices of every triangle corner; 0 when there are none or too many.
+int _MS3DFindVertices(const _MS3DFile& f, _MS3DVertexSet* set);
+// Group g's indices (3 x its triangle count) in corner order; its corners' normals are
+// taken over by the vertices they name. Groups must come in file order.
+void _MS3DWriteGroupIndices(const _MS3DFile& f, _MS3DVertexSet* set, uint32_t g, uint16_t* out);
+// Every unique vertex (set->count) with its normal, and its joint byte.
+void _MS3DWriteVertices(const _MS3DFile& f, const _MS3DVertexSet& set, MeshVertex* out,
+                        uint8_t* joints);
 // Unique vertices, groups and their indices, normals as the groups write them.
 int _MS3DBuildVertices(const _MS3DFile& f, _MeshData* out);
 // The value of one key kind at frame f (translation, or rotation as a quaternion).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -45,19 +46,23 @@ static const std::vector<std::string>* _SysListing(const std::string& dir)
     return &slot.names;
 }
 
-std::string SysPathNative(const char* path)
+// The path with '/' separators and empty components dropped. Components from number
+// checkFrom on are looked up and, when missing as written, matched without regard to case
+// in their folder's listing; once one is not found the rest are kept as written and
+// *resolved (when given) is false. ends, when given, gets the length of the result after
+// each component.
+static std::string _SysPathWalk(const std::string& p, size_t checkFrom, std::vector<size_t>* ends,
+                                bool* resolved)
 {
-    if (!path) return std::string();
-    std::string p(path);
-    std::replace(p.begin(), p.end(), '\\', '/');
     std::string out;
     size_t pos = 0;
     if (!p.empty() && p[0] == '/')
     {
-        out = "/";
+        out.push_back('/'); // (assigning "/" trips a false -Wrestrict in g++ 12)
         pos = 1;
     }
     bool resolving = true; // once a component is missing the rest is kept as written
+    size_t index = 0;
     while (pos <= p.size())
     {
         size_t next = p.find('/', pos);
@@ -65,14 +70,14 @@ std::string SysPathNative(const char* path)
         std::string comp = p.substr(pos, next - pos);
         pos = next + 1;
         if (comp.empty()) continue;
-        std::string dir = out.empty() ? std::string(".") : out;
         std::string candidate = out + comp;
-        if (resolving && comp != "." && comp != "..")
+        if (resolving && index >= checkFrom && comp != "." && comp != "..")
         {
             struct stat st;
             if (lstat(candidate.c_str(), &st) != 0)
             {
-                const std::vector<std::string>* names = _SysListing(dir);
+                const std::vector<std::string>* names =
+                    _SysListing(out.empty() ? std::string(".") : out);
                 bool found = false;
                 if (names)
                 {
@@ -89,11 +94,61 @@ std::string SysPathNative(const char* path)
                 if (!found) resolving = false;
             }
         }
+        index++;
         out = candidate;
+        if (ends) ends->push_back(out.size());
         if (pos <= p.size()) out += '/';
     }
     if (out.size() > 1 && out.back() == '/' && (p.empty() || p.back() != '/')) out.pop_back();
+    if (resolved) *resolved = resolving;
     return out;
+}
+
+// SysPathNative, and whether every component was found (as written or in its folder's
+// listing): when one was not, opening the path for reading cannot succeed.
+static std::string _SysResolve(const char* path, bool* found)
+{
+    *found = false;
+    if (!path) return std::string();
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    // Most paths name what is on disk with its own letters: one look at the whole path,
+    // instead of one per component, then settles it. A path that resolves as written has
+    // every component as written, so the result is the same.
+    std::vector<size_t> ends;
+    std::string plain = _SysPathWalk(p, SIZE_MAX, &ends, nullptr);
+    struct stat st;
+    if (lstat(plain.c_str(), &st) == 0)
+    {
+        *found = true;
+        return plain;
+    }
+    // Else the folder is often as written, and then only the last name needs its listing
+    // (which looks at the folder itself first).
+    size_t n = ends.size();
+    if (n >= 2)
+    {
+        std::string folder = plain.substr(0, ends[n - 2]);
+        std::string last = plain.substr(ends[n - 2] + 1, ends[n - 1] - ends[n - 2] - 1);
+        const std::vector<std::string>* names = _SysListing(folder);
+        if (names && last != "." && last != "..")
+        {
+            for (const std::string& name : *names)
+                if (strcasecmp(name.c_str(), last.c_str()) == 0)
+                {
+                    *found = true;
+                    return plain.substr(0, ends[n - 2] + 1) + name + plain.substr(ends[n - 1]);
+                }
+            return plain; // missing: kept as written
+        }
+    }
+    return _SysPathWalk(p, 0, nullptr, found);
+}
+
+std::string SysPathNative(const char* path)
+{
+    bool found;
+    return _SysResolve(path, &found);
 }
 
 // A read-only text stream over a copy of the file with CRLF turned into LF.
@@ -134,9 +189,15 @@ static int _SysTextClose(void* c)
 FILE* SysFileOpen(const char* path, const char* mode)
 {
     if (!path || !mode) return nullptr;
-    std::string native = SysPathNative(path);
+    bool found;
+    std::string native = _SysResolve(path, &found);
     bool binary = strchr(mode, 'b') != nullptr;
     bool readOnly = mode[0] == 'r' && !strchr(mode, '+');
+    if (mode[0] == 'r' && !found)
+    {
+        errno = ENOENT; // as fopen would have said
+        return nullptr;
+    }
     std::string m;
     for (const char* c = mode; *c; ++c)
         if (*c != 't') m += *c; // glibc has no 't'; text is the default on Windows
@@ -160,6 +221,42 @@ FILE* SysFileOpen(const char* path, const char* mode)
     FILE* s = fopencookie(t, "r", io);
     if (!s) delete t;
     return s;
+}
+
+int SysFileReadAll(const char* path, std::string& out)
+{
+    out.clear();
+    bool found;
+    std::string native = _SysResolve(path, &found);
+    if (!found) return 0;
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    {
+        close(fd);
+        return 0;
+    }
+    // One read at the size the file has now, asking one byte more: a short read of a file
+    // of known size is its end. Files that report no size (or grew) are read on to the end.
+    size_t known = S_ISREG(st.st_mode) && st.st_size > 0 ? (size_t)st.st_size : 0;
+    size_t got = 0;
+    bool ok = true;
+    out.resize(known + 1);
+    for (;;)
+    {
+        if (got == out.size()) out.resize(out.size() * 2 > 65536 ? out.size() * 2 : 65536);
+        size_t want = out.size() - got;
+        ssize_t n = read(fd, &out[got], want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        got += (size_t)n;
+        if ((size_t)n < want && known > 0 && got >= known) break;
+    }
+    close(fd);
+    out.resize(ok ? got : 0);
+    return ok ? 1 : 0;
 }
 
 int SysFileExists(const char* path)
@@ -297,7 +394,7 @@ int SysDirList(const char* folder, const char* pattern, std::vector<SysDirEntry>
 {
     out.clear();
     std::string dir = SysPathNative(folder);
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.push_back('.'); // (assigning "." trips a false -Wrestrict in g++ 12)
     DIR* d = opendir(dir.c_str());
     if (!d) return 0;
     while (dirent* e = readdir(d))

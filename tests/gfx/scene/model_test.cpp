@@ -2,8 +2,8 @@
 #include "gfx/scene/mesh.h"
 #include "gfx/scene/mfx.h"
 #include "gfx/scene/model.h"
-#include "gfx/scene/skeleton.h"
 #include "gfx/scene/scene_local.h"
+#include "gfx/scene/skeleton.h"
 #include "model_fixtures.h"
 #include "support/engine.h"
 #include "support/testing.h"
@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 namespace
 {
@@ -271,5 +273,201 @@ TEST_F(Models, LoadsAfterRefusedFilesAndOtherModelsGiveTheSameModels)
         EXPECT_EQ(print(cut.c_str()), "refused");
         EXPECT_EQ(print(paths[i]), first[i]);
         EXPECT_EQ(print(paths[3 - i]), first[3 - i]);
+    }
+}
+
+namespace
+{
+// The mesh of a MilkShape 3D file built the plain way, straight from the file's bytes:
+// every triangle corner compared with every unique vertex found before it.
+struct PlainMesh
+{
+    std::vector<MeshVertex> vertices;
+    std::vector<uint8_t> joints;
+    std::vector<std::string> names;
+    std::vector<int> materials;
+    std::vector<std::vector<uint16_t>> indices;
+};
+
+PlainMesh PlainMs3d(const std::string& d)
+{
+    size_t pos = 14;
+    auto get = [&](void* out, size_t n)
+    {
+        std::memcpy(out, d.data() + pos, n);
+        pos += n;
+    };
+    auto u16 = [&]
+    {
+        uint16_t v;
+        get(&v, 2);
+        return v;
+    };
+    struct Vertex
+    {
+        float pos[3];
+        uint8_t bone;
+    };
+    struct Triangle
+    {
+        uint16_t v[3];
+        float normal[3][3], s[3], t[3];
+    };
+    std::vector<Vertex> vs(u16());
+    for (Vertex& v : vs)
+    {
+        pos++;
+        get(v.pos, 12);
+        get(&v.bone, 1);
+        pos++;
+    }
+    std::vector<Triangle> ts(u16());
+    for (Triangle& t : ts)
+    {
+        pos += 2;
+        get(t.v, 6);
+        get(t.normal, 36);
+        get(t.s, 12);
+        get(t.t, 12);
+        pos += 2;
+    }
+    PlainMesh m;
+    std::vector<uint16_t> corner(ts.size() * 3);
+    for (size_t i = 0; i < ts.size(); i++)
+        for (int c = 0; c < 3; c++)
+        {
+            const Vertex& fv = vs[ts[i].v[c]];
+            float s = ts[i].s[c], t = ts[i].t[c];
+            size_t u = 0;
+            for (; u < m.vertices.size(); u++)
+            {
+                const MeshVertex& o = m.vertices[u];
+                if (o.pos[0] == fv.pos[0] && o.pos[1] == fv.pos[1] && o.pos[2] == fv.pos[2] &&
+                    m.joints[u] == fv.bone && o.tex[0][0] == s && o.tex[0][1] == t)
+                    break;
+            }
+            if (u == m.vertices.size())
+            {
+                MeshVertex v = {};
+                std::memcpy(v.pos, fv.pos, 12);
+                for (auto& tex : v.tex) tex[0] = s, tex[1] = t;
+                m.vertices.push_back(v);
+                m.joints.push_back(fv.bone);
+            }
+            corner[i * 3 + c] = (uint16_t)u;
+        }
+    uint16_t groups = u16();
+    for (uint16_t g = 0; g < groups; g++)
+    {
+        pos++;
+        char name[33] = {};
+        get(name, 32);
+        m.names.push_back(name);
+        m.indices.emplace_back();
+        for (uint16_t k = 0, n = u16(); k < n; k++)
+        {
+            uint16_t ti = u16();
+            for (int c = 0; c < 3; c++)
+            {
+                uint16_t v = corner[ti * 3 + c];
+                m.indices.back().push_back(v);
+                std::memcpy(m.vertices[v].normal, ts[ti].normal[c], 12);
+            }
+        }
+        int8_t mat;
+        get(&mat, 1);
+        m.materials.push_back(mat < 0 ? -1 : mat);
+    }
+    return m;
+}
+
+// The loaded model holds exactly the plain mesh: vertex buffer, joint bytes and every
+// group's name, material and index buffer, byte for byte; the system copy stays zero.
+void ExpectPlainMesh(Model* model, const PlainMesh& plain)
+{
+    Mesh& mesh = model->mesh;
+    ASSERT_EQ(mesh.vertexCount, plain.vertices.size());
+    MeshVertex* v;
+    ASSERT_EQ(MeshLockVtx(&mesh, 0, (void**)&v), 1);
+    EXPECT_EQ(std::memcmp(v, plain.vertices.data(), plain.vertices.size() * sizeof(MeshVertex)), 0);
+    MeshUnlockVtx(&mesh);
+    EXPECT_EQ(std::memcmp(mesh.joints, plain.joints.data(), plain.joints.size()), 0);
+    std::vector<MeshVertex> zero(mesh.vertexCount);
+    EXPECT_EQ(std::memcmp(mesh.system, zero.data(), zero.size() * sizeof(MeshVertex)), 0);
+    ASSERT_EQ(mesh.groupCount, plain.indices.size());
+    uint32_t indexTotal = 0;
+    for (uint32_t g = 0; g < mesh.groupCount; g++)
+    {
+        SCOPED_TRACE(g);
+        const MeshGroup& grp = mesh.groups[g];
+        EXPECT_EQ(grp.name, plain.names[g]);
+        EXPECT_EQ(grp.material, plain.materials[g]);
+        ASSERT_EQ(grp.indexCount, plain.indices[g].size());
+        indexTotal += grp.indexCount;
+        if (!grp.indexCount) continue;
+        uint16_t* ind;
+        ASSERT_EQ(MeshLockInd(&mesh, g, 0, (void**)&ind), 1);
+        EXPECT_EQ(std::vector<uint16_t>(ind, ind + grp.indexCount), plain.indices[g]);
+        MeshUnlockInd(&mesh, g);
+    }
+    EXPECT_EQ(mesh.indexTotal, indexTotal);
+}
+} // namespace
+
+TEST_F(Models, MilkShapeMeshesAreThoseOfThePlainVertexSearch)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* n : {"Wuson", "jeep1", "twospheres", "twospheres_withmats"})
+        files.push_back({n, ReadFile(std::string("/usr/share/assimp/models/MS3D/") + n + ".ms3d")});
+
+    // Values that compare oddly: 0 and -0 are equal, NaN equals nothing, file vertices
+    // repeat one another or differ in their bone only.
+    const float nan = std::nanf("");
+    Ms3dFixture odd;
+    odd.vertices = {{{0, 0, 0}},    {{-0.0f, 0, 0}}, {{1, nan, 0}},
+                    {{0, 0, 0}, 3}, {{2, 2, 2}},     {{2, 2, 2}}};
+    const uint16_t corners[][3] = {{0, 1, 2}, {1, 0, 3}, {2, 2, 4}, {5, 4, 3}, {0, 5, 1}};
+    const float ss[][3] = {{0, -0.0f, nan}, {0, 0, 1}, {nan, nan, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (int i = 0; i < 5; i++)
+    {
+        Ms3dFixture::Triangle t{};
+        for (int c = 0; c < 3; c++)
+            t.v[c] = corners[i][c], t.s[c] = ss[i][c], t.t[c] = (float)(i % 2),
+            t.normal[c][0] = (float)(i * 3 + c);
+        odd.triangles.push_back(t);
+    }
+    // Triangle 4 in no group, triangle 1 in two, an empty group in between.
+    odd.groups = {{"a", {0, 1, 3}, -1}, {"empty", {}, -1}, {"b", {1, 2}, -1}};
+    files.push_back({"odd values", odd.Bytes()});
+
+    // Many corners over few positions and texture pairs: long runs of shared vertices.
+    std::mt19937 rng(5);
+    Ms3dFixture many;
+    for (int i = 0; i < 900; i++)
+        many.vertices.push_back({{(float)(rng() % 6), (float)(rng() % 5), (float)(rng() % 4)},
+                                 (int8_t)(rng() % 3 - 1)});
+    for (int i = 0; i < 3000; i++)
+    {
+        Ms3dFixture::Triangle t{};
+        for (int c = 0; c < 3; c++)
+            t.v[c] = (uint16_t)(rng() % 900), t.s[c] = (float)(rng() % 4) * 0.25f,
+            t.t[c] = (float)(rng() % 3), t.normal[c][1] = (float)i;
+        many.triangles.push_back(t);
+    }
+    many.groups.resize(4);
+    for (int i = 0; i < 5000; i++)
+        many.groups[rng() % 4].triangles.push_back((uint16_t)(rng() % 3000));
+    files.push_back({"many shared vertices", many.Bytes()});
+
+    for (const auto& [name, bytes] : files)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(bytes.empty()) << "install assimp-testmodels (tools/install-deps.sh test)";
+        WriteFile("plain.ms3d", bytes);
+        PlainMesh plain = PlainMs3d(bytes);
+        Model* m = ModelLoad(0, "plain.ms3d");
+        ASSERT_NE(m, nullptr);
+        ExpectPlainMesh(m, plain);
+        ModelRelease(&m);
     }
 }

@@ -2,6 +2,8 @@
 #include "sys/files/files.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <string>
 
 static std::string ReadAllFrom(FILE* f)
@@ -28,6 +30,54 @@ TEST(Files, BackslashesAndCaseBlindComponents)
     EXPECT_EQ(SysFileOpen("Main\\Textures\\nope.tga", "rb"), nullptr);
     EXPECT_EQ(SysFileExists("main\\TEXTURES"), 1);
     EXPECT_EQ(SysIsDirectory("main\\TEXTURES"), 1);
+}
+
+TEST(Files, NativePathsWhereOnlySomeComponentsDifferInCase)
+{
+    TempDir dir(true);
+    WriteFile("Main/Models/Frog.ms3d", "m");
+    struct Case
+    {
+        const char* path;
+        const char* native;
+    };
+    const Case cases[] = {
+        {"Main\\Models\\Frog.ms3d", "Main/Models/Frog.ms3d"},    // as on disk
+        {"Main/Models/FROG.MS3D", "Main/Models/Frog.ms3d"},      // only the file name
+        {"MAIN/models/Frog.ms3d", "Main/Models/Frog.ms3d"},      // only the folders
+        {"main//models/./frog.ms3d", "Main/Models/./Frog.ms3d"}, // empty and dot parts
+        {"Main/Models/Frog.mfx", "Main/Models/Frog.mfx"},        // missing: kept as written
+        {"MAIN/MODELS/Toad.MFX", "Main/Models/Toad.MFX"},        // missing in a case-blind folder
+        {"Main/Nope/Frog.ms3d", "Main/Nope/Frog.ms3d"},          // missing folder
+        {"main/models/", "Main/Models/"},                        // a folder with its slash
+    };
+    for (const Case& c : cases) EXPECT_EQ(SysPathNative(c.path), c.native) << c.path;
+}
+
+TEST(Files, ReadAllGivesEveryByteOfFilesOfAnySize)
+{
+    TempDir dir(true);
+    std::string big(200000, 'x');
+    for (size_t i = 0; i < big.size(); i++) big[i] = (char)(i * 7);
+    WriteFile("Data/Big.bin", big);
+    WriteFile("Data/empty.bin", "");
+    std::string out = "old";
+    for (const char* path : {"Data/Big.bin", "Data/BIG.BIN", "data\\big.BIN"})
+    {
+        ASSERT_EQ(SysFileReadAll(path, out), 1) << path;
+        EXPECT_EQ(out, big) << path;
+    }
+    ASSERT_EQ(SysFileReadAll("Data/empty.bin", out), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(SysFileReadAll("Data/none.bin", out), 0);
+    errno = 0;
+    EXPECT_EQ(SysFileOpen("DATA/None.bin", "rb"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(SysFileReadAll("Data", out), 0); // a folder is not a file
+    // Files that report no size are read to their end.
+    ASSERT_EQ(SysFileReadAll("/proc/self/status", out), 1);
+    EXPECT_NE(out.find("VmRSS"), std::string::npos);
+    EXPECT_EQ(out.back(), '\n');
 }
 
 TEST(Files, ANewFileIsFoundAfterTheFolderWasScanned)
