@@ -17,7 +17,8 @@
 namespace
 {
 
-// The trace under way (the traces are not re-entrant).
+// The trace under way, on the caller's stack and handed down the walk. A level's
+// brush-tested marks are shared, so one level is traced by one trace at a time.
 struct _QBSPTraceState
 {
     QBSP* level;
@@ -28,7 +29,6 @@ struct _QBSPTraceState
     float sweptMins[3], sweptMaxs[3]; // all the box covers on its way, with room to spare
     bool point;
 };
-_QBSPTraceState s_trace;
 
 // Clamped to 0..1 (a NaN gives 0); plain comparisons, cheaper than the library's fmin and fmax.
 inline float _Clamp01(float v)
@@ -41,14 +41,20 @@ inline float _Dot(const float a[3], const float b[3])
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-void _Begin(QBSP* level, const vec3* mins, const vec3* maxs, const vec3* start, const vec3* end,
-            HitRecord* out, float maxFraction)
+inline void _Components(const vec3& v, float out[3])
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+void _Begin(_QBSPTraceState& t, QBSP* level, const vec3* mins, const vec3* maxs,
+            const vec3* start, const vec3* end, HitRecord* out, float maxFraction)
 {
     memset(out, 0, sizeof *out);
     out->surface = -1;
     out->brush = -1;
     out->fraction = maxFraction;
-    _QBSPTraceState& t = s_trace;
     t.level = level;
     t.out = out;
     t.maxFraction = maxFraction;
@@ -59,10 +65,16 @@ void _Begin(QBSP* level, const vec3* mins, const vec3* maxs, const vec3* start, 
     t.disp[1] = end->y - start->y;
     t.disp[2] = end->z - start->z;
     t.point = !(mins && maxs);
+    float boxMins[3] = {0, 0, 0}, boxMaxs[3] = {0, 0, 0};
+    if (!t.point)
+    {
+        _Components(*mins, boxMins);
+        _Components(*maxs, boxMaxs);
+    }
     for (int k = 0; k < 3; k++)
     {
-        t.mins[k] = t.point ? 0 : (&mins->x)[k];
-        t.maxs[k] = t.point ? 0 : (&maxs->x)[k];
+        t.mins[k] = boxMins[k];
+        t.maxs[k] = boxMaxs[k];
         t.extents[k] = std::fmax(-t.mins[k], t.maxs[k]);
         // Beyond the margin and a unit more, no side can stop the move.
         float a = t.start[k], b = a + t.disp[k];
@@ -72,10 +84,10 @@ void _Begin(QBSP* level, const vec3* mins, const vec3* maxs, const vec3* start, 
 }
 
 // Clips the trace against one convex brush; side(s, normal, dist, texture) gives
-// each of its planes as normal . p = dist.
-template <class Side> void _QBSPClip(int sideCount, Side side, int brush)
+// each of its planes as normal . p = dist, the normal as three floats.
+template <class Side>
+void _QBSPClip(const _QBSPTraceState& t, int sideCount, Side side, int brush)
 {
-    const _QBSPTraceState& t = s_trace;
     HitRecord* out = t.out;
     float enter = -1, leave = 1;
     float bestNormal[3] = {0, 0, 0}, bestDist = 0;
@@ -83,10 +95,10 @@ template <class Side> void _QBSPClip(int sideCount, Side side, int brush)
     bool startOut = false, endOut = false;
     for (int s = 0; s < sideCount; s++)
     {
-        const float* n;
+        float n[3];
         float dist;
         int texture;
-        side(s, &n, &dist, &texture);
+        side(s, n, &dist, &texture);
         float d1;
         if (t.point)
             d1 = _Dot(n, t.start) - dist;
@@ -142,77 +154,76 @@ template <class Side> void _QBSPClip(int sideCount, Side side, int brush)
     }
 }
 
-void _QBSPTraceLeafBrush(QBSP* level, int b)
+void _QBSPTraceLeafBrush(const _QBSPTraceState& t, QBSP* level, int b)
 {
     if (BitArrayTest(level->brushTested, b)) return;
     BitArraySet(level->brushTested, b);
     // Far from all the move covers, or a brush that stops nothing (an empty box); written
     // so that a move with a NaN in it is passed over too.
     const QBSPBox& box = level->brushBoxes[b];
-    const _QBSPTraceState& t = s_trace;
     for (int k = 0; k < 3; k++)
         if (!(t.sweptMins[k] <= box.maxs[k] && t.sweptMaxs[k] >= box.mins[k])) return;
     const BSPFileBrush& brush = level->brushes[b];
     const BSPFileBrushSide* sides = level->brushSides + brush.firstSide;
     _QBSPClip(
-        brush.sideCount,
-        [&](int s, const float** n, float* dist, int* texture)
+        t, brush.sideCount,
+        [&](int s, float n[3], float* dist, int* texture)
         {
             const QBSPPlane& p = level->planes[sides[s].plane];
-            *n = &p.normal.x;
+            _Components(p.normal, n);
             *dist = p.dist;
             *texture = sides[s].texture;
         },
         b);
 }
 
-void _QBSPTraceBrush(const QBSPBrushCopy& copy)
+void _QBSPTraceBrush(const _QBSPTraceState& t, const QBSPBrushCopy& copy)
 {
     // World planes are kept as normal . p + d = 0.
     _QBSPClip(
-        copy.sideCount,
-        [&](int s, const float** n, float* dist, int* texture)
+        t, copy.sideCount,
+        [&](int s, float n[3], float* dist, int* texture)
         {
-            *n = &copy.worldPlanes[s].normal.x;
+            _Components(copy.worldPlanes[s].normal, n);
             *dist = -copy.worldPlanes[s].dist;
             *texture = copy.textures[s];
         },
         -1);
 }
 
-void _QBSPTraceLeaf(QBSP* level, int leafIndex)
+void _QBSPTraceLeaf(const _QBSPTraceState& t, QBSP* level, int leafIndex)
 {
     const QBSPLeaf& leaf = level->leaves[leafIndex];
-    const _QBSPTraceState& t = s_trace;
     // Where the moving point can be while its box touches one of the leaf's brushes:
     // the box all of them fill, grown by the box's far sides (its maximum below, its
     // minimum above), by the margin the clipping keeps, and by one unit to spare.
     // Each brush keeps its own box test; this one passes over the whole list.
     const QBSPBox& box = level->leafBrushBoxes[leafIndex];
-    vec3 lo, hi;
+    float l[3], h[3];
     for (int k = 0; k < 3; k++)
     {
-        (&lo.x)[k] = box.mins[k] - t.maxs[k] - 1 - 2 * QBSP_MARGIN;
-        (&hi.x)[k] = box.maxs[k] - t.mins[k] + 1 + 2 * QBSP_MARGIN;
+        l[k] = box.mins[k] - t.maxs[k] - 1 - 2 * QBSP_MARGIN;
+        h[k] = box.maxs[k] - t.mins[k] + 1 + 2 * QBSP_MARGIN;
     }
+    vec3 lo = {l[0], l[1], l[2]}, hi = {h[0], h[1], h[2]};
     vec3 s = {t.start[0], t.start[1], t.start[2]}, d = {t.disp[0], t.disp[1], t.disp[2]};
     float f = 1.0f;
     RayBoxIntersect(&s, &d, &lo, &hi, &f, nullptr);
     if (f == 1.0f) return;
     for (int k = leaf.leafBrushCount - 1; k >= 0; k--)
-        _QBSPTraceLeafBrush(level, level->leafBrushes[leaf.firstLeafBrush + k]);
+        _QBSPTraceLeafBrush(t, level, level->leafBrushes[leaf.firstLeafBrush + k]);
 }
 
-void _QBSPTraceNode(QBSP* level, int node, float f0, float f1, const float* p0in, const float* p1in)
+void _QBSPTraceNode(const _QBSPTraceState& t, QBSP* level, int node, float f0, float f1,
+                    const float* p0in, const float* p1in)
 {
-    const _QBSPTraceState& t = s_trace;
     float p0[3] = {p0in[0], p0in[1], p0in[2]}, p1[3] = {p1in[0], p1in[1], p1in[2]};
     for (;;)
     {
         if (t.out->fraction <= f0) return;
         if (node < 0)
         {
-            _QBSPTraceLeaf(level, -(node + 1));
+            _QBSPTraceLeaf(t, level, -(node + 1));
             return;
         }
         const QBSPTraceNode& n = level->traceNodes[node];
@@ -259,7 +270,7 @@ void _QBSPTraceNode(QBSP* level, int node, float f0, float f1, const float* p0in
         frac2 = _Clamp01(frac2);
         float mid[3];
         for (int k = 0; k < 3; k++) mid[k] = p0[k] + frac * (p1[k] - p0[k]);
-        _QBSPTraceNode(level, n.children[side], f0, f0 + frac * (f1 - f0), p0, mid);
+        _QBSPTraceNode(t, level, n.children[side], f0, f0 + frac * (f1 - f0), p0, mid);
         for (int k = 0; k < 3; k++) p0[k] = p0[k] + frac2 * (p1[k] - p0[k]);
         f0 = f0 + frac2 * (f1 - f0);
         node = n.children[side ^ 1];
@@ -272,34 +283,36 @@ void QBSPTrace(QBSP* level, const vec3* mins, const vec3* maxs, const vec3* star
                HitRecord* out, float maxFraction)
 {
     if (!out || !start || !end) return;
-    _Begin(level, mins, maxs, start, end, out, maxFraction);
+    _QBSPTraceState t;
+    _Begin(t, level, mins, maxs, start, end, out, maxFraction);
     if (!level) return;
     BitArrayClear(level->brushTested, level->brushTestedWords);
     float p0[3] = {start->x, start->y, start->z}, p1[3] = {end->x, end->y, end->z};
-    _QBSPTraceNode(level, 0, 0.0f, maxFraction, p0, p1);
+    _QBSPTraceNode(t, level, 0, 0.0f, maxFraction, p0, p1);
 }
 
 int QBSPTraceModel(QBSP* level, int model, const vec3* mins, const vec3* maxs, const vec3* start,
                    const vec3* end, HitRecord* out, float maxFraction)
 {
     if (!out || !start || !end) return 0;
-    _Begin(level, mins, maxs, start, end, out, maxFraction);
+    _QBSPTraceState t;
+    _Begin(t, level, mins, maxs, start, end, out, maxFraction);
     if (!level || model < 1 || model >= level->modelCount) return 0;
     const QBSPBrushModel& m = level->models[model];
     if (m.flags & QBSP_MODEL_HIDDEN) return 0;
-    const _QBSPTraceState& t = s_trace;
     // The model's box as its grown brushes fill it, grown by the moving box as for a leaf.
-    vec3 lo, hi;
+    float pos[3], l[3], h[3];
+    _Components(m.position, pos);
     for (int k = 0; k < 3; k++)
     {
-        float pos = (&m.position.x)[k];
-        (&lo.x)[k] = pos + m.mins[k] / QBSP_MODEL_SHRINK - t.maxs[k] - 2 * QBSP_MARGIN;
-        (&hi.x)[k] = pos + m.maxs[k] / QBSP_MODEL_SHRINK - t.mins[k] + 2 * QBSP_MARGIN;
+        l[k] = pos[k] + m.mins[k] / QBSP_MODEL_SHRINK - t.maxs[k] - 2 * QBSP_MARGIN;
+        h[k] = pos[k] + m.maxs[k] / QBSP_MODEL_SHRINK - t.mins[k] + 2 * QBSP_MARGIN;
     }
+    vec3 lo = {l[0], l[1], l[2]}, hi = {h[0], h[1], h[2]};
     vec3 d = {t.disp[0], t.disp[1], t.disp[2]};
     float f = 1.0f;
     if (RayBoxIntersect(start, &d, &lo, &hi, &f, nullptr) && f < 1.0f)
-        for (int b = 0; b < m.brushCount; b++) _QBSPTraceBrush(m.brushes[b]);
+        for (int b = 0; b < m.brushCount; b++) _QBSPTraceBrush(t, m.brushes[b]);
     return out->fraction < maxFraction;
 }
 
@@ -308,10 +321,11 @@ int RayBoxIntersect(const vec3* start, const vec3* d, const vec3* boxMin, const 
 {
     static const vec3 faceNormals[6] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
                                         {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
-    const float* S = &start->x;
-    const float* D = &d->x;
-    const float* lo = &boxMin->x;
-    const float* hi = &boxMax->x;
+    float S[3], D[3], lo[3], hi[3];
+    _Components(*start, S);
+    _Components(*d, D);
+    _Components(*boxMin, lo);
+    _Components(*boxMax, hi);
     float tmin = 0, tmax = 1;
     int face = 0;
     for (int k = 0; k < 3; k++)
