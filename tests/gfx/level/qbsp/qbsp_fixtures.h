@@ -8,6 +8,7 @@
 #include "gfx/scene/light.h"
 #include "mapc.h"
 #include "support/mapfixtures.h"
+#include "support/engine.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dxmath.h"
 #include "sys/window/syswindow.h"
@@ -155,34 +156,11 @@ struct FakeTextures
     ~FakeTextures() { QBSPSetTextureHooks(nullptr); }
 };
 
-// The graphics engine started on the recording device for the life of the object,
-// with lighting on as the game's shell leaves it. Nested ones share the first.
-struct LevelDevice
+// The graphics engine on the recording device for the life of the object (the shared test
+// fixture), with the device at hand.
+struct LevelDevice : TestGraphics
 {
-    static inline int s_users = 0;
-    static inline SysWindow* s_window = nullptr;
-    D9Device* dev = nullptr;
-    LevelDevice()
-    {
-        if (s_users++ == 0)
-        {
-            D9SetBackend(D9BACKEND_RECORD);
-            D9DisplayMode desk = {1024, 768, 60, D9FMT_X8R8G8B8};
-            D9DebugSetDesktopMode(&desk);
-            s_window =
-                SysWindowCreate("level test", SYSWS_OVERLAPPEDWINDOW, 0, 0, 648, 507, nullptr);
-            EXPECT_EQ(1, GFXInit(s_window, nullptr));
-            GFXSetLighting(true);
-        }
-        dev = GFXDevice();
-    }
-    ~LevelDevice()
-    {
-        if (--s_users > 0) return;
-        GFXShutdown();
-        SysWindowDestroy(s_window);
-        s_window = nullptr;
-    }
+    D9Device* dev = GFXDevice();
 };
 
 // A camera applied at an eye, looking at a point through a lens of the given height.

@@ -6,6 +6,8 @@
 #include "support/openarena.h"
 #include "sys/d3dx/d3dxmath.h"
 
+#include <memory>
+
 namespace
 {
 
@@ -16,12 +18,11 @@ class QBSPGLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        D9SetBackend(D9BACKEND_GL);
-        D9SetPresentPacing(0);
-        window = SysWindowCreate("level test", SYSWS_POPUP, 0, 0, kW, kH, nullptr);
-        ASSERT_NE(nullptr, window);
-        ASSERT_EQ(1, GFXInit(window, nullptr));
-        GFXSetLighting(true); // as the shell leaves it
+        TestGraphicsOptions o; // lighting on, as the shell leaves it
+        o.gl = o.popup = true;
+        o.width = kW, o.height = kH;
+        graphics = std::make_unique<TestGraphics>(o);
+        ASSERT_TRUE(graphics->Ready());
         dev = GFXDevice();
         readback.Attach(dev, kW, kH);
     }
@@ -30,8 +31,7 @@ protected:
     {
         CameraDestroy(&camera);
         readback.Detach();
-        GFXShutdown();
-        if (window) SysWindowDestroy(window);
+        graphics.reset();
     }
 
     void Look(vec3 eye, vec3 at)
@@ -67,7 +67,7 @@ protected:
     static int B(uint32_t c) { return c & 0xFF; }
     static int Sum(uint32_t c) { return R(c) + G(c) + B(c); }
 
-    SysWindow* window = nullptr;
+    std::unique_ptr<TestGraphics> graphics;
     D9Device* dev = nullptr;
     Camera* camera = nullptr;
     GLReadback readback;
