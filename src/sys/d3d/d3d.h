@@ -484,6 +484,8 @@ int D9GetBackend();
 // Where the device's notes go (codes it does not draw, each logged once); null: stderr.
 typedef void (*D9LogHook)(const char* text);
 void D9SetLogHook(D9LogHook hook);
+// A note from the stand-ins (a texture file refused, say) to the same place.
+void D9LogNote(const char* text);
 // Present waits for the 60 Hz beat when the display has no vertical sync (on by default).
 void D9SetPresentPacing(int on);
 // Makes the device report itself lost: D9ERR_DEVICELOST (lost, not resettable yet),
