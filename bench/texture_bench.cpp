@@ -59,10 +59,11 @@ static void _BenchLoad(benchmark::State& state, const std::string& path)
     std::vector<D9XImage> chain;
     for (auto _ : state)
     {
+        // As a texture is made: the decoded image becomes the chain's top level.
         D9XImage img;
-        if (!D9XImageLoadFile(path.c_str(), &img) ||
-            !D9XImageBuildChain(img, D9XImageNextPow2(img.width), D9XImageNextPow2(img.height), 0,
-                                &chain))
+        bool ok = D9XImageLoadFile(path.c_str(), &img) != 0;
+        int w = D9XImageNextPow2(img.width), h = D9XImageNextPow2(img.height);
+        if (!ok || !D9XImageBuildChain(std::move(img), w, h, 0, &chain))
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(chain.data());
     }

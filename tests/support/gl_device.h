@@ -62,7 +62,7 @@ struct GLReadback
             D9XImage image;
             image.width = w;
             image.height = h;
-            image.pixels = px;
+            image.pixels.assign(px.begin(), px.end());
             D9XImageSaveFile((std::string(dir) + "/" + name + ".png").c_str(), image, D9XIFF_PNG);
         }
         return px;

@@ -29,6 +29,8 @@
 // - the front buffer of a windowed device is the game's own last frame, not the desktop.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "sys/d3d/d3d_codes.h"
@@ -225,7 +227,28 @@ private:
     uint32_t m_nextRange = 0;
 };
 
-// A 2D texture with a chain of levels, each with its CPU copy.
+// An allocator whose new elements are left unwritten, for storage that is filled at once:
+// clearing it first would touch every page twice.
+template <class T> struct D9NoClearAllocator : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        using other = D9NoClearAllocator<U>;
+    };
+    D9NoClearAllocator() = default;
+    template <class U> D9NoClearAllocator(const D9NoClearAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new ((void*)p) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new ((void*)p) U(std::forward<Args>(args)...);
+    }
+};
+
+// 32-bit texels (0xAARRGGBB words), rows top-down: a decoded image or a texture level's copy.
+typedef std::vector<uint32_t, D9NoClearAllocator<uint32_t>> D9Texels;
+
+// A 2D texture with a chain of levels, each with its CPU copy. A level's copy is made when it
+// is first locked or drawn, cleared to zero, unless the level has been handed its texels.
 class D9Texture : public D9Resource
 {
 public:
@@ -234,14 +257,18 @@ public:
     // rect null locks the whole level; pBits points at the rectangle's first texel.
     D9Result LockRect(uint32_t level, D9LockedRect* locked, const D9WinRect* rect, uint32_t flags);
     D9Result UnlockRect(uint32_t level);
+    // Not in Direct3D: the level takes texels (width x height, rows packed) as its copy, as a
+    // whole-level lock, write and unlock would leave it, without copying; 32-bit formats only,
+    // the level unlocked. texels is left empty.
+    D9Result TakeLevelTexels(uint32_t level, D9Texels* texels);
 
 private:
     struct Level
     {
         uint32_t width, height, pitch;
-        std::vector<uint8_t> bits;
-        bool filled; // written at least once: levels never written are not sampled
-        bool dirty;  // waiting for upload
+        D9Texels bits; // pitch x height bytes in whole words; empty until first needed
+        bool filled;   // written at least once: levels never written are not sampled
+        bool dirty;    // waiting for upload
         bool locked;
         uint32_t lockFlags;
     };
@@ -457,6 +484,8 @@ int D9GetBackend();
 // Where the device's notes go (codes it does not draw, each logged once); null: stderr.
 typedef void (*D9LogHook)(const char* text);
 void D9SetLogHook(D9LogHook hook);
+// A note from the stand-ins (a texture file refused, say) to the same place.
+void D9LogNote(const char* text);
 // Present waits for the 60 Hz beat when the display has no vertical sync (on by default).
 void D9SetPresentPacing(int on);
 // Makes the device report itself lost: D9ERR_DEVICELOST (lost, not resettable yet),

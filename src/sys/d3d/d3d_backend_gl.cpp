@@ -960,12 +960,17 @@ void _D9GLBackend::UploadTexture(D9Texture* t, _D9GLTexture& gt)
     for (size_t i = 0; i < levels.size(); ++i)
     {
         auto& l = levels[i];
+        // A level never written and past the top is not sampled (below), so it needs no copy;
+        // the top is always sent, cleared when nothing was written to it.
+        const void* bits = l.bits.data();
+        if (i == 0) bits = _D9Access::LevelBits(t, 0);
+        if (l.bits.empty()) bits = nullptr;
         if (!gt.created)
             glTexImage2D(GL_TEXTURE_2D, (GLint)i, f.internal, (GLsizei)l.width, (GLsizei)l.height,
-                         0, f.format, f.type, l.bits.data());
-        else if (l.dirty)
+                         0, f.format, f.type, bits);
+        else if (l.dirty && bits)
             glTexSubImage2D(GL_TEXTURE_2D, (GLint)i, 0, 0, (GLsizei)l.width, (GLsizei)l.height,
-                            f.format, f.type, l.bits.data());
+                            f.format, f.type, bits);
         l.dirty = false;
         if (l.filled && filled == (int)i) filled++;
     }

@@ -283,6 +283,11 @@ void _D9Log(const char* text)
         fprintf(stderr, "d3d: %s\n", text);
 }
 
+void D9LogNote(const char* text)
+{
+    if (text) _D9Log(text);
+}
+
 void _D9LogOnce(uint64_t key, const char* text)
 {
     if (!s_logged.insert(key).second) return;

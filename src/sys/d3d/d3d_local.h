@@ -188,6 +188,13 @@ struct _D9Access
     static uint32_t Version(D9Buffer* b) { return b->m_version; }
     static uint32_t Version(D9Texture* t) { return t->m_version; }
     static std::vector<D9Texture::Level>& Levels(D9Texture* t) { return t->m_levels; }
+    // The level's copy, made and cleared to zero when it has none yet.
+    static uint8_t* LevelBits(D9Texture* t, uint32_t level)
+    {
+        D9Texture::Level& l = t->m_levels[level];
+        if (l.bits.empty()) l.bits.assign(((size_t)l.pitch * l.height + 3) / 4, 0u);
+        return (uint8_t*)l.bits.data();
+    }
     static uint32_t Format(D9Texture* t) { return t->m_format; }
     static uint32_t Usage(D9Texture* t) { return t->m_usage; }
     static uint32_t Usage(D9Buffer* b) { return b->m_usage; }

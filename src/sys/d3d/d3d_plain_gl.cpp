@@ -52,7 +52,7 @@ D9PlainGL* D9PlainGLCreate(D9Device* device, D9VertexBuffer* vb, D9IndexBuffer* 
         const auto& l0 = _D9Access::Levels(textures[k])[0];
         glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(l0.pitch / 4));
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)l0.width, (GLsizei)l0.height, 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, l0.bits.data());
+                     GL_UNSIGNED_BYTE, _D9Access::LevelBits(textures[k], 0));
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -136,18 +136,18 @@ D9Texture::D9Texture(D9Device* device, uint32_t w, uint32_t h, uint32_t levels, 
     m_pool = pool;
     _D9CountPool(this, device, pool);
     uint32_t bpp = D9FormatBytes(format);
-    for (uint32_t i = 0; i < levels; ++i)
+    // The copies are made on first need: a file's levels arrive whole, and most made-up
+    // textures only ever fill level 0.
+    m_levels.resize(levels);
+    for (Level& l : m_levels)
     {
-        Level l;
         l.width = w;
         l.height = h;
         l.pitch = w * bpp;
-        l.bits.assign((size_t)l.pitch * h, 0);
         l.filled = false;
         l.dirty = true;
         l.locked = false;
         l.lockFlags = 0;
-        m_levels.push_back(std::move(l));
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
     }
@@ -196,7 +196,7 @@ D9Result D9Texture::LockRect(uint32_t level, D9LockedRect* locked, const D9WinRe
     l.locked = true;
     l.lockFlags = flags;
     locked->Pitch = (int32_t)l.pitch;
-    locked->pBits = l.bits.data() + off;
+    locked->pBits = _D9Access::LevelBits(this, level) + off;
     return D9_OK;
 }
 
@@ -211,6 +211,20 @@ D9Result D9Texture::UnlockRect(uint32_t level)
         l.dirty = true;
         m_version++;
     }
+    return D9_OK;
+}
+
+D9Result D9Texture::TakeLevelTexels(uint32_t level, D9Texels* texels)
+{
+    if (!texels || level >= m_levels.size()) return D9ERR_INVALIDCALL;
+    Level& l = m_levels[level];
+    if (l.locked || l.pitch != l.width * 4 || texels->size() != (size_t)l.width * l.height)
+        return D9ERR_INVALIDCALL;
+    l.bits.swap(*texels);
+    D9Texels().swap(*texels);
+    l.filled = true;
+    l.dirty = true;
+    m_version++;
     return D9_OK;
 }
 

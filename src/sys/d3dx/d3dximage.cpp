@@ -9,20 +9,15 @@
 #include <stb_image_resize.h>
 #include <stb_image_write.h>
 #include <turbojpeg.h>
+#include <utility>
 
 #define _D9XIMAGE_MAX_PIXELS (64ll << 20)
 #define _D9XIMAGE_MAX_FILE (256l << 20)
 
-static bool _D9XImageSizeOk(int w, int h)
+// Level textures are mostly JPEG, so a level's load time is spent in this decoder. Images
+// are decoded on several threads at once, so each thread has its own.
+static tjhandle _D9XJpegDecoder()
 {
-    return w > 0 && h > 0 && w <= D9XIMAGE_MAX_SIDE && h <= D9XIMAGE_MAX_SIDE &&
-           (long long)w * h <= _D9XIMAGE_MAX_PIXELS;
-}
-
-static int _D9XImageDecodeJpeg(const unsigned char* data, size_t size, D9XImage* out)
-{
-    // Level textures are mostly JPEG, so a level's load time is spent here. Images
-    // are decoded on several threads at once, so each has its own decoder.
     struct Decoder
     {
         tjhandle handle = tjInitDecompress();
@@ -32,18 +27,155 @@ static int _D9XImageDecodeJpeg(const unsigned char* data, size_t size, D9XImage*
         }
     };
     thread_local Decoder s_decoder;
-    tjhandle s_tj = s_decoder.handle;
-    if (!s_tj) return 0;
-    int w, h, subsamp, colorspace;
-    if (tjDecompressHeader3(s_tj, data, (unsigned long)size, &w, &h, &subsamp, &colorspace) != 0)
-        return 0;
-    if (!_D9XImageSizeOk(w, h)) return 0;
-    std::vector<uint32_t> pixels((size_t)w * h);
-    // TJPF_BGRA writes B, G, R, A bytes with alpha 255: exactly A8R8G8B8.
-    if (tjDecompress2(s_tj, data, (unsigned long)size, (unsigned char*)pixels.data(), w, w * 4, h,
-                      TJPF_BGRA, 0) != 0 &&
-        tjGetErrorCode(s_tj) == TJERR_FATAL)
-        return 0;
+    return s_decoder.handle;
+}
+
+static bool _D9XImageSizeOk(int w, int h)
+{
+    return w > 0 && h > 0 && w <= D9XIMAGE_MAX_SIDE && h <= D9XIMAGE_MAX_SIDE &&
+           (long long)w * h <= _D9XIMAGE_MAX_PIXELS;
+}
+
+static const char* const _D9X_NOT_IMAGE = "not an image the game reads";
+static const char* const _D9X_TOO_LARGE = "larger than the game takes";
+static const char* const _D9X_SHORT = "declares more pixels than the file holds";
+static const char* const _D9X_DAMAGED = "its compressed pixels are cut short or damaged";
+
+static int _D9XImageRefuse(const char** why, const char* reason)
+{
+    if (why) *why = reason;
+    return 0;
+}
+
+static unsigned _D9XLe16(const unsigned char* p)
+{
+    return p[0] | (unsigned)p[1] << 8;
+}
+
+static uint32_t _D9XLe32(const unsigned char* p)
+{
+    return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// The kind of a file stb_image reads; TGA has no signature, so it is what is left.
+static int _D9XImageKind(const unsigned char* d, size_t size)
+{
+    if (size >= 4 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G') return D9XIFF_PNG;
+    if (d[0] == 'B' && d[1] == 'M') return D9XIFF_BMP;
+    if (size >= 4 && (memcmp(d, "GIF8", 4) == 0 || memcmp(d, "8BPS", 4) == 0 ||
+                      memcmp(d, "S\x80\xF6\x34", 4) == 0))
+        return -1;
+    if (d[0] == 'P' && (d[1] == '5' || d[1] == '6')) return -1;
+    if (d[0] == '#' && d[1] == '?') return -1;
+    return D9XIFF_TGA;
+}
+
+// Whether a TGA file holds the w x h pixels its header declares: every row of an uncompressed
+// one, every run and literal packet of a run-length one. The pixels start where the decoder
+// looks for them: after the identification field, and for a colour-mapped image after the map.
+static bool _D9XTgaHolds(const unsigned char* d, size_t size, int w, int h)
+{
+    if (size < 18) return false;
+    unsigned type = d[2], bpp = d[16];
+    bool mapped = type == 1 || type == 9, rle = type >= 9;
+    size_t at = 18 + (size_t)d[0];
+    if (mapped) at += _D9XLe16(d + 3) + (size_t)_D9XLe16(d + 5) * ((d[7] + 7u) / 8);
+    size_t texel = (bpp + 7) / 8;
+    if (texel == 0 || at > size) return false;
+    uint64_t pixels = (uint64_t)w * (uint64_t)h;
+    if (!rle) return (uint64_t)(size - at) / texel >= pixels;
+    for (uint64_t got = 0; got < pixels;)
+    {
+        if (at >= size) return false;
+        unsigned packet = d[at++];
+        uint64_t count = (packet & 0x7F) + 1u;
+        size_t bytes = packet & 0x80 ? texel : (size_t)count * texel;
+        if (size - at < bytes) return false;
+        at += bytes;
+        got += count;
+    }
+    return true;
+}
+
+// Whether a BMP file holds every row its header declares, from where its pixels start; the
+// last row may lack the padding to four bytes. Compressed BMPs are refused by the decoder.
+static bool _D9XBmpHolds(const unsigned char* d, size_t size)
+{
+    if (size < 26) return false;
+    uint32_t offset = _D9XLe32(d + 10), header = _D9XLe32(d + 14);
+    int64_t w, h;
+    unsigned bpp;
+    if (header == 12)
+    {
+        w = _D9XLe16(d + 18), h = _D9XLe16(d + 20), bpp = _D9XLe16(d + 24);
+    }
+    else
+    {
+        if (size < 30) return false;
+        w = (int32_t)_D9XLe32(d + 18), h = (int32_t)_D9XLe32(d + 22), bpp = _D9XLe16(d + 28);
+    }
+    if (h < 0) h = -h; // rows stored top-down
+    uint64_t start = offset > 14ull + header ? offset : 14ull + header;
+    if (w <= 0 || h <= 0 || bpp == 0 || bpp > 32 || start > size) return false;
+    uint64_t row = ((uint64_t)w * bpp + 31) / 32 * 4, last = ((uint64_t)w * bpp + 7) / 8;
+    return (size - start) >= row * (uint64_t)(h - 1) + last;
+}
+
+// The header's sides of data the decoders may try, refusing what cannot be whole.
+static int _D9XImageMeasure(const unsigned char* d, size_t size, int* w, int* h, bool* jpeg,
+                            const char** why)
+{
+    if (!d || size < 4) return _D9XImageRefuse(why, _D9X_NOT_IMAGE);
+    *jpeg = d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
+    if (*jpeg)
+    {
+        tjhandle tj = _D9XJpegDecoder();
+        int subsamp, colorspace;
+        if (!tj ||
+            tjDecompressHeader3(tj, d, (unsigned long)size, w, h, &subsamp, &colorspace) != 0)
+            return _D9XImageRefuse(why, _D9X_NOT_IMAGE);
+    }
+    else
+    {
+        int comp;
+        if (size > 0x7FFFFFFF || !stbi_info_from_memory(d, (int)size, w, h, &comp))
+            return _D9XImageRefuse(why, _D9X_NOT_IMAGE);
+    }
+    if (!_D9XImageSizeOk(*w, *h)) return _D9XImageRefuse(why, _D9X_TOO_LARGE);
+    long long pixels = (long long)*w * *h;
+    // Even the best compression of real pictures stays far below this many pixels a byte.
+    if (pixels > D9XIMAGE_SMALL_PIXELS &&
+        (unsigned long long)pixels > (unsigned long long)size * D9XIMAGE_MAX_PIXELS_PER_BYTE)
+        return _D9XImageRefuse(why, _D9X_SHORT);
+    if (!*jpeg)
+    {
+        int kind = _D9XImageKind(d, size);
+        if ((kind == D9XIFF_TGA && !_D9XTgaHolds(d, size, *w, *h)) ||
+            (kind == D9XIFF_BMP && !_D9XBmpHolds(d, size)))
+            return _D9XImageRefuse(why, _D9X_SHORT);
+    }
+    return 1;
+}
+
+int D9XImageMeasure(const void* data, size_t size, int* width, int* height, const char** why)
+{
+    int w = 0, h = 0;
+    bool jpeg;
+    if (!_D9XImageMeasure((const unsigned char*)data, size, &w, &h, &jpeg, why)) return 0;
+    if (width) *width = w;
+    if (height) *height = h;
+    return 1;
+}
+
+static int _D9XImageDecodeJpeg(const unsigned char* data, size_t size, int w, int h, D9XImage* out,
+                               const char** why)
+{
+    D9Texels pixels((size_t)w * h);
+    // TJPF_BGRA writes B, G, R, A bytes with alpha 255: exactly A8R8G8B8. Any warning means
+    // that part of the scan was missing or damaged and the rest would be made up.
+    if (tjDecompress2(_D9XJpegDecoder(), data, (unsigned long)size, (unsigned char*)pixels.data(),
+                      w, w * 4, h, TJPF_BGRA, 0) != 0)
+        return _D9XImageRefuse(why, _D9X_DAMAGED);
     out->width = w;
     out->height = h;
     out->hasAlpha = false;
@@ -52,28 +184,16 @@ static int _D9XImageDecodeJpeg(const unsigned char* data, size_t size, D9XImage*
     return 1;
 }
 
-// The kind of a file stb_image read; TGA has no signature, so it is what is left.
-static int _D9XImageKind(const unsigned char* d, size_t size)
+static int _D9XImageDecodeStb(const unsigned char* data, size_t size, D9XImage* out,
+                              const char** why)
 {
-    if (size >= 4 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G') return D9XIFF_PNG;
-    if (d[0] == 'B' && d[1] == 'M') return D9XIFF_BMP;
-    if (size >= 4 && (memcmp(d, "GIF8", 4) == 0 || memcmp(d, "8BPS", 4) == 0)) return -1;
-    if (d[0] == 'P' && (d[1] == '5' || d[1] == '6')) return -1;
-    if (d[0] == '#' && d[1] == '?') return -1;
-    return D9XIFF_TGA;
-}
-
-static int _D9XImageDecodeStb(const unsigned char* data, size_t size, D9XImage* out)
-{
-    if (size > 0x7FFFFFFF) return 0;
     int w, h, comp;
-    if (!stbi_info_from_memory(data, (int)size, &w, &h, &comp) || !_D9XImageSizeOk(w, h)) return 0;
     unsigned char* rgba = stbi_load_from_memory(data, (int)size, &w, &h, &comp, 4);
-    if (!rgba) return 0;
+    if (!rgba) return _D9XImageRefuse(why, _D9X_NOT_IMAGE);
     if (!_D9XImageSizeOk(w, h))
     {
         stbi_image_free(rgba);
-        return 0;
+        return _D9XImageRefuse(why, _D9X_TOO_LARGE);
     }
     out->width = w;
     out->height = h;
@@ -90,15 +210,17 @@ static int _D9XImageDecodeStb(const unsigned char* data, size_t size, D9XImage* 
     return 1;
 }
 
-int D9XImageDecode(const void* data, size_t size, D9XImage* out)
+int D9XImageDecode(const void* data, size_t size, D9XImage* out, const char** why)
 {
     const unsigned char* d = (const unsigned char*)data;
-    if (!d || !out || size < 4) return 0;
-    if (d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return _D9XImageDecodeJpeg(d, size, out);
-    return _D9XImageDecodeStb(d, size, out);
+    int w, h;
+    bool jpeg;
+    if (!out || !_D9XImageMeasure(d, size, &w, &h, &jpeg, why)) return 0;
+    if (jpeg) return _D9XImageDecodeJpeg(d, size, w, h, out, why);
+    return _D9XImageDecodeStb(d, size, out, why);
 }
 
-int D9XImageReadFile(const char* path, std::vector<unsigned char>* bytes)
+int D9XImageReadFile(const char* path, D9XFileBytes* bytes)
 {
     bytes->clear();
     FILE* f = SysFileOpen(path, "rb");
@@ -114,10 +236,11 @@ int D9XImageReadFile(const char* path, std::vector<unsigned char>* bytes)
     return !bytes->empty();
 }
 
-int D9XImageLoadFile(const char* path, D9XImage* out)
+int D9XImageLoadFile(const char* path, D9XImage* out, const char** why)
 {
-    std::vector<unsigned char> bytes;
-    return D9XImageReadFile(path, &bytes) && D9XImageDecode(bytes.data(), bytes.size(), out);
+    D9XFileBytes bytes;
+    if (!D9XImageReadFile(path, &bytes)) return _D9XImageRefuse(why, "cannot be read whole");
+    return D9XImageDecode(bytes.data(), bytes.size(), out, why);
 }
 
 int D9XImageSaveFile(const char* path, const D9XImage& image, int kind)
@@ -171,7 +294,7 @@ int D9XImageResize(const D9XImage& src, int width, int height, D9XImage* out)
     if (!_D9XImageSizeOk(width, height) || src.pixels.size() != (size_t)src.width * src.height ||
         src.pixels.empty())
         return 0;
-    std::vector<uint32_t> pixels((size_t)width * height);
+    D9Texels pixels((size_t)width * height);
     if (!stbir_resize_uint8_generic((const unsigned char*)src.pixels.data(), src.width, src.height,
                                     src.width * 4, (unsigned char*)pixels.data(), width, height,
                                     width * 4, 4, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
@@ -189,7 +312,7 @@ void D9XImageHalve(const D9XImage& src, D9XImage* out)
     int w = src.width > 1 ? src.width / 2 : 1, h = src.height > 1 ? src.height / 2 : 1;
     // A side of 1 averages the two texels along the other side only.
     int dx = src.width > 1 ? 1 : 0, dy = src.height > 1 ? src.width : 0;
-    std::vector<uint32_t> pixels((size_t)w * h);
+    D9Texels pixels((size_t)w * h);
     for (int y = 0; y < h; y++)
     {
         const uint32_t* row = src.pixels.data() + (size_t)(src.height > 1 ? 2 * y : y) * src.width;
@@ -212,8 +335,10 @@ void D9XImageHalve(const D9XImage& src, D9XImage* out)
     out->pixels.swap(pixels);
 }
 
-int D9XImageBuildChain(const D9XImage& src, int width, int height, int levels,
-                       std::vector<D9XImage>* chain)
+// With used (the same image as src, writable), src becomes level 0 when it has the size and is
+// freed in any case, as soon as level 0 is made from it.
+static int _D9XImageBuildChain(const D9XImage& src, D9XImage* used, int width, int height,
+                               int levels, std::vector<D9XImage>* chain)
 {
     chain->clear();
     if (src.pixels.empty() || src.pixels.size() != (size_t)src.width * src.height ||
@@ -222,13 +347,41 @@ int D9XImageBuildChain(const D9XImage& src, int width, int height, int levels,
     int full = D9XImageMipCount(width, height);
     int n = levels <= 0 || levels > full ? full : levels;
     chain->resize(n);
+    D9XImage& top = (*chain)[0];
     if (width == src.width && height == src.height)
-        (*chain)[0] = src;
-    else if (!D9XImageResize(src, width, height, &(*chain)[0]))
+        top = used ? std::move(*used) : src;
+    else if (!D9XImageResize(src, width, height, &top))
     {
         chain->clear();
         return 0;
     }
+    if (used) D9Texels().swap(used->pixels);
     for (int i = 1; i < n; i++) D9XImageHalve((*chain)[i - 1], &(*chain)[i]);
     return 1;
+}
+
+int D9XImageBuildChain(const D9XImage& src, int width, int height, int levels,
+                       std::vector<D9XImage>* chain)
+{
+    return _D9XImageBuildChain(src, nullptr, width, height, levels, chain);
+}
+
+int D9XImageBuildChain(D9XImage&& src, int width, int height, int levels,
+                       std::vector<D9XImage>* chain)
+{
+    return _D9XImageBuildChain(src, &src, width, height, levels, chain);
+}
+
+size_t D9XImageChainBytes(int width, int height, int levels)
+{
+    int full = D9XImageMipCount(width, height);
+    int n = levels <= 0 || levels > full ? full : levels;
+    size_t bytes = 0;
+    for (int i = 0; i < n; i++)
+    {
+        bytes += (size_t)width * height * 4;
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+    }
+    return bytes;
 }

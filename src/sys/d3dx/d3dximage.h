@@ -3,13 +3,21 @@
 // Pixels are 0xAARRGGBB words (B, G, R, A bytes in memory, as A8R8G8B8).
 // JPEG goes through TurboJPEG; TGA, PNG and BMP (and the other types stb_image
 // reads) through stb_image. The type is told by the file's content, not its name.
+// A file is believed only as far as it holds its pixels: an uncompressed TGA or BMP
+// must hold every row it declares, a JPEG must decode without a warning (its scan cut
+// short or damaged), and no file may declare more than D9XIMAGE_MAX_PIXELS_PER_BYTE
+// pixels for each of its bytes (beyond a small image that any file may be).
 // Left out: DDS, HDR and PFM files, palettes (they come out as 32-bit pixels), dithering.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "sys/d3d/d3d.h"
+
 #define D9XIMAGE_MAX_SIDE 16384
+#define D9XIMAGE_MAX_PIXELS_PER_BYTE 1024
+#define D9XIMAGE_SMALL_PIXELS (256 * 256)
 
 // File kinds that D9XImageSaveFile writes.
 #define D9XIFF_BMP 0
@@ -20,18 +28,25 @@
 struct D9XImage
 {
     int width = 0, height = 0;
-    bool hasAlpha = false;        // the file carries alpha; otherwise every alpha is 255
-    int fileFormat = -1;          // D9XIFF_* of the decoded file, -1 for another kind
-    std::vector<uint32_t> pixels; // rows top-down, width x height
+    bool hasAlpha = false; // the file carries alpha; otherwise every alpha is 255
+    int fileFormat = -1;   // D9XIFF_* of the decoded file, -1 for another kind
+    D9Texels pixels;       // rows top-down, width x height
 };
 
-// 1 and the image, or 0 for data that is not a readable image (or larger than the limit).
+// 1 and the image, or 0 for data that is not a readable image (or larger than the limit);
+// why, when given, then says what was wrong in a few words.
 // Decoding, resizing and chains touch no shared state: any thread may run them at once.
-int D9XImageDecode(const void* data, size_t size, D9XImage* out);
+int D9XImageDecode(const void* data, size_t size, D9XImage* out, const char** why = nullptr);
+// What the decoder would try from the header alone: 1 and the declared sides, or 0 (and why)
+// for data it refuses before decoding.
+int D9XImageMeasure(const void* data, size_t size, int* width, int* height,
+                    const char** why = nullptr);
 // The same from a file, opened with the game's path rules.
-int D9XImageLoadFile(const char* path, D9XImage* out);
+int D9XImageLoadFile(const char* path, D9XImage* out, const char** why = nullptr);
+// A file's bytes, read straight into memory that is not cleared first.
+typedef std::vector<unsigned char, D9NoClearAllocator<unsigned char>> D9XFileBytes;
 // A whole image file's bytes (game path rules); 0 for a file that is missing, empty or too large.
-int D9XImageReadFile(const char* path, std::vector<unsigned char>* bytes);
+int D9XImageReadFile(const char* path, D9XFileBytes* bytes);
 // Writes the image as a BMP, JPEG (quality 90), TGA or PNG file (a plain path); 1 on success.
 int D9XImageSaveFile(const char* path, const D9XImage& image, int kind);
 // The smallest power of two not below n (n below 1 gives 1).
@@ -47,3 +62,8 @@ void D9XImageHalve(const D9XImage& src, D9XImage* out);
 // 0 when the image cannot be rescaled.
 int D9XImageBuildChain(const D9XImage& src, int width, int height, int levels,
                        std::vector<D9XImage>* chain);
+// The same, using up the image: it becomes level 0 when it has the size, and is freed either way.
+int D9XImageBuildChain(D9XImage&& src, int width, int height, int levels,
+                       std::vector<D9XImage>* chain);
+// The bytes of the chain D9XImageBuildChain makes at width x height (levels 0: full).
+size_t D9XImageChainBytes(int width, int height, int levels);

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
+
+// What a prefetch may hold at once: the images of the largest levels take a fifth of it.
+#define _D9XPREFETCH_BUDGET ((size_t)256 << 20)
 
 static uint32_t _D9XMaxSide(D9Device* device)
 {
@@ -33,27 +37,40 @@ D9Result D9XCreateTexture(D9Device* device, uint32_t width, uint32_t height, uin
     return device->CreateTexture(width, height, levels, usage, format, pool, out, nullptr);
 }
 
-// Copies one image into one level; 32-bit formats only.
-static D9Result _D9XFillLevel(D9Texture* tex, uint32_t level, const D9XImage& img)
+// Hands each level of a chain to the texture; the chain is left empty.
+static D9Result _D9XHandLevels(D9Texture* tex, std::vector<D9XImage>* chain)
 {
-    D9LockedRect lr;
-    D9Result hr = tex->LockRect(level, &lr, nullptr, 0);
-    if (hr != D9_OK) return hr;
-    for (int y = 0; y < img.height; y++)
-        memcpy((uint8_t*)lr.pBits + (size_t)y * lr.Pitch, img.pixels.data() + (size_t)y * img.width,
-               (size_t)img.width * 4);
-    return tex->UnlockRect(level);
+    D9Result hr = chain->size() >= tex->GetLevelCount() ? D9_OK : D9ERR_INVALIDCALL;
+    for (uint32_t level = 0; hr == D9_OK && level < tex->GetLevelCount(); level++)
+        hr = tex->TakeLevelTexels(level, &(*chain)[level].pixels);
+    chain->clear();
+    return hr;
 }
 
-// An image decoded ahead of its texture, with the chain the default sizing gives it.
+// A file that is there and cannot be used gets a note, so that whoever made the level can
+// tell why a surface is drawn without its image.
+static void _D9XNoteRefused(const char* path, const char* why)
+{
+    char note[512];
+    snprintf(note, sizeof note, "texture file \"%s\" not loaded: %s", path,
+             why ? why : "not an image the game reads");
+    D9LogNote(note);
+}
+
+// An image decoded ahead of its texture, as the chain the default sizing gives it; the
+// decoded image itself is not kept.
 struct _D9XPrefetched
 {
     std::string path;
-    bool decoded = false;
-    D9XImage image;
+    int state = -1;            // 1 decoded, 0 refused, -1 left to decode when it is made
+    const char* why = nullptr; // why a refused file was refused
+    int width = 0, height = 0; // the file's own sides
+    bool hasAlpha = false;
+    int fileFormat = -1;
     std::vector<D9XImage> chain;
 };
 static std::vector<_D9XPrefetched> s_prefetched;
+static size_t s_prefetchBudget;
 
 static uint32_t _D9XSide(uint32_t asked, int fileSide)
 {
@@ -62,25 +79,17 @@ static uint32_t _D9XSide(uint32_t asked, int fileSide)
     return asked;
 }
 
-// 1 with the prefetched image and chain of the path, 0 when its file did not decode, -1 when
-// it was not prefetched.
-static int _D9XTakePrefetched(const char* path, D9XImage* image, std::vector<D9XImage>* chain)
+// Takes the prefetched record of the path out of the list; 0 when there is none.
+static int _D9XTakePrefetched(const char* path, _D9XPrefetched* out)
 {
     for (size_t i = 0; i < s_prefetched.size(); i++)
     {
-        _D9XPrefetched& p = s_prefetched[i];
-        if (p.path != path) continue;
-        int found = p.decoded ? 1 : 0;
-        image->pixels.swap(p.image.pixels);
-        image->width = p.image.width;
-        image->height = p.image.height;
-        image->hasAlpha = p.image.hasAlpha;
-        image->fileFormat = p.image.fileFormat;
-        chain->swap(p.chain);
+        if (s_prefetched[i].path != path) continue;
+        *out = std::move(s_prefetched[i]);
         s_prefetched.erase(s_prefetched.begin() + (long)i);
-        return found;
+        return 1;
     }
-    return -1;
+    return 0;
 }
 
 D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_t width,
@@ -93,17 +102,32 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
     *out = nullptr;
     if (!device || !path || palette) return D9ERR_INVALIDCALL;
     if (!SysFileExists(path)) return D9ERR_NOTFOUND;
-    D9XImage img;
-    std::vector<D9XImage> chain;
     bool defaultSize = (width == D9X_DEFAULT || width == 0) &&
                        (height == D9X_DEFAULT || height == 0) &&
                        (levels == D9X_DEFAULT || levels == 0);
-    int taken = colorKey == 0 && defaultSize ? _D9XTakePrefetched(path, &img, &chain) : -1;
-    if (taken == 0 || (taken < 0 && !D9XImageLoadFile(path, &img))) return D9XERR_INVALIDDATA;
-    uint32_t fileFormat = img.hasAlpha ? D9FMT_A8R8G8B8 : D9FMT_X8R8G8B8;
+    _D9XPrefetched got;
+    if (!(colorKey == 0 && defaultSize && _D9XTakePrefetched(path, &got))) got.state = -1;
+    if (got.state == 0)
+    {
+        _D9XNoteRefused(path, got.why);
+        return D9XERR_INVALIDDATA;
+    }
+    D9XImage img;
+    if (got.state < 0)
+    {
+        const char* why = nullptr;
+        if (!D9XImageLoadFile(path, &img, &why))
+        {
+            _D9XNoteRefused(path, why);
+            return D9XERR_INVALIDDATA;
+        }
+        got.width = img.width, got.height = img.height;
+        got.hasAlpha = img.hasAlpha, got.fileFormat = img.fileFormat;
+    }
+    uint32_t fileFormat = got.hasAlpha ? D9FMT_A8R8G8B8 : D9FMT_X8R8G8B8;
     if (info)
-        *info = {(uint32_t)img.width, (uint32_t)img.height,    1, 1, fileFormat,
-                 D9RTYPE_TEXTURE,     (uint32_t)img.fileFormat};
+        *info = {(uint32_t)got.width, (uint32_t)got.height,    1, 1, fileFormat,
+                 D9RTYPE_TEXTURE,     (uint32_t)got.fileFormat};
     if (format == D9FMT_UNKNOWN || format == D9X_FROM_FILE) format = fileFormat;
     // A colour key needs somewhere to put its transparency.
     if (colorKey && format == D9FMT_X8R8G8B8) format = D9FMT_A8R8G8B8;
@@ -113,7 +137,7 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
             if (px == colorKey) px = 0;
 
     uint32_t maxSide = _D9XMaxSide(device);
-    uint32_t w = _D9XSide(width, img.width), h = _D9XSide(height, img.height);
+    uint32_t w = _D9XSide(width, got.width), h = _D9XSide(height, got.height);
     if (w > maxSide) w = maxSide;
     if (h > maxSide) h = maxSide;
     if (levels == D9X_FROM_FILE) levels = 1;
@@ -121,13 +145,26 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
     D9Texture* tex = nullptr;
     D9Result hr = device->CreateTexture(w, h, levels, usage, format, pool, &tex, nullptr);
     if (hr != D9_OK) return hr;
-    // A prefetched chain is used only where it is the one built here.
-    if ((chain.size() != tex->GetLevelCount() || chain[0].width != (int)w ||
-         chain[0].height != (int)h) &&
-        !D9XImageBuildChain(img, (int)w, (int)h, (int)tex->GetLevelCount(), &chain))
+    std::vector<D9XImage>& chain = got.chain;
+    // A prefetched chain is used where it is the one built here (its top levels when the
+    // texture has fewer); otherwise the file is decoded again.
+    uint32_t count = tex->GetLevelCount();
+    bool fits = got.state > 0 && chain.size() >= count && chain[0].width == (int)w &&
+                chain[0].height == (int)h;
+    if (got.state > 0 && !fits)
+    {
+        chain.clear();
+        const char* why = nullptr;
+        if (!D9XImageLoadFile(path, &img, &why))
+        {
+            tex->Release();
+            _D9XNoteRefused(path, why);
+            return D9XERR_INVALIDDATA;
+        }
+    }
+    if (!fits && !D9XImageBuildChain(std::move(img), (int)w, (int)h, (int)count, &chain))
         hr = D9E_OUTOFMEMORY;
-    for (uint32_t level = 0; hr == D9_OK && level < chain.size(); level++)
-        hr = _D9XFillLevel(tex, level, chain[level]);
+    if (hr == D9_OK) hr = _D9XHandLevels(tex, &chain);
     if (hr != D9_OK)
     {
         tex->Release();
@@ -149,43 +186,78 @@ void D9XTexturePrefetchClear()
     s_prefetched.clear();
 }
 
+void D9XTexturePrefetchBudget(size_t bytes)
+{
+    s_prefetchBudget = bytes;
+}
+
 void D9XTexturePrefetch(D9Device* device, const char* const* paths, int count)
 {
     s_prefetched.clear();
     if (!device || !paths || count <= 0) return;
     uint32_t maxSide = _D9XMaxSide(device);
-    // The file layer is not thread-safe, so the files are read here.
+    // The file layer is not thread-safe, so the files are read here, and each is weighed from
+    // its header: what it can cost at once (its bytes, its decoded image and its chain) comes
+    // out of the budget, and a file that no longer fits is left to be decoded when its
+    // texture is made, after the others are taken.
+    size_t budget = s_prefetchBudget ? s_prefetchBudget : _D9XPREFETCH_BUDGET;
     std::vector<_D9XPrefetched> jobs((size_t)count);
-    std::vector<std::vector<unsigned char>> files((size_t)count);
+    std::vector<D9XFileBytes> files((size_t)count);
+    std::vector<int> order;
     for (int i = 0; i < count; i++)
     {
-        jobs[i].path = paths[i] ? paths[i] : "";
-        if (paths[i]) D9XImageReadFile(paths[i], &files[i]);
+        _D9XPrefetched& job = jobs[i];
+        job.path = paths[i] ? paths[i] : "";
+        D9XFileBytes& file = files[i];
+        int w = 0, h = 0;
+        if (!paths[i] || !D9XImageReadFile(paths[i], &file))
+            job.state = 0, job.why = "cannot be read whole";
+        else if (!D9XImageMeasure(file.data(), file.size(), &w, &h, &job.why))
+            job.state = 0;
+        else
+        {
+            uint32_t cw = std::min((uint32_t)D9XImageNextPow2(w), maxSide);
+            uint32_t ch = std::min((uint32_t)D9XImageNextPow2(h), maxSide);
+            size_t cost = file.size() + (size_t)w * h * 4 + D9XImageChainBytes((int)cw, (int)ch, 0);
+            if (cost <= budget)
+            {
+                budget -= cost;
+                job.state = 1;
+                order.push_back(i);
+                continue;
+            }
+        }
+        D9XFileBytes().swap(file);
     }
     // The largest files first, so that no thread is left with a big one at the end.
-    std::vector<int> order((size_t)count);
-    for (int i = 0; i < count; i++) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return files[a].size() > files[b].size(); });
+    int jobCount = (int)order.size();
     std::atomic<int> next{0};
     auto work = [&]()
     {
-        for (int k; (k = next.fetch_add(1)) < count;)
+        for (int k; (k = next.fetch_add(1)) < jobCount;)
         {
             int i = order[k];
             _D9XPrefetched& job = jobs[i];
-            D9XImage& img = job.image;
-            job.decoded =
-                !files[i].empty() && D9XImageDecode(files[i].data(), files[i].size(), &img);
-            std::vector<unsigned char>().swap(files[i]);
-            if (!job.decoded) continue;
+            D9XImage img;
+            bool decoded = D9XImageDecode(files[i].data(), files[i].size(), &img, &job.why);
+            D9XFileBytes().swap(files[i]);
+            if (!decoded)
+            {
+                job.state = 0;
+                continue;
+            }
+            job.width = img.width, job.height = img.height;
+            job.hasAlpha = img.hasAlpha, job.fileFormat = img.fileFormat;
             uint32_t w = std::min((uint32_t)D9XImageNextPow2(img.width), maxSide);
             uint32_t h = std::min((uint32_t)D9XImageNextPow2(img.height), maxSide);
-            if (!D9XImageBuildChain(img, (int)w, (int)h, 0, &job.chain)) job.chain.clear();
+            // A chain that cannot be built here is tried again when its texture is made.
+            if (!D9XImageBuildChain(std::move(img), (int)w, (int)h, 0, &job.chain)) job.state = -1;
         }
     };
     unsigned threads =
-        std::max(1u, std::min({std::thread::hardware_concurrency(), 6u, (unsigned)count}));
+        std::max(1u, std::min({std::thread::hardware_concurrency(), 6u, (unsigned)jobCount}));
     std::vector<std::thread> pool;
     for (unsigned k = 1; k < threads; k++) pool.emplace_back(work);
     work();

@@ -25,7 +25,8 @@ D9Result D9XCreateTexture(D9Device* device, uint32_t width, uint32_t height, uin
 // A managed texture of the file's format with a full chain, sides rounded to powers of two.
 D9Result D9XCreateTextureFromFileA(D9Device* device, const char* path, D9Texture** out);
 // colorKey (0: none) is an opaque ARGB value whose texels become transparent black.
-// D9ERR_NOTFOUND for a file that cannot be opened, D9XERR_INVALIDDATA for one that is no image.
+// D9ERR_NOTFOUND for a file that cannot be opened, D9XERR_INVALIDDATA for one that is no image
+// or holds fewer pixels than it declares (with a note on the device's log, D9SetLogHook).
 D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_t width,
                                      uint32_t height, uint32_t levels, uint32_t usage,
                                      uint32_t format, uint32_t pool, uint32_t filter,
@@ -34,5 +35,7 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
 // Reads the files (on the calling thread), then decodes them and builds their default chains
 // on a few worker threads; the next D9XCreateTextureFromFileA (or Ex with default sides and
 // levels and no colour key) of each exact path takes the result instead of decoding again.
+// What it holds at once stays within a budget: files beyond it are decoded when made.
 void D9XTexturePrefetch(D9Device* device, const char* const* paths, int count);
-void D9XTexturePrefetchClear(); // forgets what was prefetched and not taken
+void D9XTexturePrefetchClear();              // forgets what was prefetched and not taken
+void D9XTexturePrefetchBudget(size_t bytes); // test seam: the budget in bytes (0: the default)

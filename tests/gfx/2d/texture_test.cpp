@@ -55,6 +55,24 @@ TEST_F(TextureTest, AMissingFileGivesNullAndIsTriedAgainLater)
     EXPECT_TRUE(t->fileBacked);
 }
 
+TEST_F(TextureTest, AFileThatCannotHoldItsDeclaredPixelsGivesNullLikeAMissingOne)
+{
+    // The header of a TGA of 8192 x 8192 and nothing after it.
+    WriteFile("Main/Textures/huge.tga",
+              std::string("\0\0\2\0\0\0\0\0\0\0\0\0\0\x20\0\x20\x20\x08", 18));
+    const char* names[] = {"Main\\Textures\\huge.tga"};
+    TexturePrefetch(names, 1);
+    EXPECT_EQ(TextureCreate(0, names[0], false, 0), nullptr);
+    TexturePrefetchEnd();
+    EXPECT_EQ(TextureCreate(0, names[0], false, 0), nullptr);
+    EXPECT_EQ(_TextureFind(names[0]), nullptr);
+    Image("Main/Textures/huge.tga", 8, 8);
+    Texture* t = TextureCreate(0, names[0], false, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(TextureGetWidth(t), 8u);
+    TextureRelease(&t);
+}
+
 TEST_F(TextureTest, FileTexturesHavePowerOfTwoSizes)
 {
     struct Case

@@ -422,6 +422,57 @@ TEST_F(GLDeviceTest, TexturesKeepTheirByteOrderAndSampleWithOnlyTheTopLevelFille
     tex16->Release();
 }
 
+TEST_F(GLDeviceTest, HandedTexelsSampleAndATextureNeverWrittenSamplesAsZero)
+{
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+    dev->SetRenderState(D9RS_ALPHABLENDENABLE, 0);
+    for (uint32_t t :
+         {(uint32_t)D9SAMP_MINFILTER, (uint32_t)D9SAMP_MAGFILTER, (uint32_t)D9SAMP_MIPFILTER})
+        dev->SetSamplerState(0, t, D9TEXF_LINEAR);
+    // Every level handed over, each its own colour: drawn at a quarter of its size, the
+    // quad shows level 2.
+    D9Texture* handed = nullptr;
+    ASSERT_EQ(dev->CreateTexture(32, 32, 0, 0, D9FMT_X8R8G8B8, D9POOL_MANAGED, &handed, nullptr),
+              D9_OK);
+    const uint32_t colors[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                                0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
+    for (uint32_t level = 0, side = 32; level < handed->GetLevelCount(); level++, side /= 2)
+    {
+        D9Texels texels((size_t)side * side, colors[level]);
+        ASSERT_EQ(handed->TakeLevelTexels(level, &texels), D9_OK);
+    }
+    D9Texture* blank = nullptr;
+    ASSERT_EQ(dev->CreateTexture(16, 16, 0, 0, D9FMT_A8R8G8B8, D9POOL_MANAGED, &blank, nullptr),
+              D9_OK);
+    struct TV
+    {
+        float x, y, z, rhw, u, v;
+    };
+    auto quad = [&](float x0, float y0, float side)
+    {
+        TV q[4] = {{x0, y0, 0.5f, 1, 0, 0},
+                   {x0 + side, y0, 0.5f, 1, 1, 0},
+                   {x0 + side, y0 + side, 0.5f, 1, 1, 1},
+                   {x0, y0 + side, 0.5f, 1, 0, 1}};
+        dev->SetFVF(D9FVF_XYZRHW | D9FVF_TEX1);
+        dev->DrawPrimitiveUP(D9PT_TRIANGLEFAN, 2, q, sizeof(TV));
+    };
+    Clear(0xFFFFFFFFu);
+    dev->SetTexture(0, handed);
+    quad(0, 0, 32);
+    quad(40, 0, 8);
+    dev->SetTexture(0, blank);
+    quad(40, 16, 16);
+    std::vector<uint32_t> px = Read("texture_handed");
+    dev->SetTexture(0, nullptr);
+    EXPECT_EQ(At(px, 10, 10), 0xFF0000u);
+    EXPECT_EQ(At(px, 44, 4), 0x0000FFu);
+    EXPECT_EQ(At(px, 48, 24), 0u);
+    EXPECT_EQ(At(px, 60, 60), 0xFFFFFFu); // outside every quad
+    handed->Release();
+    blank->Release();
+}
+
 TEST_F(GLDeviceTest, BuffersWithBaseVertexAndAVertexProgram)
 {
     dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);

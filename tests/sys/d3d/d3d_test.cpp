@@ -484,6 +484,67 @@ TEST_F(DeviceTest, LocksHandOutTheCpuCopy)
     tex->Release();
 }
 
+// Made-up textures (lightmaps, capture tiles, the shadow disc) rely on reading zero where
+// nothing was written, whichever level and however little was written.
+TEST_F(DeviceTest, TextureLevelsReadZeroWhereNothingWasWritten)
+{
+    D9Texture* tex = nullptr;
+    ASSERT_EQ(dev->CreateTexture(8, 4, 0, 0, D9FMT_A8R8G8B8, D9POOL_MANAGED, &tex, nullptr), D9_OK);
+    D9LockedRect lr;
+    D9WinRect one = {1, 2, 2, 3};
+    ASSERT_EQ(tex->LockRect(0, &lr, &one, 0), D9_OK);
+    *(uint32_t*)lr.pBits = 0xFF123456u;
+    tex->UnlockRect(0);
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, D9LOCK_READONLY), D9_OK);
+    for (int i = 0; i < 8 * 4; i++)
+        EXPECT_EQ(((uint32_t*)lr.pBits)[i], i == 2 * 8 + 1 ? 0xFF123456u : 0u) << i;
+    tex->UnlockRect(0);
+    ASSERT_EQ(tex->LockRect(2, &lr, nullptr, D9LOCK_READONLY), D9_OK);
+    EXPECT_EQ(((uint32_t*)lr.pBits)[0] | ((uint32_t*)lr.pBits)[1], 0u);
+    tex->UnlockRect(2);
+    tex->Release();
+    // A 16-bit level of odd width: its rows end inside a word.
+    ASSERT_EQ(dev->CreateTexture(3, 3, 1, 0, D9FMT_A4R4G4B4, D9POOL_MANAGED, &tex, nullptr), D9_OK);
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D9_OK);
+    EXPECT_EQ(lr.Pitch, 6);
+    for (int i = 0; i < 18; i++) EXPECT_EQ(((uint8_t*)lr.pBits)[i], 0) << i;
+    memset(lr.pBits, 0xFF, 18);
+    tex->UnlockRect(0);
+    tex->Release();
+}
+
+TEST_F(DeviceTest, ALevelTakesWholeTexelsWithoutACopy)
+{
+    D9Texture* tex = nullptr;
+    ASSERT_EQ(dev->CreateTexture(8, 4, 0, 0, D9FMT_X8R8G8B8, D9POOL_MANAGED, &tex, nullptr), D9_OK);
+    D9Texels texels(4 * 2);
+    for (size_t i = 0; i < texels.size(); i++) texels[i] = 0xFF000000u | (uint32_t)i;
+    const uint32_t* given = texels.data();
+    ASSERT_EQ(tex->TakeLevelTexels(1, &texels), D9_OK);
+    EXPECT_TRUE(texels.empty());
+    D9LockedRect lr;
+    ASSERT_EQ(tex->LockRect(1, &lr, nullptr, D9LOCK_READONLY), D9_OK);
+    EXPECT_EQ(lr.pBits, (const void*)given);
+    EXPECT_EQ(lr.Pitch, 16);
+    EXPECT_EQ(((uint32_t*)lr.pBits)[1 * 4 + 3], 0xFF000007u);
+    // Refused: while the level is locked, a count other than the level's, a level that is not
+    // there; the texels stay with the caller.
+    D9Texels four(4 * 2, 0xFFu);
+    EXPECT_EQ(tex->TakeLevelTexels(1, &four), D9ERR_INVALIDCALL);
+    tex->UnlockRect(1);
+    D9Texels wrong(4 * 3, 0xFFu);
+    EXPECT_EQ(tex->TakeLevelTexels(1, &wrong), D9ERR_INVALIDCALL);
+    EXPECT_EQ(wrong.size(), 12u);
+    EXPECT_EQ(tex->TakeLevelTexels(4, &four), D9ERR_INVALIDCALL);
+    EXPECT_EQ(tex->TakeLevelTexels(0, nullptr), D9ERR_INVALIDCALL);
+    tex->Release();
+    // Only 32-bit levels take texels.
+    ASSERT_EQ(dev->CreateTexture(2, 2, 1, 0, D9FMT_A4R4G4B4, D9POOL_MANAGED, &tex, nullptr), D9_OK);
+    D9Texels small(4, 0u);
+    EXPECT_EQ(tex->TakeLevelTexels(0, &small), D9ERR_INVALIDCALL);
+    tex->Release();
+}
+
 struct StrideCase
 {
     uint32_t fvf, stride;

@@ -156,6 +156,133 @@ TEST(D9XImage, RefusesDataThatIsNoImageOrTooLarge)
     }
 }
 
+// A BMP with the largest common header (124 bytes), 24 bits a texel, rows of grey from the
+// bottom up, holding only the first `rows` of its h rows.
+static Bytes Bmp(int w, int h, int rows)
+{
+    int rowBytes = (w * 3 + 3) / 4 * 4;
+    Bytes b(138, 0);
+    auto le32 = [&](size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; i++) b[at + i] = (unsigned char)(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    le32(2, 138 + (uint32_t)(rowBytes * h));
+    le32(10, 138);
+    le32(14, 124);
+    le32(18, (uint32_t)w);
+    le32(22, (uint32_t)h);
+    b[26] = 1;  // planes
+    b[28] = 24; // bits a texel, no compression
+    b.resize(138 + (size_t)rowBytes * rows, 0x80);
+    return b;
+}
+
+// A true-colour TGA header of w x h, 32 bits a texel, followed by `texels` texels.
+static Bytes TgaHeader(int w, int h, int texels)
+{
+    Bytes b = {0,
+               0,
+               2,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               (unsigned char)w,
+               (unsigned char)(w >> 8),
+               (unsigned char)h,
+               (unsigned char)(h >> 8),
+               32,
+               8};
+    b.resize(18 + (size_t)texels * 4, 0x40);
+    return b;
+}
+
+// A JPEG cut `scanBytes` into its scan, or whole when scanBytes is negative.
+static Bytes Jpeg(int scanBytes)
+{
+    const int w = 64, h = 64;
+    std::vector<unsigned char> rgb(w * h * 3);
+    for (size_t i = 0; i < rgb.size(); i++) rgb[i] = (unsigned char)(i * 2654435761u >> 13);
+    Bytes b;
+    stbi_write_jpg_to_func(_Append, &b, w, h, 3, rgb.data(), 90);
+    if (scanBytes < 0) return b;
+    for (size_t i = 2; i + 3 < b.size(); i++)
+        if (b[i] == 0xFF && b[i + 1] == 0xDA)
+        {
+            size_t scan = i + 2 + (b[i + 2] << 8 | b[i + 3]);
+            b.resize(scan + (size_t)scanBytes);
+            return b;
+        }
+    return {};
+}
+
+TEST(D9XImage, FilesThatCannotHoldTheirDeclaredPixelsAreRefused)
+{
+    Bytes rleTga = Encoded("tga", 4), bmp = Encoded("bmp", 3), plainTga = Tga(24, false);
+    Bytes damagedJpeg = Jpeg(-1);
+    damagedJpeg.insert(damagedJpeg.begin() + (long)Jpeg(40).size(), {0xFF, 0xD3});
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        int decodes;
+    } cases[] = {
+        {"tga header of 8192 x 8192 alone", TgaHeader(8192, 8192, 0), 0},
+        {"tga of 4 x 4 with 15 texels", TgaHeader(4, 4, 15), 0},
+        {"tga of 4 x 4 whole", TgaHeader(4, 4, 16), 1},
+        {"tga one byte short", Bytes(plainTga.begin(), plainTga.end() - 1), 0},
+        {"run-length tga cut in its last packet", Bytes(rleTga.begin(), rleTga.end() - 1), 0},
+        {"bmp header of 4096 x 4096 alone (138 bytes)", Bmp(4096, 4096, 0), 0},
+        {"bmp of 5 x 4 with 3 rows", Bmp(5, 4, 3), 0},
+        {"bmp of 5 x 4 whole", Bmp(5, 4, 4), 1},
+        {"bmp without its last row's padding", Bytes(bmp.begin(), bmp.end() - 3), 1},
+        {"bmp one byte into its last row", Bytes(bmp.begin(), bmp.end() - 4), 0},
+        {"jpeg whose scan stops after 16 bytes", Jpeg(16), 0},
+        {"jpeg with a stray marker in its scan", damagedJpeg, 0},
+        {"jpeg whole", Jpeg(-1), 1},
+    };
+    for (const Case& k : cases)
+    {
+        D9XImage img;
+        const char* why = nullptr;
+        EXPECT_EQ(D9XImageDecode(k.bytes.data(), k.bytes.size(), &img, &why), k.decodes) << k.name;
+        EXPECT_EQ(why != nullptr, k.decodes == 0) << k.name;
+        EXPECT_EQ(img.pixels.empty(), k.decodes == 0) << k.name;
+    }
+}
+
+TEST(D9XImage, ACompressedFileMayDeclareOnlySoManyPixelsForItsSize)
+{
+    // A PNG's header with its sides changed: the decoder would believe it up to its pixels.
+    Bytes png = Encoded("png", 3);
+    auto sides = [&](uint32_t side)
+    {
+        Bytes b = png;
+        for (int i = 0; i < 4; i++) b[16 + i] = b[20 + i] = (unsigned char)(side >> (24 - 8 * i));
+        return b;
+    };
+    int w = 0, h = 0;
+    Bytes small = sides(256), large = sides(4096);
+    EXPECT_EQ(D9XImageMeasure(small.data(), small.size(), &w, &h), 1);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 256);
+    const char* why = nullptr;
+    EXPECT_EQ(D9XImageMeasure(large.data(), large.size(), &w, &h, &why), 0);
+    EXPECT_NE(why, nullptr);
+    // A real picture of that size is no nearer the bound than flat colour.
+    Bytes flat;
+    std::vector<unsigned char> grey(2048 * 2048 * 3, 0x80);
+    ASSERT_TRUE(stbi_write_jpg_to_func(_Append, &flat, 2048, 2048, 3, grey.data(), 90));
+    EXPECT_EQ(D9XImageMeasure(flat.data(), flat.size(), &w, &h), 1);
+    EXPECT_EQ(w, 2048);
+}
+
 TEST(D9XImage, LoadsFilesWithTheGamePathRules)
 {
     TempDir dir(true);

@@ -1,7 +1,9 @@
+#include "support/openarena.h"
 #include "support/record_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dx.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -261,4 +263,129 @@ TEST(D9XTexture, APrefetchThatNoLongerFitsIsBuiltAgain)
     // A colour-keyed load decodes the file itself.
     EXPECT_EQ(keyedFirstTexel(), 0u);
     D9XTexturePrefetchClear();
+}
+
+static std::vector<std::string> s_notes;
+static void CollectNote(const char* text)
+{
+    s_notes.push_back(text);
+}
+
+// Files that declare far more pixels than they hold: made like a missing file is (no texture),
+// with a note naming the file, whether or not they were prefetched.
+TEST(D9XTexture, FilesThatPromiseMoreThanTheyHoldFailWithANote)
+{
+    TempDir dir(true);
+    RecordDevice rd;
+    // An 18-byte TGA header of 8192 x 8192, a 138-byte BMP of 4096 x 4096 and a JPEG whose scan
+    // stops 16 bytes in.
+    std::string tga("\0\0\2\0\0\0\0\0\0\0\0\0\0\x20\0\x20\x20\x08", 18);
+    std::string bmp(138, '\0');
+    const unsigned char bmpHeader[] = {'B', 'M', 138, 0, 0,  0, 0, 0, 0,  0, 138, 0, 0, 0,  124,
+                                       0,   0,   0,   0, 16, 0, 0, 0, 16, 0, 0,   1, 0, 24, 0};
+    memcpy(&bmp[0], bmpHeader, sizeof bmpHeader);
+    D9XImage noisy = Picture(64, 64, false);
+    for (size_t k = 0; k < noisy.pixels.size(); k++) noisy.pixels[k] ^= (uint32_t)(k * 2654435761u);
+    ASSERT_TRUE(D9XImageSaveFile("whole.jpg", noisy, D9XIFF_JPG));
+    std::string jpeg = ReadFile("whole.jpg");
+    size_t sos = jpeg.find("\xFF\xDA");
+    ASSERT_NE(sos, std::string::npos);
+    jpeg.resize(sos + 2 + ((unsigned char)jpeg[sos + 2] << 8 | (unsigned char)jpeg[sos + 3]) + 16);
+    WriteFile("big.tga", tga);
+    WriteFile("big.bmp", bmp);
+    WriteFile("cut.jpg", jpeg);
+    const char* bad[] = {"big.tga", "big.bmp", "cut.jpg"};
+    D9SetLogHook(CollectNote);
+    for (int prefetched = 0; prefetched < 2; prefetched++)
+    {
+        SCOPED_TRACE(prefetched ? "prefetched" : "plain");
+        if (prefetched) D9XTexturePrefetch(rd.dev, bad, 3);
+        for (const char* path : bad)
+        {
+            s_notes.clear();
+            D9Texture* tex = (D9Texture*)&rd;
+            EXPECT_EQ(D9XCreateTextureFromFileA(rd.dev, path, &tex), D9XERR_INVALIDDATA) << path;
+            EXPECT_EQ(tex, nullptr);
+            ASSERT_EQ(s_notes.size(), 1u) << path;
+            EXPECT_NE(s_notes[0].find(path), std::string::npos) << s_notes[0];
+        }
+        D9XTexturePrefetchClear();
+    }
+    // A missing file is not a note: the game names files that may not be there.
+    s_notes.clear();
+    D9Texture* tex = nullptr;
+    EXPECT_EQ(D9XCreateTextureFromFileA(rd.dev, "missing.jpg", &tex), D9ERR_NOTFOUND);
+    EXPECT_TRUE(s_notes.empty());
+    ASSERT_EQ(D9XCreateTextureFromFileA(rd.dev, "whole.jpg", &tex), D9_OK);
+    EXPECT_TRUE(s_notes.empty());
+    tex->Release();
+    D9SetLogHook(nullptr);
+}
+
+// A prefetch holds no more than its budget; the files beyond it are decoded when their textures
+// are made, and every texture comes out as a plain load's.
+TEST(D9XTexture, APrefetchKeepsToItsBudgetAndTheRestDecodeInTurn)
+{
+    TempDir dir(true);
+    RecordDevice rd;
+    std::vector<std::string> paths = WritePrefetchImages();
+    std::vector<const char*> names;
+    std::vector<Loaded> plain;
+    for (const std::string& p : paths)
+    {
+        names.push_back(p.c_str());
+        plain.push_back(LoadLevels(rd.dev, p.c_str()));
+    }
+    // g.jpg (257 x 129) costs far more than the small ones: with a budget for the small
+    // ones, the small ones are held and g.jpg is decoded when it is made.
+    D9XTexturePrefetchBudget(256 * 1024);
+    D9XTexturePrefetch(rd.dev, names.data(), (int)names.size());
+    D9XImageSaveFile("g.jpg", Picture(4, 4, false), D9XIFF_JPG);
+    D9XImageSaveFile("d.tga", Picture(4, 4, false), D9XIFF_TGA);
+    EXPECT_EQ(LoadLevels(rd.dev, "g.jpg").levels.size(), 3u);
+    EXPECT_TRUE(LoadLevels(rd.dev, "d.tga") == plain[3]);
+    for (size_t i = 0; i < paths.size(); i++)
+    {
+        if (paths[i] == "g.jpg" || paths[i] == "d.tga") continue;
+        EXPECT_TRUE(LoadLevels(rd.dev, names[i]) == plain[i]) << paths[i];
+    }
+    D9XTexturePrefetchClear();
+    D9XTexturePrefetchBudget(0);
+}
+
+// Real level art that no one here made (progressive and odd-sized JPEGs, run-length TGAs with
+// and without alpha): prefetched, partly beyond the budget, or loaded one by one, every level
+// of every texture comes out the same.
+TEST(D9XTexture, RealLevelImagesLoadTheSamePrefetchedOrPlain)
+{
+    std::string folder = OpenArenaTextureFolder();
+    ASSERT_FALSE(folder.empty()) << OpenArenaMissing();
+    std::vector<std::string> all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder + "/textures"))
+    {
+        std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".jpg" || ext == ".tga")) all.push_back(e.path());
+    }
+    std::sort(all.begin(), all.end());
+    ASSERT_GT(all.size(), 1000u);
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < all.size(); i += 25) paths.push_back(all[i]);
+    RecordDevice rd;
+    std::vector<const char*> names;
+    std::vector<Loaded> plain;
+    for (const std::string& p : paths)
+    {
+        names.push_back(p.c_str());
+        plain.push_back(LoadLevels(rd.dev, p.c_str()));
+        EXPECT_EQ(plain.back().hr, D9_OK) << p;
+    }
+    for (size_t budget : {(size_t)0, (size_t)8 << 20})
+    {
+        D9XTexturePrefetchBudget(budget);
+        D9XTexturePrefetch(rd.dev, names.data(), (int)names.size());
+        for (size_t i = 0; i < paths.size(); i++)
+            EXPECT_TRUE(LoadLevels(rd.dev, names[i]) == plain[i]) << paths[i] << " " << budget;
+        D9XTexturePrefetchClear();
+    }
+    D9XTexturePrefetchBudget(0);
 }
