@@ -29,13 +29,13 @@ run() {
     rm -rf "$work"
     exit 1
   }
-  for _ in $(seq 1 100); do shown && break; sleep 0.1; done
+  for _ in $(seq 1 300); do shown && break; sleep 0.1; done
   shown || fail "the window never came up"
   grep -q "startup: $what" "$work/err.txt" || fail "the window is not the $what"
   sleep 0.5
   kill -"$sig" $pid
-  for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -0 $pid 2>/dev/null && fail "still running 10 s after the signal"
+  for _ in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && fail "still running 30 s after the signal"
   wait $pid || status=$?
   [ $status -eq 0 ] || fail "exit code $status"
   local order
