@@ -72,8 +72,8 @@ int ScriptStep(void* owner, Script* script);      // one statement; SCRIPT_END w
 void ScriptReset(Script* script);                 // back to the first statement; locals keep values
 void ScriptDestroy(void* owner, Script** script); // frees it; the caller clears its pointer
 
-// Arguments of a running statement (i counts from 0 in the order of the command's argument list; a statement
-// always has every argument its spec names).
+// Arguments of a running statement (i counts from 0 in the order of the command's argument list; a
+// statement always has every argument its spec names).
 int ScriptArgCount(const ScriptArgs* args);          // arguments of the statement
 int ScriptArgGetKind(const ScriptArgs* args, int i); // ScriptValueKind, SVK_NONE past the end
 // A variable's storage, or the value held in the statement for an int/float literal (what a

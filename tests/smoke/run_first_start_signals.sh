@@ -32,6 +32,18 @@ run() {
   for _ in $(seq 1 300); do shown && break; sleep 0.1; done
   shown || fail "the window never came up"
   grep -q "startup: $what" "$work/err.txt" || fail "the window is not the $what"
+  # On a loaded X server the prompt's box can fail to open; the game then goes on to the
+  # dialog, which has the same caption. That is the display's fault, not the game's: again.
+  if [ "$what" = "setup prompt" ] && grep -q "^message box:" "$work/err.txt"; then
+    kill -KILL $pid 2>/dev/null
+    wait $pid 2>/dev/null
+    echo "again: $(grep "^message box:" "$work/err.txt")"
+    rm -rf "$work"
+    tries=$((${tries:-0} + 1))
+    [ $tries -lt 3 ] || { echo "FAILED: the setup prompt's box never opened"; exit 1; }
+    run "$what" "$sig" "$@"
+    return
+  fi
   sleep 0.5
   kill -"$sig" $pid
   for _ in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
@@ -52,7 +64,9 @@ run() {
   rm -rf "$work"
 }
 
+tries=0
 run "setup prompt" TERM
+tries=0
 run "setup prompt" INT
 # The dialog of a first start, reached directly: no "game.cfg" either.
 run "setup dialog" TERM -setup

@@ -166,8 +166,8 @@ SysWindow* TestShell::Window() const
 void GFXRecordingTest::SetUp()
 {
     _UseBackend(false);
-    window = SysWindowCreate("gfx test", SYSWS_OVERLAPPEDWINDOW, 0, 0, 640 + kFrameW,
-                             480 + kFrameH, nullptr);
+    window = SysWindowCreate("gfx test", SYSWS_OVERLAPPEDWINDOW, 0, 0, 640 + kFrameW, 480 + kFrameH,
+                             nullptr);
     ASSERT_NE(window, nullptr);
 }
 

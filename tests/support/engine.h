@@ -23,11 +23,11 @@ struct SysWindow;
 
 struct TestGraphicsOptions
 {
-    bool gl = false;                   // a real GL device (the test runs under a display)
-    bool popup = false;                // a plain pop-up window instead of an overlapped one
-    int width = 640, height = 480;     // the window's client area (windowed)
+    bool gl = false;                     // a real GL device (the test runs under a display)
+    bool popup = false;                  // a plain pop-up window instead of an overlapped one
+    int width = 640, height = 480;       // the window's client area (windowed)
     const GFXMode* fullScreen = nullptr; // start on this mode instead, in a pop-up window
-    bool lighting = true;              // as the shell turns it on after start-up
+    bool lighting = true;                // as the shell turns it on after start-up
 };
 
 // Graphics up for the life of the object. Nested ones share the first; the last one out shuts
@@ -73,10 +73,10 @@ class TestShell
 public:
     explicit TestShell(const std::string& config = "[audio]\nenable=0\n", unsigned seed = 1);
     ~TestShell();
-    bool Ready() const;                   // the shell started
+    bool Ready() const; // the shell started
     const TempDir& Dir() const { return m_dir; }
-    void Key(int dikCode, bool down);     // queued for the next frame
-    bool Frame(double ms = 1000.0 / 60);  // one pass of the main loop after ms; false: it ended
+    void Key(int dikCode, bool down);    // queued for the next frame
+    bool Frame(double ms = 1000.0 / 60); // one pass of the main loop after ms; false: it ended
     int Frames(int count, double ms = 1000.0 / 60); // frames run before the loop ended
     SysWindow* Window() const;
 

@@ -21,7 +21,6 @@ D9Result _FontInitDevice(Font* font);
 // A tile of the screen capture; null outside the grid or when released.
 Texture* _GFXScreenCaptureTile(int row, int column);
 
-
 // Solid pre-transformed shapes (filled rectangles, the fade quad) wind anticlockwise on screen
 // and carry no texture coordinates: while one of these lives, stage 0 has no texture and
 // nothing is culled; the two states are put back when it goes.

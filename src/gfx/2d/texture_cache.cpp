@@ -159,8 +159,7 @@ Texture* TextureAddRef(Texture* texture)
 
 void TextureSet(Texture* texture, uint32_t stage)
 {
-    if (D9Device* dev = GFXDevice())
-        dev->SetTexture(stage, texture ? texture->texture : nullptr);
+    if (D9Device* dev = GFXDevice()) dev->SetTexture(stage, texture ? texture->texture : nullptr);
 }
 
 uint32_t TextureGetWidth(const Texture* texture)
@@ -223,4 +222,5 @@ static void _TexturesRestore(int, int)
 }
 static const GFXResourceHooks s_textureHooks = {TextureInvalidateAll, _TexturesRestore,
                                                 TextureDestroyAll};
-static const bool s_textureHooksJoined = GFXRegisterResourceHooks(GFX_RES_TEXTURES, &s_textureHooks);
+static const bool s_textureHooksJoined =
+    GFXRegisterResourceHooks(GFX_RES_TEXTURES, &s_textureHooks);

@@ -1,6 +1,6 @@
 // Screen transitions: the three fades and their dispatch.
-#include "gfx/2d/capture.h"
 #include "gfx/2d/transition.h"
+#include "gfx/2d/capture.h"
 
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/texture.h"

@@ -28,11 +28,11 @@ enum FXType
 };
 
 // Effect flags.
-#define FXF_ENDLESS 0x1  // no duration: runs until killed or switched off
-#define FXF_ATTACHED 0x2 // follows a model instance
-#define FXF_KILL 0x4     // finishing: no new particles, ends with its last one
-#define FXF_KEEP 0x8     // switched off: finishes, then waits dormant
-#define FXF_DORMANT 0x10 // finished and waiting for FXEnable (true)
+#define FXF_ENDLESS 0x1        // no duration: runs until killed or switched off
+#define FXF_ATTACHED 0x2       // follows a model instance
+#define FXF_KILL 0x4           // finishing: no new particles, ends with its last one
+#define FXF_KEEP 0x8           // switched off: finishes, then waits dormant
+#define FXF_DORMANT 0x10       // finished and waiting for FXEnable (true)
 #define FX_MAX_PARTICLES 65536 // a burst, debris or bolt asking for more is not made
 
 // A reference to a running effect; stale (resolving to nothing) once it has ended.

@@ -2,8 +2,8 @@
 // once-a-frame update and drawing of every effect.
 #include <new>
 
-#include "gfx/fx/fx_local.h"
 #include "gfx/core/gfx_device.h"
+#include "gfx/fx/fx_local.h"
 
 static const FXFunc s_types[FX_TYPECOUNT] = {
     fxTrailFunc,  fxExpandFunc, fxBurstFunc,  fxPulseFunc,     fxCloudFunc,

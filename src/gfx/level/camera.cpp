@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/core/gfx_handle.h"
-#include "gfx/2d/texture.h"
 #include "gfx/level/camera.h"
 #include "gfx/scene/instance.h"
 #include "sys/d3dx/d3dx.h"
@@ -116,4 +116,3 @@ bool CameraBeyondDrawDistance(const float p[3])
     float dx = p[0] - s_eye[0], dy = p[1] - s_eye[1], dz = p[2] - s_eye[2];
     return dx * dx + dy * dy + dz * dz > CAMERA_DRAW_DISTANCE * CAMERA_DRAW_DISTANCE;
 }
-

@@ -1,6 +1,6 @@
 // Model instances: creation, references, the three lists and the hierarchy.
-#include "gfx/scene/instance_local.h"
 #include "gfx/core/gfx_device.h"
+#include "gfx/scene/instance_local.h"
 #include "gfx/scene/scene_local.h"
 #include "platform/core/paths.h"
 #include "sys/files/files.h"

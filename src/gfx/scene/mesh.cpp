@@ -1,6 +1,6 @@
 // Meshes: vertex and index buffers, groups, frame interpolation and skinning.
-#include "gfx/core/gfx_device.h"
 #include "gfx/scene/mesh.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/scene/mfx.h"
 #include "gfx/scene/scene_local.h"
 
@@ -15,7 +15,7 @@ int MeshCreate(Mesh* m, uint32_t groupCount, uint32_t vertexCount)
     D9Device* dev = GFXDevice();
     if (vertexCount == 0 || vertexCount > 65536 || !dev) return 0;
     if (dev->CreateVertexBuffer(vertexCount * sizeof(MeshVertex), D9USAGE_WRITEONLY, MESH_FVF,
-                                    D9POOL_MANAGED, &m->vertices, nullptr) != D9_OK)
+                                D9POOL_MANAGED, &m->vertices, nullptr) != D9_OK)
         m->vertices = nullptr;
     m->system = (MeshVertex*)std::calloc(vertexCount, sizeof(MeshVertex));
     m->joints = (uint8_t*)std::malloc(vertexCount);
@@ -46,8 +46,8 @@ int MeshInitGroup(Mesh* m, uint32_t g, const char* name, int material, uint32_t 
     if (triangles == 0) return 1;
     D9Device* dev = GFXDevice();
     if (!dev ||
-        dev->CreateIndexBuffer(grp.indexCount * sizeof(uint16_t), D9USAGE_WRITEONLY,
-                                   D9FMT_INDEX16, D9POOL_MANAGED, &grp.indices, nullptr) != D9_OK)
+        dev->CreateIndexBuffer(grp.indexCount * sizeof(uint16_t), D9USAGE_WRITEONLY, D9FMT_INDEX16,
+                               D9POOL_MANAGED, &grp.indices, nullptr) != D9_OK)
     {
         grp.indices = nullptr;
         MeshFreeGroup(m, g);

@@ -1,7 +1,7 @@
 // Material effect records and the ".mfx" text format.
-#include "gfx/core/gfx_device.h"
 #include "gfx/scene/mfx.h"
 #include "gfx/2d/texture.h"
+#include "gfx/core/gfx_device.h"
 #include "gfx/scene/scene_local.h"
 #include "platform/core/paths.h"
 #include "sys/files/files.h"

@@ -1,6 +1,6 @@
 // The model cache: every loaded model in load order, shared by path.
-#include "gfx/scene/model.h"
 #include "gfx/core/gfx_device.h"
+#include "gfx/scene/model.h"
 #include "gfx/scene/scene_local.h"
 #include "platform/core/paths.h"
 #include "sys/files/files.h"

@@ -53,10 +53,10 @@ struct SysDialog;
 intptr_t SetupDialogRun();
 intptr_t SetupDlgProc(SysDialog* dlg, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
-void CmdLineParse(const char* cmdLine);             // options into StartupFlags and MapArgPath
-void UserFolderCreate();                            // "KivKivQuorbel" and its "Save" in Documents
-void UserConfigPath(std::string& out);              // the per-user "game.cfg"
-void UserSavePath(std::string& out);                // the profiles folder
+void CmdLineParse(const char* cmdLine); // options into StartupFlags and MapArgPath
+void UserFolderCreate();                // "KivKivQuorbel" and its "Save" in Documents
+void UserConfigPath(std::string& out);  // the per-user "game.cfg"
+void UserSavePath(std::string& out);    // the profiles folder
 
 // A line of the start-up and shutdown sequence on stderr when KK_TRACE=1.
 void AppTrace(const char* step);

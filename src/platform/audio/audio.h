@@ -34,9 +34,9 @@ uint32_t KivKivSoundPlay(int n, const SysAudioVector* pos, const SysAudioVector*
 // Tests: told of every sound asked for, once it was played (channel 0: nothing played).
 typedef void (*KivKivSoundHook)(int n, const SysAudioVector* pos, uint32_t channel);
 void KivKivSoundSetHook(KivKivSoundHook hook); // null: none
-void KivKivSoundFree();                 // frees every sample and empties the list
-int KivKivSoundCount();                 // entries in the list
-const SoundSlot* KivKivSoundGet(int n); // entry n, or null outside the list
+void KivKivSoundFree();                        // frees every sample and empties the list
+int KivKivSoundCount();                        // entries in the list
+const SoundSlot* KivKivSoundGet(int n);        // entry n, or null outside the list
 
 // A map's ambient sound: one sample of its own at a fixed place, played once or
 // looping from the moment it is made. Whoever drops an emitter deletes it,

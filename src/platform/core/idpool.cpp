@@ -91,13 +91,18 @@ void IDPoolFree(const ObjectID* id)
 
 void IDPoolClear()
 {
-    for (int i = 0; i < s_blockCount; ++i)
-        free(s_blocks[i]);
+    for (int i = 0; i < s_blockCount; ++i) free(s_blocks[i]);
     free(s_blocks);
     s_blocks = nullptr;
     s_capacity = s_blockCount = s_live = 0;
 }
 
-int IDPoolLiveCount() { return s_live; }
+int IDPoolLiveCount()
+{
+    return s_live;
+}
 
-int IDPoolBlockCount() { return s_blockCount; }
+int IDPoolBlockCount()
+{
+    return s_blockCount;
+}

@@ -17,13 +17,13 @@ inline bool ObjectIDEqual(const ObjectID& a, const ObjectID& b)
     return a.index == b.index && a.serial == b.serial;
 }
 
-void IDPoolAlloc(void* object, ObjectID* out);           // takes the lowest free slot
-void* IDPoolFind(uint32_t index, uint64_t* outSerial);   // the slot's object while it is in use
-void* IDPoolGetObject(const ObjectID* id);               // the object, or null when stale
-void IDPoolFree(const ObjectID* id);                     // frees the handle's slot
-void IDPoolClear();                                      // frees every block (shutdown)
-int IDPoolLiveCount();                                   // slots in use
-int IDPoolBlockCount();                                  // blocks allocated
+void IDPoolAlloc(void* object, ObjectID* out);         // takes the lowest free slot
+void* IDPoolFind(uint32_t index, uint64_t* outSerial); // the slot's object while it is in use
+void* IDPoolGetObject(const ObjectID* id);             // the object, or null when stale
+void IDPoolFree(const ObjectID* id);                   // frees the handle's slot
+void IDPoolClear();                                    // frees every block (shutdown)
+int IDPoolLiveCount();                                 // slots in use
+int IDPoolBlockCount();                                // blocks allocated
 
 // Base of every object that others refer to by ObjectID.
 class IDObject

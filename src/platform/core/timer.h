@@ -5,11 +5,11 @@
 
 struct Timer
 {
-    int64_t frequency;  // counter ticks per second (counter only)
-    float msPerTick;    // 1000 / frequency, kept as a float
-    int64_t start;      // counter value, or the millisecond clock in the low 32 bits
-    bool usesCounter;   // false: the millisecond clock
-    double period;      // ms after which TimerExpired fires
+    int64_t frequency; // counter ticks per second (counter only)
+    float msPerTick;   // 1000 / frequency, kept as a float
+    int64_t start;     // counter value, or the millisecond clock in the low 32 bits
+    bool usesCounter;  // false: the millisecond clock
+    double period;     // ms after which TimerExpired fires
 };
 
 struct Clock
@@ -36,4 +36,7 @@ void FrameTimerUpdate();                  // FrameDelta = elapsed; restart the f
 int FPSUpdate();                          // counts a frame; returns FPS
 
 // A per-second quantity scaled to the last frame.
-inline double ScaleByFrameTime(double perSecond) { return perSecond * FrameDelta * 0.001; }
+inline double ScaleByFrameTime(double perSecond)
+{
+    return perSecond * FrameDelta * 0.001;
+}

@@ -5,7 +5,6 @@
 #include "platform/core/ini.h"
 #include "platform/core/parse.h"
 #include "platform/core/timer.h"
-#include "platform/core/ini.h"
 #include "platform/input/inpx_local.h"
 
 #include <string>

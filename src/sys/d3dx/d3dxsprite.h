@@ -48,10 +48,10 @@ private:
     D9Result _MakeBlocks();
     void _ReleaseBlocks();
     friend D9Result D9XCreateSprite(D9Device* device, D9XSprite** out);
-// The stages of textured 2D drawing, as the sprite batch and the fonts set them: stage 0
-// modulates the texture by the vertex colour (colour and alpha) from texture coordinate set 0
-// untransformed, stage 1 and those after it off.
-void D9XSetTextured2DStages(D9Device* device);
+    // The stages of textured 2D drawing, as the sprite batch and the fonts set them: stage 0
+    // modulates the texture by the vertex colour (colour and alpha) from texture coordinate set 0
+    // untransformed, stage 1 and those after it off.
+    void D9XSetTextured2DStages(D9Device* device);
 
     uint32_t m_refs = 1;
     D9Device* m_device;

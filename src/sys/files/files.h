@@ -13,7 +13,8 @@
 std::string SysPathNative(const char* path); // '\' -> '/', each existing component case-resolved
 // fopen with the Windows path and text-mode rules.
 FILE* SysFileOpen(const char* path, const char* mode);
-int SysFileReadAll(const char* path, std::string& out); // the whole file as bytes; 0 when unreadable
+int SysFileReadAll(const char* path,
+                   std::string& out);            // the whole file as bytes; 0 when unreadable
 int SysFileExists(const char* path);             // 1 when a file or folder of that name exists
 int SysIsDirectory(const char* path);            // 1 when the path names a folder
 int SysMakeDir(const char* path);                // 1 when created; 0 when it failed or existed

@@ -8,7 +8,8 @@
 // Left out: event time stamps and sequence numbers, device property pages.
 // Left out: exclusive use against other programs (one process is all there is here).
 // Left out: data formats (a keyboard reads key codes, a controller the joystick state).
-// Left out: a controller unplugged and plugged back in is a new device, to be listed and opened again.
+// Left out: a controller unplugged and plugged back in is a new device, to be listed and opened
+// again.
 #pragma once
 #include <cstdint>
 #include <vector>

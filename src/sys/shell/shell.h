@@ -4,5 +4,5 @@
 #pragma once
 #include <string>
 
-int SysDocumentsFolder(std::string& out);  // 1 and the folder; 0 when there is none
-int SysOpenWebPage(const char* url);       // 1 when xdg-open was started (no shell involved)
+int SysDocumentsFolder(std::string& out); // 1 and the folder; 0 when there is none
+int SysOpenWebPage(const char* url);      // 1 when xdg-open was started (no shell involved)

@@ -292,9 +292,11 @@ int SysHeadlessDialogs()
 
 static void _SysShowBox(const char* text, const char* caption)
 {
-    if (SysHeadlessDialogs() ||
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) != 0)
-        fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
+    if (!SysHeadlessDialogs() &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) == 0)
+        return;
+    if (!SysHeadlessDialogs()) fprintf(stderr, "message box: %s\n", SDL_GetError());
+    fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
 }
 
 // The box's own event loop cannot be told to stop, and it retries every wait a

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "support/engine.h"
 #include "gfx/2d/2d_local.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
+#include "support/engine.h"
 
 struct Gfx2DTest : GFXRecordingTest
 {

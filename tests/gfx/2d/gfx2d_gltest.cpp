@@ -6,10 +6,10 @@
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"
 #include "gfx/core/gfx_device.h"
+#include "support/engine.h"
 #include "support/gl_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dx.h"
-#include "support/engine.h"
 #include "sys/window/syswindow.h"
 
 #include <memory>

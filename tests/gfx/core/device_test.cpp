@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gfx/core/gfx_device.h"
-#include "gfx/core/gfx_local.h"
 #include "gfx/core/gfx_handle.h"
+#include "gfx/core/gfx_local.h"
 #include "gfx/scene/light.h"
 #include "support/engine.h"
 #include "sys/d3dx/d3dx.h"

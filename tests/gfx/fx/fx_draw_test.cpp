@@ -2,15 +2,15 @@
 // one billboard per particle, the expanding quad, culling and texture references.
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
-#include "support/engine.h"
 #include "gfx/fx/fx_local.h"
 #include "gfx/level/camera.h"
-#include "gfx/scene/light.h"
-#include "gfx/scene/model_fixtures.h"
 #include "gfx/scene/instance.h"
+#include "gfx/scene/light.h"
 #include "gfx/scene/mesh.h"
 #include "gfx/scene/mfx.h"
 #include "gfx/scene/model.h"
+#include "gfx/scene/model_fixtures.h"
+#include "support/engine.h"
 #include "support/testing.h"
 
 #include <gtest/gtest.h>

@@ -14,10 +14,10 @@
 #include "gfx/fx/fx.h"
 #include "gfx/level/camera.h"
 #include "gfx/level/skybox/skybox.h"
+#include "support/engine.h"
 #include "support/gl_device.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dxmath.h"
-#include "support/engine.h"
 #include "sys/window/syswindow.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 // The effect manager and the particle types, on a fixed clock and a seeded
 // generator: life cycles, spawning, motion, fading and the lightning's path.
 #include "gfx/fx/fx_local.h"
-#include "gfx/scene/model_fixtures.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/mesh.h"
 #include "gfx/scene/model.h"
+#include "gfx/scene/model_fixtures.h"
 #include "gfx/scene/skeleton.h"
 #include "support/engine.h"
 #include "support/testing.h"

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "gfx/core/gfx_device.h"
-#include "support/engine.h"
 #include "gfx/level/camera.h"
+#include "support/engine.h"
 #include "sys/d3dx/d3dx.h"
 
 namespace

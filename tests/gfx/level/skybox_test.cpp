@@ -2,10 +2,10 @@
 // camera without depth, and every state it touches put back.
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
-#include "support/engine.h"
 #include "gfx/level/camera.h"
 #include "gfx/level/skybox/skybox.h"
 #include "gfx/scene/light.h"
+#include "support/engine.h"
 #include "sys/d3dx/d3dxmath.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "gfx/core/gfx_device.h"
-#include "support/engine.h"
 #include "gfx/scene/light.h"
+#include "support/engine.h"
 
 namespace
 {

@@ -22,20 +22,17 @@ protected:
 
 TEST_F(IDPoolTest, The33rdObjectOpensASecondBlock)
 {
-    for (int i = 0; i < 33; ++i)
-        things.push_back(std::make_unique<Thing>());
+    for (int i = 0; i < 33; ++i) things.push_back(std::make_unique<Thing>());
     EXPECT_EQ(things[0]->id.index, 0u);
     EXPECT_EQ(things[32]->id.index, 32u);
     EXPECT_EQ(IDPoolBlockCount(), 2);
     EXPECT_EQ(IDPoolLiveCount(), 33);
-    for (auto& t : things)
-        EXPECT_EQ(IDPoolGet<Thing>(t->id), t.get());
+    for (auto& t : things) EXPECT_EQ(IDPoolGet<Thing>(t->id), t.get());
 }
 
 TEST_F(IDPoolTest, AFreedSlotIsReusedWithANewSerialAndTheOldHandleGoesStale)
 {
-    for (int i = 0; i < 8; ++i)
-        things.push_back(std::make_unique<Thing>());
+    for (int i = 0; i < 8; ++i) things.push_back(std::make_unique<Thing>());
     ObjectID old = things[5]->id;
     things[5].reset();
     EXPECT_EQ(IDPoolGetObject(&old), nullptr);

@@ -48,8 +48,8 @@ inline void _Components(const vec3& v, float out[3])
     out[2] = v.z;
 }
 
-void _Begin(_QBSPTraceState& t, QBSP* level, const vec3* mins, const vec3* maxs,
-            const vec3* start, const vec3* end, HitRecord* out, float maxFraction)
+void _Begin(_QBSPTraceState& t, QBSP* level, const vec3* mins, const vec3* maxs, const vec3* start,
+            const vec3* end, HitRecord* out, float maxFraction)
 {
     memset(out, 0, sizeof *out);
     out->surface = -1;
@@ -85,8 +85,7 @@ void _Begin(_QBSPTraceState& t, QBSP* level, const vec3* mins, const vec3* maxs,
 
 // Clips the trace against one convex brush; side(s, normal, dist, texture) gives
 // each of its planes as normal . p = dist, the normal as three floats.
-template <class Side>
-void _QBSPClip(const _QBSPTraceState& t, int sideCount, Side side, int brush)
+template <class Side> void _QBSPClip(const _QBSPTraceState& t, int sideCount, Side side, int brush)
 {
     HitRecord* out = t.out;
     float enter = -1, leave = 1;
