@@ -10,15 +10,12 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-bad=0
-for f in "${files[@]}"; do
-  if ! out=$(clang-format --dry-run --Werror "$f" 2>&1); then
-    echo "$out" | head -n 3
-    bad=$((bad + 1))
-  fi
-done
-if [ $bad -gt 0 ]; then
-  echo "formatcheck: $bad file(s) differ from .clang-format (tools/formatcheck.sh --fix formats them)"
-  exit 1
+# One clang-format for every file: it names each file that differs, with its first difference.
+if out=$(clang-format --dry-run --Werror "${files[@]}" 2>&1); then
+  echo "formatcheck: every file is formatted"
+  exit 0
 fi
-echo "formatcheck: every file is formatted"
+echo "$out" | grep -E '^[^ ].*: error:' | head -n 40
+bad=$(echo "$out" | grep -E '^[^ ].*: error:' | cut -d: -f1 | sort -u | wc -l)
+echo "formatcheck: $bad file(s) differ from .clang-format (tools/formatcheck.sh --fix formats them)"
+exit 1

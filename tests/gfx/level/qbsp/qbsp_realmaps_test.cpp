@@ -247,25 +247,30 @@ TEST(QBSPRealMaps, EveryOpenArenaMapLoadsWithItsTextures)
     EXPECT_GT(found * 2, slots);
 }
 
-TEST(QBSPRealMaps, TracesMatchClippingEveryBrush)
+// One map a test, so that the maps are traced side by side.
+class QBSPRealMapTraces : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(QBSPRealMapTraces, TracesMatchClippingEveryBrush)
 {
     // Brushes that are neither solid nor player clip (water, fog, hint, nodrop) are
     // passed over; a move starting inside a wall or outside the level is clipped as
     // any other.
     LevelDevice device;
-    for (const char* name : {"oa_dm1.bsp", "oa_ctf2.bsp", "ctf_inyard.bsp", "islandctf.bsp",
-                             "delta.bsp", "czest1dm.bsp", "hydronex.bsp"})
-    {
-        SCOPED_TRACE(name);
-        std::string path = MapPath(name);
-        ASSERT_FALSE(path.empty()) << OpenArenaMissing();
-        QBSP* level = QBSPLoad(path.c_str(), nullptr, nullptr, nullptr);
-        ASSERT_NE(nullptr, level);
-        TraceFromOpenLeaves(level, 500, 11);
-        TraceFromSolidAndOutside(level, 400, 12);
-        QBSPDestroy(&level);
-    }
+    std::string path = MapPath(GetParam());
+    ASSERT_FALSE(path.empty()) << OpenArenaMissing();
+    QBSP* level = QBSPLoad(path.c_str(), nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, level);
+    TraceFromOpenLeaves(level, 500, 11);
+    TraceFromSolidAndOutside(level, 400, 12);
+    QBSPDestroy(&level);
 }
+
+INSTANTIATE_TEST_SUITE_P(OpenArena, QBSPRealMapTraces,
+                         ::testing::Values("oa_dm1.bsp", "oa_ctf2.bsp", "ctf_inyard.bsp",
+                                           "islandctf.bsp", "delta.bsp", "czest1dm.bsp",
+                                           "hydronex.bsp"));
 
 TEST(QBSPRealMaps, OnOaCtf2APlayerRestsOnTheLowestFloorNotOnTheNodropSlab)
 {
