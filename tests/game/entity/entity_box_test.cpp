@@ -1,7 +1,7 @@
 // Collision boxes: the six planes, the swept plane test, the start-inside test
 // and the brush-model trace on a compiled level, with and without the level.
-#include "game/entity/collisionbox.h"
 #include "../game_levels.h"
+#include "game/entity/collisionbox.h"
 
 #include <gtest/gtest.h>
 

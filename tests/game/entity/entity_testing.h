@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,7 +50,11 @@ public:
     {
         messages.push_back(msg);
         if (msg == MSG_REMOVE) Note("remove");
-        if (msg == MSG_ENABLE) enables.push_back((int)a);
+        if (msg == MSG_ENABLE)
+        {
+            enables.push_back((int)a);
+            Note("enable");
+        }
         if (msg == MSG_NEAR) nearBy.push_back(((Entity*)a)->name);
         if (msg == MSG_GRAVITY) return gravityAnswer;
         (void)b;
