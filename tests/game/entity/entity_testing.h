@@ -95,7 +95,12 @@ public:
         SetPosition(at);
     }
     void OnCollide(Entity* other, HitRecord*) override { collidedWith.push_back(other->name); }
-    std::vector<std::string> collidedWith;
+    int OnMessage(int msg, intptr_t a, intptr_t) override
+    {
+        if (msg == MSG_NEAR) nearBy.push_back(((Entity*)a)->name);
+        return 1;
+    }
+    std::vector<std::string> collidedWith, nearBy;
 };
 
 // Every test starts and ends with empty lists, no level and a 10 ms frame.
