@@ -7,16 +7,9 @@
 #include "platform/core/config.h"
 #include "sys/window/syswindow.h"
 
-#define FLAG_SETUP 0x1     // option setup given
-#define FLAG_MAP 0x2       // option map given (cleared once the map was used)
-#define FLAG_SKIPINTRO 0x4 // option skipintro or map given
-#define FLAG_QUIT 0x8      // setup dialog closed by its close box
-#define FLAG_NOAUDIO 0x10  // [audio] enable is 0
-
 // Opened after the graphics failed to start: how to get 3D drivers for Linux.
 #define GRAPHICS_HELP_PAGE "https://docs.mesa3d.org/download.html"
 
-extern uint32_t StartupFlags;
 extern SysWindow* MainWindow;
 extern bool ShowFPS;
 extern std::string MapArgPath;

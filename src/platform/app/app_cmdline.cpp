@@ -3,7 +3,6 @@
 #include "platform/core/parse.h"
 #include "sys/files/files.h"
 
-uint32_t StartupFlags;
 std::string MapArgPath;
 
 void _CmdLineOption(const char* piece, void*)

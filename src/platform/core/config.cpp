@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+uint32_t StartupFlags;
 float RunScale;
 bool NoLightmaps;
 std::string CloudLevelPath, CreditsLevelPath, CreditsScenePath, LevelListPath;

@@ -2,6 +2,7 @@
 // modes the setup dialog and the graphics options offer, the settings read
 // from it at start-up, and the save of the options screens.
 #pragma once
+#include <cstdint>
 #include <string>
 
 struct IniFile;
@@ -24,6 +25,14 @@ struct GFXModeEntry
 
 #define GFX_MODE_COUNT 8
 extern const GFXModeEntry GFXModeList[GFX_MODE_COUNT]; // the modes offered, smallest first
+
+// The process-wide start-up flags: set by the command line and the start-up, read by the game.
+#define FLAG_SETUP 0x1     // option setup given
+#define FLAG_MAP 0x2       // option map given (cleared once the map was used)
+#define FLAG_SKIPINTRO 0x4 // option skipintro or map given
+#define FLAG_QUIT 0x8      // setup dialog closed by its close box
+#define FLAG_NOAUDIO 0x10  // [audio] enable is 0
+extern uint32_t StartupFlags;
 
 // Settings read from the configuration at start-up.
 extern float RunScale;   // creature running factor, [game] runScale

@@ -1,0 +1,306 @@
+// Gravity and the physics step: every entity moved by its velocity, swept
+// against the level and its contacts, the parties told, and the motion
+// resolved by sliding, backing off or stepping up; then the ground traces
+// that place the blob shadows, and their drawing.
+#include "game/entity/entity_local.h"
+#include "game/entity/projectile.h"
+#include "game/flow/flow.h"
+#include "game/world/world.h"
+#include "gfx/2d/texture.h"
+#include "gfx/core/gfx_device.h"
+#include "platform/core/timer.h"
+
+#include <cstring>
+
+float DownSpeed = 0;
+
+namespace
+{
+
+const vec3 kRest = {0, 0, 0};
+const vec3 kDown = {0, -1000, 0}; // the reach of the ground trace
+// What a mover is kept short of a hit, as a part of its displacement.
+const float kBackOff = 0.003f;
+
+HitRecord _NoHit()
+{
+    HitRecord h;
+    memset(&h, 0, sizeof h);
+    h.fraction = 1.0f;
+    return h;
+}
+
+vec3 _Add(const vec3& a, const vec3& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+vec3 _Scale(const vec3& v, float s)
+{
+    return {v.x * s, v.y * s, v.z * s};
+}
+
+bool _IsZero(const vec3& v)
+{
+    return v.x == 0 && v.y == 0 && v.z == 0;
+}
+
+// The entity list's resolvable handles, the group the broad phase starts from.
+std::vector<ObjectID> _Group()
+{
+    std::vector<ObjectID> group;
+    group.reserve(EntityList.size());
+    for (const ObjectID& id : EntityList)
+        if (IDPoolGetObject(&id)) group.push_back(id);
+    return group;
+}
+
+} // namespace
+
+void EntitySetDownSpeed(float unitsPerSecond)
+{
+    DownSpeed = unitsPerSecond;
+}
+
+void EntityGravity()
+{
+    float g = -(float)ScaleByFrameTime(DownSpeed);
+    _EntityWalk(EntityList,
+                [g](EntityHandleList::iterator, Entity* e)
+                {
+                    if (!e->IsAtRest()) return;
+                    e->inMotion = false;
+                    if (e->OnMessage(MSG_GRAVITY, 0, 0)) e->SetVelocity({0, g, 0});
+                });
+}
+
+void EntityCollidePair(QBSP* level, Entity* mover, Entity* other)
+{
+    if ((other->flags & EF_NONSOLID) && !(mover->flags & EF_TOUCHNONSOLID)) return;
+    if (mover->type == ENTITY_PROJECTILE)
+        if (const Projectile* shot = dynamic_cast<const Projectile*>(mover))
+            if (ObjectIDEqual(shot->owner, other->id)) return;
+    HitRecord r = _NoHit();
+    bool hit = other->box.SweepTest(level, other->position, mover->box, mover->position,
+                                    mover->velocity, &r, 1.0f);
+    if (hit && r.fraction <= mover->hit.fraction)
+    {
+        mover->hit = r;
+        mover->hitFlag = true;
+        mover->hitEntity = other->id;
+        other->OnCollide(mover, &r);
+        if (mover->flags & EF_NONSOLID) mover->OnCollide(other, &r);
+    }
+    else
+        mover->OnMessage(MSG_NEAR, (intptr_t)other, 0);
+}
+
+void EntityCollideContacts(QBSP* level, Entity* e)
+{
+    // By index and resolved at each step: a callback may add contacts or end entities.
+    for (size_t i = 0; i < e->contacts.size(); i++)
+    {
+        ObjectID id = e->contacts[i];
+        if (Entity* other = IDPoolGet<Entity>(id)) EntityCollidePair(level, e, other);
+    }
+}
+
+void EntitySweepMap(QBSP* level, Entity* e)
+{
+    if (!e->IsAtRest() && !(e->flags & EF_NOMAPCOLLIDE))
+    {
+        vec3 mins = {e->box.min[0], e->box.min[1], e->box.min[2]};
+        vec3 maxs = {e->box.max[0], e->box.max[1], e->box.max[2]};
+        vec3 end = _Add(e->position, e->velocity);
+        QBSPTrace(level, &mins, &maxs, &e->position, &end, &e->hit, 1.0f);
+        if (e->hit.fraction < 1.0f) e->OnHitMap(level, &e->hit);
+    }
+    EntityCollideContacts(level, e);
+}
+
+void EntityCollisionResponse(QBSP* level, Entity* e)
+{
+    if (e->IsAtRest()) return;
+    vec3 v = e->velocity;
+    const vec3 p = e->position;
+    HitRecord& h = e->hit;
+    const float f0 = h.fraction;
+    const vec3 n = h.normal;
+    const float r = e->box.radius;
+    const bool solid = !(e->flags & EF_NONSOLID);
+
+    if (f0 >= 1.0f)
+    {
+        // A move that starts in solid is left alone: it keeps its velocity and stays in
+        // motion until something places it.
+        if (h.startSolid || h.allSolid) return;
+        e->SetPosition(_Add(p, v));
+        e->OnMoveState(v.y == 0 ? 2 : 0);
+        e->velocity = kRest;
+        return;
+    }
+
+    vec3 slide = kRest;
+    bool fallingStraight = v.x == 0 && v.z == 0 && v.y < 0;
+    if (f0 > 0 && !fallingStraight)
+    {
+        float d = n.x * v.x + n.y * v.y + n.z * v.z;
+        slide = {v.x - n.x * d, v.y - n.y * d, v.z - n.z * d};
+    }
+    float f = f0 - kBackOff;
+
+    // Already closer than the back-off: move back out, unless a contact stops that too.
+    if (f < 0 && solid)
+    {
+        HitRecord kept = h;
+        e->SetVelocity(_Scale(v, f)); // refused in the second pass
+        h.fraction = 1.0f;
+        EntityCollideContacts(level, e);
+        if (h.fraction < 1.0f)
+        {
+            v = e->velocity;
+            f = h.fraction;
+        }
+        else
+            h = kept;
+    }
+    const vec3 moved = _Add(p, _Scale(v, f));
+
+    // Step up: lifted by the radius, moved on level, then let down onto level ground.
+    if (solid)
+    {
+        const vec3 keptVelocity = e->velocity;
+        const HitRecord keptHit = h;
+        h.fraction = 1.0f;
+        e->SetPosition({moved.x, moved.y + r, moved.z});
+        e->SetVelocity({v.x, 0, v.z});
+        EntitySweepMap(level, e);
+        bool stepped = false;
+        if (h.fraction >= 1.0f)
+        {
+            const vec3 q = {moved.x + v.x, moved.y + r, moved.z + v.z};
+            e->SetPosition(q);
+            e->SetVelocity({0, -r, 0});
+            EntitySweepMap(level, e);
+            if (h.fraction < 1.0f && h.normal.x == 0 && h.normal.z == 0)
+            {
+                e->OnMoveState(2);
+                e->SetPosition({q.x, q.y - r * h.fraction, q.z});
+                e->velocity = kRest;
+                stepped = true;
+            }
+        }
+        if (stepped) return;
+        e->velocity = keptVelocity; // the position is set just below
+
+        h = keptHit;
+    }
+
+    e->SetPosition(moved);
+    if (!_IsZero(slide))
+    {
+        e->velocity = slide; // written directly: the next pass or frame slides on
+        return;
+    }
+    if (v.y < 0) e->OnMoveState(1);
+    e->velocity = kRest;
+}
+
+void EntityGroundTrace(QBSP* level, Entity* e)
+{
+    if (!(e->flags & EF_SHADOW) || (e->flags & EF_NOMAPCOLLIDE) || !(e->box.radius > 0)) return;
+    CollisionBox slab;
+    slab.min[0] = e->box.min[0], slab.min[1] = -0.01f, slab.min[2] = e->box.min[2];
+    slab.max[0] = e->box.max[0], slab.max[1] = 0.01f, slab.max[2] = e->box.max[2];
+    vec3 mins = {slab.min[0], slab.min[1], slab.min[2]};
+    vec3 maxs = {slab.max[0], slab.max[1], slab.max[2]};
+    vec3 end = _Add(e->position, kDown);
+    HitRecord h;
+    QBSPTrace(level, &mins, &maxs, &e->position, &end, &h, 1.0f);
+    e->groundFraction = h.fraction;
+    for (const ObjectID& id : e->contacts)
+    {
+        Entity* o = IDPoolGet<Entity>(id);
+        if (!o || (o->flags & EF_NONSOLID)) continue;
+        HitRecord r = _NoHit();
+        if (o->box.SweepTest(level, o->position, slab, e->position, kDown, &r, 1.0f) &&
+            r.fraction < e->groundFraction)
+            e->groundFraction = r.fraction;
+    }
+    if (e->groundFraction < 1.0f)
+        e->groundPoint = _Add(e->position, _Scale(kDown, e->groundFraction));
+}
+
+void EntityPhysicsStep(QBSP* level)
+{
+    // Movers first, by their velocity alone.
+    _EntityWalk(EntityMoverList,
+                [](EntityHandleList::iterator, Entity* e)
+                {
+                    e->SetPosition(_Add(e->position, e->velocity));
+                    e->SetVelocity(kRest);
+                });
+
+    EntityBroadphase(level, _Group(), 1, 2, 3, 0);
+
+    _EntityWalk(EntityList,
+                [level](EntityHandleList::iterator, Entity* e)
+                {
+                    e->groundFraction = 1.0f;
+                    for (int pass = 0; pass < 2; pass++)
+                    {
+                        e->hit = _NoHit();
+                        e->hitFlag = false;
+                        EntitySweepMap(level, e);
+                        if (e->hit.fraction < 1.0f && e->hit.normal.y > 0 && e->velocity.y != 0)
+                        {
+                            // Standing on something. The box's upper y bound places the point, not
+                            // the lower one: creatures' boxes are centred on them.
+                            e->groundPoint = {e->position.x,
+                                              e->position.y - (e->box.max[1] + 0.01f),
+                                              e->position.z};
+                            e->groundFraction = 0;
+                        }
+                        EntityCollisionResponse(level, e);
+                        if (e->IsAtRest())
+                        {
+                            e->inMotion = false;
+                            break;
+                        }
+                        e->inMotion = true;
+                    }
+                    if (e->groundFraction == 1.0f) EntityGroundTrace(level, e);
+                    e->ClearContacts();
+                });
+}
+
+void EntityDrawShadows()
+{
+    if (!WorldGetLevel()) return;
+    Texture* shadow = ShadowTextureGet();
+    if (!shadow) return;
+    GFXSetLighting(false);
+    for (const ObjectID& id : EntityList)
+    {
+        Entity* e = IDPoolGet<Entity>(id);
+        if (e && e->groundFraction < 1.0f) TextureBltGround(shadow, &e->groundPoint, e->box.radius);
+    }
+    GFXSetLighting(true);
+}
+
+bool WorldTraceRay(const float start[3], const float end[3], float* fraction, float normal[3])
+{
+    QBSP* level = WorldGetLevel();
+    if (!level || !start || !end) return false;
+    vec3 s = {start[0], start[1], start[2]}, e = {end[0], end[1], end[2]};
+    HitRecord h;
+    QBSPTrace(level, nullptr, nullptr, &s, &e, &h, 1.0f);
+    if (fraction) *fraction = h.fraction;
+    if (normal)
+    {
+        normal[0] = h.normal.x;
+        normal[1] = h.normal.y;
+        normal[2] = h.normal.z;
+    }
+    return h.fraction < 1.0f;
+}

@@ -1,0 +1,35 @@
+// The world's camera: an eye and a look-at point that glide toward their
+// destinations over a delay, handed to the renderer's camera every frame;
+// kept out of walls, and the 3D listener while a scene runs.
+#pragma once
+#include "gfx/level/qbsp/qbsp.h"
+#include "platform/core/timer.h"
+
+struct Camera;
+
+class View
+{
+public:
+    View(); // at the origin looking along -z; logs when the camera cannot be made
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    void SetDelay(double ms);           // the glide time; restarts the glide
+    void MoveLoc(const vec3& point);    // a new eye destination restarts the glide
+    void MoveTarget(const vec3& point); // the same for the look-at point
+    bool Update();                      // one frame of the glide; false without a camera
+    bool IsDone() const;                // both points exactly at their destinations
+    void Apply();                       // the camera applied for drawing
+    // Pulls the eye destination in to the first textured wall between it and the target.
+    void ClipToMap(QBSP* level);
+    void SetListener(); // the 3D listener at the eye, unless audio is off
+
+    vec3 eye = {0, 0, 0};
+    vec3 target = {0, 0, -1};
+    vec3 eyeDest = {0, 0, 0};
+    vec3 targetDest = {0, 0, -1};
+    Timer glideTimer;       // its period is the glide delay
+    double glideFactor = 0; // the last factor Update used, 0 to 1
+    Camera* camera = nullptr;
+};
