@@ -1,11 +1,143 @@
-// The running game world. For now the one thing of it that the entities and
-// the camera reach: the level being played.
+// The running game world: one World at a time, reached through CurrentWorld.
+// It owns the loaded level, the camera, the player's creatures (the play
+// list), the scene scripts, the profile, the music, the overlays, the ambient
+// sound emitters, the waypoint paths and the named targets, and runs them in
+// a fixed order once a frame.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
 
+#include "game/world/scriptowner.h"
+#include "game/world/view.h"
+#include "platform/core/idpool.h"
+#include "platform/core/timer.h"
+
+struct IniFile;
 struct QBSP;
+struct Script;
 
-// The level of the running world, null when none is loaded. Entities move and hide their
-// brush models in it, WorldTraceRay traces through it and the blob shadows are drawn while
-// there is one. The world sets it as it loads and clears levels; until it does, tests do.
+// World flags.
+#define WF_PAUSED 0x2            // World::Update returns at once
+#define WF_NOINPUT 0x4           // no player control or selection; the level clock stops
+#define WF_RESTART 0x8           // the game state enters itself again after this update
+#define WF_MAPPENDING 0x10       // a requested map is loaded at the end of this update
+#define WF_RETURNAFTERSCENE 0x40 // the return point is loaded when the running scene ends
+#define WF_CREDITS 0x80          // the game state switches to the credits after this update
+
+#define WORLD_PLAYLIST_SIZE 4
+
+// A named place of the level (Target entities, Start blocks).
+struct Target
+{
+    std::string name; // compared with regard to case
+    vec3 position;
+};
+
+class World
+{
+public:
+    // Camera and fall settings from the user's "game.cfg"; zero values when it does not open.
+    World();
+    ~World(); // clears the level, closes the profile, stops the music
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    int Update();  // one frame of the world in its fixed order; 1
+    int Display(); // the level, the entities, the effects and the 2D layer; 1
+
+    // Frees everything of the level; the play list, the music, the profile and the return
+    // point stay.
+    void ClearLevel();
+
+    // The play list holds player creatures only; a slot holding anything else counts as empty.
+    bool IsPlayListEmpty() const;
+    void SelectPrev();           // the previous live slot (3 follows 0); nothing when none is live
+    void SelectNext();           // the next live slot (0 follows 3)
+    ObjectID GetCurrent() const; // the handle of the current slot, perhaps no longer live
+    ObjectID GetPlayListSlot(int i) const; // the null handle outside 0..3
+    bool SetCurrent(const ObjectID& id);   // replaces the current slot's creature
+    // True when the creature holds a slot already or took the first empty one.
+    bool AddToPlayList(const ObjectID& id);
+    bool IsOnPlayList(const char* kindName) const; // a live slot holds a creature of that kind
+
+    void AddTarget(const char* name, const vec3& position);
+    bool GetTarget(const char* name, vec3* out) const; // the first of that exact name
+    bool SetTarget(const char* name, const vec3& position);
+
+    // Scenes: a scene loaded while another runs waits behind it (a newer one replaces it).
+    bool SceneLoad(const char* file, const char* label);
+    bool EndSceneLoad(const char* file, const char* label); // played once the level is won
+    bool ScenePlay(const char* label);                      // a section of the map's own ".scn"
+    void SceneStop();
+    void SceneStopAll();
+    void EndScenePlay(); // the end scene runs; its end loads the return point
+    bool SceneUpdate();  // one frame of the scenes; true when a scene had this frame
+
+    void MusicPlay(const char* file); // only another file restarts the looping music
+    void MusicStop();
+    ObjectID AddSound(const char* name, const char* file, const vec3& position,
+                      const vec3& orientation, float minDist, float maxDist, bool loop);
+
+    // Loads a map of the data folder; a map that does not load leaves the current level as it
+    // was. False on failure.
+    bool MapLoad(const char* path);
+    bool MapReload(); // the current map again, from disk
+    // The map "Main\<map>" is loaded at the end of this update; the current creature is placed
+    // at the start target (null or empty: none) and turned by the angle.
+    int MapLoadRequest(const char* map, const char* start, float angle, bool stopScene);
+    int MapLoadCloudRequest(const char* start, float angle, bool stopScene); // the hub
+    void MapLoadPending();  // the request, if any; dropped after one attempt
+    void SaveReturnPoint(); // the map and the current creature's place, before a level
+    // The saved map again, with the creature's place and facing as asked; nothing before a save.
+    int LoadReturnPoint(bool position, bool facing, bool stopScene);
+
+    ObjectID FindWaypointPath(const char* name) const; // exact name; the null handle
+    QBSP* GetMap() const;
+    void AddResource(int index, uint16_t amount); // 0 love, 1 care; wraps at 16 bits
+    void SetStageLevel(int stage, int level);
+    void ResetViewDir();
+    void GetDefaultViewDir(vec3* out) const;
+    const char* GetDescription() const; // null when there is none
+
+    uint32_t flags = 0;
+    View view;
+    std::string levelTitle;
+    std::string mapPath; // as given to the map load, beginning with the data folder
+    QBSP* level = nullptr;
+    Script* runningScene = nullptr;
+    Script* queuedScene = nullptr;
+    Script* endScene = nullptr;
+    ScriptOwner sceneOwner = {SCRIPTOWNER_SCENE, NULL_OBJECTID}; // the owner the scenes run with
+    IniFile* profile = nullptr;
+    uint32_t musicStream = 0;
+    std::string musicFile = "none";
+    float viewSpeed = 0;           // camera orbit, radians per second
+    vec3 cameraOffset = {0, 0, 0}; // unit direction from the current creature to the eye
+    vec3 defaultCameraDir = {0, 0, 0};
+    float viewDistance = 0;
+    float orbitPitch = 0, orbitYaw = 0;
+    int stage = 0, levelIndex = 0;
+    uint16_t love = 0, care = 0;
+    Clock levelClock = {};
+    int collectionsFound = 0, collectionsInLevel = 0;
+    ObjectID playList[WORLD_PLAYLIST_SIZE];
+    int currentSlot = 0;
+    std::vector<ObjectID> images, dialogs, sounds;
+    std::vector<ObjectID> paths; // WaypointPath objects, owned
+    std::vector<Target> targets;
+    std::string description = "none";
+    std::string requestedMap, startTarget = "none";
+    float startAngle = 0;
+    bool stopScene = false;
+    std::string returnMap = "none";
+    vec3 returnPosition = {0, 0, 0}, returnDirection = {0, 0, 0};
+};
+
+extern World* CurrentWorld;   // the live World, null when none
+extern double HurtInvulDelay; // ms a hurt creature cannot be hurt again, [game] hurtInvulDelay
+
+// The level of the current World, null when there is none or it has no level. Entities move
+// and hide their brush models in it, WorldTraceRay traces through it and the blob shadows are
+// drawn while there is one.
 QBSP* WorldGetLevel();
-void WorldSetLevel(QBSP* level);

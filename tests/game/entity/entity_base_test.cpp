@@ -95,7 +95,7 @@ TEST_F(EntityBase, ABrushModelMovesInTheCurrentLevelAndKeepsItsBox)
     QBSPModelGetOffset(L.level, 1, &offset);
     ExpectVec(before, offset);
 
-    WorldSetLevel(L.level);
+    UseLevel(L.level);
     lift.SetPosition(raised);
     QBSPModelGetOffset(L.level, 1, &offset);
     ExpectVec(raised, offset);

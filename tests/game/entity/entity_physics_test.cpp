@@ -364,7 +364,7 @@ TEST_F(Physics, WorldTraceRayNeedsALevel)
     EXPECT_EQ(-5, fraction);
     EXPECT_EQ(-5, normal[1]);
     Load(MapFixtureRoom());
-    WorldSetLevel(L->level);
+    UseLevel(L->level);
     EXPECT_TRUE(WorldTraceRay(from, to, &fraction, normal));
     EXPECT_NEAR((100 - kMargin) / 200, fraction, 1e-5);
     EXPECT_NEAR(1, normal[1], 1e-6);

@@ -128,7 +128,7 @@ TEST_F(EntityShadows, CubesRestOnTheirBlobShadows)
     }
     QBSP* level = L->Load(MapFixtureRoom(), true);
     ASSERT_NE(nullptr, level);
-    WorldSetLevel(level);
+    UseLevel(level);
 
     D9Light sun = {};
     sun.Type = D9LIGHT_DIRECTIONAL;

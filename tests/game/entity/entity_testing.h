@@ -103,6 +103,21 @@ public:
     std::vector<std::string> collidedWith, nearBy;
 };
 
+// The level the entities see, held by a World of the test's own; the fixture keeps owning the
+// level, so it is handed back before the World goes.
+inline void UseLevel(QBSP* level)
+{
+    if (!CurrentWorld) CurrentWorld = new World();
+    CurrentWorld->level = level;
+}
+
+inline void DropWorld()
+{
+    if (!CurrentWorld) return;
+    CurrentWorld->level = nullptr;
+    delete CurrentWorld;
+}
+
 // Every test starts and ends with empty lists, no level and a 10 ms frame.
 class EntityTest : public ::testing::Test
 {
@@ -118,7 +133,7 @@ protected:
     void TearDown() override
     {
         EntityDestroyAllLists();
-        WorldSetLevel(nullptr);
+        DropWorld();
         EXPECT_TRUE(EntityList.empty());
         EXPECT_TRUE(EntityMoverList.empty());
     }

@@ -1,0 +1,52 @@
+// The front end's table of menu calls.
+#include "game/flow/menucalls.h"
+
+namespace
+{
+MenuCalls s_calls = {};
+}
+
+void MenuCallsSet(const MenuCalls* calls)
+{
+    s_calls = calls ? *calls : MenuCalls{};
+}
+
+int MenuActivate(const char* name)
+{
+    return s_calls.activate ? s_calls.activate(name) : 0;
+}
+
+int MenuShowTop(bool show)
+{
+    return s_calls.showTop ? s_calls.showTop(show) : 0;
+}
+
+bool MenuIsAvailable(const char* name)
+{
+    return s_calls.isAvailable ? s_calls.isAvailable(name) : false;
+}
+
+int MenuCloseAll()
+{
+    return s_calls.closeAll ? s_calls.closeAll() : 0;
+}
+
+int MenuReloadAll()
+{
+    return s_calls.reloadAll ? s_calls.reloadAll() : 0;
+}
+
+int MenuTopState()
+{
+    return s_calls.topState ? s_calls.topState() : 0;
+}
+
+int MenuUpdateAll()
+{
+    return s_calls.updateAll ? s_calls.updateAll() : 0;
+}
+
+int MenuDrawAll()
+{
+    return s_calls.drawAll ? s_calls.drawAll() : 0;
+}

@@ -1,0 +1,26 @@
+// The menus as the game sees them: a table of calls that the front end hands
+// the game at start-up. Without a table (game tests) every call does nothing
+// and answers 0.
+#pragma once
+
+struct MenuCalls
+{
+    int (*activate)(const char* name);     // opens the menu of that name on the stack
+    int (*showTop)(bool show);             // shows or hides the top menu
+    bool (*isAvailable)(const char* name); // the menu of that name is on the stack
+    int (*closeAll)();
+    int (*reloadAll)();
+    int (*topState)();  // the top menu's state; 0 without menus
+    int (*updateAll)(); // one frame of the menus, before the World's update
+    int (*drawAll)();   // the menus, after the World's display
+};
+
+void MenuCallsSet(const MenuCalls* calls); // copied; null forgets them
+int MenuActivate(const char* name);
+int MenuShowTop(bool show);
+bool MenuIsAvailable(const char* name);
+int MenuCloseAll();
+int MenuReloadAll();
+int MenuTopState();
+int MenuUpdateAll();
+int MenuDrawAll();

@@ -1,0 +1,44 @@
+// The World's life: its settings from "game.cfg" as it is made, and what it
+// frees as it goes.
+#include "game/entity/entity.h"
+#include "game/world/world.h"
+#include "platform/core/config.h"
+#include "platform/core/ini.h"
+#include "sys/d3dx/d3dxmath.h"
+
+World* CurrentWorld = nullptr;
+double HurtInvulDelay = 0;
+
+World::World()
+{
+    for (ObjectID& id : playList) id = NULL_OBJECTID;
+    const char* path = ConfigGetPath();
+    if (IniFile* cfg = path && *path ? IniOpen(path) : nullptr)
+    {
+        const float toRadians = 0.017453292f;
+        float rx = IniGetFloat(cfg, "game", "viewrotX") * toRadians;
+        float ry = IniGetFloat(cfg, "game", "viewrotY") * toRadians;
+        float rz = IniGetFloat(cfg, "game", "viewrotZ") * toRadians;
+        D9Matrix m;
+        D9XMatrixRotationYawPitchRoll(&m, ry, rx, rz);
+        const D9Vector3 back = {0, 0, 1};
+        D9XVec3TransformNormal(&defaultCameraDir, &back, &m);
+        cameraOffset = defaultCameraDir;
+        viewDistance = IniGetFloat(cfg, "game", "viewdist");
+        viewSpeed = IniGetFloat(cfg, "game", "viewspd");
+        EntitySetDownSpeed(IniGetFloat(cfg, "game", "downspd"));
+        HurtInvulDelay = IniGetFloat(cfg, "game", "hurtInvulDelay");
+        // The HUD reads its [HUD] keys from this file once it exists.
+        IniClose(&cfg);
+    }
+    view.SetDelay(500);
+}
+
+World::~World()
+{
+    ClearLevel();
+    IniClose(&profile);
+    profile = nullptr;
+    MusicStop();
+    if (CurrentWorld == this) CurrentWorld = nullptr;
+}

@@ -1,0 +1,147 @@
+// Map loading: the new map is read before the old level goes, so that a map
+// that does not load leaves the player where they were; the level clear;
+// requests carried out at the end of the update; the return point.
+#include <strings.h>
+
+#include <cstring>
+
+#include "game/entity/entity.h"
+#include "game/flow/flow.h"
+#include "game/world/mapentity.h"
+#include "game/world/world.h"
+#include "gfx/2d/transition.h"
+#include "gfx/fx/fx.h"
+#include "gfx/level/skybox/skybox.h"
+#include "gfx/scene/light.h"
+#include "platform/core/config.h"
+#include "platform/core/errorlog.h"
+#include "sys/d3dx/d3dxmath.h"
+
+// A map path of the data folder: "Main" and a separator, then a path that stays inside it.
+static bool _MapPathIsSafe(const char* path)
+{
+    if (!path || strncasecmp(path, "Main", 4) != 0 || (path[4] != '\\' && path[4] != '/'))
+        return false;
+    return WorldPathIsSafe(path + 5);
+}
+
+bool World::MapLoad(const char* path)
+{
+    LoadingScreenDraw();
+    LoadingScreenText("Loading Map: %s", path ? path : "");
+    // The new map's blocks go only to the parser while the old level still stands.
+    ParsedEntities.clear();
+    QBSP* loaded = _MapPathIsSafe(path) ? QBSPLoad(path, "Main", WorldEntityParse, this) : nullptr;
+    if (!loaded)
+    {
+        ParsedEntities.clear();
+        ErrorLogAdd("World: MapLoad", "Unable to load Map!");
+        return false;
+    }
+    ClearLevel();
+    mapPath = path;
+    collectionsFound = 0;
+    collectionsInLevel = 0;
+    level = loaded;
+    QBSPUseVertexColors(level, NoLightmaps);
+    WorldEntityLoadAll(this);
+    ParsedEntities.clear();
+    // The team spawns from the profile with the creatures; availability follows the profile.
+    EntityAvailabilityAllLists(profile);
+    ClockInit(&levelClock);
+    TransitionParams params = {};
+    params.color[0] = params.color[1] = params.color[2] = 255;
+    params.duration = 2000;
+    TransitionSet(TransitionCreate(TRANSITION_FADEOUTSCREEN, &params));
+    return true;
+}
+
+bool World::MapReload()
+{
+    std::string path = mapPath;
+    return MapLoad(path.c_str());
+}
+
+void World::ClearLevel()
+{
+    // The profile is saved here once profiles exist.
+    SceneStopAll();
+    EntityDestroyAllLists();
+    if (level) QBSPDestroy(&level);
+    level = nullptr;
+    for (std::vector<ObjectID>* list : {&images, &dialogs, &sounds})
+    {
+        for (const ObjectID& id : *list) delete static_cast<IDObject*>(IDPoolGetObject(&id));
+        list->clear();
+    }
+    LightClearAll();
+    for (const ObjectID& id : paths) delete static_cast<IDObject*>(IDPoolGetObject(&id));
+    paths.clear();
+    targets.clear();
+    SkyBoxDestroy();
+    description = "none";
+    FXDestroyAll();
+    currentSlot = 0;
+}
+
+int World::MapLoadRequest(const char* map, const char* start, float angle, bool stop)
+{
+    requestedMap = std::string("Main\\") + (map ? map : "");
+    startTarget = start && *start ? start : "none";
+    startAngle = angle;
+    stopScene = stop;
+    flags |= WF_MAPPENDING;
+    return 1;
+}
+
+int World::MapLoadCloudRequest(const char* start, float angle, bool stop)
+{
+    MapLoadRequest("", start, angle, stop);
+    requestedMap = CloudLevelPath;
+    return 1;
+}
+
+void World::MapLoadPending()
+{
+    if (!(flags & WF_MAPPENDING)) return;
+    std::string map = requestedMap;
+    MapLoad(map.c_str());
+    if (stopScene) SceneStop();
+    ObjectID id = GetCurrent();
+    if (Entity* c = IDPoolGet<Entity>(id))
+    {
+        vec3 at;
+        if (strcasecmp(startTarget.c_str(), "none") != 0 && GetTarget(startTarget.c_str(), &at))
+            c->SetPosition(at);
+        D9Matrix m;
+        D9XMatrixRotationY(&m, startAngle);
+        vec3 facing = c->GetDirection(), turned;
+        D9XVec3TransformNormal(&turned, &facing, &m);
+        c->SetDirection(turned);
+    }
+    flags &= ~WF_MAPPENDING;
+}
+
+void World::SaveReturnPoint()
+{
+    returnMap = mapPath.empty() ? "none" : mapPath;
+    if (Entity* c = IDPoolGet<Entity>(GetCurrent()))
+    {
+        returnPosition = c->GetPosition();
+        returnDirection = c->GetDirection();
+    }
+}
+
+int World::LoadReturnPoint(bool position, bool facing, bool stop)
+{
+    if (returnMap == "none") return 1;
+    std::string map = returnMap;
+    MapLoad(map.c_str());
+    if (stop) SceneStop();
+    if (Entity* c = IDPoolGet<Entity>(GetCurrent()))
+    {
+        if (position) c->SetPosition(returnPosition);
+        if (facing) c->SetDirection(returnDirection);
+    }
+    return 1;
+}

@@ -1,0 +1,139 @@
+// The World's scenes: the running scene stepped a statement a frame, the one
+// queued behind it and the level's end scene; the music and the ambient sound
+// emitters.
+#include <string>
+
+#include "game/world/world.h"
+#include "platform/audio/audio.h"
+#include "platform/core/errorlog.h"
+#include "platform/core/paths.h"
+#include "script/script.h"
+#include "sys/audio/sysaudio.h"
+
+// The whole file without a label, else the section between [label_begin] and [label_end].
+static Script* _SceneScriptLoad(void* owner, const char* file, const char* label)
+{
+    if (!label || !*label) return ScriptLoad(owner, file, nullptr, nullptr);
+    std::string begin = std::string("[") + label + "_begin]";
+    std::string end = std::string("[") + label + "_end]";
+    return ScriptLoad(owner, file, begin.c_str(), end.c_str());
+}
+
+static void _SceneFree(void* owner, Script** script)
+{
+    if (!*script) return;
+    ScriptDestroy(owner, script);
+    *script = nullptr;
+}
+
+bool World::SceneLoad(const char* file, const char* label)
+{
+    _SceneFree(&sceneOwner, &queuedScene);
+    if (!runningScene)
+        runningScene = _SceneScriptLoad(&sceneOwner, file, label);
+    else
+        queuedScene = _SceneScriptLoad(&sceneOwner, file, label);
+    if (!runningScene)
+    {
+        ErrorLogAdd("World Cutscene", "Error loading scene");
+        return false;
+    }
+    // The HUD hides while a scene runs, once there is one.
+    return true;
+}
+
+bool World::EndSceneLoad(const char* file, const char* label)
+{
+    _SceneFree(&sceneOwner, &endScene);
+    endScene = _SceneScriptLoad(&sceneOwner, file, label);
+    if (!endScene)
+    {
+        ErrorLogAdd("World Cutscene", "Error loading scene");
+        return false;
+    }
+    return true;
+}
+
+bool World::ScenePlay(const char* label)
+{
+    std::string file = mapPath;
+    file.resize(PathGetExtension(file.c_str()) - file.c_str());
+    file += ".scn";
+    return SceneLoad(file.c_str(), label);
+}
+
+void World::SceneStop()
+{
+    _SceneFree(&sceneOwner, &runningScene);
+}
+
+void World::SceneStopAll()
+{
+    _SceneFree(&sceneOwner, &runningScene);
+    _SceneFree(&sceneOwner, &queuedScene);
+    _SceneFree(&sceneOwner, &endScene);
+}
+
+void World::EndScenePlay()
+{
+    flags |= WF_RETURNAFTERSCENE;
+    _SceneFree(&sceneOwner, &runningScene);
+    runningScene = endScene;
+    endScene = nullptr;
+}
+
+bool World::SceneUpdate()
+{
+    if (runningScene)
+    {
+        if (ScriptStep(&sceneOwner, runningScene) == SCRIPT_END)
+        {
+            _SceneFree(&sceneOwner, &runningScene);
+            view.SetDelay(500);
+        }
+        return true;
+    }
+    if (flags & WF_RETURNAFTERSCENE)
+    {
+        flags &= ~WF_RETURNAFTERSCENE;
+        // A stage whose every level is done returns to the hub without the creature's place;
+        // that test joins with the stages.
+        LoadReturnPoint(true, true, true);
+        return true;
+    }
+    if (queuedScene)
+    {
+        runningScene = queuedScene;
+        queuedScene = nullptr;
+        return true;
+    }
+    return false;
+}
+
+void World::MusicPlay(const char* file)
+{
+    if (!file || musicFile == file) return;
+    if (musicStream) SysAudioStreamFree(musicStream);
+    musicStream = 0;
+    musicFile = "none";
+    musicStream = SysAudioStreamCreateFile(file, SYSAUDIO_STREAM_PRESCAN);
+    musicFile = file;
+    if (musicStream) SysAudioStreamPlay(musicStream, 0, SYSAUDIO_SAMPLE_LOOP);
+}
+
+void World::MusicStop()
+{
+    if (musicStream) SysAudioStreamFree(musicStream);
+    musicStream = 0;
+    musicFile = "none";
+}
+
+ObjectID World::AddSound(const char* name, const char* file, const vec3& position,
+                         const vec3& orientation, float minDist, float maxDist, bool loop)
+{
+    SysAudioVector pos = {position.x, position.y, position.z};
+    SysAudioVector orient = {orientation.x, orientation.y, orientation.z};
+    AmbientSound* s = new AmbientSound(name, file, pos, orient, minDist, maxDist, loop);
+    sounds.push_back(s->id);
+    return s->id;
+}

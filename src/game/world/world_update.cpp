@@ -1,0 +1,68 @@
+// A frame of the World: gravity, camera, scenes, the entities, the physics,
+// the effects and the listener in a fixed order; and its drawing.
+#include "game/entity/entity.h"
+#include "game/flow/menucalls.h"
+#include "game/world/world.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/fx/fx.h"
+#include "gfx/level/skybox/skybox.h"
+#include "gfx/scene/instance.h"
+#include "platform/audio/audio.h"
+#include "platform/core/config.h"
+#include "sys/audio/sysaudio.h"
+
+int World::Update()
+{
+    if (flags & WF_PAUSED) return 1;
+    if (!(flags & WF_NOINPUT)) ClockUpdate(&levelClock);
+    EntityGravity();
+    view.Update();
+    bool scene = SceneUpdate();
+    if (scene)
+        view.SetListener();
+    else if (IsPlayListEmpty())
+    {
+        // Game over; the reached goal that holds it back joins with the head-up display.
+        if (!MenuIsAvailable("menu_gameover"))
+        {
+            MenuActivate("menu_gameover");
+            MenuShowTop(true);
+        }
+    }
+    // The player's control of the current creature, its air control and the listener at it
+    // come with the creatures.
+    EntityUpdateAll();
+    EntityPhysicsStep(level);
+    if (!runningScene) view.ClipToMap(level);
+    // The victory check joins with the head-up display and the stages.
+    for (std::vector<ObjectID>* list : {&images, &dialogs})
+        std::erase_if(*list, [](const ObjectID& id) { return !IDPoolGetObject(&id); });
+    // Emitters with nothing more to play are dropped and deleted.
+    std::erase_if(sounds,
+                  [](const ObjectID& id)
+                  {
+                      AmbientSound* s = IDPoolGet<AmbientSound>(id);
+                      if (s && !s->IsRemovable()) return false;
+                      delete s;
+                      return true;
+                  });
+    InstanceAnimateAll();
+    FXUpdateAll();
+    if (!(StartupFlags & FLAG_NOAUDIO)) SysAudioApply3D();
+    MapLoadPending();
+    return 1;
+}
+
+int World::Display()
+{
+    view.Apply();
+    SkyBoxRender();
+    if (level) QBSPRender(level, view.camera);
+    InstanceRenderAll();
+    EntityDrawShadows();
+    FXRenderAll();
+    GFXBeginSprite();
+    // The head-up display, the screen images and the dialogs draw here.
+    GFXEndSprite();
+    return 1;
+}
