@@ -12,8 +12,12 @@ double HurtInvulDelay = 0;
 World::World()
 {
     for (ObjectID& id : playList) id = NULL_OBJECTID;
+    ClockInit(&levelClock);
     const char* path = ConfigGetPath();
-    if (IniFile* cfg = path && *path ? IniOpen(path) : nullptr)
+    IniFile* cfg = path && *path ? IniOpen(path) : nullptr;
+    // A file that is missing reads as empty, and its missing keys as -1: a fall speed of -1
+    // would lift every entity. Without a [game] section the settings stay at zero.
+    if (cfg && IniHasSection(cfg, "game"))
     {
         const float toRadians = 0.017453292f;
         float rx = IniGetFloat(cfg, "game", "viewrotX") * toRadians;
@@ -29,8 +33,8 @@ World::World()
         EntitySetDownSpeed(IniGetFloat(cfg, "game", "downspd"));
         HurtInvulDelay = IniGetFloat(cfg, "game", "hurtInvulDelay");
         // The HUD reads its [HUD] keys from this file once it exists.
-        IniClose(&cfg);
     }
+    IniClose(&cfg);
     view.SetDelay(500);
 }
 
