@@ -14,8 +14,10 @@
 #include "platform/core/timer.h"
 
 struct IniFile;
+struct ModelInstance;
 struct QBSP;
 struct Script;
+class Entity;
 
 // World flags.
 #define WF_PAUSED 0x2            // World::Update returns at once
@@ -32,6 +34,39 @@ struct Target
 {
     std::string name; // compared with regard to case
     vec3 position;
+};
+
+// A dead creature's model, played to the end of its death state, then rising as it fades out.
+class Corpse
+{
+public:
+    Corpse(Entity* creature, int deathState); // takes a reference of the creature's model
+    ~Corpse();                                // releases it
+    Corpse(const Corpse&) = delete;
+    Corpse& operator=(const Corpse&) = delete;
+    bool Update(); // true when finished; at once without a model
+
+    ModelInstance* model = nullptr;
+    bool fading = false;
+    Timer timer;
+    float riseSpeed = 15.0f; // units per second
+};
+
+// A creature leaving through a goal: its model plays a first state, then rises, spins and fades.
+class ExitObj
+{
+public:
+    ExitObj(ModelInstance* instance, int firstState, int exitState);
+    ~ExitObj();
+    ExitObj(const ExitObj&) = delete;
+    ExitObj& operator=(const ExitObj&) = delete;
+    bool Update(); // true when finished; at once without a model
+
+    ModelInstance* model = nullptr;
+    int exitState;
+    Timer timer;
+    float riseSpeed = 12.0f; // units per second
+    float spinSpeed = 6.0f;  // radians per second
 };
 
 class World
@@ -76,6 +111,8 @@ public:
 
     void MusicPlay(const char* file); // only another file restarts the looping music
     void MusicStop();
+    void AddCorpse(Entity* creature, int deathState);
+    void AddExitObj(ModelInstance* instance, int firstState, int exitState);
     ObjectID AddSound(const char* name, const char* file, const vec3& position,
                       const vec3& orientation, float minDist, float maxDist, bool loop);
 
@@ -123,6 +160,8 @@ public:
     int collectionsFound = 0, collectionsInLevel = 0;
     ObjectID playList[WORLD_PLAYLIST_SIZE];
     int currentSlot = 0;
+    std::vector<Corpse*> corpses;
+    std::vector<ExitObj*> exits;
     std::vector<ObjectID> images, dialogs, sounds;
     std::vector<ObjectID> paths; // WaypointPath objects, owned
     std::vector<Target> targets;

@@ -9,6 +9,7 @@
 #include "game/flow/flow.h"
 #include "game/world/mapentity.h"
 #include "game/world/world.h"
+#include "game/world/world_local.h"
 #include "gfx/2d/transition.h"
 #include "gfx/fx/fx.h"
 #include "gfx/level/skybox/skybox.h"
@@ -69,6 +70,7 @@ void World::ClearLevel()
     EntityDestroyAllLists();
     if (level) QBSPDestroy(&level);
     level = nullptr;
+    _WorldClearCorpses(this);
     for (std::vector<ObjectID>* list : {&images, &dialogs, &sounds})
     {
         for (const ObjectID& id : *list) delete static_cast<IDObject*>(IDPoolGetObject(&id));

@@ -3,6 +3,7 @@
 #include "game/entity/entity.h"
 #include "game/flow/menucalls.h"
 #include "game/world/world.h"
+#include "game/world/world_local.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/fx/fx.h"
 #include "gfx/level/skybox/skybox.h"
@@ -35,6 +36,7 @@ int World::Update()
     EntityPhysicsStep(level);
     if (!runningScene) view.ClipToMap(level);
     // The victory check joins with the head-up display and the stages.
+    _WorldUpdateCorpses(this);
     for (std::vector<ObjectID>* list : {&images, &dialogs})
         std::erase_if(*list, [](const ObjectID& id) { return !IDPoolGetObject(&id); });
     // Emitters with nothing more to play are dropped and deleted.

@@ -1,0 +1,7 @@
+// The World's own helpers.
+#pragma once
+
+class World;
+
+void _WorldUpdateCorpses(World* world); // updates corpses and exits; deletes the finished ones
+void _WorldClearCorpses(World* world);  // deletes every corpse and exit
