@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct Font;
+struct Script;
 struct ScreenTransition;
 struct Texture;
 
@@ -27,6 +28,18 @@ extern GameStateProc
     GameStateTable[GS_COUNT]; // by state index; an empty slot is a state without a handler
 extern int CurrentGameState;  // 0 until the first state is entered
 extern Font* MainFont;        // the shell's font: start-up texts, the loading line, fps
+
+// The states: the logo intro, the game on the hub or the "-map" level, the credits.
+int IntroProc(int msg, int a, int b);
+int GameProc(int msg, int a, int b);
+int CreditsProc(int msg, int a, int b);
+// Test access to the intro: its step (0-11), a layer's alpha (background, company logo, black
+// screen, maker logo), the sprite state last selected and the sprite's place on the screen.
+int IntroGetStep();
+int IntroGetAlpha(int layer);
+int IntroGetSpriteState();
+void IntroGetSpritePos(float out[2]);
+Script* CreditsGetScript(); // the running credits script, null when none
 
 int GameStateSet(int index); // leaves the current state, enters this one; the enter's answer
 int GameStateUpdate();       // the current state's update; 1 when there is none

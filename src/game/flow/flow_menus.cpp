@@ -31,6 +31,11 @@ int MenuCloseAll()
     return s_calls.closeAll ? s_calls.closeAll() : 0;
 }
 
+int MenuDestroyAll()
+{
+    return s_calls.destroyAll ? s_calls.destroyAll() : 0;
+}
+
 int MenuReloadAll()
 {
     return s_calls.reloadAll ? s_calls.reloadAll() : 0;

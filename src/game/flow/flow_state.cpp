@@ -1,8 +1,7 @@
 // The dispatcher of the game states.
 #include "game/flow/flow.h"
 
-// The logo intro, the game and the credits take their slots as they are built.
-GameStateProc GameStateTable[GS_COUNT] = {nullptr, nullptr, nullptr, nullptr};
+GameStateProc GameStateTable[GS_COUNT] = {nullptr, IntroProc, GameProc, CreditsProc};
 int CurrentGameState;
 
 static GameStateProc _GameStateProc(int index)

@@ -9,6 +9,7 @@ struct MenuCalls
     int (*showTop)(bool show);             // shows or hides the top menu
     bool (*isAvailable)(const char* name); // the menu of that name is on the stack
     int (*closeAll)();
+    int (*destroyAll)(); // every menu freed (a state's leave)
     int (*reloadAll)();
     int (*topState)();  // the top menu's state; 0 without menus
     int (*updateAll)(); // one frame of the menus, before the World's update
@@ -20,6 +21,7 @@ int MenuActivate(const char* name);
 int MenuShowTop(bool show);
 bool MenuIsAvailable(const char* name);
 int MenuCloseAll();
+int MenuDestroyAll();
 int MenuReloadAll();
 int MenuTopState();
 int MenuUpdateAll();

@@ -12,7 +12,6 @@
 
 extern SysWindow* MainWindow;
 extern bool ShowFPS;
-extern std::string MapArgPath;
 
 // The whole program; the exit code is the parameter of the quit message that ended the loop.
 int WinMain(void* instance, void* prevInstance, const char* cmdLine, int showCmd);

@@ -3,8 +3,6 @@
 #include "platform/core/parse.h"
 #include "sys/files/files.h"
 
-std::string MapArgPath;
-
 void _CmdLineOption(const char* piece, void*)
 {
     char word[256], arg[256];

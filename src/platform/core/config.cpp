@@ -5,6 +5,7 @@
 #include <cstring>
 
 uint32_t StartupFlags;
+std::string MapArgPath;
 float RunScale;
 bool NoLightmaps;
 std::string CloudLevelPath, CreditsLevelPath, CreditsScenePath, LevelListPath;

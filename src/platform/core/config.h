@@ -33,6 +33,7 @@ extern const GFXModeEntry GFXModeList[GFX_MODE_COUNT]; // the modes offered, sma
 #define FLAG_QUIT 0x8      // setup dialog closed by its close box
 #define FLAG_NOAUDIO 0x10  // [audio] enable is 0
 extern uint32_t StartupFlags;
+extern std::string MapArgPath; // the level of option map, "Main\\Maps\\" and its file
 
 // Settings read from the configuration at start-up.
 extern float RunScale;   // creature running factor, [game] runScale

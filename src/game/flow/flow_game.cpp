@@ -1,0 +1,161 @@
+// The game state and the credits state: each owns a World (and the menus)
+// between its enter and its leave.
+#include "game/flow/flow.h"
+#include "game/flow/menucalls.h"
+#include "game/world/scriptowner.h"
+#include "game/world/world.h"
+#include "platform/core/config.h"
+#include "platform/core/errorlog.h"
+#include "platform/input/input.h"
+#include "script/script.h"
+
+#define KEY_ESCAPE 1
+#define KEY_ENTER 28
+
+namespace
+{
+
+Script* s_credits;
+ScriptOwner s_creditsOwner = {SCRIPTOWNER_CREDITS, NULL_OBJECTID};
+
+bool _WorldCreate()
+{
+    LoadingScreenDraw();
+    CurrentWorld = new (std::nothrow) World();
+    if (!CurrentWorld)
+    {
+        ErrorLogAdd("GameProc", "Unable to create world");
+        return false;
+    }
+    return true;
+}
+
+void _WorldDestroy()
+{
+    delete CurrentWorld;
+    CurrentWorld = nullptr;
+    // The stage list is freed here once there is one.
+    MenuDestroyAll();
+}
+
+int _GameEnter()
+{
+    if (!_WorldCreate()) return 0;
+    if (StartupFlags & FLAG_MAP)
+    {
+        CurrentWorld->MapLoad(MapArgPath.c_str());
+        // The stage list is read here, without a profile, once there is one.
+        StartupFlags &= ~FLAG_MAP;
+        MenuActivate("menu_pause_ingame");
+        return 1;
+    }
+    CurrentWorld->MapLoad(CloudLevelPath.c_str());
+    MenuActivate("menu_main");
+    MenuShowTop(true);
+    CurrentWorld->flags |= WF_NOINPUT;
+    return 1;
+}
+
+int _GameUpdate()
+{
+    World* w = CurrentWorld;
+    if (!w)
+    {
+        MenuUpdateAll();
+        return 1;
+    }
+    if (!(w->flags & (WF_PAUSED | WF_NOINPUT)))
+    {
+        if (InputIsReleased(INPUT_START))
+            MenuShowTop(true);
+        else if (INPXKeyReleased(KEY_ESCAPE))
+        {
+            MenuShowTop(false);
+            MenuActivate("menu_exit");
+            MenuShowTop(true);
+        }
+    }
+    MenuUpdateAll();
+    w->Update();
+    if (w->flags & WF_RESTART)
+    {
+        w->flags &= ~WF_RESTART;
+        GameStateSet(GS_GAME);
+    }
+    else if (w->flags & WF_CREDITS)
+    {
+        w->flags &= ~WF_CREDITS;
+        GameStateSet(GS_CREDITS);
+    }
+    return 1;
+}
+
+int _Draw()
+{
+    if (CurrentWorld) CurrentWorld->Display();
+    MenuDrawAll();
+    return 1;
+}
+
+int _CreditsEnter()
+{
+    if (!_WorldCreate()) return 0;
+    CurrentWorld->MapLoad(CreditsLevelPath.c_str());
+    s_credits = ScriptLoad(&s_creditsOwner, CreditsScenePath.c_str(), nullptr, nullptr);
+    CurrentWorld->flags |= WF_NOINPUT;
+    return 1;
+}
+
+int _CreditsUpdate()
+{
+    if (InputAnyButtonReleased() || INPXKeyReleased(KEY_ESCAPE) || INPXKeyReleased(KEY_ENTER))
+    {
+        // The credits are gone once this returns: their script and World with them.
+        GameStateSet(GS_GAME);
+        return 1;
+    }
+    if (!CurrentWorld) return 1;
+    MenuUpdateAll();
+    if (s_credits && ScriptStep(&s_creditsOwner, s_credits) == SCRIPT_END) ScriptReset(s_credits);
+    CurrentWorld->Update();
+    return 1;
+}
+
+int _CreditsLeave()
+{
+    if (s_credits) ScriptDestroy(&s_creditsOwner, &s_credits);
+    s_credits = nullptr;
+    _WorldDestroy();
+    return 1;
+}
+
+} // namespace
+
+int GameProc(int msg, int, int)
+{
+    switch (msg)
+    {
+        case GS_ENTER: return _GameEnter();
+        case GS_UPDATE: return _GameUpdate();
+        case GS_DRAW: return _Draw();
+        case GS_LEAVE: _WorldDestroy(); return 1;
+        default: return 1;
+    }
+}
+
+int CreditsProc(int msg, int, int)
+{
+    switch (msg)
+    {
+        case GS_ENTER: return _CreditsEnter();
+        case GS_UPDATE: return _CreditsUpdate();
+        case GS_DRAW: return _Draw();
+        case GS_LEAVE: return _CreditsLeave();
+        default: return 1;
+    }
+}
+
+Script* CreditsGetScript()
+{
+    return s_credits;
+}
