@@ -12,5 +12,10 @@ cp -r "$top/data/Main" "$run/Main"
 if [ -x "$build/tools/demodata/kk_demodata" ]; then
   "$build/tools/demodata/kk_demodata" "$run/Main"
 fi
+# The compiled levels.
+if [ -d "$build/data/Main" ]; then
+  cp -r "$build/data/Main/." "$run/Main/"
+fi
+bash "$top/tools/demotextures.sh" "$run/Main"
 bash "$top/tools/demosounds/build-demo-sounds.sh" "$run/Main" "$build/tools/demosounds/kk_demomusic"
 cp "$build/kivkiv" "$run/kivkiv"

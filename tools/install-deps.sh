@@ -7,7 +7,7 @@ set -eu
 
 packages="cmake ninja-build g++ make pkg-config
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev
-  libopenal-dev libsndfile1-dev openarena-data unzip
+  libopenal-dev libsndfile1-dev openarena-data openarena-081-textures unzip
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-comic-neue
   libgtk-3-dev libturbojpeg0-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev"

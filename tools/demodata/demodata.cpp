@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "sys/d3dx/d3dximage.h"
+
 bool WriteTga(const std::string& path, const DemoImage& image)
 {
     FILE* f = fopen(path.c_str(), "wb");
@@ -25,6 +27,15 @@ bool WriteTga(const std::string& path, const DemoImage& image)
     return fclose(f) == 0 && ok;
 }
 
+bool WriteJpeg(const std::string& path, const DemoImage& image)
+{
+    D9XImage out;
+    out.width = image.width;
+    out.height = image.height;
+    out.pixels.assign(image.pixels.begin(), image.pixels.end());
+    return D9XImageSaveFile(path.c_str(), out, D9XIFF_JPG) == 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -35,11 +46,18 @@ int main(int argc, char** argv)
     std::filesystem::path main = argv[1];
     std::error_code ec;
     std::filesystem::create_directories(main / "Textures" / "Misc", ec);
+    std::filesystem::create_directories(main / "Textures" / "Sky", ec);
+    std::filesystem::create_directories(main / "logo_scene", ec);
     // The name the default configuration gives as [game] loadImg.
     std::string path = (main / "Textures" / "Misc" / "loading.tga").string();
     if (!WriteTga(path, DrawLoadingImage()))
     {
         fprintf(stderr, "kk_demodata: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    if (!WriteIntroArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the intro pictures\n");
         return 1;
     }
     return 0;

@@ -14,3 +14,6 @@ struct DemoImage
 DemoImage DrawLoadingImage(); // the card shown while the game loads
 // Writes an uncompressed 32-bit TGA file, rows top-down; false on failure.
 bool WriteTga(const std::string& path, const DemoImage& image);
+bool WriteJpeg(const std::string& path, const DemoImage& image); // through the engine's writer
+// The logo intro's pictures under "logo_scene" and the hub's sky box under "Textures\Sky".
+bool WriteIntroArt(const std::string& main);

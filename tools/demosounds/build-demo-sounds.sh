@@ -17,6 +17,11 @@ if [ -r "$pak" ] && command -v unzip >/dev/null; then
   echo "$list" | while read -r _ name source; do
     [ -n "$name" ] && cp "$tmp/$source" "$main/Sounds/$name"
   done
+  # The looping emitters of the hub.
+  mkdir -p "$main/Sounds/Ambient"
+  unzip -q -o "$pak" sound/world/ambience03.wav sound/world/fan.wav -d "$tmp"
+  cp "$tmp/sound/world/ambience03.wav" "$main/Sounds/Ambient/wind.wav"
+  cp "$tmp/sound/world/fan.wav" "$main/Sounds/Ambient/hum.wav"
 else
   echo "demo sounds: $pak or unzip missing; the game runs without its sounds" >&2
 fi

@@ -1,0 +1,104 @@
+// The game on its demo data, on GL, frame by frame: the intro's backdrop and
+// creature, a key that skips it, and the hub fading in under its sky box with
+// its lights, music and sound emitters. With KK_FRAME_DIR set the frames are
+// saved there as PNG files.
+#include "game/flow/flow.h"
+#include "game/world/world.h"
+#include "gfx/core/gfx_device.h"
+#include "platform/input/input.h"
+#include "script/script.h"
+#include "support/engine.h"
+#include "support/gl_device.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace
+{
+
+const char kConfig[] = "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
+                       "[audio]\nenable=0\n[game]\ncloudLevel=Maps\\cloud.bsp\n"
+                       "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\n"
+                       "loadImg=Textures\\Misc\\loading.tga\n";
+
+// Distinct colours in a grid of samples: a frame of one colour has 1.
+int Colours(const std::vector<uint32_t>& px, int w, int h)
+{
+    std::set<uint32_t> seen;
+    for (int y = 4; y < h; y += 24)
+        for (int x = 4; x < w; x += 24) seen.insert(px[y * w + x] & 0xF0F0F0);
+    return (int)seen.size();
+}
+
+class DemoGame : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shell.Ready());
+        INPXKeyboardClear();
+        // The demo "Main" as make run assembles it, in the shell's working folder.
+        const char* kivkiv = getenv("KK_KIVKIV");
+        const char* source = getenv("KK_SOURCE_DIR");
+        ASSERT_TRUE(kivkiv && source);
+        std::string build = std::filesystem::path(kivkiv).parent_path().string();
+        std::string cmd = std::string("bash ") + source + "/tools/assemble-run.sh " + build + " " +
+                          shell.Dir().path() + " >/dev/null 2>&1";
+        ASSERT_EQ(0, system(cmd.c_str()));
+        ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/cloud.bsp"));
+        ASSERT_EQ(1, ScriptInit());
+        readback.Attach(GFXDevice(), 640, 480);
+    }
+    void TearDown() override
+    {
+        readback.Detach();
+        GameStateLeave();
+        CurrentGameState = GS_NONE;
+        TransitionSet(nullptr);
+        ScriptShutdown();
+    }
+
+    TestShell shell{kConfig};
+    GLReadback readback;
+};
+
+} // namespace
+
+TEST_F(DemoGame, TheIntroThenTheHubUnderItsSky)
+{
+    GameStateSet(GS_INTRO);
+    shell.Frames(60 * 3); // the backdrop in, the creature walking
+    EXPECT_EQ(2, IntroGetStep());
+    std::vector<uint32_t> intro = readback.Read("demo_intro", true);
+    EXPECT_GT(Colours(intro, 640, 480), 8) << "the backdrop and the creature";
+
+    shell.Key(57, true); // Space
+    shell.Frame();
+    shell.Key(57, false);
+    ASSERT_EQ(GS_GAME, CurrentGameState);
+    ASSERT_NE(nullptr, CurrentWorld);
+    EXPECT_NE(nullptr, CurrentWorld->level);
+    EXPECT_TRUE(CurrentWorld->flags & WF_NOINPUT);
+    EXPECT_EQ("Main\\Music\\demo_loop.wav", CurrentWorld->musicFile);
+    EXPECT_EQ(2u, CurrentWorld->sounds.size()) << "the two looping emitters";
+    EXPECT_TRUE(CurrentWorld->GetTarget("CaptainKivKiv", nullptr));
+    EXPECT_STREQ("Islands in the sky, where every road of the game begins.\n",
+                 CurrentWorld->GetDescription());
+    shell.Frames(10);
+    std::vector<uint32_t> fading = readback.Read("demo_hub_fading", true);
+    shell.Frames(60 * 3);
+    std::vector<uint32_t> hub = readback.Read("demo_hub", true);
+    EXPECT_GT(Colours(hub, 640, 480), 8) << "sky and islands";
+    // The fade from white: brighter early than once it is over.
+    auto brightness = [](const std::vector<uint32_t>& px)
+    {
+        double sum = 0;
+        for (uint32_t c : px) sum += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+        return sum / px.size();
+    };
+    EXPECT_GT(brightness(fading), brightness(hub));
+    // Audio is off here: emitters without a sample are dropped by the first update.
+    EXPECT_TRUE(CurrentWorld->sounds.empty());
+}

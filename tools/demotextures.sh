@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Fills a run folder's "Main\Textures\Demo" with the wall textures the demo levels name,
+# taken from Debian's openarena-081-textures (GPL) and renamed.
+# usage: demotextures.sh <Main dir>
+set -eu
+main=$1
+pak=/usr/share/games/openarena/baseoa/pak4-textures.pk3
+mkdir -p "$main/Textures/Demo"
+if [ ! -r "$pak" ] || ! command -v unzip >/dev/null; then
+  echo "demo textures: $pak or unzip missing; the levels are drawn without textures" >&2
+  exit 0
+fi
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+# name in the levels, file in the package
+while read -r name source; do
+  unzip -q -o "$pak" "$source" -d "$tmp"
+  cp "$tmp/$source" "$main/Textures/Demo/$name.${source##*.}"
+done <<'LIST'
+grass textures/acc_dm3/grass.jpg
+rock textures/cosmo_block/rock01.jpg
+LIST
