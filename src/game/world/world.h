@@ -69,6 +69,8 @@ public:
     float spinSpeed = 6.0f;  // radians per second
 };
 
+class Overlay;
+
 class World
 {
 public:
@@ -115,6 +117,9 @@ public:
     void AddExitObj(ModelInstance* instance, int firstState, int exitState);
     ObjectID AddSound(const char* name, const char* file, const vec3& position,
                       const vec3& orientation, float minDist, float maxDist, bool loop);
+    // The World takes a screen image or a dialog into its keeping (null is ignored).
+    void AddImage(Overlay* image);
+    void AddDialog(Overlay* dialog);
 
     // Loads a map of the data folder; a map that does not load leaves the current level as it
     // was. False on failure.

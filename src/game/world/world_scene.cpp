@@ -3,6 +3,7 @@
 // emitters.
 #include <string>
 
+#include "game/world/overlay.h"
 #include "game/world/world.h"
 #include "platform/audio/audio.h"
 #include "platform/core/errorlog.h"
@@ -136,4 +137,14 @@ ObjectID World::AddSound(const char* name, const char* file, const vec3& positio
     AmbientSound* s = new AmbientSound(name, file, pos, orient, minDist, maxDist, loop);
     sounds.push_back(s->id);
     return s->id;
+}
+
+void World::AddImage(Overlay* image)
+{
+    if (image) images.push_back(image->id);
+}
+
+void World::AddDialog(Overlay* dialog)
+{
+    if (dialog) dialogs.push_back(dialog->id);
 }

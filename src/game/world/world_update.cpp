@@ -2,6 +2,7 @@
 // the effects and the listener in a fixed order; and its drawing.
 #include "game/entity/entity.h"
 #include "game/flow/menucalls.h"
+#include "game/world/overlay.h"
 #include "game/world/world.h"
 #include "game/world/world_local.h"
 #include "gfx/core/gfx_device.h"
@@ -37,8 +38,15 @@ int World::Update()
     if (!runningScene) view.ClipToMap(level);
     // The victory check joins with the head-up display and the stages.
     _WorldUpdateCorpses(this);
+    // Images, then dialogs; one may delete itself (or another) while it updates, so each
+    // handle is resolved at its turn over a copy of the list.
     for (std::vector<ObjectID>* list : {&images, &dialogs})
+    {
+        const std::vector<ObjectID> turn = *list;
+        for (const ObjectID& id : turn)
+            if (Overlay* o = IDPoolGet<Overlay>(id)) o->Update();
         std::erase_if(*list, [](const ObjectID& id) { return !IDPoolGetObject(&id); });
+    }
     // Emitters with nothing more to play are dropped and deleted.
     std::erase_if(sounds,
                   [](const ObjectID& id)
@@ -64,7 +72,10 @@ int World::Display()
     EntityDrawShadows();
     FXRenderAll();
     GFXBeginSprite();
-    // The head-up display, the screen images and the dialogs draw here.
+    // The head-up display draws here, before the images and the dialogs.
+    for (const std::vector<ObjectID>* list : {&images, &dialogs})
+        for (const ObjectID& id : *list)
+            if (Overlay* o = IDPoolGet<Overlay>(id)) o->Draw();
     GFXEndSprite();
     return 1;
 }
