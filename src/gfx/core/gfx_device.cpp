@@ -136,6 +136,10 @@ int GFXInit(SysWindow* window, const GFXMode* mode)
         vs >= 0x0101 ? D9CREATE_HARDWARE_VERTEXPROCESSING : D9CREATE_SOFTWARE_VERTEXPROCESSING;
     if (_gfx.d3d->CreateDevice(0, _gfx.deviceType, window, behaviour, &p, &_gfx.device) != D9_OK)
         return 0;
+    // The screen is captured only between a present and the next frame's drawing (the
+    // transitions start in the game's update), while the back buffer still holds the
+    // presented frame: no frame needs copying aside for it.
+    D9SetFrontCopy(_gfx.device, 0);
     _gfx.goodParams = p;
     _gfx.goodMode = _gfx.mode;
     // The capture and the blit resources are built on the shared device below.

@@ -488,6 +488,10 @@ void D9SetLogHook(D9LogHook hook);
 void D9LogNote(const char* text);
 // Present waits for the 60 Hz beat when the display has no vertical sync (on by default).
 void D9SetPresentPacing(int on);
+// On (the default): the presented frame is copied aside when the next frame starts drawing
+// over it, so that the front buffer can be read at any time. Off: no copy; the front buffer
+// reads the back buffer until the next frame draws or clears colour, and fails after that.
+void D9SetFrontCopy(D9Device* device, int on);
 // Makes the device report itself lost: D9ERR_DEVICELOST (lost, not resettable yet),
 // D9ERR_DEVICENOTRESET (lost, Reset may be called now) or D9_OK.
 void D9DebugSetLost(D9Device* device, D9Result state);

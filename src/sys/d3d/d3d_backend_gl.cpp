@@ -1,6 +1,7 @@
 // The GL backend: OpenGL 2.1 compatibility profile, context from SDL2.
-// The back buffer is an FBO that Present scales onto the window and keeps;
-// a second FBO holds the last presented frame. The device's state is turned
+// The back buffer is an FBO that Present copies (or scales) onto the window and
+// keeps; a second FBO holds the last presented frame once the next frame draws
+// over it, when front copies are on. The device's state is turned
 // into fixed-function GL at each draw, for the groups that changed, and GL
 // calls are skipped when the value is already in place.
 #include <SDL2/SDL.h>
@@ -25,6 +26,12 @@ static PFNGLDELETEPROGRAMSARBPROC _glDeleteProgramsARB;
 static PFNGLBINDPROGRAMARBPROC _glBindProgramARB;
 static PFNGLPROGRAMSTRINGARBPROC _glProgramStringARB;
 static PFNGLPROGRAMENVPARAMETER4FVARBPROC _glProgramEnvParameter4fvARB;
+
+// Mesa's way of storing an FBO top row first, as it stores the window.
+static PFNGLFRAMEBUFFERPARAMETERIPROC _glFramebufferParameteri;
+#ifndef GL_FRAMEBUFFER_FLIP_Y_MESA
+#define GL_FRAMEBUFFER_FLIP_Y_MESA 0x8BBB
+#endif
 
 static bool _D9LoadProgramCalls()
 {
@@ -149,6 +156,7 @@ public:
 
 private:
     bool MakeTargets(uint32_t w, uint32_t h);
+    void FlipY();
     void KeepFront(); // copies the presented frame aside before the back buffer changes
     void FreeTargets();
     void SetWindowMode(bool windowed);
@@ -182,7 +190,8 @@ private:
     SDL_GLContext m_ctx = nullptr;
     uint32_t m_w = 0, m_h = 0;
     uint32_t m_format = D9FMT_X8R8G8B8;
-    GLuint m_fbo = 0, m_color = 0, m_depth = 0, m_frontFbo = 0, m_frontColor = 0;
+    GLuint m_fbo = 0, m_color = 0, m_depth = 0, m_frontFbo = 0,
+           m_frontColor = 0; // colour: textures
     GLuint m_white = 0;
     bool m_windowed = true;
     bool m_baseVertex = false, m_addAti = false, m_aniso = false, m_vp = false;
@@ -190,6 +199,8 @@ private:
     uint32_t m_maxTexture = 4096;
     bool m_pace = false;
     bool m_frontPending = false; // the back buffer still holds the last presented frame
+    bool m_frontKept = true;     // the front copy holds the last presented frame
+    bool m_flipY = false;        // targets can be stored top row first, as the window is
     uint64_t m_nextBeat = 0;
 
     // What GL holds now.
@@ -293,6 +304,15 @@ D9Result _D9GLBackend::Init(D9Device* device, const D9PresentParams& params)
     m_addAti = _D9HasExtension("GL_ATI_texture_env_combine3");
     m_aniso = _D9HasExtension("GL_EXT_texture_filter_anisotropic");
     m_vp = _D9HasExtension("GL_ARB_vertex_program") && _D9LoadProgramCalls();
+    if (_D9HasExtension("GL_MESA_framebuffer_flip_y"))
+    {
+        _glFramebufferParameteri =
+            (PFNGLFRAMEBUFFERPARAMETERIPROC)SDL_GL_GetProcAddress("glFramebufferParameteri");
+        if (!_glFramebufferParameteri)
+            _glFramebufferParameteri = (PFNGLFRAMEBUFFERPARAMETERIPROC)SDL_GL_GetProcAddress(
+                "glFramebufferParameteriMESA");
+        m_flipY = _glFramebufferParameteri != nullptr;
+    }
     if (m_aniso) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_maxAniso);
     GLint maxTex = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
@@ -332,27 +352,51 @@ _D9GLBackend::~_D9GLBackend()
     SDL_GL_DeleteContext(m_ctx);
 }
 
+// A colour target laid out as the window's pixels are (B, G, R, A bytes), so that a
+// copy between them and the window is a plain copy rather than a drawn quad.
+static GLuint _D9ColorTarget(uint32_t w, uint32_t h)
+{
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)w, (GLsizei)h, 0, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return t;
+}
+
+// The bound FBO stored top row first; only the storage changes, GL's coordinates do not.
+void _D9GLBackend::FlipY()
+{
+    if (!m_flipY) return;
+    _glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
+    glGetError(); // a driver that refuses it keeps rows bottom up: slower copies, same pictures
+}
+
 bool _D9GLBackend::MakeTargets(uint32_t w, uint32_t h)
 {
     FreeTargets();
     m_w = w;
     m_h = h;
+    // Both targets are stored top row first where the driver can, as the window is: then
+    // neither the present nor the front copy has to turn the rows over.
     glGenFramebuffers(1, &m_frontFbo);
-    glGenRenderbuffers(1, &m_frontColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_frontColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    m_frontColor = _D9ColorTarget(w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, m_frontFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_frontColor);
+    FlipY();
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_frontColor, 0);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glGenFramebuffers(1, &m_fbo);
-    glGenRenderbuffers(1, &m_color);
+    m_color = _D9ColorTarget(w, h);
     glGenRenderbuffers(1, &m_depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color);
+    FlipY();
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               m_depth);
     ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -368,6 +412,8 @@ bool _D9GLBackend::MakeTargets(uint32_t w, uint32_t h)
     glBindFramebuffer(GL_FRAMEBUFFER, m_frontFbo);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    m_frontPending = false;
+    m_frontKept = true;
     return ok;
 }
 
@@ -376,9 +422,10 @@ void _D9GLBackend::FreeTargets()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
     if (m_frontFbo) glDeleteFramebuffers(1, &m_frontFbo);
-    GLuint rb[3] = {m_color, m_depth, m_frontColor};
-    for (GLuint r : rb)
-        if (r) glDeleteRenderbuffers(1, &r);
+    if (m_depth) glDeleteRenderbuffers(1, &m_depth);
+    GLuint colour[2] = {m_color, m_frontColor};
+    for (GLuint t : colour)
+        if (t) glDeleteTextures(1, &t);
     m_fbo = m_frontFbo = m_color = m_depth = m_frontColor = 0;
 }
 
@@ -432,6 +479,8 @@ void _D9GLBackend::KeepFront()
 {
     if (!m_frontPending) return;
     m_frontPending = false;
+    m_frontKept = _D9Access::Data(m_dev)->frontCopy;
+    if (!m_frontKept) return;
     Enable(GL_SCISSOR_TEST, false);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_frontFbo);
@@ -491,7 +540,6 @@ D9Result _D9GLBackend::Present(const D9WinRect* source, const D9WinRect*)
         sy1 = (GLint)m_h - source->top;
     }
     Enable(GL_SCISSOR_TEST, false);
-    KeepFront(); // a frame presented before and never drawn over is the front copy's still
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
     // Scaled to the window keeping the shape; the bars are black.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -537,6 +585,11 @@ D9Result _D9GLBackend::Present(const D9WinRect* source, const D9WinRect*)
 int _D9GLBackend::ReadImage(bool front, uint32_t w, uint32_t h, uint32_t* out)
 {
     if (w != m_w || h != m_h) return 0;
+    if (front && !m_frontPending && !m_frontKept)
+    {
+        _D9LogOnce(_D9Key(_D9K_MISC, 3), "the presented frame was drawn over before it was read");
+        return 0;
+    }
     std::vector<uint32_t> rows((size_t)w * h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, front && !m_frontPending ? m_frontFbo : m_fbo);
     glReadPixels(0, 0, (GLsizei)w, (GLsizei)h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());

@@ -37,6 +37,7 @@ public:
                uint32_t) override
     {
         if (!(flags & D9CLEAR_TARGET)) return;
+        DrawOver();
         for (uint32_t i = 0; i < count; ++i)
             for (int32_t y = rects[i].top; y < rects[i].bottom; ++y)
                 for (int32_t x = rects[i].left; x < rects[i].right; ++x)
@@ -47,6 +48,7 @@ public:
     {
         _D9DeviceData* d = _D9Access::Data(m_device);
         const _D9State& s = d->state;
+        DrawOver();
         _D9ResolveDraw(s, d->layout);
         if (d->draws.size() >= _D9_RECORD_CAP)
         {
@@ -101,12 +103,14 @@ public:
         _D9DeviceData* d = _D9Access::Data(m_device);
         d->events.push_back({D9REC_PRESENT, 0, 0, 0, 0, -1});
         m_front = m_back;
+        m_pending = true;
         return D9_OK;
     }
 
     int ReadImage(bool front, uint32_t w, uint32_t h, uint32_t* out) override
     {
         if (w != m_w || h != m_h) return 0;
+        if (front && !m_pending && !m_kept) return 0; // drawn over with no copy kept
         const std::vector<uint32_t>& src = front ? m_front : m_back;
         memcpy(out, src.data(), src.size() * 4);
         return 1;
@@ -117,15 +121,26 @@ public:
     uint32_t MaxTextureSize() override { return _D9RecordMaxTexture(); }
 
 private:
+    // As on GL: the presented frame is kept aside only when front copies are on.
+    void DrawOver()
+    {
+        if (!m_pending) return;
+        m_pending = false;
+        m_kept = _D9Access::Data(m_device)->frontCopy;
+    }
+
     void Resize(const D9PresentParams& p)
     {
         m_w = p.BackBufferWidth;
         m_h = p.BackBufferHeight;
         m_back.assign((size_t)m_w * m_h, 0xFF000000u);
         m_front = m_back;
+        m_pending = false;
+        m_kept = true;
     }
 
     D9Device* m_device = nullptr;
+    bool m_pending = false, m_kept = true; // as the GL backend's
     uint32_t m_w = 0, m_h = 0;
     std::vector<uint32_t> m_back, m_front;
 };

@@ -7,6 +7,11 @@
 
 static uint32_t s_rejectW, s_rejectH;
 
+void D9SetFrontCopy(D9Device* device, int on)
+{
+    if (device) _D9Access::Data(device)->frontCopy = on != 0;
+}
+
 void D9DebugRejectBackBuffer(uint32_t width, uint32_t height)
 {
     s_rejectW = width;
@@ -35,6 +40,7 @@ D9Device::D9Device() : D9Resource(nullptr), m_d(new _D9DeviceData)
     d->vsConstHigh = 0;
     d->defaultPoolCount = 0;
     d->layoutValid = false;
+    d->frontCopy = true;
 }
 
 D9Device::~D9Device()

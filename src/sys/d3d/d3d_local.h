@@ -159,7 +159,8 @@ struct _D9DeviceData
     uint32_t dirtySamplers; // bit n: sampler n changed
     D9StateBlock* recording;
     bool inScene;
-    D9Result lost; // D9_OK, D9ERR_DEVICELOST or D9ERR_DEVICENOTRESET
+    bool frontCopy; // D9SetFrontCopy
+    D9Result lost;  // D9_OK, D9ERR_DEVICELOST or D9ERR_DEVICENOTRESET
     D9Surface* backBuffer;
     uint32_t vsConstHigh;                 // one past the highest shader constant ever set
     std::unordered_set<D9Resource*> live; // every resource made by this device

@@ -157,6 +157,24 @@ TEST_F(GLDeviceTest, PresentKeepsTheBackBufferAndTheFrontCopyIsTheLastFrame)
     EXPECT_EQ(At(front, 45, 45), 0xFF0000u);
 }
 
+TEST_F(GLDeviceTest, WithoutFrontCopiesTheFrontIsReadUntilTheNextFrameDraws)
+{
+    D9SetFrontCopy(dev, 0);
+    Clear(0xFFFF0000u);
+    dev->Present(nullptr, nullptr, nullptr, nullptr);
+    dev->Clear(0, nullptr, D9CLEAR_ZBUFFER, 0, 1.0f, 0); // depth only, as every game frame
+    EXPECT_EQ(At(Read("uncopied_front", true), 30, 30), 0xFF0000u);
+    dev->BeginScene();
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+    Rect(10, 10, 20, 20, 0xFF00FF00u);
+    EXPECT_EQ(dev->GetFrontBufferData(0, shot), D9ERR_INVALIDCALL) << "drawn over, not kept";
+    dev->EndScene();
+    dev->Present(nullptr, nullptr, nullptr, nullptr);
+    std::vector<uint32_t> front = Read("uncopied_next_front", true);
+    EXPECT_EQ(At(front, 15, 15), 0x00FF00u);
+    EXPECT_EQ(At(front, 30, 30), 0xFF0000u);
+}
+
 TEST_F(GLDeviceTest, PreTransformedPixelsLandOnWholePixels)
 {
     Clear(0xFF000000u);

@@ -660,6 +660,76 @@ TEST_F(DeviceTest, ClearsStayInsideTheViewportAndSurviveThePresent)
     EXPECT_EQ(kinds, (std::vector<uint32_t>{D9REC_CLEAR, D9REC_PRESENT}));
 }
 
+// What comes between a present and the read of the front buffer.
+enum AfterPresent
+{
+    kNothing,
+    kDepthClear,
+    kColourClear,
+    kDraw
+};
+
+struct FrontCase
+{
+    bool copy;
+    AfterPresent after;
+    bool readable; // the presented frame comes back; else the read is refused
+};
+
+TEST_F(DeviceTest, TheFrontBufferIsThePresentedFrameOrRefusedOnceDrawnOverWithoutACopy)
+{
+    const FrontCase cases[] = {
+        {true, kNothing, true},  {true, kColourClear, true}, {true, kDraw, true},
+        {false, kNothing, true}, {false, kDepthClear, true}, {false, kColourClear, false},
+        {false, kDraw, false},
+    };
+    D9VertexBuffer* vb = MakeTriangleBuffer(D9FVF_XYZ, 3);
+    dev->SetFVF(D9FVF_XYZ);
+    dev->SetStreamSource(0, vb, 0, 12);
+    D9Surface* shot = nullptr;
+    ASSERT_EQ(
+        dev->CreateOffscreenPlainSurface(640, 480, D9FMT_A8R8G8B8, D9POOL_SCRATCH, &shot, nullptr),
+        D9_OK);
+    auto front = [&](D9Color* out)
+    {
+        D9Result r = dev->GetFrontBufferData(0, shot);
+        D9LockedRect lr;
+        shot->LockRect(&lr, nullptr, D9LOCK_READONLY);
+        *out = ((const uint32_t*)lr.pBits)[100 * 640 + 100];
+        shot->UnlockRect();
+        return r;
+    };
+    for (const FrontCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "copy " << c.copy << " after " << c.after);
+        D9SetFrontCopy(dev, c.copy);
+        ASSERT_EQ(dev->Clear(0, nullptr, D9CLEAR_TARGET, 0xFFFF0000u, 1.0f, 0), D9_OK);
+        dev->Present(nullptr, nullptr, nullptr, nullptr);
+        if (c.after == kDepthClear) dev->Clear(0, nullptr, D9CLEAR_ZBUFFER, 0, 1.0f, 0);
+        if (c.after == kColourClear) dev->Clear(0, nullptr, D9CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+        if (c.after == kDraw)
+        {
+            ASSERT_EQ(dev->DrawPrimitive(D9PT_TRIANGLELIST, 0, 1), D9_OK);
+        }
+        D9Color px = 0;
+        if (c.readable)
+        {
+            EXPECT_EQ(front(&px), D9_OK);
+            EXPECT_EQ(px, 0xFFFF0000u);
+        }
+        else
+        {
+            EXPECT_EQ(front(&px), D9ERR_INVALIDCALL);
+        }
+        // The next present is readable again, whatever came before.
+        dev->Present(nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(front(&px), D9_OK);
+        EXPECT_EQ(px, c.after == kColourClear ? 0xFF0000FFu : 0xFFFF0000u);
+    }
+    shot->Release();
+    vb->Release();
+}
+
 TEST_F(DeviceTest, ResourcesOutlivingTheDeviceAreSafe)
 {
     D9VertexBuffer* vb = MakeTriangleBuffer(D9FVF_XYZ, 3);
