@@ -57,19 +57,10 @@ vec3 _GameAxes(float x, float y, float z)
 std::vector<PathFrame> _ReadPath(const char* map)
 {
     std::vector<PathFrame> path;
-    std::string name = std::string(KK_SOURCE_DIR "/bench/paths/") + map + ".path.csv";
-    FILE* f = fopen(name.c_str(), "r");
-    if (!f) return path;
-    char line[256];
-    while (fgets(line, sizeof line, f))
-    {
-        int frame;
-        float e[3], t[3];
-        if (sscanf(line, "%d,%f,%f,%f,%f,%f,%f", &frame, &e[0], &e[1], &e[2], &t[0], &t[1],
-                   &t[2]) == 7)
-            path.push_back({_GameAxes(e[0], e[1], e[2]), _GameAxes(t[0], t[1], t[2])});
-    }
-    fclose(f);
+    for (const CameraPathFrame& f :
+         ReadCameraPath(std::string(KK_SOURCE_DIR "/bench/paths/") + map + ".path.csv"))
+        path.push_back({_GameAxes(f.eye[0], f.eye[1], f.eye[2]),
+                        _GameAxes(f.target[0], f.target[1], f.target[2])});
     return path;
 }
 

@@ -1,6 +1,7 @@
 #include "support/openarena.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -76,4 +77,22 @@ std::vector<std::string> OpenArenaMaps()
 std::string OpenArenaTextureFolder()
 {
     return _Unpacked("textures", {"pak0.pk3", "pak4-textures.pk3"}, "textures/*");
+}
+
+std::vector<CameraPathFrame> ReadCameraPath(const std::string& file)
+{
+    std::vector<CameraPathFrame> path;
+    FILE* f = fopen(file.c_str(), "r");
+    if (!f) return path;
+    char line[256];
+    while (fgets(line, sizeof line, f))
+    {
+        int frame;
+        CameraPathFrame p;
+        if (sscanf(line, "%d,%f,%f,%f,%f,%f,%f", &frame, &p.eye[0], &p.eye[1], &p.eye[2],
+                   &p.target[0], &p.target[1], &p.target[2]) == 7)
+            path.push_back(p);
+    }
+    fclose(f);
+    return path;
 }

@@ -11,6 +11,13 @@ std::string OpenArenaMapFolder();
 std::vector<std::string> OpenArenaMaps();
 // A folder holding "textures/..." of openarena-data and openarena-081-textures; empty when missing.
 std::string OpenArenaTextureFolder();
+// A reference camera flight (bench/paths/<map>.path.csv): one eye and target a frame, in the
+// map file's axes (z up); empty when the file cannot be read.
+struct CameraPathFrame
+{
+    float eye[3], target[3];
+};
+std::vector<CameraPathFrame> ReadCameraPath(const std::string& file);
 // What to tell when the corpus is missing.
 inline const char* OpenArenaMissing()
 {

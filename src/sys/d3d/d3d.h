@@ -492,6 +492,9 @@ void D9SetPresentPacing(int on);
 // over it, so that the front buffer can be read at any time. Off: no copy; the front buffer
 // reads the back buffer until the next frame draws or clears colour, and fails after that.
 void D9SetFrontCopy(D9Device* device, int on);
+// On (the default): consecutive indexed triangle lists drawn with the same state reach GL as
+// one draw, in their order, with the same pixels. Off: every draw is its own.
+void D9SetDrawMerging(D9Device* device, int on);
 // Makes the device report itself lost: D9ERR_DEVICELOST (lost, not resettable yet),
 // D9ERR_DEVICENOTRESET (lost, Reset may be called now) or D9_OK.
 void D9DebugSetLost(D9Device* device, D9Result state);
@@ -499,6 +502,9 @@ void D9DebugSetLost(D9Device* device, D9Result state);
 void D9DebugRejectBackBuffer(uint32_t width, uint32_t height);
 // The recording backend's desktop mode; null makes the desktop query fail.
 void D9DebugSetDesktopMode(const D9DisplayMode* mode);
+// Draw calls the device has handed to its target (GL, or the recording) since it was made;
+// draws held back are handed over first.
+uint64_t D9DebugTargetDraws(D9Device* device);
 // The recording backend's largest texture side (4096 unless set).
 void D9DebugSetMaxTextureSize(uint32_t size);
 

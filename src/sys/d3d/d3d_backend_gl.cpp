@@ -152,9 +152,16 @@ public:
     int ReadImage(bool front, uint32_t w, uint32_t h, uint32_t* out) override;
     void Forget(D9Resource* resource) override;
     void ForgetState() override { ResetCache(); }
+    void Flush() override { FlushBatch(); }
     uint32_t MaxTextureSize() override { return m_maxTexture; }
 
 private:
+    bool Batchable(const _D9Draw& draw) const;
+    bool Joins(const _D9Draw& draw, uint32_t dirty) const;
+    void StartBatch(const _D9Draw& draw);
+    void JoinBatch(const _D9Draw& draw);
+    void AppendIndices(const _D9Draw& draw);
+    void FlushBatch();
     bool MakeTargets(uint32_t w, uint32_t h);
     void FlipY();
     void KeepFront(); // copies the presented frame aside before the back buffer changes
@@ -228,6 +235,20 @@ private:
     std::unordered_map<D9Buffer*, _D9GLBuffer> m_buffers;
     std::unordered_map<D9Buffer*, _D9GLBounds> m_bounds;
     std::unordered_map<D9VertexShader*, GLuint> m_programs;
+
+    // Consecutive indexed triangle lists drawn with the same state go to GL as one draw.
+    // The first waits, its state already in GL; each next one that finds nothing changed
+    // joins it. Anything else that reaches GL draws the batch first.
+    struct Batch
+    {
+        int count = 0;   // draws waiting; 0: none
+        _D9Draw first;   // as the device gave it
+        GLuint elements; // the index buffer the first draws from alone
+        _D9State state;  // the state they are drawn with (lights left out)
+        uint32_t versions[D9_MAX_STREAMS + 1 + D9_MAX_STAGES]; // streams, indices, textures
+        std::vector<uint32_t> indices; // every draw's indices plus its base vertex, once joined
+        uint32_t lo, hi;               // the vertices they reach
+    } m_batch;
 };
 
 _D9Backend* _D9CreateGLBackend()
@@ -440,6 +461,7 @@ void _D9GLBackend::SetWindowMode(bool windowed)
 D9Result _D9GLBackend::Reset(const D9PresentParams& params)
 {
     SDL_GL_MakeCurrent(m_win, m_ctx);
+    FlushBatch();
     if ((params.BackBufferWidth != m_w || params.BackBufferHeight != m_h) &&
         !MakeTargets(params.BackBufferWidth, params.BackBufferHeight))
         return D9ERR_OUTOFVIDEOMEMORY;
@@ -493,6 +515,7 @@ void _D9GLBackend::KeepFront()
 void _D9GLBackend::Clear(const D9WinRect* rects, uint32_t count, uint32_t flags, D9Color color,
                          float z, uint32_t stencil)
 {
+    FlushBatch();
     if (flags & D9CLEAR_TARGET) KeepFront();
     GLbitfield mask = 0;
     if (flags & D9CLEAR_TARGET)
@@ -527,6 +550,7 @@ void _D9GLBackend::Clear(const D9WinRect* rects, uint32_t count, uint32_t flags,
 
 D9Result _D9GLBackend::Present(const D9WinRect* source, const D9WinRect*)
 {
+    FlushBatch();
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(m_win, &ww, &wh);
     GLint sx0 = 0, sy0 = 0, sx1 = (GLint)m_w, sy1 = (GLint)m_h;
@@ -585,6 +609,7 @@ D9Result _D9GLBackend::Present(const D9WinRect* source, const D9WinRect*)
 int _D9GLBackend::ReadImage(bool front, uint32_t w, uint32_t h, uint32_t* out)
 {
     if (w != m_w || h != m_h) return 0;
+    FlushBatch();
     if (front && !m_frontPending && !m_frontKept)
     {
         _D9LogOnce(_D9Key(_D9K_MISC, 3), "the presented frame was drawn over before it was read");
@@ -607,6 +632,7 @@ int _D9GLBackend::ReadImage(bool front, uint32_t w, uint32_t h, uint32_t* out)
 
 void _D9GLBackend::Forget(D9Resource* r)
 {
+    FlushBatch();
     if (D9Texture* t = dynamic_cast<D9Texture*>(r))
     {
         uint32_t& id = _D9Access::Backend(t);
@@ -1499,6 +1525,12 @@ void _D9GLBackend::Draw(const _D9Draw& draw, uint32_t dirty)
 {
     _D9DeviceData* d = _D9Access::Data(m_dev);
     const _D9State& s = d->state;
+    if (Joins(draw, dirty | d->dirty))
+    {
+        JoinBatch(draw);
+        return;
+    }
+    FlushBatch();
     KeepFront();
     dirty |= d->dirty; // what keeping the front copy changed
     if (dirty & (_D9D_RASTER | _D9D_DEPTH | _D9D_STAGES | _D9D_TEXMATRIX))
@@ -1552,6 +1584,7 @@ void _D9GLBackend::Draw(const _D9Draw& draw, uint32_t dirty)
     if (m_lit) CutLightsByRange(s, draw);
 
     GLenum mode = _D9GLMode(draw.type);
+    d->targetDraws += !Batchable(draw);
     if (!draw.indexed)
     {
         glDrawArrays(mode, draw.userPointer ? 0 : (GLint)draw.startVertex,
@@ -1570,6 +1603,12 @@ void _D9GLBackend::Draw(const _D9Draw& draw, uint32_t dirty)
     D9IndexBuffer* ib = s.ib;
     bool dyn = (_D9Access::Usage(ib) & D9USAGE_DYNAMIC) != 0;
     GLuint name = Buffer(ib, GL_ELEMENT_ARRAY_BUFFER, dyn);
+    if (Batchable(draw))
+    {
+        m_batch.elements = name;
+        StartBatch(draw);
+        return;
+    }
     if (m_elements != name) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
     m_elements = name;
     bool wide = _D9Access::IndexFormat(ib) == D9FMT_INDEX32;
@@ -1581,4 +1620,152 @@ void _D9GLBackend::Draw(const _D9Draw& draw, uint32_t dirty)
                                       draw.baseVertex);
     else
         glDrawRangeElements(mode, lo, hi, (GLsizei)draw.vertexCount, type, offset);
+}
+
+// ---- Draws joined ----
+
+bool _D9GLBackend::Batchable(const _D9Draw& draw) const
+{
+    // Lit draws are not joined: each one's lights are cut by its own bounds. Without
+    // base-vertex draws the arrays start at each draw's base vertex, so neither are those.
+    return draw.indexed && !draw.userPointer && draw.type == D9PT_TRIANGLELIST && m_baseVertex &&
+           !m_lit && _D9Access::Data(m_dev)->mergeDraws;
+}
+
+// The streams, the indices and the stage textures a batch draws from, by their versions.
+static void _D9BatchVersions(const _D9State& s, uint32_t* out)
+{
+    for (uint32_t i = 0; i < D9_MAX_STREAMS; ++i)
+        *out++ = s.streams[i].vb ? _D9Access::Version(s.streams[i].vb) : 0;
+    *out++ = s.ib ? _D9Access::Version(s.ib) : 0;
+    for (uint32_t i = 0; i < D9_MAX_STAGES; ++i)
+        *out++ = s.tex[i] ? _D9Access::Version(s.tex[i]) : 0;
+}
+
+// Whether two states draw alike, for the groups that were touched since the last draw.
+static bool _D9SameForDraw(const _D9State& a, const _D9State& b, uint32_t dirty)
+{
+    const uint32_t rsGroups = _D9D_DEPTH | _D9D_BLEND | _D9D_ALPHATEST | _D9D_RASTER |
+                              _D9D_COLORMASK | _D9D_STENCIL | _D9D_FOG | _D9D_LIGHTMODEL |
+                              _D9D_SCISSOR;
+    if ((dirty & rsGroups) && memcmp(a.rs, b.rs, sizeof a.rs) != 0) return false;
+    if ((dirty & _D9D_SCISSOR) && memcmp(&a.scissor, &b.scissor, sizeof a.scissor) != 0)
+        return false;
+    if ((dirty & _D9D_MATERIAL) && memcmp(&a.material, &b.material, sizeof a.material) != 0)
+        return false;
+    if ((dirty & _D9D_VIEW) && memcmp(&a.view, &b.view, sizeof a.view) != 0) return false;
+    if ((dirty & _D9D_WORLD) && memcmp(a.world, b.world, sizeof a.world) != 0) return false;
+    if ((dirty & _D9D_PROJ) && memcmp(&a.proj, &b.proj, sizeof a.proj) != 0) return false;
+    if ((dirty & _D9D_VIEWPORT) && memcmp(&a.viewport, &b.viewport, sizeof a.viewport) != 0)
+        return false;
+    if ((dirty & _D9D_TEXMATRIX) && memcmp(a.texm, b.texm, sizeof a.texm) != 0) return false;
+    if ((dirty & _D9D_STAGES) &&
+        (memcmp(a.tss, b.tss, sizeof a.tss) != 0 || memcmp(a.tex, b.tex, sizeof a.tex) != 0))
+        return false;
+    if ((dirty & _D9D_SAMPLERS) && memcmp(a.samp, b.samp, sizeof a.samp) != 0) return false;
+    if ((dirty & _D9D_INPUT) && (a.fvf != b.fvf || a.decl != b.decl || a.ib != b.ib ||
+                                 memcmp(a.streams, b.streams, sizeof a.streams) != 0))
+        return false;
+    if ((dirty & _D9D_SHADER) && a.vs != b.vs) return false;
+    return memcmp(a.clip, b.clip, sizeof a.clip) == 0;
+}
+
+bool _D9GLBackend::Joins(const _D9Draw& draw, uint32_t dirty) const
+{
+    if (m_batch.count == 0 || !Batchable(draw)) return false;
+    // Lights and shader constants are not compared: a change to either ends the batch.
+    if (dirty & (_D9D_LIGHTS | _D9D_SHADERCONST)) return false;
+    const _D9State& s = _D9Access::Data(m_dev)->state;
+    if (dirty && !_D9SameForDraw(s, m_batch.state, dirty)) return false;
+    // Nothing it reads was written since: GL would be handed the new contents first.
+    uint32_t v[D9_MAX_STREAMS + 1 + D9_MAX_STAGES];
+    _D9BatchVersions(s, v);
+    return memcmp(v, m_batch.versions, sizeof v) == 0;
+}
+
+void _D9GLBackend::StartBatch(const _D9Draw& draw)
+{
+    const _D9State& s = _D9Access::Data(m_dev)->state;
+    m_batch.count = 1;
+    m_batch.first = draw;
+    // Everything but the lights, which a batch never sees change.
+    memcpy(m_batch.state.rs, s.rs, sizeof s.rs);
+    memcpy(m_batch.state.tss, s.tss, sizeof s.tss);
+    memcpy(m_batch.state.samp, s.samp, sizeof s.samp);
+    memcpy(m_batch.state.tex, s.tex, sizeof s.tex);
+    m_batch.state.view = s.view;
+    m_batch.state.proj = s.proj;
+    memcpy(m_batch.state.world, s.world, sizeof s.world);
+    memcpy(m_batch.state.texm, s.texm, sizeof s.texm);
+    m_batch.state.material = s.material;
+    m_batch.state.fvf = s.fvf;
+    m_batch.state.decl = s.decl;
+    memcpy(m_batch.state.streams, s.streams, sizeof s.streams);
+    m_batch.state.ib = s.ib;
+    m_batch.state.viewport = s.viewport;
+    m_batch.state.scissor = s.scissor;
+    m_batch.state.vs = s.vs;
+    memcpy(m_batch.state.clip, s.clip, sizeof s.clip);
+    _D9BatchVersions(s, m_batch.versions);
+    m_batch.indices.clear();
+    m_batch.lo = (uint32_t)(draw.baseVertex + (int32_t)draw.minIndex);
+    m_batch.hi = m_batch.lo + draw.numVertices - 1;
+}
+
+// The draw's indices as whole vertex numbers, read now: the index buffer may be written later.
+void _D9GLBackend::AppendIndices(const _D9Draw& draw)
+{
+    D9IndexBuffer* ib = _D9Access::Data(m_dev)->state.ib;
+    const std::vector<uint8_t>& bytes = _D9Access::Bytes(ib);
+    size_t at = m_batch.indices.size();
+    m_batch.indices.resize(at + draw.vertexCount);
+    uint32_t* out = m_batch.indices.data() + at;
+    uint32_t base = (uint32_t)draw.baseVertex;
+    if (_D9Access::IndexFormat(ib) == D9FMT_INDEX32)
+    {
+        const uint32_t* in = (const uint32_t*)bytes.data() + draw.startIndex;
+        for (uint32_t i = 0; i < draw.vertexCount; ++i) out[i] = in[i] + base;
+    }
+    else
+    {
+        const uint16_t* in = (const uint16_t*)bytes.data() + draw.startIndex;
+        for (uint32_t i = 0; i < draw.vertexCount; ++i) out[i] = in[i] + base;
+    }
+}
+
+void _D9GLBackend::JoinBatch(const _D9Draw& draw)
+{
+    if (m_batch.count == 1) AppendIndices(m_batch.first);
+    AppendIndices(draw);
+    m_batch.count++;
+    uint32_t lo = (uint32_t)(draw.baseVertex + (int32_t)draw.minIndex);
+    uint32_t hi = lo + draw.numVertices - 1;
+    if (lo < m_batch.lo) m_batch.lo = lo;
+    if (hi > m_batch.hi) m_batch.hi = hi;
+}
+
+void _D9GLBackend::FlushBatch()
+{
+    if (m_batch.count == 0) return;
+    _D9Access::Data(m_dev)->targetDraws++;
+    const _D9Draw& f = m_batch.first;
+    if (m_batch.count == 1)
+    {
+        // Alone, it is drawn as it came.
+        if (m_elements != m_batch.elements) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_batch.elements);
+        m_elements = m_batch.elements;
+        bool wide = _D9Access::IndexFormat(m_batch.state.ib) == D9FMT_INDEX32;
+        glDrawRangeElementsBaseVertex(
+            GL_TRIANGLES, f.minIndex, f.minIndex + f.numVertices - 1, (GLsizei)f.vertexCount,
+            wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+            (const void*)(uintptr_t)(f.startIndex * (wide ? 4u : 2u)), f.baseVertex);
+    }
+    else
+    {
+        if (m_elements != 0) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        m_elements = 0;
+        glDrawRangeElements(GL_TRIANGLES, m_batch.lo, m_batch.hi, (GLsizei)m_batch.indices.size(),
+                            GL_UNSIGNED_INT, m_batch.indices.data());
+    }
+    m_batch.count = 0;
 }

@@ -49,6 +49,7 @@ public:
         _D9DeviceData* d = _D9Access::Data(m_device);
         const _D9State& s = d->state;
         DrawOver();
+        d->targetDraws++;
         _D9ResolveDraw(s, d->layout);
         if (d->draws.size() >= _D9_RECORD_CAP)
         {

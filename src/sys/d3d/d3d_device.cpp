@@ -12,6 +12,22 @@ void D9SetFrontCopy(D9Device* device, int on)
     if (device) _D9Access::Data(device)->frontCopy = on != 0;
 }
 
+uint64_t D9DebugTargetDraws(D9Device* device)
+{
+    if (!device) return 0;
+    _D9DeviceData* d = _D9Access::Data(device);
+    if (d->backend) d->backend->Flush();
+    return d->targetDraws;
+}
+
+void D9SetDrawMerging(D9Device* device, int on)
+{
+    if (!device) return;
+    _D9DeviceData* d = _D9Access::Data(device);
+    if (d->backend) d->backend->Flush();
+    d->mergeDraws = on != 0;
+}
+
 void D9DebugRejectBackBuffer(uint32_t width, uint32_t height)
 {
     s_rejectW = width;
@@ -41,6 +57,8 @@ D9Device::D9Device() : D9Resource(nullptr), m_d(new _D9DeviceData)
     d->defaultPoolCount = 0;
     d->layoutValid = false;
     d->frontCopy = true;
+    d->mergeDraws = true;
+    d->targetDraws = 0;
 }
 
 D9Device::~D9Device()

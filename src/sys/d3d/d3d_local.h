@@ -141,6 +141,7 @@ public:
     virtual int ReadImage(bool front, uint32_t w, uint32_t h, uint32_t* out) = 0;
     virtual void Forget(D9Resource* resource) = 0; // a resource goes away
     virtual void ForgetState() {} // something else drew: set everything again at the next draw
+    virtual void Flush() {}       // draws held back go to the target now
     virtual uint32_t MaxTextureSize() = 0;
 };
 
@@ -159,8 +160,10 @@ struct _D9DeviceData
     uint32_t dirtySamplers; // bit n: sampler n changed
     D9StateBlock* recording;
     bool inScene;
-    bool frontCopy; // D9SetFrontCopy
-    D9Result lost;  // D9_OK, D9ERR_DEVICELOST or D9ERR_DEVICENOTRESET
+    bool frontCopy;       // D9SetFrontCopy
+    bool mergeDraws;      // D9SetDrawMerging
+    uint64_t targetDraws; // D9DebugTargetDraws
+    D9Result lost;        // D9_OK, D9ERR_DEVICELOST or D9ERR_DEVICENOTRESET
     D9Surface* backBuffer;
     uint32_t vsConstHigh;                 // one past the highest shader constant ever set
     std::unordered_set<D9Resource*> live; // every resource made by this device

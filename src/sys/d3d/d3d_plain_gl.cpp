@@ -31,6 +31,7 @@ D9PlainGL* D9PlainGLCreate(D9Device* device, D9VertexBuffer* vb, D9IndexBuffer* 
     if (!device || !vb || !ib || _D9Access::Data(device)->backendKind != D9BACKEND_GL)
         return nullptr;
     if (_D9Access::IndexFormat(ib) != D9FMT_INDEX16 || (count && !textures)) return nullptr;
+    _D9Access::Data(device)->backend->Flush(); // what the device holds back is drawn first
     // Only four-byte texels are copied: any other texture would be read past its end.
     for (uint32_t k = 0; k < count; ++k)
         if (!textures[k] || _D9Access::Format(textures[k]) != D9FMT_A8R8G8B8) return nullptr;
@@ -67,6 +68,7 @@ void D9PlainGLDraw(D9PlainGL* p, const D9Matrix* view, const D9Matrix* proj,
                    const D9PlainDraw* draws, uint32_t count)
 {
     if (!p || !view || !proj) return;
+    _D9Access::Data(p->device)->backend->Flush();
     // What the frame needs, set once.
     D9Viewport vp;
     p->device->GetViewport(&vp);
@@ -148,6 +150,7 @@ void D9PlainGLDraw(D9PlainGL* p, const D9Matrix* view, const D9Matrix* proj,
 void D9PlainGLDestroy(D9PlainGL* p)
 {
     if (!p) return;
+    _D9Access::Data(p->device)->backend->Flush();
     glDeleteBuffers(1, &p->vbo);
     glDeleteBuffers(1, &p->ibo);
     if (!p->textures.empty()) glDeleteTextures((GLsizei)p->textures.size(), p->textures.data());
@@ -157,5 +160,7 @@ void D9PlainGLDestroy(D9PlainGL* p)
 
 void D9DebugFinish(D9Device* device)
 {
-    if (device && _D9Access::Data(device)->backendKind == D9BACKEND_GL) glFinish();
+    if (!device || _D9Access::Data(device)->backendKind != D9BACKEND_GL) return;
+    _D9Access::Data(device)->backend->Flush();
+    glFinish();
 }

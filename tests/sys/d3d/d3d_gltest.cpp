@@ -175,6 +175,144 @@ TEST_F(GLDeviceTest, WithoutFrontCopiesTheFrontIsReadUntilTheNextFrameDraws)
     EXPECT_EQ(At(front, 30, 30), 0xFF0000u);
 }
 
+// Indexed quads drawn as the level draws its faces, into a frame read back: the same
+// state set again between draws, blended quads overlapping in their order, a state that
+// changes, indices rewritten between two draws, and a clear between two draws.
+struct JoinedFrame
+{
+    std::vector<uint32_t> pixels;
+    uint64_t draws;               // handed to GL
+    std::vector<uint32_t> states; // every render state and stage state afterwards
+};
+
+TEST_F(GLDeviceTest, DrawsJoinedLeaveThePictureAndTheStateOfSeparateOnes)
+{
+    // Quad q covers x from 6q to 6q + 16 and y from 4 to 20 (rows 24 lower from quad 8 on).
+    const int kQuads = 12;
+    struct QV
+    {
+        float x, y, z, rhw;
+        uint32_t color;
+        float u, v;
+    };
+    D9VertexBuffer* vb = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(kQuads * 4 * sizeof(QV), D9USAGE_WRITEONLY,
+                                      D9FVF_XYZRHW | D9FVF_DIFFUSE | D9FVF_TEX1, D9POOL_MANAGED,
+                                      &vb, nullptr),
+              D9_OK);
+    auto colour = [](int q)
+    {
+        return 0x80000000u | (uint32_t)((q * 0x3F) & 0xFF) << 16 |
+               (uint32_t)((255 - q * 20) & 0xFF) << 8 | (uint32_t)((q * 90) & 0xFF);
+    };
+    QV* v = nullptr;
+    vb->Lock(0, 0, (void**)&v, 0);
+    for (int q = 0; q < kQuads; ++q)
+    {
+        float x = (float)(6 * (q % 8)), y = q < 8 ? 4.0f : 28.0f;
+        uint32_t c = colour(q);
+        v[q * 4 + 0] = {x, y, 0.5f, 1, c, 0, 0};
+        v[q * 4 + 1] = {x + 16, y, 0.5f, 1, c, 1, 0};
+        v[q * 4 + 2] = {x + 16, y + 16, 0.5f, 1, c, 1, 1};
+        v[q * 4 + 3] = {x, y + 16, 0.5f, 1, c, 0, 1};
+    }
+    vb->Unlock();
+    D9IndexBuffer* ib = nullptr;
+    ASSERT_EQ(dev->CreateIndexBuffer(12 * 2, D9USAGE_WRITEONLY, D9FMT_INDEX16, D9POOL_MANAGED, &ib,
+                                     nullptr),
+              D9_OK);
+    auto writeIndices = [&](uint16_t second)
+    {
+        // The first six draw a quad; the next six another one (four vertices on).
+        uint16_t* idx = nullptr;
+        ib->Lock(0, 0, (void**)&idx, 0);
+        const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+        for (int k = 0; k < 6; ++k) idx[k] = quad[k], idx[6 + k] = (uint16_t)(quad[k] + second);
+        ib->Unlock();
+    };
+    D9Texture* tex = nullptr;
+    ASSERT_EQ(dev->CreateTexture(2, 2, 1, 0, D9FMT_A8R8G8B8, D9POOL_MANAGED, &tex, nullptr), D9_OK);
+    D9LockedRect lr;
+    tex->LockRect(0, &lr, nullptr, 0);
+    const uint32_t texels[4] = {0xFFFFFFFFu, 0xC0FFC0C0u, 0xFFC0C0FFu, 0xE0FFFFFFu};
+    for (int i = 0; i < 4; ++i) ((uint32_t*)lr.pBits)[i] = texels[i];
+    tex->UnlockRect(0);
+
+    auto frame = [&](bool merge, const char* name)
+    {
+        D9SetDrawMerging(dev, merge);
+        writeIndices(4);
+        Clear(0xFF203040u);
+        uint64_t before = D9DebugTargetDraws(dev);
+        dev->BeginScene();
+        dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+        dev->SetRenderState(D9RS_ALPHABLENDENABLE, 1);
+        dev->SetRenderState(D9RS_SRCBLEND, D9BLEND_SRCALPHA);
+        dev->SetRenderState(D9RS_DESTBLEND, D9BLEND_INVSRCALPHA);
+        dev->SetFVF(D9FVF_XYZRHW | D9FVF_DIFFUSE | D9FVF_TEX1);
+        dev->SetStreamSource(0, vb, 0, sizeof(QV));
+        dev->SetIndices(ib);
+        // Five overlapping blended quads, the texture taken off and put back between them.
+        for (int q = 0; q < 5; ++q)
+        {
+            dev->SetTexture(0, tex);
+            EXPECT_EQ(dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, q * 4, 0, 4, 0, 2), D9_OK);
+            dev->SetTexture(0, nullptr);
+        }
+        // Untextured and unblended from here: another state.
+        dev->SetRenderState(D9RS_ALPHABLENDENABLE, 0);
+        dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 5 * 4, 0, 4, 0, 2);
+        // Indices rewritten between two draws of the same state: each draws what it was given.
+        dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 6 * 4, 0, 4, 6, 2);
+        writeIndices(8);
+        dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 6 * 4, 0, 4, 6, 2);
+        // A clear between two draws of the same state comes after the first.
+        dev->SetRenderState(D9RS_ALPHABLENDENABLE, 1);
+        dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 8 * 4, 0, 4, 0, 2);
+        D9Rect hole = {10, 34, 14, 38};
+        dev->Clear(1, &hole, D9CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+        dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 10 * 4, 0, 4, 0, 2);
+        dev->EndScene();
+        JoinedFrame f;
+        f.draws = D9DebugTargetDraws(dev) - before;
+        f.pixels = Read(name);
+        for (uint32_t rs = 0; rs < 256; ++rs)
+        {
+            uint32_t value = 0;
+            dev->GetRenderState(rs, &value);
+            f.states.push_back(value);
+        }
+        for (uint32_t stage = 0; stage < 2; ++stage)
+            for (uint32_t t = 1; t < 33; ++t)
+            {
+                uint32_t value = 0;
+                dev->GetTextureStageState(stage, t, &value);
+                f.states.push_back(value);
+            }
+        D9Texture* bound = (D9Texture*)1;
+        dev->GetTexture(0, &bound);
+        f.states.push_back(bound == nullptr);
+        return f;
+    };
+    JoinedFrame apart = frame(false, "joined_apart"), joined = frame(true, "joined_together");
+    EXPECT_EQ(apart.draws, 10u);
+    EXPECT_EQ(joined.draws, 5u) << "five quads as one, two more as one, the rest each their own";
+    EXPECT_EQ(apart.states, joined.states);
+    int differ = 0;
+    for (size_t i = 0; i < apart.pixels.size(); ++i) differ += apart.pixels[i] != joined.pixels[i];
+    EXPECT_EQ(differ, 0);
+    // The scene is what it should be: before the indices are rewritten they draw quad 7
+    // (unblended, its own colour), after it quad 8 in the row below; the clear is drawn
+    // over quad 8 and under quad 10.
+    EXPECT_EQ(At(joined.pixels, 50, 10), colour(7) & 0xFFFFFF);
+    EXPECT_NE(At(joined.pixels, 2, 34), 0x203040u);
+    EXPECT_EQ(At(joined.pixels, 11, 35), 0xFFFFFFu);
+    EXPECT_NE(At(joined.pixels, 13, 35), 0xFFFFFFu);
+    tex->Release();
+    ib->Release();
+    vb->Release();
+}
+
 TEST_F(GLDeviceTest, PreTransformedPixelsLandOnWholePixels)
 {
     Clear(0xFF000000u);

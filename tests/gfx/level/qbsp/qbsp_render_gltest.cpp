@@ -174,3 +174,98 @@ TEST_F(QBSPGLTest, ARealLevelIsDrawnWithItsImagesAndLightmaps)
     EXPECT_GT(differ, kW * kH / 2);
     QBSPDestroy(&level);
 }
+
+namespace
+{
+
+// The levels benchmark's view: 800 x 600 and its camera paths over three OpenArena maps.
+class QBSPPathGLTest : public ::testing::Test
+{
+protected:
+    static const int kPW = 800, kPH = 600;
+
+    void SetUp() override
+    {
+        TestGraphicsOptions o; // lighting on, as the shell leaves it
+        o.gl = o.popup = true;
+        o.width = kPW, o.height = kPH;
+        graphics = std::make_unique<TestGraphics>(o);
+        ASSERT_TRUE(graphics->Ready());
+        dev = GFXDevice();
+        readback.Attach(dev, kPW, kPH);
+    }
+
+    void TearDown() override
+    {
+        CameraDestroy(&camera);
+        readback.Detach();
+        graphics.reset();
+    }
+
+    // One frame of the path as the benchmark draws it, read back.
+    std::vector<uint32_t> Frame(QBSP* level, const CameraPathFrame& f, const std::string& name)
+    {
+        vec3 eye = {f.eye[0], f.eye[2], -f.eye[1]}, at = {f.target[0], f.target[2], -f.target[1]};
+        CameraDestroy(&camera);
+        camera = CameraCreate(&eye, 0, 0, 0);
+        CameraSetTarget(camera, &at);
+        GFXClear(0, nullptr, 0xFF000000);
+        GFXBeginScene();
+        CameraApply(camera);
+        QBSPRender(level, camera);
+        GFXEndScene();
+        return readback.Read(name.c_str());
+    }
+
+    std::unique_ptr<TestGraphics> graphics;
+    D9Device* dev = nullptr;
+    Camera* camera = nullptr;
+    GLReadback readback;
+};
+
+} // namespace
+
+TEST_F(QBSPPathGLTest, FramesAlongThePathsAreTheSameWhetherFacesAreDrawnTogetherOrApart)
+{
+    std::string maps = OpenArenaMapFolder(), textures = OpenArenaTextureFolder();
+    ASSERT_FALSE(maps.empty() || textures.empty()) << OpenArenaMissing();
+    const char* source = getenv("KK_SOURCE_DIR");
+    ASSERT_NE(nullptr, source);
+    for (const char* map : {"ctf_inyard", "oa_dm1", "oa_ctf2"})
+    {
+        SCOPED_TRACE(map);
+        std::vector<CameraPathFrame> path =
+            ReadCameraPath(std::string(source) + "/bench/paths/" + map + ".path.csv");
+        ASSERT_EQ(600u, path.size());
+        QBSP* level =
+            QBSPLoad((maps + "/" + map + ".bsp").c_str(), textures.c_str(), nullptr, nullptr);
+        ASSERT_NE(nullptr, level);
+        QBSPUseVertexColors(level, false);
+        uint64_t apartDraws = 0, togetherDraws = 0;
+        int lit = 0;
+        for (size_t k = 0; k < path.size(); k += 120)
+        {
+            std::string name = std::string("path_") + map + "_" + std::to_string(k);
+            D9SetDrawMerging(dev, 0);
+            uint64_t d0 = D9DebugTargetDraws(dev);
+            std::vector<uint32_t> apart = Frame(level, path[k], name + "_apart");
+            uint64_t d1 = D9DebugTargetDraws(dev);
+            D9SetDrawMerging(dev, 1);
+            std::vector<uint32_t> together = Frame(level, path[k], name);
+            uint64_t d2 = D9DebugTargetDraws(dev);
+            apartDraws += d1 - d0;
+            togetherDraws += d2 - d1;
+            int differ = 0;
+            for (size_t i = 0; i < apart.size(); i++)
+            {
+                differ += apart[i] != together[i];
+                lit += apart[i] != 0;
+            }
+            EXPECT_EQ(0, differ) << "frame " << k;
+        }
+        // The paths also look into the void: over the frames, the level is in view.
+        EXPECT_GT(lit, kPW * kPH);
+        EXPECT_LT(togetherDraws, apartDraws);
+        QBSPDestroy(&level);
+    }
+}
