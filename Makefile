@@ -2,13 +2,16 @@
 JOBS ?= $(shell nproc)
 RUN_DIR := run
 
-.PHONY: run test bench build build-test deps deps-test clean
+.PHONY: run test bench build build-test deps deps-test deps-bench clean
 
 deps:
 	@bash tools/install-deps.sh
 
 deps-test:
 	@bash tools/install-deps.sh test
+
+deps-bench:
+	@bash tools/install-deps.sh bench
 
 build: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKK_TESTS=OFF
@@ -26,7 +29,7 @@ build-test: deps-test
 test: build-test
 	cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-bench: deps-test
+bench: deps-bench
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKK_TESTS=OFF -DKK_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	bash bench/run.sh build/bench

@@ -84,6 +84,8 @@ void BM_Load(benchmark::State& state, const char* map, int images)
     // first-use costs are paid outside the timing.
     QBSP* warm = QBSPLoad(path.c_str(), images ? textures.c_str() : nullptr, nullptr, nullptr);
     if (images != 2) QBSPDestroy(&warm);
+    // The processor time of every thread of ours: the image decoding runs on several.
+    std::clock_t cpu0 = std::clock();
     for (auto _ : state)
     {
         QBSP* level = QBSPLoad(path.c_str(), images ? textures.c_str() : nullptr, nullptr, nullptr);
@@ -95,6 +97,8 @@ void BM_Load(benchmark::State& state, const char* map, int images)
         QBSPUseVertexColors(level, false);
         QBSPDestroy(&level);
     }
+    state.counters["cpu_ms/load"] =
+        (double)(std::clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC / (double)state.iterations();
     if (images == 2) QBSPDestroy(&warm);
 }
 

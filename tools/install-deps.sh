@@ -3,6 +3,7 @@
 # Idempotent: asks apt only for packages that are not installed yet.
 #   install-deps.sh          build and run
 #   install-deps.sh test     also the test runners and the third-party test corpus
+#   install-deps.sh bench    the same, and the peers the benchmarks are set beside
 set -eu
 
 packages="cmake ninja-build g++ make pkg-config
@@ -14,6 +15,9 @@ packages="cmake ninja-build g++ make pkg-config
 if [ "${1:-}" = "test" ] || [ "${1:-}" = "bench" ]; then
   packages="$packages xvfb xauth x11-utils xfonts-base fonts-dejavu-extra python3 clang-format
     openarena-081-maps openarena-081-textures assimp-testmodels"
+fi
+if [ "${1:-}" = "bench" ]; then
+  packages="$packages libirrlicht-dev"
 fi
 
 missing=""
@@ -30,6 +34,7 @@ echo "Installing:$missing"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
+# Another installation may hold the package lock for a while: wait for it.
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 # shellcheck disable=SC2086
-$sudo apt-get install -y -qq --no-install-recommends $missing
+$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
