@@ -35,7 +35,9 @@ static std::string _Unpacked(const char* name, const std::vector<std::string>& a
     {
         struct stat st;
         if (stat((kBase + a).c_str(), &st) != 0) return "";
-        stamp += "-" + std::to_string((long long)st.st_size);
+        // Appended in two steps: "-" + a number trips a false overlap warning in GCC 12.
+        stamp += '-';
+        stamp += std::to_string((long long)st.st_size);
     }
     std::string dir = "/tmp/kk-openarena-" + std::to_string(getuid()) + "/" + name + stamp;
     if (fs::exists(dir + "/.done")) return dir;
