@@ -208,6 +208,7 @@ private:
     bool m_frontPending = false; // the back buffer still holds the last presented frame
     bool m_frontKept = true;     // the front copy holds the last presented frame
     bool m_flipY = false;        // targets can be stored top row first, as the window is
+    bool m_stencil = false;      // the device's depth buffer has stencil bits
     uint64_t m_nextBeat = 0;
 
     // What GL holds now.
@@ -287,6 +288,13 @@ static int _D9HoldModule(dl_phdr_info* info, size_t, void*)
     return 0;
 }
 
+// GL's depth buffer always has stencil bits; the device's only with these formats.
+static bool _D9HasStencil(const D9PresentParams& p)
+{
+    uint32_t f = p.AutoDepthStencilFormat;
+    return p.EnableAutoDepthStencil && (f == D9FMT_D24S8 || f == D9FMT_D15S1);
+}
+
 D9Result _D9GLBackend::Init(D9Device* device, const D9PresentParams& params)
 {
     m_dev = device;
@@ -347,6 +355,7 @@ D9Result _D9GLBackend::Init(D9Device* device, const D9PresentParams& params)
     if (!MakeTargets(params.BackBufferWidth, params.BackBufferHeight))
         return D9ERR_OUTOFVIDEOMEMORY;
     m_format = params.BackBufferFormat;
+    m_stencil = _D9HasStencil(params);
     SetWindowMode(params.Windowed != 0);
     glGenTextures(1, &m_white);
     glBindTexture(GL_TEXTURE_2D, m_white);
@@ -466,6 +475,7 @@ D9Result _D9GLBackend::Reset(const D9PresentParams& params)
         !MakeTargets(params.BackBufferWidth, params.BackBufferHeight))
         return D9ERR_OUTOFVIDEOMEMORY;
     m_format = params.BackBufferFormat;
+    m_stencil = _D9HasStencil(params);
     SetWindowMode(params.Windowed != 0);
     ResetCache();
     return D9_OK;
@@ -530,6 +540,13 @@ void _D9GLBackend::Clear(const D9WinRect* rects, uint32_t count, uint32_t flags,
         mask |= GL_DEPTH_BUFFER_BIT;
         glDepthMask(GL_TRUE);
         glClearDepth(z);
+    }
+    // Stencil bits the device does not have are cleared with the depth: the whole depth
+    // word is then filled at once, where keeping the stencil would read it back first.
+    if ((flags & D9CLEAR_ZBUFFER) && !m_stencil)
+    {
+        flags |= D9CLEAR_STENCIL;
+        stencil = 0;
     }
     if (flags & D9CLEAR_STENCIL)
     {

@@ -313,6 +313,30 @@ TEST_F(GLDeviceTest, DrawsJoinedLeaveThePictureAndTheStateOfSeparateOnes)
     vb->Release();
 }
 
+TEST_F(GLDeviceTest, ADepthClearKeepsTheStencilOfAFormatThatHasOne)
+{
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+    Clear(0xFF000000u);
+    dev->Clear(0, nullptr, D9CLEAR_STENCIL, 0, 1.0f, 0);
+    // Stencil 1 under a square, written without touching the colour.
+    dev->SetRenderState(D9RS_STENCILENABLE, 1);
+    dev->SetRenderState(D9RS_STENCILFUNC, D9CMP_ALWAYS);
+    dev->SetRenderState(D9RS_STENCILREF, 1);
+    dev->SetRenderState(D9RS_STENCILPASS, D9STENCILOP_REPLACE);
+    dev->SetRenderState(D9RS_COLORWRITEENABLE, 0);
+    Rect(10, 10, 30, 30, 0xFFFFFFFFu);
+    dev->SetRenderState(D9RS_COLORWRITEENABLE, 0xF);
+    dev->Clear(0, nullptr, D9CLEAR_ZBUFFER, 0, 1.0f, 0);
+    // Green only where the stencil is still 1.
+    dev->SetRenderState(D9RS_STENCILFUNC, D9CMP_EQUAL);
+    dev->SetRenderState(D9RS_STENCILPASS, D9STENCILOP_KEEP);
+    Rect(0, 0, kSize, kSize, 0xFF00FF00u);
+    dev->SetRenderState(D9RS_STENCILENABLE, 0);
+    std::vector<uint32_t> px = Read("stencil_kept");
+    EXPECT_EQ(At(px, 20, 20), 0x00FF00u);
+    EXPECT_EQ(At(px, 40, 40), 0x000000u);
+}
+
 TEST_F(GLDeviceTest, PreTransformedPixelsLandOnWholePixels)
 {
     Clear(0xFF000000u);
