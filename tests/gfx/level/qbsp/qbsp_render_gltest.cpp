@@ -13,18 +13,21 @@ namespace
 
 const int kW = 320, kH = 240;
 
-class QBSPGLTest : public ::testing::Test
+// A level drawn on GL in a pop-up window of the given size, read back.
+class LevelGLTest : public ::testing::Test
 {
 protected:
+    LevelGLTest(int width, int height) : m_width(width), m_height(height) {}
+
     void SetUp() override
     {
         TestGraphicsOptions o; // lighting on, as the shell leaves it
         o.gl = o.popup = true;
-        o.width = kW, o.height = kH;
+        o.width = m_width, o.height = m_height;
         graphics = std::make_unique<TestGraphics>(o);
         ASSERT_TRUE(graphics->Ready());
         dev = GFXDevice();
-        readback.Attach(dev, kW, kH);
+        readback.Attach(dev, m_width, m_height);
     }
 
     void TearDown() override
@@ -33,6 +36,20 @@ protected:
         readback.Detach();
         graphics.reset();
     }
+
+    std::unique_ptr<TestGraphics> graphics;
+    D9Device* dev = nullptr;
+    Camera* camera = nullptr;
+    GLReadback readback;
+
+private:
+    int m_width, m_height;
+};
+
+class QBSPGLTest : public LevelGLTest
+{
+protected:
+    QBSPGLTest() : LevelGLTest(kW, kH) {}
 
     void Look(vec3 eye, vec3 at)
     {
@@ -66,11 +83,6 @@ protected:
     static int G(uint32_t c) { return (c >> 8) & 0xFF; }
     static int B(uint32_t c) { return c & 0xFF; }
     static int Sum(uint32_t c) { return R(c) + G(c) + B(c); }
-
-    std::unique_ptr<TestGraphics> graphics;
-    D9Device* dev = nullptr;
-    Camera* camera = nullptr;
-    GLReadback readback;
 };
 
 // The brush-model room with an image for every texture, tinted per surface.
@@ -179,28 +191,11 @@ namespace
 {
 
 // The levels benchmark's view: 800 x 600 and its camera paths over three OpenArena maps.
-class QBSPPathGLTest : public ::testing::Test
+class QBSPPathGLTest : public LevelGLTest
 {
 protected:
     static const int kPW = 800, kPH = 600;
-
-    void SetUp() override
-    {
-        TestGraphicsOptions o; // lighting on, as the shell leaves it
-        o.gl = o.popup = true;
-        o.width = kPW, o.height = kPH;
-        graphics = std::make_unique<TestGraphics>(o);
-        ASSERT_TRUE(graphics->Ready());
-        dev = GFXDevice();
-        readback.Attach(dev, kPW, kPH);
-    }
-
-    void TearDown() override
-    {
-        CameraDestroy(&camera);
-        readback.Detach();
-        graphics.reset();
-    }
+    QBSPPathGLTest() : LevelGLTest(kPW, kPH) {}
 
     // One frame of the path as the benchmark draws it, read back.
     std::vector<uint32_t> Frame(QBSP* level, const CameraPathFrame& f, const std::string& name)
@@ -216,11 +211,6 @@ protected:
         GFXEndScene();
         return readback.Read(name.c_str());
     }
-
-    std::unique_ptr<TestGraphics> graphics;
-    D9Device* dev = nullptr;
-    Camera* camera = nullptr;
-    GLReadback readback;
 };
 
 } // namespace
