@@ -181,7 +181,8 @@ struct LightningSettings
     float boxMax[3] = {0, 0, 0};
 };
 
-// The position and box the common keys give a block (brush model, else origin).
+// The position and box the common keys give a block (brush model, else origin): an object's
+// place before its class is there to be constructed and take the common keys itself.
 void WorldEntityReadPlacement(QBSP* level, const EntityDef* def, MapObjectPlacement* out);
 
 // Each reader fills its record from the block; the World is where targets, paths, the map's
