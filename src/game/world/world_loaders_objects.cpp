@@ -30,7 +30,11 @@ static void _ReadSwitch(World* world, const EntityDef* def, const vec3& rest, S*
 template <typename S> static bool _ReadMover(World* world, const EntityDef* def, S* out)
 {
     out->path = _EntityKeyWaypointPath(world, def, "waypointID");
-    if (!IDPoolGet<WaypointPath>(out->path)) return false;
+    if (!IDPoolGet<WaypointPath>(out->path))
+    {
+        out->path = NULL_OBJECTID;
+        return false;
+    }
     out->backward = _EntityKeyFlag(def, "bBackward");
     const char* mode = EntityKeyGet(def, "mode");
     if (mode) out->pathMode = WaypointModeByName(mode);
