@@ -107,7 +107,11 @@ void _EntityKeyColor(const EntityDef* def, const char* key, char sep, int count,
     for (int i = 0; i < count; ++i)
     {
         // A comma follows its number at once, as in formatted reading.
-        if (i > 0 && sep != ' ' && *v++ != sep) return;
+        if (i > 0 && sep != ' ')
+        {
+            if (*v != sep) return;
+            ++v;
+        }
         long long c;
         if (!_ReadLong(&v, &c)) return;
         // Bytes clamp: 300 is full red, not the 44 it would wrap to.
