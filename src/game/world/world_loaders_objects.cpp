@@ -6,6 +6,9 @@
 // loaded.
 #include <strings.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "game/entity/entity.h"
 #include "game/world/mapentity.h"
 #include "game/world/mapobjectdef.h"
@@ -99,7 +102,8 @@ void WorldEntityReadGeyser(World*, const EntityDef* def, GeyserSettings* out)
     _EntityKeyDouble(def, "onDelay", &out->onDelay);
     _EntityKeyDouble(def, "offDelay", &out->offDelay);
     double up;
-    if (_EntityKeyDouble(def, "upSpd", &up)) out->upSpeed = (float)up;
+    // Read as a double, kept as a float: a speed beyond a float's range is none.
+    if (_EntityKeyDouble(def, "upSpd", &up) && fabs(up) <= FLT_MAX) out->upSpeed = (float)up;
     _EntityKeyPath(def, "TextureFX", &out->texture);
     _EntityKeyColor(def, "clrFX", ',', 3, out->color);
 }

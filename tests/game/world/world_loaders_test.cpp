@@ -100,7 +100,7 @@ std::string EveryObject()
     b += Block("Geyser", MapKey("onDelay", "2000") + MapKey("offDelay", "1000") +
                              MapKey("upSpd", "300") + MapKey("TextureFX", "Textures\\steam.tga") +
                              MapKey("clrFX", "1,2,3"));
-    b += Block("Geyser", MapKey("onDelay", "2000"));
+    b += Block("Geyser", MapKey("onDelay", "2000") + MapKey("upSpd", "1e300"));
 
     b += Block("Teleport", MapKey("target", "dest") + MapKey("TextureFX", "Textures\\ring.tga") +
                                MapKey("clrFX", "10,20,30"));
@@ -481,7 +481,7 @@ TEST_F(LoadersTest, TurretsGeysersAndTeleports)
     WorldEntityReadGeyser(world, Def("Geyser", 1), &g);
     EXPECT_EQ(2000, g.onDelay);
     EXPECT_EQ(0, g.offDelay);
-    EXPECT_EQ(0, g.upSpeed);
+    EXPECT_EQ(0, g.upSpeed) << "1e300 is beyond a float";
     EXPECT_EQ("", g.texture);
     ExpectColor({255, 255, 255}, g.color);
     EXPECT_LT(GeyserSettings().onDelay, 0) << "without onDelay it is on for good";
