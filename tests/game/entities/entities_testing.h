@@ -10,6 +10,7 @@
 #include "gfx/scene/model.h"
 #include "platform/app/app.h"
 #include "platform/core/datafiles.h"
+#include "platform/core/ini.h"
 #include "platform/input/input.h"
 #include "support/engine.h"
 #include "sys/input/sysinput.h"
@@ -106,6 +107,9 @@ protected:
         INPXKeyboardUpdate();
         INPXKeyboardClear();
         InputBindingsReset();
+        IniFile config;
+        IniSetString(&config, "input", "tapDelay", "250");
+        InputInit(&config);
         inputUp = true;
     }
     // The frame's key changes, then the keyboard and the actions read.
@@ -122,6 +126,13 @@ protected:
         clock.AdvanceMs(ms);
         FrameDelta = ms;
         world->Update();
+    }
+
+    // The keys of a frame, then the frame.
+    void Step(std::initializer_list<std::pair<int, bool>> events = {}, double ms = 10)
+    {
+        Keys(events);
+        Frame(ms);
     }
 
     bool inputUp = false;
