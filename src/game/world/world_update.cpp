@@ -25,10 +25,10 @@ int World::Update()
     else if (IsPlayListEmpty())
     {
         // Game over; the reached goal that holds it back joins with the head-up display.
-        if (!MenuIsAvailable("menu_gameover"))
+        if (!GameMenuIsAvailable("menu_gameover"))
         {
-            MenuActivate("menu_gameover");
-            MenuShowTop(true);
+            GameMenuActivate("menu_gameover");
+            GameMenuShowTop(true);
         }
     }
     // The player's control of the current creature, its air control and the listener at it
