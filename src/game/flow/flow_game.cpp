@@ -35,7 +35,7 @@ void _WorldDestroy()
     delete CurrentWorld;
     CurrentWorld = nullptr;
     // The stage list is freed here once there is one.
-    MenuDestroyAll();
+    GameMenuDestroyAll();
 }
 
 int _GameEnter()
@@ -46,12 +46,12 @@ int _GameEnter()
         CurrentWorld->MapLoad(MapArgPath.c_str());
         // The stage list is read here, without a profile, once there is one.
         StartupFlags &= ~FLAG_MAP;
-        MenuActivate("menu_pause_ingame");
+        GameMenuActivate("menu_pause_ingame");
         return 1;
     }
     CurrentWorld->MapLoad(CloudLevelPath.c_str());
-    MenuActivate("menu_main");
-    MenuShowTop(true);
+    GameMenuActivate("menu_main");
+    GameMenuShowTop(true);
     CurrentWorld->flags |= WF_NOINPUT;
     return 1;
 }
@@ -61,21 +61,21 @@ int _GameUpdate()
     World* w = CurrentWorld;
     if (!w)
     {
-        MenuUpdateAll();
+        GameMenuUpdateAll();
         return 1;
     }
     if (!(w->flags & (WF_PAUSED | WF_NOINPUT)))
     {
         if (InputIsReleased(INPUT_START))
-            MenuShowTop(true);
+            GameMenuShowTop(true);
         else if (INPXKeyReleased(KEY_ESCAPE))
         {
-            MenuShowTop(false);
-            MenuActivate("menu_exit");
-            MenuShowTop(true);
+            GameMenuShowTop(false);
+            GameMenuActivate("menu_exit");
+            GameMenuShowTop(true);
         }
     }
-    MenuUpdateAll();
+    GameMenuUpdateAll();
     w->Update();
     if (w->flags & WF_RESTART)
     {
@@ -93,7 +93,7 @@ int _GameUpdate()
 int _Draw()
 {
     if (CurrentWorld) CurrentWorld->Display();
-    MenuDrawAll();
+    GameMenuDrawAll();
     return 1;
 }
 
@@ -115,7 +115,7 @@ int _CreditsUpdate()
         return 1;
     }
     if (!CurrentWorld) return 1;
-    MenuUpdateAll();
+    GameMenuUpdateAll();
     if (s_credits && ScriptStep(&s_creditsOwner, s_credits) == SCRIPT_END) ScriptReset(s_credits);
     CurrentWorld->Update();
     return 1;

@@ -138,10 +138,10 @@ int World::Update()
     else if (IsPlayListEmpty())
     {
         // Game over; the reached goal that holds it back joins with the head-up display.
-        if (!MenuIsAvailable("menu_gameover"))
+        if (!GameMenuIsAvailable("menu_gameover"))
         {
-            MenuActivate("menu_gameover");
-            MenuShowTop(true);
+            GameMenuActivate("menu_gameover");
+            GameMenuShowTop(true);
         }
     }
     else

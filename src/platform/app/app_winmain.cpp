@@ -1,3 +1,4 @@
+#include "frontend/menus/menu.h"
 #include "game/flow/flow.h"
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
@@ -326,6 +327,7 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
     LoadingScreenText("Initializing Data File Stuff...");
     AppTrace("startup: data files");
     DataFileRegisterAll("Main\\Data", "*.ini");
+    MenuInit(); // the game reaches the menus through the calls this hands it
     FrameTimerUpdate();
     SysWindowShow(MainWindow, showCmd);
     // The game when skipintro or map was given, else the logo intro.
