@@ -2,6 +2,7 @@
 // the effects and the listener in a fixed order; and its drawing.
 #include "game/entity/entity.h"
 #include "game/flow/menucalls.h"
+#include "game/stage/stage.h"
 #include "game/world/overlay.h"
 #include "game/world/world.h"
 #include "game/world/world_local.h"
@@ -24,8 +25,8 @@ int World::Update()
         view.SetListener();
     else if (IsPlayListEmpty())
     {
-        // Game over; the reached goal that holds it back joins with the head-up display.
-        if (!MenuIsAvailable("menu_gameover"))
+        // Game over, unless the last creature reached the level's goal.
+        if (!MenuIsAvailable("menu_gameover") && !hud.IsGoalReached())
         {
             MenuActivate("menu_gameover");
             MenuShowTop(true);
@@ -34,9 +35,17 @@ int World::Update()
     // The player's control of the current creature, its air control and the listener at it
     // come with the creatures.
     EntityUpdateAll();
+    hud.SetGoalBonus(EntityGoalCount());
     EntityPhysicsStep(level);
     if (!runningScene) view.ClipToMap(level);
-    // The victory check joins with the head-up display and the stages.
+    if (!MenuIsAvailable("menu_victory") && hud.IsGoalReached())
+    {
+        EntityVictoryAnimAll();
+        MenuActivate("menu_victory");
+        MenuShowTop(true);
+        StageSaveRecord(profile, stage, levelIndex);
+        StageCompleteLevel(profile, stage, levelIndex);
+    }
     _WorldUpdateCorpses(this);
     // Images, then dialogs; one may delete itself (or another) while it updates, so each
     // handle is resolved at its turn over a copy of the list.
@@ -56,6 +65,7 @@ int World::Update()
                       delete s;
                       return true;
                   });
+    hud.Update();
     InstanceAnimateAll();
     FXUpdateAll();
     if (!(StartupFlags & FLAG_NOAUDIO)) SysAudioApply3D();
@@ -72,7 +82,7 @@ int World::Display()
     EntityDrawShadows();
     FXRenderAll();
     GFXBeginSprite();
-    // The head-up display draws here, before the images and the dialogs.
+    hud.Display(playList, WORLD_PLAYLIST_SIZE, currentSlot);
     for (const std::vector<ObjectID>* list : {&images, &dialogs})
         for (const ObjectID& id : *list)
             if (Overlay* o = IDPoolGet<Overlay>(id)) o->Draw();
