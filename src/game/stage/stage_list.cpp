@@ -160,7 +160,7 @@ void StageListLoad(const char* path, IniFile* profile)
     if (n == 0 && !file->sections.empty())
         ErrorLogAdd("StageListLoad", ("No [stage_0] in " + file->path).c_str());
     for (const IniSection& s : file->sections)
-        if (_StageNumberedAfter(s.name, "stage_", n))
+        if (n > 0 && _StageNumberedAfter(s.name, "stage_", n))
         {
             ErrorLogAdd("StageListLoad",
                         ("Stages after a gap are not read: [" + s.name + "]").c_str());
