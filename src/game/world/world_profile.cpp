@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/flow/flow.h"
 #include "game/stage/stage.h"
@@ -48,8 +49,10 @@ static bool _ProfileLevelKey(const std::string& key, bool* record)
 
 // Whether the file read as it was written: every line of it became a section or a key (none
 // lost to a break, an empty line or a last line without its line feed), and every value the
-// game reads back is one it could have written.
-static bool _ProfileIsDamaged(const IniFile* ini, const std::string& bytes)
+// game reads back is one it could have written. Values out of range are mended to what the
+// game reads them as, so that the next save writes a clean file: a status other than 0, 1 or
+// -1 becomes 0 (open); a record or a counter that does not read goes (none, and -1).
+static bool _ProfileMend(IniFile* ini, const std::string& bytes)
 {
     size_t lines = 0;
     for (size_t at = 0; at < bytes.size();)
@@ -63,23 +66,30 @@ static bool _ProfileIsDamaged(const IniFile* ini, const std::string& bytes)
     }
     size_t read = ini->sections.size();
     for (const IniSection& s : ini->sections) read += s.entries.size();
-    if (read != lines) return true;
-    for (const IniSection& s : ini->sections)
+    bool damaged = read != lines;
+    for (IniSection& s : ini->sections)
     {
-        if (s.name == "Resource")
-            for (const IniEntry& e : s.entries)
-                if ((e.key == "love" || e.key == "care") && !_ProfileReadInt(e.value, -1, 65535))
-                    return true;
-        if (s.name.compare(0, 6, "stage_") != 0) continue;
-        for (const IniEntry& e : s.entries)
-        {
-            bool record = false;
-            if (!_ProfileLevelKey(e.key, &record)) continue;
-            if (!record && !_ProfileReadInt(e.value, -1, 1)) return true;
-            if (record && !StageParseRecord(e.value.c_str(), nullptr)) return true;
-        }
+        bool resource = s.name == "Resource", stage = s.name.compare(0, 6, "stage_") == 0;
+        if (!resource && !stage) continue;
+        std::erase_if(s.entries,
+                      [&](IniEntry& e)
+                      {
+                          bool record = false;
+                          if (resource && (e.key == "love" || e.key == "care") &&
+                              !_ProfileReadInt(e.value, -1, 65535))
+                              return damaged = true;
+                          if (!stage || !_ProfileLevelKey(e.key, &record)) return false;
+                          if (record && !StageParseRecord(e.value.c_str(), nullptr))
+                              return damaged = true;
+                          if (!record && !_ProfileReadInt(e.value, -1, 1))
+                          {
+                              damaged = true;
+                              e.value = "0";
+                          }
+                          return false;
+                      });
     }
-    return false;
+    return damaged;
 }
 
 static bool _ProfileHasStage(const IniFile* ini)
@@ -110,7 +120,7 @@ int World::ProfileLoad(const char* name)
     profile = loaded;
     profileDamaged.clear();
     std::string bytes;
-    if (FileReadAll(path.c_str(), bytes) && _ProfileIsDamaged(profile, bytes))
+    if (FileReadAll(path.c_str(), bytes) && _ProfileMend(profile, bytes))
     {
         ErrorLogAdd("World: ProfileLoad", ("Damaged profile read with defaults: " + path).c_str());
         profileDamaged = bytes;
