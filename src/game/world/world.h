@@ -129,6 +129,7 @@ public:
     // The World takes a screen image or a dialog into its keeping (null is ignored).
     void AddImage(Overlay* image);
     void AddDialog(Overlay* dialog);
+    void ResetDialogFonts(); // the dialogs' fonts follow the screen width (display-mode change)
 
     // Loads a map of the data folder; a map that does not load leaves the current level as it
     // was. False on failure.

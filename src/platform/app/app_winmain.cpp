@@ -1,4 +1,5 @@
 #include "frontend/menus/menu.h"
+#include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
@@ -324,7 +325,7 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
     }
     AppTrace("startup: script engine");
     LoadingScreenText("Initializing Script Functions...");
-    // The game's script functions are registered here.
+    GameScriptFunctionsInit();
     LoadingScreenText("Initializing Data File Stuff...");
     AppTrace("startup: data files");
     DataFileRegisterAll("Main\\Data", "*.ini");
