@@ -55,6 +55,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write %s\n", path.c_str());
         return 1;
     }
+    if (!WritePortraits(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the portraits\n");
+        return 1;
+    }
     if (!WriteIntroArt(main.string()))
     {
         fprintf(stderr, "kk_demodata: cannot write the intro pictures\n");
