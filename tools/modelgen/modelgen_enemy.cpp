@@ -44,7 +44,7 @@ MgRig Shroom(MgModel& m, const char* kind, uint32_t cap, float halfHeight, bool 
     MgRig r = MgBuildBlob(m, look);
     r.cap = MgAddJoint(m, "cap", "body", 0, 5.0f * r.scale, 0);
     AddCap(m, r, cap, capWidth, 3.4f);
-    m.radius = 8.0f * (halfHeight / 12.0f);
+    m.radius = std::round(8.0f * (halfHeight / 12.0f));
     return r;
 }
 

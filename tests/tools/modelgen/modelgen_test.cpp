@@ -308,12 +308,35 @@ TEST_F(GeneratedModels, KivKivDefinitionFilesNameTheModelsTheirStatesAndTheirBox
     }
 }
 
-TEST_F(GeneratedModels, EnemiesStandInTheirBoxes)
+TEST_F(GeneratedModels, EnemiesStandInTheBoxesOfTheirDefinitionFiles)
 {
+    const char* source = getenv("KK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    int enemies = 0;
     for (const MgModel& g : *models)
     {
         if (g.kind.empty() || g.path.find("Enemy") == std::string::npos) continue;
         SCOPED_TRACE(g.kind);
+        enemies++;
+        std::string path = std::string(source) + "/data/Main/Data/" + g.kind + ".ini";
+        std::string text = ReadFile(path);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.find("\n\n"), std::string::npos);
+        EXPECT_EQ(text.back(), '\n');
+        IniFile* ini = IniOpen(path.c_str());
+        ASSERT_NE(ini, nullptr);
+        EXPECT_EQ(Ini(ini, "main", "model"), Backslashed(g.path + ".ms3d"));
+        EXPECT_EQ(Ini(ini, "main", "anifile"), Backslashed(g.path + ".anm"));
+        EXPECT_GT(IniGetInt(ini, "main", "maxhp"), 0);
+        const char* mins[3] = {"minx", "miny", "minz"};
+        const char* maxs[3] = {"maxx", "maxy", "maxz"};
+        for (int a = 0; a < 3; a++)
+        {
+            EXPECT_EQ(IniGetFloat(ini, "bound", mins[a]), g.boxMin[a]) << mins[a];
+            EXPECT_EQ(IniGetFloat(ini, "bound", maxs[a]), g.boxMax[a]) << maxs[a];
+        }
+        EXPECT_EQ(IniGetFloat(ini, "bound", "radius"), g.radius);
+        IniClose(&ini);
         Model* m = ModelLoad(0, GamePath(g, ".ms3d").c_str());
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(g.boxMin[1], -g.boxMax[1]);
@@ -331,6 +354,7 @@ TEST_F(GeneratedModels, EnemiesStandInTheirBoxes)
         EXPECT_NEAR(low, g.boxMin[1], 0.05f);
         ModelRelease(&m);
     }
+    EXPECT_EQ(enemies, 9);
 }
 
 TEST_F(GeneratedModels, AnotherReaderFindsTheSameTrianglesVerticesAndJoints)
