@@ -60,6 +60,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write the portraits\n");
         return 1;
     }
+    if (!WriteFxTextures(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the ability pictures\n");
+        return 1;
+    }
     if (!WriteIntroArt(main.string()))
     {
         fprintf(stderr, "kk_demodata: cannot write the intro pictures\n");

@@ -19,3 +19,5 @@ bool WriteJpeg(const std::string& path, const DemoImage& image); // through the 
 bool WriteIntroArt(const std::string& main);
 // The KivKivs' HUD portraits under "Textures\Portraits", one per kind, named after it.
 bool WritePortraits(const std::string& main);
+// The abilities' particles and the frozen foes' ice under "Textures\FX".
+bool WriteFxTextures(const std::string& main);

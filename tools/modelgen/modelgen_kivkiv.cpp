@@ -353,7 +353,7 @@ void AddKindStates(MgModel& m, int kind, const MgRig& r)
                 [r, s](float p, MgPose& q)
                 {
                     // Carried at the carrier's "body" joint: held up in front of its belly.
-                    q.Move(r.base, 0, 2.0f * s + 0.3f * s * MgWave(p), -12.0f * s);
+                    q.Move(r.base, 0, 2.0f * s + 0.3f * s * MgWave(p), -20.0f * s);
                     q.Rot(r.armL, 1.2f, 0, 0.6f + 0.1f * MgWave(p));
                     q.Rot(r.armR, 1.2f, 0, -0.6f - 0.1f * MgWave(p));
                     q.Rot(r.footL, 0.4f * MgWave(p), 0, 0);

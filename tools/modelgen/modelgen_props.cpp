@@ -1,4 +1,5 @@
-// The HUD's selection marker and the title screen's button and cursor.
+// The HUD's selection marker, the title screen's button and cursor, and the things the
+// KivKivs' abilities make: the fireball and the chunks of a broken block of ice.
 #include "modelgen_local.h"
 
 namespace
@@ -78,11 +79,52 @@ MgModel MenuCursor()
                });
     return m;
 }
+// KivVatar's fireball: a glowing ball in a ring of flames, spinning.
+MgModel Fireball()
+{
+    MgModel m;
+    m.path = "Models/Misc/fireball";
+    int j = MgAddJoint(m, "ball", nullptr, 0, 0, 0);
+    int core = MgMaterial(m, "core", 0xFFD040, 0.9f);
+    int flame = MgMaterial(m, "flame", 0xFF6A10, 0.8f);
+    float c[3] = {0, 0, 0}, r[3] = {2.4f, 2.4f, 2.4f};
+    MgEllipsoid(m, core, j, c, r, 10, 14);
+    for (int k = 0; k < 6; k++)
+    {
+        float a = 2 * MG_PI * k / 6;
+        float from[3] = {1.6f * std::cos(a), 0, 1.6f * std::sin(a)};
+        float to[3] = {3.6f * std::cos(a), 0.8f * (k % 2 ? 1 : -1), 3.6f * std::sin(a)};
+        MgCylinder(m, flame, j, from, to, 0.9f, 6);
+    }
+    m.namedJoints = {"ball"};
+    MgAddState(m, "spin", 12, 40, false,
+               [j](float p, MgPose& q) { q.Rot(j, 0.3f * MgWave(p), 2 * MG_PI * p, 0); });
+    return m;
+}
+
+// What a frozen block breaks into: a few chunks of ice.
+MgModel IceChunks()
+{
+    MgModel m;
+    m.path = "Models/Misc/icechunk";
+    int j = MgAddJoint(m, "chunks", nullptr, 0, 0, 0);
+    int ice = MgMaterial(m, "ice", 0xBFEFFF, 0.5f);
+    const float chunks[4][6] = {{-2.0f, -1.5f, -1.8f, 0.4f, 1.2f, 0.6f},
+                                {0.2f, -1.0f, -0.6f, 2.2f, 0.8f, 1.8f},
+                                {-1.2f, 0.4f, 0.3f, 0.6f, 2.2f, 1.9f},
+                                {0.8f, 1.0f, -2.0f, 2.0f, 2.0f, -0.6f}};
+    for (const auto& b : chunks) MgBox(m, ice, j, b, b + 3);
+    m.namedJoints = {"chunks"};
+    MgAddState(m, "tumble", 16, 50, false,
+               [j](float p, MgPose& q) { q.Rot(j, 2 * MG_PI * p, MG_PI * p, 0); });
+    return m;
+}
 } // namespace
 
 std::vector<MgModel> MgBuildProps()
 {
-    std::vector<MgModel> out = {SelectMarker(), MenuButton(), MenuCursor()};
+    std::vector<MgModel> out = {SelectMarker(), MenuButton(), MenuCursor(), Fireball(),
+                                IceChunks()};
     for (MgModel& m : out) MgBakeKeys(m);
     return out;
 }

@@ -160,13 +160,15 @@ TEST_F(CreatureLineup, TheTwelveKivKivsFaceTheCameraInTheirColours)
     }
 }
 
-TEST_F(CreatureLineup, TheEnemiesAndTheHudMarker)
+TEST_F(CreatureLineup, TheEnemiesTheHudMarkerTheFireballAndTheIce)
 {
     std::vector<const MgModel*> small, big;
-    const MgModel* marker = nullptr;
+    const MgModel *marker = nullptr, *fireball = nullptr, *ice = nullptr;
     for (const MgModel& m : models)
     {
         if (m.path == "Models/Misc/select") marker = &m;
+        if (m.path == "Models/Misc/fireball") fireball = &m;
+        if (m.path == "Models/Misc/icechunk") ice = &m;
         if (m.path.find("Enemy/") == std::string::npos) continue;
         (m.boxMax[1] > 16 ? big : small).push_back(&m);
     }
@@ -179,9 +181,10 @@ TEST_F(CreatureLineup, TheEnemiesAndTheHudMarker)
         const float p[3] = {-70.0f + 70.0f * i, -big[i]->boxMin[1], 90};
         InstanceSetPosition(b[i], p, false);
     }
-    std::vector<ModelInstance*> m = Lineup({marker}, 0);
-    const float above[3] = {0, 30, 0};
-    InstanceSetPosition(m[0], above, false);
+    ASSERT_TRUE(fireball && ice);
+    std::vector<ModelInstance*> m = Lineup({marker, fireball, ice}, 20);
+    const float above[3][3] = {{0, 30, 0}, {30, 34, 0}, {-30, 34, 0}};
+    for (size_t i = 0; i < m.size(); i++) InstanceSetPosition(m[i], above[i], false);
     Look({0, 60, -170}, {0, 30, 40});
     Draw("enemies_idle");
     for (size_t i = 0; i < small.size(); i++)

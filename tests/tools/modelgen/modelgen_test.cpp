@@ -154,13 +154,17 @@ TEST_F(GeneratedModels, EveryKindIsMadeWithItsStatesAndJoints)
     }
 }
 
-TEST_F(GeneratedModels, TheHudMarkerAndTheMenuPiecesLoadWithTheirStates)
+TEST_F(GeneratedModels, TheHudMarkerTheMenuPiecesAndTheAbilitiesPropsLoadWithTheirStates)
 {
     const struct
     {
         const char* path;
         uint32_t states;
-    } props[] = {{"Models/Misc/select", 1}, {"Models/Menu/button", 2}, {"Models/Menu/cursor", 2}};
+    } props[] = {{"Models/Misc/select", 1},
+                 {"Models/Menu/button", 2},
+                 {"Models/Menu/cursor", 2},
+                 {"Models/Misc/fireball", 1},
+                 {"Models/Misc/icechunk", 1}};
     for (const auto& p : props)
     {
         SCOPED_TRACE(p.path);

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -79,4 +80,29 @@ TEST_F(WalkLevelShown, TheLevelLoadsAndIsDrawn)
     shell.Frames(60 * 3);
     std::vector<uint32_t> frame = readback.Read("walk_level", true);
     EXPECT_GT(Colours(frame, 640, 480), 8) << "walls, floors and light";
+}
+
+TEST_F(WalkLevelShown, EveryFileTheDefinitionFilesNameIsInTheRunFolder)
+{
+    // Written as the game reads them: "Main\" + the value, the case as it stands.
+    int files = 0, named = 0;
+    for (const auto& e : std::filesystem::directory_iterator(shell.Dir() / "Main/Data"))
+    {
+        if (e.path().extension() != ".ini") continue;
+        files++;
+        std::ifstream in(e.path());
+        std::string line;
+        while (std::getline(in, line))
+        {
+            size_t eq = line.find('=');
+            if (eq == std::string::npos || line.find('\\') == std::string::npos) continue;
+            std::string value = line.substr(eq + 1);
+            for (char& c : value)
+                if (c == '\\') c = '/';
+            named++;
+            EXPECT_TRUE(FileExists(shell.Dir() / ("Main/" + value))) << e.path() << ": " << line;
+        }
+    }
+    EXPECT_EQ(files, 21);
+    EXPECT_GT(named, 21 * 2);
 }
