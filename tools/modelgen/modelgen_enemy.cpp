@@ -42,7 +42,7 @@ MgRig Shroom(MgModel& m, const char* kind, uint32_t cap, float halfHeight, bool 
     look.halfHeight = halfHeight;
     look.angry = angry;
     MgRig r = MgBuildBlob(m, look);
-    r.cap = MgAddJoint(m, "cap", "body", 0, 5.0f * r.scale, 0);
+    r.cap = MgAddJoint(m, "cap", "body", 0, 0, 0); // at the centre: bounds as drawn
     AddCap(m, r, cap, capWidth, 3.4f);
     m.radius = std::round(8.0f * (halfHeight / 12.0f));
     return r;
@@ -345,7 +345,7 @@ MgModel CatterShroom()
     look.angry = true;
     MgRig r = MgBuildBlob(m, look);
     float s = r.scale, a[3], rad[3];
-    r.cap = MgAddJoint(m, "cap", "body", 0, 5.0f * s, 0);
+    r.cap = MgAddJoint(m, "cap", "body", 0, 0, 0);
     AddCap(m, r, 0xC0392B, 8.0f, 3.4f);
     int mouth = MgMaterial(m, "mouth", 0x3A1020, 0.1f);
     P(a, s, 0, -3.6f, -7.2f);
@@ -433,7 +433,7 @@ MgModel CorrupKiv()
     look.angry = true;
     MgRig r = MgBuildBlob(m, look);
     float s = r.scale, a[3];
-    r.cap = MgAddJoint(m, "cap", "body", 0, 6.0f * s, 0);
+    r.cap = MgAddJoint(m, "cap", "body", 0, 0, 0);
     // Horns of a crown gone wrong.
     int horn = MgMaterial(m, "horns", 0xC02040, 0.5f);
     for (int side = -1; side <= 1; side += 2)
@@ -452,8 +452,9 @@ MgModel CorrupKiv()
     MgAddState(m, "dormant", 32, 80, false,
                [r](float p, MgPose& q)
                {
-                   q.Move(r.body, 0, -1.0f * r.scale + 0.2f * r.scale * MgWave(p), 0);
-                   q.Rot(r.body, -0.2f, 0, 0);
+                   // Asleep, hunched, breathing slowly.
+                   q.Move(r.body, 0, -1.0f * r.scale + 0.5f * r.scale * MgWave(p), 0);
+                   q.Rot(r.body, -0.2f, 0, 0.04f * MgWave(p));
                });
     MgAddState(m, "meteor_call", 16, 50, true,
                [r, raise](float p, MgPose& q)

@@ -386,7 +386,8 @@ std::vector<MgModel> MgBuildKivKivs()
         if (k == 11) blob.halfHeight = 8.0f, blob.halfWidth = 6.0f; // the baby is small
         MgRig r = MgBuildBlob(m, blob);
         if (k == 6 || k == 9 || k == 10 || k == 11)
-            r.cap = MgAddJoint(m, "cap", "body", 0, 6 * r.scale, 0);
+            // At the centre, so that the model's bounds (taken in its joints' spaces) are as drawn.
+            r.cap = MgAddJoint(m, "cap", "body", 0, 0, 0);
         AddExtras(m, k, r, look.extra);
         MgAddCreatureStates(m, r);
         AddKindStates(m, k, r);

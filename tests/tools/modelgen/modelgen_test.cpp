@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -308,6 +309,11 @@ TEST_F(GeneratedModels, KivKivDefinitionFilesNameTheModelsTheirStatesAndTheirBox
             low = std::fmin(low, v.y);
         }
         EXPECT_NEAR(low, lo[1], 0.05f);
+        // The HUD sets its marker above the top of the model's bounds, which are taken from
+        // the vertices in their joints' spaces: that top is the creature's, within a unit.
+        float top = -1e9f;
+        for (const D9Vector3& v : Posed(m, -1)) top = std::fmax(top, v.y);
+        EXPECT_NEAR(m->bounds.max[1], top, 1.0f);
         ModelRelease(&m);
     }
 }
@@ -397,5 +403,43 @@ TEST_F(GeneratedModels, AnotherReaderFindsTheSameTrianglesVerticesAndJoints)
             EXPECT_NE(scene->mRootNode->FindNode(m->joints[j].name), nullptr) << m->joints[j].name;
         ModelRelease(&m);
     }
+}
+} // namespace
+
+namespace
+{
+// What the game's reader cannot take is refused by the writer instead of written wrong: more
+// joints than a vertex's joint byte can name, more vertices than 16-bit indices reach, and a
+// place that cannot be written.
+TEST(ModelWriter, RefusesWhatTheGameCannotReadAndUnwritablePlaces)
+{
+    TempDir dir;
+    MgModel ok = MgBuildProps()[0];
+    ASSERT_EQ(MgWriteMs3d(dir / "ok.ms3d", ok), 1);
+    ASSERT_EQ(MgWriteAnm(dir / "ok.anm", ok), 1);
+    struct Case
+    {
+        const char* what;
+        std::function<void(MgModel&)> spoil;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"128 joints",
+         [](MgModel& m)
+         {
+             while (m.joints.size() < 128) MgAddJoint(m, "j", nullptr, 0, 0, 0);
+         },
+         "joints.ms3d"},
+        {"65536 vertices", [](MgModel& m) { m.vertices.resize(65536, m.vertices[0]); },
+         "vertices.ms3d"},
+        {"no folder", [](MgModel&) {}, "missing/folder/x.ms3d"},
+    };
+    for (const Case& c : cases)
+    {
+        MgModel m = ok;
+        c.spoil(m);
+        EXPECT_EQ(MgWriteMs3d(dir / c.path, m), 0) << c.what;
+    }
+    EXPECT_EQ(MgWriteAnm(dir / "missing/folder/x.anm", ok), 0);
 }
 } // namespace
