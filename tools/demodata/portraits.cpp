@@ -48,7 +48,8 @@ Rgb Sample(const MgKivKivLook& k, int kind, float x, float y)
             if (InEllipse(x, y, 24, 12, 4, 11) || InEllipse(x, y, 40, 12, 4, 11)) c = body;
             if (InEllipse(x, y, 24, 12, 2, 8) || InEllipse(x, y, 40, 12, 2, 8)) c = extra;
             break;
-        case 5: // ice crystal
+        case 5: // ice crystal, edged so that it shows against the pale sky
+            if (y > 2.5f && y < 20 && std::fabs(x - 32) < (y - 2.5f) * 0.4f + 1.2f) c = feet;
             if (y > 4 && y < 20 && std::fabs(x - 32) < (y - 4) * 0.4f) c = extra;
             break;
         case 6: // leaf
@@ -61,7 +62,8 @@ Rgb Sample(const MgKivKivLook& k, int kind, float x, float y)
         case 10: // flame
             if (y > 3 && y < 20 && std::fabs(x - 32) < (y - 3) * 0.45f) c = extra;
             break;
-        case 11: // tuft
+        case 11: // tuft, edged like the crystal
+            if (y > 7.5f && y < 20 && std::fabs(x - 32) < (y - 7.5f) * 0.3f + 1.0f) c = feet;
             if (y > 9 && y < 20 && std::fabs(x - 32) < (y - 9) * 0.3f) c = extra;
             break;
     }
