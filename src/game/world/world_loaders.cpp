@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "game/entities/kivkiv.h"
 
@@ -167,7 +168,9 @@ int WorldEntityLoadStart(World* world, QBSP*, const EntityDef* def)
         for (Texture*& face : faces)
             if (face) TextureRelease(&face);
     }
-    // The goal picture and count join with the head-up display.
+    if ((v = EntityKeyGet(def, "goalImg")) && WorldDataPath(v, file))
+        world->hud.SetGoalImage(TextureCreate(0, file.c_str(), false, 0));
+    if ((v = EntityKeyGet(def, "goalMax"))) world->hud.SetGoalMax(atoi(v));
     if ((v = EntityKeyGet(def, "descFile")) && WorldDataPath(v, file))
     {
         std::string text;

@@ -6,6 +6,7 @@
 #include "game/entities/creature.h"
 #include "game/entity/entity.h"
 #include "game/flow/menucalls.h"
+#include "game/stage/stage.h"
 #include "game/world/overlay.h"
 #include "game/world/world.h"
 #include "game/world/world_local.h"
@@ -137,11 +138,11 @@ int World::Update()
         view.SetListener();
     else if (IsPlayListEmpty())
     {
-        // Game over; the reached goal that holds it back joins with the head-up display.
-        if (!MenuIsAvailable("menu_gameover"))
+        // Game over, unless the last creature reached the level's goal.
+        if (!GameMenuIsAvailable("menu_gameover") && !hud.IsGoalReached())
         {
-            MenuActivate("menu_gameover");
-            MenuShowTop(true);
+            GameMenuActivate("menu_gameover");
+            GameMenuShowTop(true);
         }
     }
     else
@@ -164,9 +165,17 @@ int World::Update()
         else if (InputIsDown(INPUT_DOWN))
             c->MoveForward(-1.0f);
     }
+    hud.SetGoalBonus(EntityGoalCount());
     EntityPhysicsStep(level);
     if (!runningScene) view.ClipToMap(level);
-    // The victory check joins with the head-up display and the stages.
+    if (!GameMenuIsAvailable("menu_victory") && hud.IsGoalReached())
+    {
+        EntityVictoryAnimAll();
+        GameMenuActivate("menu_victory");
+        GameMenuShowTop(true);
+        StageSaveRecord(profile, stage, levelIndex);
+        StageCompleteLevel(profile, stage, levelIndex);
+    }
     _WorldUpdateCorpses(this);
     // Images, then dialogs; one may delete itself (or another) while it updates, so each
     // handle is resolved at its turn over a copy of the list.
@@ -186,6 +195,7 @@ int World::Update()
                       delete s;
                       return true;
                   });
+    hud.Update();
     InstanceAnimateAll();
     FXUpdateAll();
     if (!(StartupFlags & FLAG_NOAUDIO))
@@ -212,7 +222,7 @@ int World::Display()
     EntityDrawShadows();
     FXRenderAll();
     GFXBeginSprite();
-    // The head-up display draws here, before the images and the dialogs.
+    hud.Display(playList, WORLD_PLAYLIST_SIZE, currentSlot);
     for (const std::vector<ObjectID>* list : {&images, &dialogs})
         for (const ObjectID& id : *list)
             if (Overlay* o = IDPoolGet<Overlay>(id)) o->Draw();
