@@ -158,8 +158,14 @@ TEST_F(ItemTest, AFlyOfNoTimeIsCompleteAtOnce)
             }
             item->OnMessage(ITEMMSG_RESTART, 0, 0);
             item->OnMessage(ITEMMSG_UPDATE, 1, 0);
-            if (Button2D* b = dynamic_cast<Button2D*>(item)) EXPECT_EQ(320.0f, b->place[0]);
-            if (ButtonText* t = dynamic_cast<ButtonText*>(item)) EXPECT_EQ(320.0f, t->place[0]);
+            if (Button2D* b = dynamic_cast<Button2D*>(item))
+            {
+                EXPECT_EQ(320.0f, b->place[0]);
+            }
+            if (ButtonText* t = dynamic_cast<ButtonText*>(item))
+            {
+                EXPECT_EQ(320.0f, t->place[0]);
+            }
             if (Button3D* b = dynamic_cast<Button3D*>(item))
             {
                 ASSERT_NE(nullptr, b->instance);
@@ -382,7 +388,10 @@ TEST_F(ItemTest, TypesByName)
         EXPECT_EQ(c.type, MenuItemTypeFromName(c.name)) << c.name;
         MenuItem* item = MenuItemCreate(NULL_OBJECTID, c.name, nullptr, "itm_0");
         EXPECT_EQ(c.type < 0, item == nullptr) << c.name;
-        if (item) EXPECT_EQ(c.type, item->type);
+        if (item)
+        {
+            EXPECT_EQ(c.type, item->type);
+        }
         delete item;
     }
     EXPECT_EQ(-1, MenuItemTypeFromName(nullptr));
