@@ -17,3 +17,5 @@ bool WriteTga(const std::string& path, const DemoImage& image);
 bool WriteJpeg(const std::string& path, const DemoImage& image); // through the engine's writer
 // The logo intro's pictures under "logo_scene" and the hub's sky box under "Textures\Sky".
 bool WriteIntroArt(const std::string& main);
+// The menus' pictures under "Textures\Menu": the pointing cursor and the button plate.
+bool WriteMenuArt(const std::string& main);

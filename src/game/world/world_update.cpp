@@ -25,11 +25,10 @@ int World::Update()
     else if (IsPlayListEmpty())
     {
         // Game over; the reached goal that holds it back joins with the head-up display.
-        if (!GameMenuIsAvailable("menu_gameover"))
-        {
-            GameMenuActivate("menu_gameover");
+        // Shown only when it was made: without its file, showing would open again whatever
+        // menu lies idle on the stack (the title, or the pause menu), every frame.
+        if (!GameMenuIsAvailable("menu_gameover") && GameMenuActivate("menu_gameover"))
             GameMenuShowTop(true);
-        }
     }
     // The player's control of the current creature, its air control and the listener at it
     // come with the creatures.
