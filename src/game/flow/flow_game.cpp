@@ -2,6 +2,7 @@
 // between its enter and its leave.
 #include "game/flow/flow.h"
 #include "game/flow/menucalls.h"
+#include "game/stage/stage.h"
 #include "game/world/scriptowner.h"
 #include "game/world/world.h"
 #include "platform/core/config.h"
@@ -34,7 +35,7 @@ void _WorldDestroy()
 {
     delete CurrentWorld;
     CurrentWorld = nullptr;
-    // The stage list is freed here once there is one.
+    StageListFree();
     GameMenuDestroyAll();
 }
 
@@ -44,7 +45,7 @@ int _GameEnter()
     if (StartupFlags & FLAG_MAP)
     {
         CurrentWorld->MapLoad(MapArgPath.c_str());
-        // The stage list is read here, without a profile, once there is one.
+        StageListLoad(LevelListPath.c_str(), nullptr);
         StartupFlags &= ~FLAG_MAP;
         GameMenuActivate("menu_pause_ingame");
         return 1;

@@ -1,4 +1,5 @@
 #include "frontend/menus/menu.h"
+#include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
@@ -144,6 +145,7 @@ static int _KivkivInitWithConfig(const IniFile* ini, SysWindow** outWindow, void
     _IniGamePath(ini, "creditsLevel", CreditsLevelPath);
     _IniGamePath(ini, "creditsScene", CreditsScenePath);
     _IniGamePath(ini, "levelList", LevelListPath);
+    UserSavePath(ProfileFolderPath);
     std::string loadImg;
     if (IniGetString(ini, "game", "loadImg", loadImg))
         LoadingScreenSetImage(TextureCreate(0, ("Main\\" + loadImg).c_str(), false, 0));
@@ -323,7 +325,7 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
     }
     AppTrace("startup: script engine");
     LoadingScreenText("Initializing Script Functions...");
-    // The game's script functions are registered here.
+    GameScriptFunctionsInit();
     LoadingScreenText("Initializing Data File Stuff...");
     AppTrace("startup: data files");
     DataFileRegisterAll("Main\\Data", "*.ini");
