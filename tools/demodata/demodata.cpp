@@ -70,5 +70,10 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write the intro pictures\n");
         return 1;
     }
+    if (!WriteMenuArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the menu pictures\n");
+        return 1;
+    }
     return 0;
 }

@@ -21,3 +21,5 @@ bool WriteIntroArt(const std::string& main);
 bool WritePortraits(const std::string& main);
 // The abilities' particles and the frozen foes' ice under "Textures\FX".
 bool WriteFxTextures(const std::string& main);
+// The menus' pictures under "Textures\Menu": the pointing cursor and the button plate.
+bool WriteMenuArt(const std::string& main);
