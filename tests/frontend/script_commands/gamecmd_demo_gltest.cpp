@@ -17,10 +17,12 @@
 namespace
 {
 
-const char kConfig[] = "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
-                       "[audio]\nenable=0\n[game]\ncloudLevel=Maps\\cloud.bsp\n"
-                       "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\n"
-                       "loadImg=Textures\\Misc\\loading.tga\n";
+const char kConfig[] =
+    "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
+    "[audio]\nenable=0\n[game]\ncloudLevel=Maps\\cloud.bsp\ncreditsLevel=Maps\\credits.bsp\n"
+    "creditsScene=Maps\\Credits_The_Makers.scn\n"
+    "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\n"
+    "loadImg=Textures\\Misc\\loading.tga\n";
 
 // The share of sampled pixels that differ between two frames.
 double Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
@@ -80,4 +82,15 @@ TEST_F(DemoSceneGame, TheHubsStartSceneFliesTheCameraRoundTheIslands)
     std::vector<uint32_t> third = readback.Read("hub_flight_11s", true);
     EXPECT_GT(Changed(first, second), 0.3);
     EXPECT_GT(Changed(second, third), 0.3);
+}
+
+TEST_F(DemoSceneGame, TheCreditsTypeTheirLinesOverTheIsland)
+{
+    GameStateSet(GS_CREDITS);
+    ASSERT_NE(CurrentWorld, nullptr);
+    shell.Frames(60 * 3);
+    std::vector<uint32_t> first = readback.Read("credits_3s", true);
+    shell.Frames(60 * 3);
+    std::vector<uint32_t> second = readback.Read("credits_6s", true);
+    EXPECT_GT(Changed(first, second), 0.2);
 }

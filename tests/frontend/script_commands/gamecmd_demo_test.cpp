@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "frontend/screens/screendialog.h"
 #include "game/world/waypoint.h"
 #include "gamecmd_testing.h"
 
@@ -63,6 +64,42 @@ TEST_F(DemoScenes, TheHubsStartSceneFliesRoundItsPathOnce)
     EXPECT_GT(frames, 60 * 12);
     EXPECT_LT(frames, 60 * 18);
     for (size_t i = 0; i < nearest.size(); ++i) EXPECT_LT(nearest[i], 1.0f) << "point " << i;
+}
+
+TEST_F(DemoScenes, TheCreditsTypeTheirLinesInADialogOverACameraFlight)
+{
+    const char* source = getenv("KK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::string maps = std::string(source) + "/data/Main/Maps/";
+    Map("credits.bsp", ReadFile(maps + "credits.map"));
+    ASSERT_TRUE(world->MapLoad("Main\\Maps\\credits.bsp"));
+    ASSERT_TRUE(WriteFile(dir / "credits.scn", ReadFile(maps + "Credits_The_Makers.scn")));
+    ScriptOwner credits = {SCRIPTOWNER_CREDITS, NULL_OBJECTID};
+    Script* s = ScriptLoad(&credits, (dir / "credits.scn").c_str(), nullptr, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(ErrorLogCount(), 0);
+    std::vector<std::string> lines;
+    float minX = 0, maxX = 0;
+    int frames = 0;
+    while (ScriptStep(&credits, s) != SCRIPT_END && frames < 60 * 40)
+    {
+        clock.AdvanceMs(1000.0 / 60);
+        world->Update();
+        ++frames;
+        minX = std::min(minX, world->view.eye.x);
+        maxX = std::max(maxX, world->view.eye.x);
+        if (world->dialogs.empty()) continue;
+        ScreenDialog* d = IDPoolGet<ScreenDialog>(world->dialogs[0]);
+        if (d && d->IsTextDone() && !d->fullText.empty() &&
+            (lines.empty() || lines.back() != d->fullText))
+            lines.push_back(d->fullText);
+    }
+    EXPECT_LT(frames, 60 * 40) << "the credits end, to begin again";
+    EXPECT_EQ(lines, (std::vector<std::string>{"Kiv-Kiv Quorbel", "Made with care by its makers",
+                                               "Thank you for playing!"}));
+    EXPECT_GT(maxX, 200.0f) << "the camera flies round the island";
+    EXPECT_LT(minX, -200.0f);
+    ScriptDestroy(&credits, &s);
 }
 
 } // namespace
