@@ -3,10 +3,10 @@
 // image and dialog overlays.
 #include <string>
 
+#include "frontend/menus/menu.h"
 #include "frontend/screens/screendialog.h"
 #include "frontend/screens/screenimage.h"
 #include "frontend/script_commands/gamecmd_local.h"
-#include "game/flow/menucalls.h"
 #include "game/world/mapentity.h"
 #include "game/world/world.h"
 #include "platform/core/errorlog.h"
@@ -156,10 +156,10 @@ void _CmdDialogSetTextClr(void*, ScriptArgs* args)
 
 void _CmdMenuActivate(void*, ScriptArgs* args)
 {
-    // LATER(menus): MenuGetIndex of the name, then MenuActivate with the index, once the menu
-    // engine lands; until then the game's menu calls take the name and answer 0 for one that
-    // is no menu.
-    if (MenuActivate(_GameArgText(args, 0))) MenuShowTop(true);
+    const int index = MenuGetIndex(_GameArgText(args, 0));
+    if (index < 0) return;
+    MenuActivate(index);
+    MenuShowTop(true);
 }
 
 void _CmdMenuIsAvailable(void*, ScriptArgs* args)

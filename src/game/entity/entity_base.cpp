@@ -2,6 +2,7 @@
 // behaviour, the setters that keep the box and the model in step, riders and
 // the availability test against the player's profile.
 #include "game/entity/entity.h"
+#include "game/stage/stage.h"
 #include "game/world/world.h"
 #include "gfx/scene/instance.h"
 #include "platform/core/ini.h"
@@ -190,9 +191,7 @@ void Entity::UpdateAvailability(IniFile* profile)
         return;
     }
     bool collection = noCollection || IniGetInt(profile, "collection", collectionReq.c_str()) == 1;
-    // The stage list tells whether a level is locked; it arrives with the stages, and until
-    // then no level counts as locked.
-    bool stage = true;
+    bool stage = noStage || StageGetLevelStatus(stageReq, levelReq) != STAGE_LOCKED;
     OnMessage(MSG_ENABLE, collection && stage ? 1 : 0, 0);
 }
 

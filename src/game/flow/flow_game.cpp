@@ -2,6 +2,7 @@
 // between its enter and its leave.
 #include "game/flow/flow.h"
 #include "game/flow/menucalls.h"
+#include "game/stage/stage.h"
 #include "game/world/scriptowner.h"
 #include "game/world/world.h"
 #include "platform/core/config.h"
@@ -34,8 +35,8 @@ void _WorldDestroy()
 {
     delete CurrentWorld;
     CurrentWorld = nullptr;
-    // The stage list is freed here once there is one.
-    MenuDestroyAll();
+    StageListFree();
+    GameMenuDestroyAll();
 }
 
 int _GameEnter()
@@ -44,14 +45,14 @@ int _GameEnter()
     if (StartupFlags & FLAG_MAP)
     {
         CurrentWorld->MapLoad(MapArgPath.c_str());
-        // The stage list is read here, without a profile, once there is one.
+        StageListLoad(LevelListPath.c_str(), nullptr);
         StartupFlags &= ~FLAG_MAP;
-        MenuActivate("menu_pause_ingame");
+        GameMenuActivate("menu_pause_ingame");
         return 1;
     }
     CurrentWorld->MapLoad(CloudLevelPath.c_str());
-    MenuActivate("menu_main");
-    MenuShowTop(true);
+    GameMenuActivate("menu_main");
+    GameMenuShowTop(true);
     CurrentWorld->flags |= WF_NOINPUT;
     return 1;
 }
@@ -61,21 +62,21 @@ int _GameUpdate()
     World* w = CurrentWorld;
     if (!w)
     {
-        MenuUpdateAll();
+        GameMenuUpdateAll();
         return 1;
     }
     if (!(w->flags & (WF_PAUSED | WF_NOINPUT)))
     {
         if (InputIsReleased(INPUT_START))
-            MenuShowTop(true);
+            GameMenuShowTop(true);
         else if (INPXKeyReleased(KEY_ESCAPE))
         {
-            MenuShowTop(false);
-            MenuActivate("menu_exit");
-            MenuShowTop(true);
+            GameMenuShowTop(false);
+            GameMenuActivate("menu_exit");
+            GameMenuShowTop(true);
         }
     }
-    MenuUpdateAll();
+    GameMenuUpdateAll();
     w->Update();
     if (w->flags & WF_RESTART)
     {
@@ -93,7 +94,7 @@ int _GameUpdate()
 int _Draw()
 {
     if (CurrentWorld) CurrentWorld->Display();
-    MenuDrawAll();
+    GameMenuDrawAll();
     return 1;
 }
 
@@ -115,7 +116,7 @@ int _CreditsUpdate()
         return 1;
     }
     if (!CurrentWorld) return 1;
-    MenuUpdateAll();
+    GameMenuUpdateAll();
     if (s_credits && ScriptStep(&s_creditsOwner, s_credits) == SCRIPT_END) ScriptReset(s_credits);
     CurrentWorld->Update();
     return 1;

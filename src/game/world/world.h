@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/world/hud.h"
 #include "game/world/scriptowner.h"
 #include "game/world/view.h"
 #include "platform/core/idpool.h"
@@ -17,6 +18,7 @@ struct IniFile;
 struct ModelInstance;
 struct QBSP;
 struct Script;
+class Creature;
 class Entity;
 
 // World flags.
@@ -98,6 +100,13 @@ public:
     bool AddToPlayList(const ObjectID& id);
     bool IsOnPlayList(const char* kindName) const; // a live slot holds a creature of that kind
 
+    // A player creature of the kind, loaded from its definition file (null or empty: the
+    // kind's own) and placed; null for an unknown kind or a file that does not load.
+    Creature* SpawnKivKiv(const char* kindName, const vec3& position, const char* dataName);
+    // The profile's team, each at the target of its kind's name unless one of that name is
+    // there; then the entities' availability from the profile.
+    void SpawnTeam();
+
     void AddTarget(const char* name, const vec3& position);
     bool GetTarget(const char* name, vec3* out) const; // the first of that exact name
     bool SetTarget(const char* name, const vec3& position);
@@ -143,6 +152,15 @@ public:
     void GetDefaultViewDir(vec3* out) const;
     const char* GetDescription() const; // null when there is none
 
+    // Profiles: one file per player name, "<name>.ini" in the user's save folder. Loading one
+    // closes the one held without writing it and rebuilds the stage list from it; a name that
+    // could leave the folder or break the file's lines is refused (logged, 0, nothing changes).
+    int ProfileLoad(const char* name);
+    int ProfileNew(const char* name); // loaded, with stage 0 and its level 0 open
+    // Writes the profile (each level clear); a failure is logged and the old file stays.
+    void ProfileSave();
+    IniFile* GetProfile() const; // null when none is loaded
+
     uint32_t flags = 0;
     View view;
     std::string levelTitle;
@@ -153,6 +171,10 @@ public:
     Script* endScene = nullptr;
     ScriptOwner sceneOwner = {SCRIPTOWNER_SCENE, NULL_OBJECTID}; // the owner the scenes run with
     IniFile* profile = nullptr;
+    // A damaged profile's bytes as they were read, copied beside the file before its first save;
+    // empty when the file read cleanly.
+    std::string profileDamaged;
+    HUD hud;
     uint32_t musicStream = 0;
     std::string musicFile = "none";
     float viewSpeed = 0;           // camera orbit, radians per second
@@ -178,6 +200,10 @@ public:
     std::string returnMap = "none";
     vec3 returnPosition = {0, 0, 0}, returnDirection = {0, 0, 0};
 };
+
+// A player name that can name a profile file: not empty, no brackets, '=', line breaks or
+// folder separators, no "..".
+bool WorldProfileNameIsValid(const char* name);
 
 extern World* CurrentWorld;   // the live World, null when none
 extern double HurtInvulDelay; // ms a hurt creature cannot be hurt again, [game] hurtInvulDelay

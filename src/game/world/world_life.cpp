@@ -32,8 +32,8 @@ World::World()
         viewSpeed = IniGetFloat(cfg, "game", "viewspd");
         EntitySetDownSpeed(IniGetFloat(cfg, "game", "downspd"));
         HurtInvulDelay = IniGetFloat(cfg, "game", "hurtInvulDelay");
-        // The HUD reads its [HUD] keys from this file once it exists.
     }
+    if (cfg) hud.Load(cfg);
     IniClose(&cfg);
     view.SetDelay(500);
 }

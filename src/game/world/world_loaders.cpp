@@ -1,7 +1,13 @@
 // The loaders of the level's own records: target points, path points, lights,
-// sound emitters and the level settings of the Start block.
+// sound emitters and the level settings of the Start block; and the player's
+// creatures of the map.
+#include <strings.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+
+#include "game/entities/kivkiv.h"
 
 #include "game/world/mapentity.h"
 #include "game/world/waypoint.h"
@@ -89,6 +95,36 @@ int WorldEntityLoadAmbientSound(World* world, QBSP*, const EntityDef* def)
     return 1;
 }
 
+int WorldEntityLoadKivKiv(World* world, QBSP*, const EntityDef* def)
+{
+    const char* kind = EntityKeyGet(def, "ID");
+    if (!world || !kind) return 1;
+    const vec3 at = _Origin(def);
+    const char* data = EntityKeyGet(def, "datType");
+    if (data && strcasecmp(data, "none") == 0) data = nullptr;
+    Creature* c = world->SpawnKivKiv(kind, at, data);
+    if (!c) return 1;
+    c->home = at;
+    float angle;
+    const char* v = EntityKeyGet(def, "angle");
+    if (v && sscanf(v, "%f", &angle) == 1)
+    {
+        float a = angle * 0.017453292f;
+        c->SetDirection({cosf(a), 0, -sinf(a)});
+    }
+    if ((v = EntityKeyGet(def, "waypointID")))
+    {
+        c->path.Follow(world->FindWaypointPath(v));
+        if (c->path.follower)
+            c->path.follower->mode = WaypointModeByName(EntityKeyGet(def, "WPMode"));
+    }
+    int npc = 0;
+    if ((v = EntityKeyGet(def, "bNPC"))) sscanf(v, "%d", &npc);
+    // One outside the team walks on its own; a full team leaves a newcomer out.
+    if (npc == 0) world->AddToPlayList(c->GetHandle());
+    return 1;
+}
+
 // The scene file a Start key names as written, or the map's own; false when it would leave the
 // data folder.
 static bool _SceneFile(World* world, const char* key, std::string& out)
@@ -132,7 +168,9 @@ int WorldEntityLoadStart(World* world, QBSP*, const EntityDef* def)
         for (Texture*& face : faces)
             if (face) TextureRelease(&face);
     }
-    // The goal picture and count join with the head-up display.
+    if ((v = EntityKeyGet(def, "goalImg")) && WorldDataPath(v, file))
+        world->hud.SetGoalImage(TextureCreate(0, file.c_str(), false, 0));
+    if ((v = EntityKeyGet(def, "goalMax"))) world->hud.SetGoalMax(atoi(v));
     if ((v = EntityKeyGet(def, "descFile")) && WorldDataPath(v, file))
     {
         std::string text;

@@ -47,8 +47,8 @@ bool World::MapLoad(const char* path)
     QBSPUseVertexColors(level, NoLightmaps);
     WorldEntityLoadAll(this);
     ParsedEntities.clear();
-    // The team spawns from the profile with the creatures; availability follows the profile.
-    EntityAvailabilityAllLists(profile);
+    // The profile's team, then the availability that follows the profile.
+    SpawnTeam();
     ClockInit(&levelClock);
     TransitionParams params = {};
     params.color[0] = params.color[1] = params.color[2] = 255;
@@ -65,8 +65,9 @@ bool World::MapReload()
 
 void World::ClearLevel()
 {
-    // The profile is saved here once profiles exist.
+    ProfileSave();
     SceneStopAll();
+    hud.HideMarker();
     EntityDestroyAllLists();
     if (level) QBSPDestroy(&level);
     level = nullptr;
@@ -76,6 +77,10 @@ void World::ClearLevel()
         for (const ObjectID& id : *list) delete static_cast<IDObject*>(IDPoolGetObject(&id));
         list->clear();
     }
+    hud.SetGoalImage(nullptr);
+    hud.SetGoalCount(0);
+    hud.SetGoalBonus(0);
+    hud.SetGoalMax(0);
     LightClearAll();
     for (const ObjectID& id : paths) delete static_cast<IDObject*>(IDPoolGetObject(&id));
     paths.clear();

@@ -3,6 +3,7 @@
 // emitters.
 #include <string>
 
+#include "game/stage/stage.h"
 #include "game/world/overlay.h"
 #include "game/world/world.h"
 #include "platform/audio/audio.h"
@@ -39,7 +40,7 @@ bool World::SceneLoad(const char* file, const char* label)
         ErrorLogAdd("World Cutscene", "Error loading scene");
         return false;
     }
-    // The HUD hides while a scene runs, once there is one.
+    hud.Show(false);
     return true;
 }
 
@@ -66,11 +67,13 @@ bool World::ScenePlay(const char* label)
 void World::SceneStop()
 {
     _SceneFree(&sceneOwner, &runningScene);
+    hud.Show(true);
 }
 
 void World::SceneStopAll()
 {
     _SceneFree(&sceneOwner, &runningScene);
+    hud.Show(true);
     _SceneFree(&sceneOwner, &queuedScene);
     _SceneFree(&sceneOwner, &endScene);
 }
@@ -79,6 +82,8 @@ void World::EndScenePlay()
 {
     flags |= WF_RETURNAFTERSCENE;
     _SceneFree(&sceneOwner, &runningScene);
+    hud.Show(true);
+    hud.Show(false);
     runningScene = endScene;
     endScene = nullptr;
 }
@@ -90,6 +95,7 @@ bool World::SceneUpdate()
         if (ScriptStep(&sceneOwner, runningScene) == SCRIPT_END)
         {
             _SceneFree(&sceneOwner, &runningScene);
+            hud.Show(true);
             view.SetDelay(500);
         }
         return true;
@@ -97,9 +103,14 @@ bool World::SceneUpdate()
     if (flags & WF_RETURNAFTERSCENE)
     {
         flags &= ~WF_RETURNAFTERSCENE;
-        // A stage whose every level is done returns to the hub without the creature's place;
-        // that test joins with the stages.
-        LoadReturnPoint(true, true, true);
+        // A stage whose every level is done returns to the hub without the creature's place.
+        if (StageIsComplete(CurrentStage))
+        {
+            CurrentLevel = 0;
+            LoadReturnPoint(false, false, true);
+        }
+        else
+            LoadReturnPoint(true, true, true);
         return true;
     }
     if (queuedScene)

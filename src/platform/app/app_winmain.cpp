@@ -1,3 +1,4 @@
+#include "frontend/menus/menu.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "gfx/2d/font.h"
@@ -144,6 +145,7 @@ static int _KivkivInitWithConfig(const IniFile* ini, SysWindow** outWindow, void
     _IniGamePath(ini, "creditsLevel", CreditsLevelPath);
     _IniGamePath(ini, "creditsScene", CreditsScenePath);
     _IniGamePath(ini, "levelList", LevelListPath);
+    UserSavePath(ProfileFolderPath);
     std::string loadImg;
     if (IniGetString(ini, "game", "loadImg", loadImg))
         LoadingScreenSetImage(TextureCreate(0, ("Main\\" + loadImg).c_str(), false, 0));
@@ -327,6 +329,7 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
     LoadingScreenText("Initializing Data File Stuff...");
     AppTrace("startup: data files");
     DataFileRegisterAll("Main\\Data", "*.ini");
+    MenuInit(); // the game reaches the menus through the calls this hands it
     FrameTimerUpdate();
     SysWindowShow(MainWindow, showCmd);
     // The game when skipintro or map was given, else the logo intro.

@@ -9,6 +9,7 @@ std::string MapArgPath;
 float RunScale;
 bool NoLightmaps;
 std::string CloudLevelPath, CreditsLevelPath, CreditsScenePath, LevelListPath;
+std::string ProfileFolderPath;
 
 // The two smallest modes are 320x240, as their labels say.
 const GFXModeEntry GFXModeList[GFX_MODE_COUNT] = {

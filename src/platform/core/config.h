@@ -39,6 +39,7 @@ extern std::string MapArgPath; // the level of option map, "Main\\Maps\\" and it
 extern float RunScale;   // creature running factor, [game] runScale
 extern bool NoLightmaps; // [graphics] lightmap is not exactly 1
 extern std::string CloudLevelPath, CreditsLevelPath, CreditsScenePath, LevelListPath;
+extern std::string ProfileFolderPath; // the user's "Save" folder, where the profiles live
 
 extern const char ConfigDefaultText[];    // the text a missing "game.cfg" starts from
 int ConfigWriteDefault(const char* path); // creates or truncates the file with it; 0 when it cannot

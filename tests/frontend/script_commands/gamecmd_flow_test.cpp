@@ -3,9 +3,10 @@
 // the end at once; and the flow commands: map loads, stage and level, scenes,
 // the credits, music and menus.
 #include "frontend/frontend_testing.h"
+#include "frontend/menus/menu.h"
 #include "frontend/screens/screendialog.h"
 #include "frontend/screens/screenimage.h"
-#include "game/flow/menucalls.h"
+#include "platform/core/datafiles.h"
 
 #include <cmath>
 
@@ -247,40 +248,24 @@ TEST_F(GameScriptFlowTest, MusicStaysInsideTheDataFolderAndIsNotRestarted)
     }
 }
 
-std::vector<std::string> g_menuCalls;
-
-int FakeActivate(const char* name)
-{
-    g_menuCalls.push_back(std::string("activate ") + name);
-    return strcmp(name, "menu_options") == 0 ? 1 : 0;
-}
-int FakeShowTop(bool show)
-{
-    g_menuCalls.push_back(show ? "show" : "hide");
-    return 1;
-}
-bool FakeIsAvailable(const char* name)
-{
-    return strcmp(name, "menu_main") == 0;
-}
-
 TEST_F(GameScriptFlowTest, MenusOpenByNameAndAreAskedForWithRegardToCase)
 {
-    MenuCalls calls = {};
-    calls.activate = FakeActivate;
-    calls.showTop = FakeShowTop;
-    calls.isAvailable = FakeIsAvailable;
-    MenuCallsSet(&calls);
-    g_menuCalls.clear();
-    Script* s = Load("menuactivate ( \"menu_options\" )\nmenuactivate ( \"nothing\" )\n"
-                     "int a ( 7 )\nint b ( 7 )\nmenuisavailable ( \"menu_main\", a )\n"
-                     "menuisavailable ( \"Menu_Main\", b )\nprobe_i ( a )\nprobe_i ( b )\n");
+    ASSERT_TRUE(WriteFile(dir / "Main/Data/Menus/menu_options.ini", "[main]\ncursorType=0\n"));
+    DataFileClear();
+    DataFileRegisterAll("Main\\Data", "*.ini");
+    Script* s = Load("menuactivate ( \"Menu_Options\" )\nmenuactivate ( \"nothing\" )\n"
+                     "int a ( 7 )\nint b ( 7 )\nmenuisavailable ( \"menu_options\", a )\n"
+                     "menuisavailable ( \"Menu_Options\", b )\nprobe_i ( a )\nprobe_i ( b )\n");
     ASSERT_NE(s, nullptr);
     Run(s);
-    MenuCallsSet(nullptr);
-    EXPECT_EQ(g_menuCalls,
-              (std::vector<std::string>{"activate menu_options", "show", "activate nothing"}));
+    // The name finds its screen without regard to case, and the screen opens; a name that is no
+    // screen pushes nothing. The stack is asked with regard to case.
+    EXPECT_EQ(MenuStackCount(), 1);
+    ASSERT_NE(MenuStackGet(0), nullptr);
+    EXPECT_EQ(MenuStackGet(0)->state, MENU_OPENING);
     EXPECT_EQ(Probes, (std::vector<std::string>{"1", "0"}));
+    MenuDestroyAll();
+    DataFileClear();
 }
 
 } // namespace

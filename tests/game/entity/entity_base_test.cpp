@@ -3,6 +3,7 @@
 // test against a profile, and the kind-name tables.
 #include "../game_levels.h"
 #include "entity_testing.h"
+#include "game/stage/stage.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
 #include "platform/core/ini.h"
@@ -222,9 +223,22 @@ TEST_F(EntityBase, AvailabilityAgainstTheProfile)
         {"marked 0", "lost", -1, -1, true, {0}},
         {"marked other than 1", "twice", -1, -1, true, {0}},
         {"in a section of another case", "wrongcase", -1, -1, true, {0}},
-        {"a stage: no level is locked yet", "none", 1, 2, true, {1}},
+        {"a stage: the level is open", "none", 1, 1, true, {1}},
+        {"a stage: the level is done", "none", 1, 0, true, {1}},
+        {"a stage: the level is locked", "none", 1, 2, true, {0}},
+        {"a stage: no such level", "none", 1, 3, true, {0}},
+        {"a stage: no such stage", "none", 2, 0, true, {0}},
         {"found and a stage", "gem", 0, 0, true, {1}},
+        {"found but the stage is locked", "gem", 1, 2, true, {0}},
     };
+    // Stage 0: level 0 open; stage 1: done, open, locked.
+    StageList.resize(2);
+    StageList[0].levels.resize(1);
+    StageList[0].levels[0].status = STAGE_OPEN;
+    StageList[1].levels.resize(3);
+    StageList[1].levels[0].status = STAGE_DONE;
+    StageList[1].levels[1].status = STAGE_OPEN;
+    StageList[1].levels[2].status = STAGE_LOCKED;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -234,6 +248,7 @@ TEST_F(EntityBase, AvailabilityAgainstTheProfile)
         e.UpdateAvailability(c.withProfile ? &profile : nullptr);
         EXPECT_EQ(c.enables, e.enables);
     }
+    StageListFree();
 }
 
 TEST_F(EntityBase, AvailabilityOfEveryEntityMoversFirst)

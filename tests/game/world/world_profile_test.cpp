@@ -1,0 +1,270 @@
+// Player profiles: a new one on disk after the next map load, one profile
+// replacing another unsaved, names that could leave the save folder or break
+// the file refused, damaged files read with defaults and kept beside
+// themselves, and saves that leave the old or the new file whole, even when
+// the game is killed midway.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "game/stage/stage.h"
+#include "platform/core/config.h"
+#include "platform/core/ini.h"
+#include "sys/files/files.h"
+#include "world_testing.h"
+
+namespace
+{
+
+class WorldProfileTest : public WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        savedFolder = ProfileFolderPath;
+        savedList = LevelListPath;
+        ProfileFolderPath = dir / "Save";
+        ASSERT_EQ(mkdir(ProfileFolderPath.c_str(), 0755), 0);
+        LevelListPath = "Main\\levels.cfg";
+        ASSERT_TRUE(WriteFile(dir / "Main/levels.cfg",
+                              "[stage_0]\nlevel_0=\"a\",\"A\",0,0\nlevel_1=\"b\",\"B\",0,0\n"
+                              "[stage_1]\nlevel_0=\"c\",\"C\",0,0\n[stage_2]\n"
+                              "level_0=\"d\",\"D\",0,0\n"));
+        room = Map("room.bsp", MapFixtureRoom());
+    }
+    void TearDown() override
+    {
+        WorldTest::TearDown();
+        StageListFree();
+        ProfileFolderPath = savedFolder;
+        LevelListPath = savedList;
+    }
+    std::string File(const std::string& name) const { return dir / ("Save/" + name); }
+    std::string Bytes(const std::string& name) const { return ReadFile(File(name)); }
+    bool MapLoad() { return world->MapLoad(room.c_str()); }
+    bool Logged(const char* text) const
+    {
+        for (const std::string& line : Log())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::string savedFolder, savedList, room;
+};
+
+TEST_F(WorldProfileTest, ANewProfileIsWrittenAtTheNextMapLoadWithItsFirstLevelOpen)
+{
+    EXPECT_EQ(world->GetProfile(), nullptr);
+    ASSERT_EQ(world->ProfileNew("ANNA"), 1);
+    ASSERT_NE(world->GetProfile(), nullptr);
+    EXPECT_FALSE(FileExists(File("ANNA.ini")));
+    EXPECT_EQ(StageList[0].status, STAGE_OPEN);
+    EXPECT_EQ(StageGetLevelStatus(0, 0), STAGE_OPEN);
+    EXPECT_EQ(StageGetLevelStatus(0, 1), STAGE_LOCKED);
+    EXPECT_EQ(StageList[1].status, STAGE_LOCKED);
+    EXPECT_EQ(StageGetLevelStatus(1, 0), STAGE_LOCKED);
+    ASSERT_TRUE(MapLoad());
+    EXPECT_EQ(Bytes("ANNA.ini"), "[stage_0]\nlevel_0=0\n");
+    EXPECT_FALSE(FileExists(File("ANNA.ini.tmp")));
+    EXPECT_TRUE(Log().empty()) << Log()[0];
+}
+
+TEST_F(WorldProfileTest, LoadingAnotherProfileLeavesTheFirstAsItWasOnDisk)
+{
+    ASSERT_EQ(world->ProfileNew("A"), 1);
+    ASSERT_TRUE(MapLoad());
+    const std::string before = Bytes("A.ini");
+    StageCompleteLevel(world->GetProfile(), 0, 0);
+    ASSERT_TRUE(WriteFile(File("B.ini"), "[stage_0]\nlevel_0=1\nlevel_1=1\n[stage_1]\n"
+                                         "level_0=0\n[Resource]\nlove=10\ncare=5\n"));
+    ASSERT_EQ(world->ProfileLoad("B"), 1);
+    EXPECT_EQ(Bytes("A.ini"), before);
+    EXPECT_EQ(world->love, 10);
+    EXPECT_EQ(world->care, 5);
+    EXPECT_EQ(StageGetLevelStatus(0, 1), STAGE_DONE);
+    EXPECT_EQ(StageGetLevelStatus(1, 0), STAGE_OPEN);
+    // No [stage_2]: the stage and its level are locked.
+    EXPECT_EQ(StageList[2].status, STAGE_LOCKED);
+    EXPECT_EQ(StageGetLevelStatus(2, 0), STAGE_LOCKED);
+    ASSERT_EQ(world->ProfileLoad("A"), 1);
+    // Without [Resource] both counters read -1.
+    EXPECT_EQ(world->love, 0xFFFF);
+    EXPECT_EQ(world->care, 0xFFFF);
+    EXPECT_EQ(StageGetLevelStatus(0, 0), STAGE_OPEN);
+}
+
+TEST_F(WorldProfileTest, NamesThatCouldLeaveTheFolderOrBreakTheFileAreRefused)
+{
+    ASSERT_EQ(world->ProfileNew("KEEP"), 1);
+    IniFile* held = world->GetProfile();
+    const char* refused[] = {"",    "[stage_0]", "a]",  "a[",    "a=b", "a\nb",
+                             "a\r", "../x",      "a/b", "a\\..", "..",  "x..y"};
+    for (const char* name : refused)
+    {
+        SCOPED_TRACE(testing::Message() << "name \"" << name << "\"");
+        ErrorLogClear();
+        EXPECT_FALSE(WorldProfileNameIsValid(name));
+        EXPECT_EQ(world->ProfileLoad(name), 0);
+        EXPECT_EQ(world->ProfileNew(name), 0);
+        EXPECT_EQ(world->GetProfile(), held);
+        EXPECT_TRUE(Logged("Refused profile name"));
+    }
+    EXPECT_EQ(world->ProfileLoad(nullptr), 0);
+    for (const char* name : {"ANNA", "bob.old", "a b", "Z9_"})
+        EXPECT_TRUE(WorldProfileNameIsValid(name)) << name;
+    ASSERT_TRUE(MapLoad());
+    // Only the one profile came into being; nothing was written anywhere else.
+    std::vector<SysDirEntry> files;
+    SysDirList(ProfileFolderPath.c_str(), "*", files);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "KEEP.ini");
+    EXPECT_FALSE(FileExists(dir / "x.ini"));
+}
+
+TEST_F(WorldProfileTest, ADamagedProfileReadsWithDefaultsAndIsKeptBesideItselfOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int level0;         // stage 0 level 0's status
+        bool record;        // stage 0 level 0's record reads
+        const char* mended; // what the first save writes
+    } cases[] = {
+        {"noise", std::string("\x01\x7f garbage \xff\n=\n[[\n", 16), STAGE_OPEN, false,
+         "[stage_0]\nlevel_0=0\n"},
+        {"a status out of range", "[stage_0]\nlevel_0=7\n", STAGE_OPEN, false,
+         "[stage_0]\nlevel_0=0\n"},
+        {"a record of four numbers", "[stage_0]\nlevel_0=1\nlevel_0_dat=0,4,59,2\n", STAGE_DONE,
+         false, "[stage_0]\nlevel_0=1\n"},
+        {"a record out of range", "[stage_0]\nlevel_0=1\nlevel_0_dat=0,4,60,2,3\n", STAGE_DONE,
+         false, "[stage_0]\nlevel_0=1\n"},
+        {"a line that is neither section nor key",
+         "[stage_0]\nlevel_0=1\nlevel_0_dat=0,1,2,0,0\n"
+         "just words\n",
+         STAGE_DONE, true, "[stage_0]\nlevel_0=1\nlevel_0_dat=0,1,2,0,0\n"},
+        {"lines after an empty line", "[stage_0]\nlevel_0=1\n\n[stage_1]\nlevel_0=0\n", STAGE_DONE,
+         false, "[stage_0]\nlevel_0=1\n"},
+        {"a last line without its line feed", "[stage_0]\nlevel_0=1\nlevel_1=0", STAGE_DONE, false,
+         "[stage_0]\nlevel_0=1\n"},
+        {"a counter that is no number", "[stage_0]\nlevel_0=1\n[Resource]\nlove=lots\n", STAGE_DONE,
+         false, "[stage_0]\nlevel_0=1\n[Resource]\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ErrorLogClear();
+        ASSERT_TRUE(WriteFile(File("D.ini"), c.text));
+        unlink(File("D.ini.bak").c_str());
+        ASSERT_EQ(world->ProfileLoad("D"), 1);
+        EXPECT_TRUE(Logged("Damaged profile")) << c.text;
+        EXPECT_EQ(StageGetLevelStatus(0, 0), c.level0);
+        LevelRecord r;
+        EXPECT_EQ(StageLoadRecord(world->GetProfile(), 0, 0, &r), c.record);
+        ASSERT_TRUE(MapLoad());
+        EXPECT_EQ(Bytes("D.ini.bak"), c.text);
+        EXPECT_EQ(Bytes("D.ini"), c.mended);
+        // Copied once: the next save leaves the copy alone.
+        ASSERT_TRUE(WriteFile(File("D.ini.bak"), "moved on"));
+        ASSERT_TRUE(MapLoad());
+        EXPECT_EQ(Bytes("D.ini.bak"), "moved on");
+        // What was written reads back cleanly.
+        ErrorLogClear();
+        ASSERT_EQ(world->ProfileLoad("D"), 1);
+        EXPECT_FALSE(Logged("Damaged profile")) << Bytes("D.ini");
+    }
+}
+
+TEST_F(WorldProfileTest, ACleanProfileIsNotCopied)
+{
+    const std::string text = "[stage_0]\nlevel_0=1\nlevel_0_dat=0,4,59,2,3\nlevel_1=-1\n"
+                             "[collection]\ngem=1\n[Resource]\nlove=10\ncare=-1\n[KivKiv]\n"
+                             "CaptainKivKiv=1\n";
+    ASSERT_TRUE(WriteFile(File("C.ini"), text));
+    ASSERT_EQ(world->ProfileLoad("C"), 1);
+    ASSERT_TRUE(MapLoad());
+    EXPECT_EQ(Bytes("C.ini"), text);
+    EXPECT_FALSE(FileExists(File("C.ini.bak")));
+    EXPECT_TRUE(Log().empty()) << Log()[0];
+}
+
+TEST_F(WorldProfileTest, AProfileWithoutAnyStageOpensTheFirstLevel)
+{
+    ASSERT_TRUE(WriteFile(File("E.ini"), "[collection]\ngem=1\n"));
+    ASSERT_EQ(world->ProfileLoad("E"), 1);
+    EXPECT_EQ(StageList[0].status, STAGE_OPEN);
+    EXPECT_EQ(StageGetLevelStatus(0, 0), STAGE_OPEN);
+    ASSERT_TRUE(MapLoad());
+    EXPECT_EQ(Bytes("E.ini"), "[collection]\ngem=1\n[stage_0]\nlevel_0=0\n");
+}
+
+TEST_F(WorldProfileTest, AFailedSaveIsLoggedAndTheOldFileStays)
+{
+    ASSERT_TRUE(WriteFile(File("F.ini"), "[stage_0]\nlevel_0=0\n"));
+    ASSERT_EQ(world->ProfileLoad("F"), 1);
+    StageCompleteLevel(world->GetProfile(), 0, 0);
+    // The new text cannot be put beside the old one.
+    ASSERT_EQ(mkdir(File("F.ini.tmp").c_str(), 0755), 0);
+    ASSERT_TRUE(MapLoad());
+    EXPECT_TRUE(Logged("Unable to save profile"));
+    EXPECT_EQ(Bytes("F.ini"), "[stage_0]\nlevel_0=0\n");
+    rmdir(File("F.ini.tmp").c_str());
+    ErrorLogClear();
+    ASSERT_TRUE(MapLoad());
+    EXPECT_EQ(Bytes("F.ini"), "[stage_0]\nlevel_0=1\nlevel_1=0\n");
+    EXPECT_TRUE(Log().empty());
+}
+
+// A profile of many keys, so that a save takes long enough to be cut off midway.
+std::string BigProfile(char mark)
+{
+    std::string text = "[stage_0]\n";
+    for (int i = 0; i < 400; ++i)
+        text += "level_" + std::to_string(i) + "_dat=0," + std::string(1, mark) + ",1,2,3\n";
+    return text;
+}
+
+TEST_F(WorldProfileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
+{
+    const std::string a = BigProfile('1'), b = BigProfile('2');
+    ASSERT_TRUE(WriteFile(File("K.ini"), a));
+    ASSERT_EQ(world->ProfileLoad("K"), 1);
+    IniFile* pa = IniOpen(File("K.ini").c_str());
+    ASSERT_TRUE(WriteFile(File("K.ini"), b));
+    IniFile* pb = IniOpen(File("K.ini").c_str());
+    ASSERT_TRUE(WriteFile(File("K.ini"), a));
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> wait(0, 4000);
+    int cut = 0;
+    for (int round = 0; round < 200; ++round)
+    {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            // Saves the two texts in turn until it is killed.
+            for (int i = 0;; ++i)
+            {
+                world->GetProfile()->sections = (i & 1 ? pa : pb)->sections;
+                world->ProfileSave();
+            }
+        }
+        usleep((useconds_t)wait(rng));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        std::string now = Bytes("K.ini");
+        ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+        cut += now == b;
+    }
+    EXPECT_GT(cut, 0); // the child did save
+    IniClose(&pa);
+    IniClose(&pb);
+}
+
+} // namespace
