@@ -13,6 +13,7 @@
 #include "gfx/scene/model.h"
 #include "platform/core/ini.h"
 #include "platform/core/paths.h"
+#include "sys/files/files.h"
 
 #define HUD_HURT_STATE 6 // the creature animation state of being hurt
 
@@ -52,7 +53,10 @@ static GFXHandle _HUDMarker(IniFile* cfg)
     if (!model) return GFX_NULL_HANDLE;
     std::string anim(path.c_str(), PathGetExtension(path.c_str()));
     anim += ".anm";
-    ModelInstance* inst = InstanceCreate(0, model, 0, 0, 0, 1, anim.c_str());
+    // A marker without its states file still spins and fades.
+    bool states = SysFileExists(anim.c_str()) == 1;
+    ModelInstance* inst =
+        InstanceCreate(0, model, 0, 0, 0, states ? 1 : 0, states ? anim.c_str() : nullptr);
     ModelRelease(&model);
     if (!inst) return GFX_NULL_HANDLE;
     InstanceShow(inst, false);

@@ -1,0 +1,323 @@
+// The head-up display at 800 x 600 with the default layout: the portrait row,
+// the dim empty slots, the frame of the current creature, the goal marks and
+// the goal box; the goal test; the fade and the selection marker on the clock.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "../../gfx/scene/model_fixtures.h"
+#include "../sprite_quads.h"
+#include "game/entity/entity.h"
+#include "game/world/hud.h"
+#include "gfx/2d/font.h"
+#include "gfx/scene/instance.h"
+#include "gfx/scene/model.h"
+#include "platform/core/config.h"
+#include "platform/core/ini.h"
+#include "support/engine.h"
+#include "support/testing.h"
+
+namespace
+{
+
+const GFXMode kMode800 = {800, 600, 0, 0};
+
+TestGraphicsOptions FullScreen800()
+{
+    TestGraphicsOptions o;
+    o.fullScreen = &kMode800;
+    return o;
+}
+
+// A 2 x 2 uncompressed 32-bit TGA of one grey.
+std::string TinyTga(uint8_t grey)
+{
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = 2;
+    t[14] = 2;
+    t[16] = 32;
+    t[17] = 8;
+    for (int i = 0; i < 4; ++i) t += std::string{(char)grey, (char)grey, (char)grey, '\xff'};
+    return t;
+}
+
+// A one-triangle model one unit high with one material, so that its alpha can be read.
+std::string MarkerModel()
+{
+    Ms3dFixture f = Ms3dFixture::Triangle1();
+    f.materials = {Ms3dFixture::Material()};
+    f.groups[0].material = 0;
+    return f.Bytes();
+}
+
+class HudTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FrameDelta = 16;
+        const char* images[] = {"blank", "select", "ouch", "health"};
+        uint8_t grey = 10;
+        for (const char* i : images)
+            ASSERT_TRUE(WriteFile(dir / (std::string("Main/textures/portraits/") + i + ".tga"),
+                                  TinyTga(grey += 20)));
+        ASSERT_TRUE(WriteFile(dir / "Main/Models/Misc/select.ms3d", MarkerModel()));
+        ASSERT_TRUE(WriteFile(dir / "Main/Models/Misc/select.anm", "numStates=1\ns=0 e=0 d=100\n"));
+        ASSERT_TRUE(WriteFile(dir / "Main/goal.tga", TinyTga(200)));
+        ASSERT_TRUE(WriteFile(dir / "body.ms3d", Ms3dFixture::Triangle1().Bytes()));
+        ASSERT_TRUE(WriteFile(dir / "game.cfg", ConfigDefaultText));
+        cfg = IniOpen((dir / "game.cfg").c_str());
+        // The default layout, with pictures the test can make.
+        for (const char* i : images)
+            IniSetString(cfg, "HUD", i,
+                         (std::string("textures\\portraits\\") + i + ".tga").c_str());
+    }
+    void TearDown() override { IniClose(&cfg); }
+    Texture* Goal() { return TextureCreate(0, "Main\\goal.tga", false, 0); }
+    std::vector<SpriteQuad> Draw(HUD& hud, const ObjectID* slots, int current)
+    {
+        D9RecordClear(GFXDevice());
+        GFXBeginSprite();
+        hud.Display(slots, 4, current);
+        GFXEndSprite();
+        return SpriteQuads();
+    }
+    static void ExpectRect(const SpriteQuad& q, float x, float y, float w, float h)
+    {
+        EXPECT_NEAR(q.x, x, 2e-3);
+        EXPECT_NEAR(q.y, y, 2e-3);
+        EXPECT_NEAR(q.w, w, 2e-3);
+        EXPECT_NEAR(q.h, h, 2e-3);
+    }
+
+    FakeClock clock;
+    TestGraphics graphics{FullScreen800()};
+    TempDir dir{true};
+    IniFile* cfg = nullptr;
+};
+
+// The first portrait of the default layout at 800 x 600, and the step to the next.
+const float kX0 = 18.75f, kY0 = 484.998f, kW = 97.5f - 18.75f, kH = 563.7498f - 484.998f;
+const float kStep = 103.75f;
+
+TEST_F(HudTest, EmptySlotsShowTheBlankPictureDimAlongTheRow)
+{
+    HUD hud;
+    ASSERT_EQ(hud.Load(cfg), 1);
+    ASSERT_NE(hud.blankImage, nullptr);
+    hud.alpha = 255;
+    const ObjectID slots[4] = {NULL_OBJECTID, NULL_OBJECTID, NULL_OBJECTID, NULL_OBJECTID};
+    std::vector<SpriteQuad> q = Draw(hud, slots, 0);
+    ASSERT_EQ(q.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(q[(size_t)i].Is(hud.blankImage));
+        ExpectRect(q[(size_t)i], kX0 + (float)i * kStep, kY0, kW, kH);
+        EXPECT_EQ(q[(size_t)i].color, 0x55FFFFFFu); // a third of 255
+    }
+    // The HUD's opacity carries through: at 100 the blank slots are at 33.
+    hud.alpha = 100;
+    q = Draw(hud, slots, 0);
+    ASSERT_EQ(q.size(), 4u);
+    EXPECT_EQ(q[0].color, 0x21FFFFFFu);
+}
+
+TEST_F(HudTest, TheCurrentCreatureIsFramedAndCreaturesOnAGoalAreMarked)
+{
+    HUD hud;
+    ASSERT_EQ(hud.Load(cfg), 1);
+    hud.alpha = 255;
+    Entity a(ENTITY_KIVKIV, 0), b(ENTITY_KIVKIV, 1), item(ENTITY_ITEM, 0);
+    b.flags |= EF_GOAL;
+    item.flags |= EF_GOAL;
+    const ObjectID slots[4] = {NULL_OBJECTID, a.GetHandle(), b.GetHandle(), item.GetHandle()};
+    // Without a goal picture there are no goal marks and no goal box.
+    std::vector<SpriteQuad> q = Draw(hud, slots, 1);
+    std::vector<SpriteQuad> frames = SpriteQuadsOf(hud.selectImage);
+    ASSERT_EQ(frames.size(), 1u);
+    ExpectRect(frames[0], kX0 + kStep, kY0, kW, kH);
+    EXPECT_EQ(frames[0].color, 0xFFFFFFFFu);
+    std::vector<SpriteQuad> blanks = SpriteQuadsOf(hud.blankImage);
+    ASSERT_EQ(blanks.size(), 2u); // slot 0, and slot 3 that holds no creature
+    EXPECT_NEAR(blanks[0].x, kX0, 2e-3);
+    EXPECT_NEAR(blanks[1].x, kX0 + 3 * kStep, 2e-3);
+    EXPECT_EQ(q.size(), 3u);
+    hud.SetGoalImage(Goal());
+    ASSERT_NE(hud.goalImage, nullptr);
+    Draw(hud, slots, 2);
+    frames = SpriteQuadsOf(hud.selectImage);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_NEAR(frames[0].x, kX0 + 2 * kStep, 2e-3);
+    std::vector<SpriteQuad> goals = SpriteQuadsOf(hud.goalImage);
+    ASSERT_EQ(goals.size(), 2u);
+    // The lower left quarter of creature b's portrait, then the goal box.
+    ExpectRect(goals[0], kX0 + 2 * kStep, kY0 + kH / 2, kW / 2, kH / 2);
+    ExpectRect(goals[1], 630, 484.9998f, 708.75f - 630, 563.7498f - 484.9998f);
+    for (const SpriteQuad& g : goals) EXPECT_EQ(g.color, 0xFFFFFFFFu);
+}
+
+TEST_F(HudTest, TheCounterIsPrintedOnlyWithAGoalPictureAndAFont)
+{
+    HUD hud;
+    ASSERT_EQ(hud.Load(cfg), 1);
+    ASSERT_NE(hud.font, nullptr);
+    EXPECT_EQ(hud.font->height, (int)(800 * 0.028125f));
+    hud.alpha = 255;
+    const ObjectID slots[4] = {NULL_OBJECTID, NULL_OBJECTID, NULL_OBJECTID, NULL_OBJECTID};
+    auto textDraws = [&]()
+    {
+        Draw(hud, slots, 0);
+        int n = 0;
+        for (const D9DrawRecord& d : D9RecordDraws(GFXDevice())) n += !d.userPointer;
+        return n;
+    };
+    EXPECT_EQ(textDraws(), 0);
+    hud.SetGoalImage(Goal());
+    EXPECT_GT(textDraws(), 0);
+    FontDestroy(&hud.font);
+    hud.font = nullptr;
+    EXPECT_EQ(textDraws(), 0);
+    hud.ResetFont(); // nothing without a font
+}
+
+TEST_F(HudTest, TheGoalIsReachedByTheCountAndThisFramesBonusTogether)
+{
+    struct
+    {
+        int max, count, bonus;
+        bool reached;
+    } cases[] = {{0, 0, 0, false}, {0, 5, 5, false}, {-1, 0, 0, false}, {3, 1, 2, true},
+                 {3, 1, 1, false}, {3, 3, 0, true},  {3, 0, 3, true},   {3, 4, 0, true}};
+    HUD hud;
+    for (const auto& c : cases)
+    {
+        hud.SetGoalMax(c.max);
+        hud.SetGoalCount(c.count);
+        hud.SetGoalBonus(c.bonus);
+        EXPECT_EQ(hud.IsGoalReached(), c.reached) << c.max << " " << c.count << " " << c.bonus;
+        EXPECT_EQ(hud.GetGoalCount(), c.count);
+    }
+}
+
+TEST_F(HudTest, ShownItFadesInWithinThreeSecondsFasterAtTheEnd)
+{
+    HUD hud;
+    EXPECT_EQ(hud.alpha, 0);
+    hud.Show(true);
+    // Each frame closes the share of the remaining distance that has passed of the 3 s.
+    std::vector<float> alphas = {0};
+    for (int frame = 0; frame < 3000 / 16 + 1; ++frame)
+    {
+        clock.AdvanceMs(16);
+        hud.Update();
+        alphas.push_back(hud.alpha);
+    }
+    EXPECT_NEAR(alphas[1], 255 * 16 / 3000.0f, 1e-3);
+    EXPECT_GT(alphas[2] - alphas[1], alphas[1] - alphas[0]);
+    EXPECT_GT(alphas[3] - alphas[2], alphas[2] - alphas[1]);
+    for (size_t i = 1; i < alphas.size(); ++i) EXPECT_GE(alphas[i], alphas[i - 1]);
+    EXPECT_LT(alphas.back(), 255.0f + 1e-3f);
+    EXPECT_FLOAT_EQ(alphas.back(), 255);
+    // Whatever the frame rate, it lands within 3 s of the last Show.
+    hud.Show(false);
+    clock.AdvanceMs(1000);
+    hud.Show(false);
+    clock.AdvanceMs(2999);
+    hud.Update();
+    EXPECT_GT(hud.alpha, 0);
+    clock.AdvanceMs(1);
+    hud.Update();
+    EXPECT_FLOAT_EQ(hud.alpha, 0);
+}
+
+TEST_F(HudTest, TheMarkerStandsOverTheCreatureSpinsAndFadesThenHides)
+{
+    Model* body = ModelLoad(0, (dir / "body.ms3d").c_str());
+    ASSERT_NE(body, nullptr);
+    {
+        HUD hud;
+        ASSERT_EQ(hud.Load(cfg), 1);
+        ModelInstance* m = InstanceFromHandle(&hud.marker);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(InstanceIsHidden(m));
+        Entity kiv(ENTITY_KIVKIV, 0), bare(ENTITY_KIVKIV, 0);
+        kiv.SetModel(InstanceCreate(0, body, 0, 0, 0, 0, nullptr));
+        hud.SetMarker(bare.GetHandle()); // no model: nothing
+        hud.SetMarker(NULL_OBJECTID);
+        EXPECT_TRUE(InstanceIsHidden(m));
+        hud.SetMarker(kiv.GetHandle());
+        EXPECT_FALSE(InstanceIsHidden(m));
+        EXPECT_TRUE(m->flags & INSTF_ATTACHED);
+        EXPECT_FALSE(m->flags & INSTF_FOLLOWSTATE);
+        ASSERT_EQ(kiv.GetModel()->children.size(), 1u);
+        EXPECT_EQ(m->position[1], 3.0f); // the creature's top 1, and twice the marker's 1
+        MeshMaterial mat;
+        float turned = m->rotation[1];
+        for (int t = 16; t <= 1504; t += 16)
+        {
+            clock.AdvanceMs(16);
+            hud.Update();
+        }
+        InstanceGetMaterial(m, 0, &mat);
+        EXPECT_NEAR(mat.Diffuse.a, 0.5f, 0.01f);
+        // 4 radians a second over 94 frames of 16 ms.
+        EXPECT_NEAR(m->rotation[1] - turned, 94 * 4 * 0.016f, 1e-3);
+        EXPECT_FALSE(InstanceIsHidden(m));
+        clock.AdvanceMs(1500);
+        hud.Update();
+        EXPECT_TRUE(InstanceIsHidden(m));
+        EXPECT_FALSE(m->flags & INSTF_ATTACHED);
+        EXPECT_TRUE(kiv.GetModel()->children.empty());
+        // Shown again and hidden by hand.
+        hud.SetMarker(kiv.GetHandle());
+        hud.HideMarker();
+        EXPECT_TRUE(InstanceIsHidden(m));
+        EXPECT_TRUE(kiv.GetModel()->children.empty());
+    }
+    ModelRelease(&body);
+    // The marker's model went with its instance: the load's own reference was not kept.
+    EXPECT_EQ(ModelFind("Main\\Models\\Misc\\select.ms3d"), nullptr);
+}
+
+TEST_F(HudTest, WithoutASelectDelayTheMarkerHidesAtOnce)
+{
+    Model* body = ModelLoad(0, (dir / "body.ms3d").c_str());
+    ASSERT_NE(body, nullptr);
+    IniSetString(cfg, "HUD", "selectDelay", "0");
+    {
+        HUD hud;
+        hud.Load(cfg);
+        Entity kiv(ENTITY_KIVKIV, 0);
+        kiv.SetModel(InstanceCreate(0, body, 0, 0, 0, 0, nullptr));
+        hud.SetMarker(kiv.GetHandle());
+        ModelInstance* m = InstanceFromHandle(&hud.marker);
+        ASSERT_NE(m, nullptr);
+        EXPECT_FALSE(InstanceIsHidden(m));
+        clock.AdvanceMs(16);
+        hud.Update();
+        EXPECT_TRUE(InstanceIsHidden(m));
+    }
+    ModelRelease(&body);
+}
+
+TEST_F(HudTest, WithoutItsKeysTheHudHasNoPicturesFontOrMarker)
+{
+    IniFile empty;
+    HUD hud;
+    ASSERT_EQ(hud.Load(&empty), 1);
+    EXPECT_EQ(hud.blankImage, nullptr);
+    EXPECT_EQ(hud.font, nullptr);
+    EXPECT_EQ(InstanceFromHandle(&hud.marker), nullptr);
+    EXPECT_EQ(hud.space, -1.0f);
+    Entity kiv(ENTITY_KIVKIV, 0);
+    hud.SetMarker(kiv.GetHandle());
+    hud.HideMarker();
+    hud.ResetFont();
+    hud.alpha = 255;
+    const ObjectID slots[4] = {kiv.GetHandle(), NULL_OBJECTID, NULL_OBJECTID, NULL_OBJECTID};
+    EXPECT_TRUE(Draw(hud, slots, 0).empty());
+}
+
+} // namespace
