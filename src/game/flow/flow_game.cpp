@@ -36,7 +36,7 @@ void _WorldDestroy()
     delete CurrentWorld;
     CurrentWorld = nullptr;
     StageListFree();
-    MenuDestroyAll();
+    GameMenuDestroyAll();
 }
 
 int _GameEnter()
@@ -47,12 +47,12 @@ int _GameEnter()
         CurrentWorld->MapLoad(MapArgPath.c_str());
         StageListLoad(LevelListPath.c_str(), nullptr);
         StartupFlags &= ~FLAG_MAP;
-        MenuActivate("menu_pause_ingame");
+        GameMenuActivate("menu_pause_ingame");
         return 1;
     }
     CurrentWorld->MapLoad(CloudLevelPath.c_str());
-    MenuActivate("menu_main");
-    MenuShowTop(true);
+    GameMenuActivate("menu_main");
+    GameMenuShowTop(true);
     CurrentWorld->flags |= WF_NOINPUT;
     return 1;
 }
@@ -62,21 +62,21 @@ int _GameUpdate()
     World* w = CurrentWorld;
     if (!w)
     {
-        MenuUpdateAll();
+        GameMenuUpdateAll();
         return 1;
     }
     if (!(w->flags & (WF_PAUSED | WF_NOINPUT)))
     {
         if (InputIsReleased(INPUT_START))
-            MenuShowTop(true);
+            GameMenuShowTop(true);
         else if (INPXKeyReleased(KEY_ESCAPE))
         {
-            MenuShowTop(false);
-            MenuActivate("menu_exit");
-            MenuShowTop(true);
+            GameMenuShowTop(false);
+            GameMenuActivate("menu_exit");
+            GameMenuShowTop(true);
         }
     }
-    MenuUpdateAll();
+    GameMenuUpdateAll();
     w->Update();
     if (w->flags & WF_RESTART)
     {
@@ -94,7 +94,7 @@ int _GameUpdate()
 int _Draw()
 {
     if (CurrentWorld) CurrentWorld->Display();
-    MenuDrawAll();
+    GameMenuDrawAll();
     return 1;
 }
 
@@ -116,7 +116,7 @@ int _CreditsUpdate()
         return 1;
     }
     if (!CurrentWorld) return 1;
-    MenuUpdateAll();
+    GameMenuUpdateAll();
     if (s_credits && ScriptStep(&s_creditsOwner, s_credits) == SCRIPT_END) ScriptReset(s_credits);
     CurrentWorld->Update();
     return 1;

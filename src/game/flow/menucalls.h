@@ -1,11 +1,12 @@
 // The menus as the game sees them: a table of calls that the front end hands
 // the game at start-up. Without a table (game tests) every call does nothing
-// and answers 0.
+// and answers 0. The game's side carries the Game prefix: the front end's own
+// stack functions have the plain names.
 #pragma once
 
 struct MenuCalls
 {
-    int (*activate)(const char* name);     // opens the menu of that name on the stack
+    int (*activate)(const char* name);     // puts the menu of that name on the stack, hidden
     int (*showTop)(bool show);             // shows or hides the top menu
     bool (*isAvailable)(const char* name); // the menu of that name is on the stack
     int (*closeAll)();
@@ -17,12 +18,12 @@ struct MenuCalls
 };
 
 void MenuCallsSet(const MenuCalls* calls); // copied; null forgets them
-int MenuActivate(const char* name);
-int MenuShowTop(bool show);
-bool MenuIsAvailable(const char* name);
-int MenuCloseAll();
-int MenuDestroyAll();
-int MenuReloadAll();
-int MenuTopState();
-int MenuUpdateAll();
-int MenuDrawAll();
+int GameMenuActivate(const char* name);
+int GameMenuShowTop(bool show);
+bool GameMenuIsAvailable(const char* name);
+int GameMenuCloseAll();
+int GameMenuDestroyAll();
+int GameMenuReloadAll();
+int GameMenuTopState();
+int GameMenuUpdateAll();
+int GameMenuDrawAll();

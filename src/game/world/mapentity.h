@@ -51,3 +51,5 @@ int WorldEntityLoadWaypoint(World* world, QBSP* level, const EntityDef* def);
 int WorldEntityLoadLight(World* world, QBSP* level, const EntityDef* def);
 int WorldEntityLoadAmbientSound(World* world, QBSP* level, const EntityDef* def);
 int WorldEntityLoadStart(World* world, QBSP* level, const EntityDef* def);
+// A player creature of the map: of the kind its ID names, in the team unless it is bNPC.
+int WorldEntityLoadKivKiv(World* world, QBSP* level, const EntityDef* def);

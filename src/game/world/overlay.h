@@ -13,4 +13,6 @@ public:
     virtual void Update() = 0;
     // Inside GFXBeginSprite and GFXEndSprite.
     virtual void Draw() = 0;
+    // After a display-mode change: text drawn at a height taken from the screen follows it.
+    virtual void ResetFont() {}
 };

@@ -16,6 +16,8 @@ public:
     View& operator=(const View&) = delete;
 
     void SetDelay(double ms);           // the glide time; restarts the glide
+    void SetLoc(const vec3& point);     // the eye there at once: eye and destination
+    void SetTarget(const vec3& point);  // the look-at point there at once
     void MoveLoc(const vec3& point);    // a new eye destination restarts the glide
     void MoveTarget(const vec3& point); // the same for the look-at point
     bool Update();                      // one frame of the glide; false without a camera

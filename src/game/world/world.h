@@ -18,6 +18,7 @@ struct IniFile;
 struct ModelInstance;
 struct QBSP;
 struct Script;
+class Creature;
 class Entity;
 
 // World flags.
@@ -99,6 +100,13 @@ public:
     bool AddToPlayList(const ObjectID& id);
     bool IsOnPlayList(const char* kindName) const; // a live slot holds a creature of that kind
 
+    // A player creature of the kind, loaded from its definition file (null or empty: the
+    // kind's own) and placed; null for an unknown kind or a file that does not load.
+    Creature* SpawnKivKiv(const char* kindName, const vec3& position, const char* dataName);
+    // The profile's team, each at the target of its kind's name unless one of that name is
+    // there; then the entities' availability from the profile.
+    void SpawnTeam();
+
     void AddTarget(const char* name, const vec3& position);
     bool GetTarget(const char* name, vec3* out) const; // the first of that exact name
     bool SetTarget(const char* name, const vec3& position);
@@ -121,6 +129,7 @@ public:
     // The World takes a screen image or a dialog into its keeping (null is ignored).
     void AddImage(Overlay* image);
     void AddDialog(Overlay* dialog);
+    void ResetDialogFonts(); // the dialogs' fonts follow the screen width (display-mode change)
 
     // Loads a map of the data folder; a map that does not load leaves the current level as it
     // was. False on failure.

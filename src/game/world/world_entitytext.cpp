@@ -9,6 +9,7 @@
 #include "game/entity/entity.h"
 #include "game/flow/flow.h"
 #include "game/world/mapentity.h"
+#include "game/world/mapobjectdef.h"
 #include "game/world/world.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
@@ -26,30 +27,29 @@ std::vector<EntityDef> ParsedEntities;
 
 typedef int (*EntityLoader)(World* world, QBSP* level, const EntityDef* def);
 
-// The loaders by class index; the classes whose objects come later have none yet and are
-// skipped like worldspawn.
+// The loaders by class index; a class without one is skipped like worldspawn.
 static const EntityLoader s_loaders[ENTITY_CLASS_COUNT] = {nullptr,
                                                            WorldEntityLoadInfoNull,
                                                            WorldEntityLoadWaypoint,
                                                            WorldEntityLoadLight,
                                                            WorldEntityLoadAmbientSound,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
+                                                           WorldEntityLoadKivKiv,
+                                                           WorldEntityLoadEnemy,
+                                                           WorldEntityLoadItem,
+                                                           WorldEntityLoadBlock,
+                                                           WorldEntityLoadLever,
+                                                           WorldEntityLoadButton,
+                                                           WorldEntityLoadPlatform,
+                                                           WorldEntityLoadTurret,
+                                                           WorldEntityLoadGeyser,
+                                                           WorldEntityLoadTeleport,
+                                                           WorldEntityLoadSteak,
+                                                           WorldEntityLoadSign,
+                                                           WorldEntityLoadTrigger,
+                                                           WorldEntityLoadGoal,
+                                                           WorldEntityLoadOuchField,
+                                                           WorldEntityLoadLightning,
+                                                           WorldEntityLoadDoodad,
                                                            WorldEntityLoadStart,
                                                            nullptr};
 

@@ -1,8 +1,13 @@
 // The loaders of the level's own records: target points, path points, lights,
-// sound emitters and the level settings of the Start block.
+// sound emitters and the level settings of the Start block; and the player's
+// creatures of the map.
+#include <strings.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "game/entities/kivkiv.h"
 
 #include "game/world/mapentity.h"
 #include "game/world/waypoint.h"
@@ -87,6 +92,36 @@ int WorldEntityLoadAmbientSound(World* world, QBSP*, const EntityDef* def)
     int loop = 0;
     if ((v = EntityKeyGet(def, "bLoop"))) sscanf(v, "%d", &loop);
     world->AddSound(name, file.c_str(), pos, orient, minDist, maxDist, loop != 0);
+    return 1;
+}
+
+int WorldEntityLoadKivKiv(World* world, QBSP*, const EntityDef* def)
+{
+    const char* kind = EntityKeyGet(def, "ID");
+    if (!world || !kind) return 1;
+    const vec3 at = _Origin(def);
+    const char* data = EntityKeyGet(def, "datType");
+    if (data && strcasecmp(data, "none") == 0) data = nullptr;
+    Creature* c = world->SpawnKivKiv(kind, at, data);
+    if (!c) return 1;
+    c->home = at;
+    float angle;
+    const char* v = EntityKeyGet(def, "angle");
+    if (v && sscanf(v, "%f", &angle) == 1)
+    {
+        float a = angle * 0.017453292f;
+        c->SetDirection({cosf(a), 0, -sinf(a)});
+    }
+    if ((v = EntityKeyGet(def, "waypointID")))
+    {
+        c->path.Follow(world->FindWaypointPath(v));
+        if (c->path.follower)
+            c->path.follower->mode = WaypointModeByName(EntityKeyGet(def, "WPMode"));
+    }
+    int npc = 0;
+    if ((v = EntityKeyGet(def, "bNPC"))) sscanf(v, "%d", &npc);
+    // One outside the team walks on its own; a full team leaves a newcomer out.
+    if (npc == 0) world->AddToPlayList(c->GetHandle());
     return 1;
 }
 

@@ -47,8 +47,8 @@ bool World::MapLoad(const char* path)
     QBSPUseVertexColors(level, NoLightmaps);
     WorldEntityLoadAll(this);
     ParsedEntities.clear();
-    // The team spawns from the profile with the creatures; availability follows the profile.
-    EntityAvailabilityAllLists(profile);
+    // The profile's team, then the availability that follows the profile.
+    SpawnTeam();
     ClockInit(&levelClock);
     TransitionParams params = {};
     params.color[0] = params.color[1] = params.color[2] = 255;

@@ -159,3 +159,9 @@ void World::AddDialog(Overlay* dialog)
 {
     if (dialog) dialogs.push_back(dialog->id);
 }
+
+void World::ResetDialogFonts()
+{
+    for (const ObjectID& id : dialogs)
+        if (Overlay* o = IDPoolGet<Overlay>(id)) o->ResetFont();
+}

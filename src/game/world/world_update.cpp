@@ -1,5 +1,9 @@
 // A frame of the World: gravity, camera, scenes, the entities, the physics,
 // the effects and the listener in a fixed order; and its drawing.
+#include <algorithm>
+#include <cmath>
+
+#include "game/entities/creature.h"
 #include "game/entity/entity.h"
 #include "game/flow/menucalls.h"
 #include "game/stage/stage.h"
@@ -12,7 +16,114 @@
 #include "gfx/scene/instance.h"
 #include "platform/audio/audio.h"
 #include "platform/core/config.h"
+#include "platform/input/input.h"
 #include "sys/audio/sysaudio.h"
+#include "sys/d3dx/d3dxmath.h"
+
+// The player creature in a slot, or null: gone, or not a creature.
+static Creature* _Controlled(const ObjectID& id)
+{
+    Creature* c = CreatureFromHandle(id);
+    return c && c->type == ENTITY_KIVKIV ? c : nullptr;
+}
+
+// The turn of the creature's model about the vertical; from its facing without a model.
+static float _Yaw(const Creature* c)
+{
+    if (ModelInstance* inst = c->GetModel())
+    {
+        float r[3];
+        InstanceGetRotation(inst, r);
+        return r[1];
+    }
+    const vec3 d = c->GetDirection();
+    return atan2f(-d.x, -d.z);
+}
+
+// The camera offset turned by the creature's yaw.
+static vec3 _TurnedBy(const vec3& v, float yaw, const D9Matrix* before)
+{
+    D9Matrix m, r;
+    D9XMatrixRotationY(&r, yaw);
+    if (before)
+        D9XMatrixMultiply(&m, before, &r);
+    else
+        m = r;
+    vec3 out;
+    D9XVec3TransformNormal(&out, &v, &m);
+    return out;
+}
+
+// The player's steering of the current creature and the camera behind it.
+static void _WorldControl(World* w, Creature* c)
+{
+    const float pi3 = 1.0471976f;
+    if (!(w->flags & WF_NOINPUT))
+    {
+        if (InputIsReleased(INPUT_C))
+            w->SelectPrev();
+        else if (InputIsReleased(INPUT_D))
+            w->SelectNext();
+        // The head-up display's marker follows the new selection; it joins with the display.
+        if (InputIsDown(INPUT_B))
+        {
+            // Orbit: the creature stands while the camera goes round it.
+            vec3 offset = w->defaultCameraDir;
+            offset.y = 0;
+            float step = (float)ScaleByFrameTime(w->viewSpeed);
+            if (InputIsDown(INPUT_UP))
+                w->orbitPitch = std::min(w->orbitPitch + step, pi3);
+            else if (InputIsDown(INPUT_DOWN))
+                w->orbitPitch = std::max(w->orbitPitch - step, -pi3);
+            if (InputIsDown(INPUT_LEFT))
+                w->orbitYaw += step;
+            else if (InputIsDown(INPUT_RIGHT))
+                w->orbitYaw -= step;
+            D9Matrix ypr;
+            D9XMatrixRotationYawPitchRoll(&ypr, w->orbitYaw, w->orbitPitch, 0);
+            vec3 turned = _TurnedBy(offset, _Yaw(c), &ypr);
+            D9XVec3Normalize(&w->cameraOffset, &turned);
+        }
+        else
+        {
+            if (InputIsDoubleTapped(INPUT_UP))
+            {
+                c->flags |= EF_RUN;
+                if (ModelInstance* inst = c->GetModel()) InstanceSetSpeed(inst, RunScale);
+            }
+            else if (InputIsReleased(INPUT_UP))
+            {
+                c->flags &= ~EF_RUN;
+                if (ModelInstance* inst = c->GetModel()) InstanceSetSpeed(inst, 1.0);
+            }
+            w->orbitPitch = w->orbitYaw = 0;
+            int s = c->GetState();
+            if (!(c->flags & EF_NOTURN))
+            {
+                if (InputIsDown(INPUT_E))
+                    c->StrafeByInput();
+                else
+                    c->TurnByInput();
+            }
+            // In the air the creature neither walks nor acts.
+            if (s != 5)
+            {
+                c->MoveByInput();
+                if (InputIsDown(INPUT_A))
+                    c->OnMessage(MSG_ACTION, 1, 0);
+                else if (InputIsReleased(INPUT_A))
+                    c->OnMessage(MSG_ACTION, 2, 0);
+            }
+            w->cameraOffset = _TurnedBy(w->defaultCameraDir, _Yaw(c), nullptr);
+        }
+    }
+    const vec3 p = c->GetPosition();
+    w->view.MoveTarget(p);
+    const vec3 eye = {p.x + w->viewDistance * w->cameraOffset.x,
+                      p.y + w->viewDistance * w->cameraOffset.y,
+                      p.z + w->viewDistance * w->cameraOffset.z};
+    w->view.MoveLoc(eye);
+}
 
 int World::Update()
 {
@@ -21,28 +132,47 @@ int World::Update()
     EntityGravity();
     view.Update();
     bool scene = SceneUpdate();
+    // The creature under control this frame; none while a scene runs or the team is gone.
+    ObjectID controlled = NULL_OBJECTID;
     if (scene)
         view.SetListener();
     else if (IsPlayListEmpty())
     {
         // Game over, unless the last creature reached the level's goal.
-        if (!MenuIsAvailable("menu_gameover") && !hud.IsGoalReached())
+        if (!GameMenuIsAvailable("menu_gameover") && !hud.IsGoalReached())
         {
-            MenuActivate("menu_gameover");
-            MenuShowTop(true);
+            GameMenuActivate("menu_gameover");
+            GameMenuShowTop(true);
         }
     }
-    // The player's control of the current creature, its air control and the listener at it
-    // come with the creatures.
+    else
+    {
+        // Bounded: a slot may hold a live entity that is no creature to steer.
+        for (int i = 0; i < WORLD_PLAYLIST_SIZE && !_Controlled(GetCurrent()); ++i) SelectNext();
+        if (Creature* c = _Controlled(GetCurrent()))
+        {
+            controlled = GetCurrent();
+            _WorldControl(this, c);
+        }
+    }
     EntityUpdateAll();
+    // Air control, also without input. The creature is looked up again: the entities' update
+    // may have deleted it.
+    if (Creature* c = _Controlled(controlled); c && c->GetVelocity().y > 0)
+    {
+        if (InputIsDown(INPUT_UP))
+            c->MoveForward(1.0f);
+        else if (InputIsDown(INPUT_DOWN))
+            c->MoveForward(-1.0f);
+    }
     hud.SetGoalBonus(EntityGoalCount());
     EntityPhysicsStep(level);
     if (!runningScene) view.ClipToMap(level);
-    if (!MenuIsAvailable("menu_victory") && hud.IsGoalReached())
+    if (!GameMenuIsAvailable("menu_victory") && hud.IsGoalReached())
     {
         EntityVictoryAnimAll();
-        MenuActivate("menu_victory");
-        MenuShowTop(true);
+        GameMenuActivate("menu_victory");
+        GameMenuShowTop(true);
         StageSaveRecord(profile, stage, levelIndex);
         StageCompleteLevel(profile, stage, levelIndex);
     }
@@ -68,7 +198,17 @@ int World::Update()
     hud.Update();
     InstanceAnimateAll();
     FXUpdateAll();
-    if (!(StartupFlags & FLAG_NOAUDIO)) SysAudioApply3D();
+    if (!(StartupFlags & FLAG_NOAUDIO))
+    {
+        // The listener at the creature under control, in audio space (z negated).
+        if (Creature* c = _Controlled(controlled))
+        {
+            const vec3 p = c->GetPosition(), d = c->GetDirection();
+            SysAudioVector pos = {p.x, p.y, -p.z}, front = {d.x, d.y, -d.z}, top = {0, 1, 0};
+            SysAudioSet3DPosition(&pos, nullptr, &front, &top);
+        }
+        SysAudioApply3D();
+    }
     MapLoadPending();
     return 1;
 }

@@ -46,6 +46,18 @@ void View::SetDelay(double ms)
     TimerInit(&glideTimer, ms);
 }
 
+void View::SetLoc(const vec3& point)
+{
+    eye = point;
+    eyeDest = point;
+}
+
+void View::SetTarget(const vec3& point)
+{
+    target = point;
+    targetDest = point;
+}
+
 void View::MoveLoc(const vec3& point)
 {
     if (!_Equal(point, eyeDest))

@@ -1,3 +1,5 @@
+#include "frontend/menus/menu.h"
+#include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
@@ -323,10 +325,11 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
     }
     AppTrace("startup: script engine");
     LoadingScreenText("Initializing Script Functions...");
-    // The game's script functions are registered here.
+    GameScriptFunctionsInit();
     LoadingScreenText("Initializing Data File Stuff...");
     AppTrace("startup: data files");
     DataFileRegisterAll("Main\\Data", "*.ini");
+    MenuInit(); // the game reaches the menus through the calls this hands it
     FrameTimerUpdate();
     SysWindowShow(MainWindow, showCmd);
     // The game when skipintro or map was given, else the logo intro.

@@ -1,0 +1,113 @@
+// What happens to a creature: hits and death, teleports, freezing and stuns.
+#include <algorithm>
+
+#include "game/entities/creature.h"
+#include "game/entities/kivkiv.h"
+#include "game/world/world.h"
+#include "gfx/scene/instance.h"
+
+// The carried baby of a dying carrier is put down as a new baby where the copy was, keeping
+// the first baby's home.
+static void _DropCarried(Creature* carrier)
+{
+    KivKiv* k = carrier->type == ENTITY_KIVKIV ? dynamic_cast<KivKiv*>(carrier) : nullptr;
+    if (!k || !k->IsCarrying()) return;
+    vec3 spawn = {0, 0, 0};
+    ModelInstance* copy = k->DetachCarried(&spawn);
+    float at[3];
+    InstanceGetWorldOrigin(copy, at);
+    InstanceDetach(copy);
+    const vec3 where = {at[0], at[1], at[2]};
+    Creature* baby = CurrentWorld->SpawnKivKiv("BabyKivKiv", where, nullptr);
+    if (!baby)
+    {
+        InstanceRelease(&copy);
+        return;
+    }
+    baby->SetModel(copy);
+    baby->SetPosition(where);
+    baby->SetDirection(baby->GetDirection());
+    // The copy was playing the hug: a baby on its own stands.
+    baby->SetState(KIVKIV_STATE_IDLE);
+    baby->home = spawn;
+}
+
+bool Creature::Damage(int n)
+{
+    if (flags & EF_INVULNERABLE) return false;
+    // A second hit in the frame of death would make a second corpse of the same creature.
+    if (flags & EF_DEAD) return false;
+    SetEffect(nullptr);
+    if (ModelInstance* inst = GetModel()) InstanceSetPlayOnce(inst, false);
+    hp = (int32_t)std::max<int64_t>(0, (int64_t)hp - n);
+    if (hp > 0)
+    {
+        SetEffect(new HurtBlinkEffect(id, HurtInvulDelay));
+        SetState(GetHurtAnim());
+        OnMessage(MSG_HURT, n, 0);
+        return true;
+    }
+    if (!CurrentWorld) return true;
+    if (type == ENTITY_KIVKIV && subtype == KIVKIV_BABY)
+    {
+        // A baby never dies: it is whole again at home.
+        hp = maxhp;
+        Teleport(home);
+        return true;
+    }
+    _DropCarried(this);
+    CurrentWorld->AddCorpse(this, GetDeathAnim());
+    flags |= EF_DEAD;
+    return true;
+}
+
+// The effect before a teleport: a running teleport refuses another, anything else ends.
+static bool _TeleportAllowed(Creature* c)
+{
+    if (!c->effect) return true;
+    if (c->effect->type == CREATURE_EFFECT_TELEPORT) return false;
+    c->SetEffect(nullptr);
+    return true;
+}
+
+// The jump itself. The probe that first tries the creature's box at the destination, starting
+// the fade one physics step later or cancelling it, joins here; until then the jump starts at
+// once.
+static void _TeleportBegin(Creature* c, const vec3& destination)
+{
+    TeleportEffect* t = new TeleportEffect(c->id, destination);
+    c->SetEffect(t);
+    t->Start();
+}
+
+void Creature::Teleport(const vec3& destination)
+{
+    if (!_TeleportAllowed(this)) return;
+    _TeleportBegin(this, destination);
+}
+
+void Creature::TeleportToTarget(const char* target)
+{
+    if (!_TeleportAllowed(this)) return;
+    vec3 at;
+    if (!CurrentWorld || !CurrentWorld->GetTarget(target, &at)) return;
+    _TeleportBegin(this, at);
+}
+
+void Creature::FreezeIntoBlock(Texture* ice, Model* debris)
+{
+    if (flags & (EF_INVULNERABLE | EF_PUSHABLE)) return;
+    SetEffect(nullptr);
+    // The block of ice that takes the creature's model (its textures iced, its animation
+    // stopped), with the debris it breaks into, joins here with the map objects; until a block
+    // can be made nothing further happens, and the creature is not frozen.
+    (void)ice;
+    (void)debris;
+}
+
+void Creature::Stun(double ms)
+{
+    if (flags & (EF_ONCE | EF_INVULNERABLE)) return;
+    SetEffect(nullptr);
+    SetEffect(new StunEffect(id, ms));
+}

@@ -1,0 +1,132 @@
+// The Kiv-Kiv base: its states from the physics step, what touching things
+// does, carrying a baby and the portrait.
+#include "game/entities/kivkiv.h"
+#include "game/world/world.h"
+#include "gfx/2d/texture.h"
+#include "gfx/scene/instance.h"
+#include "platform/core/helpers.h"
+
+static const char* const s_kindNames[KIVKIV_TYPE_COUNT] = {
+    "CaptainKivKiv", "KivKivTug",   "TinkerKiv", "KivKivTrample", "HopKivHop", "FrostKiv",
+    "ParaKivKiv",    "LoopKivLoop", "KeyKeyKiv", "ChiKiv",        "KivVatar",  "BabyKivKiv"};
+
+const char* KivKivTypeName(int kind)
+{
+    return kind >= 0 && kind < KIVKIV_TYPE_COUNT ? s_kindNames[kind] : nullptr;
+}
+
+KivKiv::KivKiv(int kind) : Creature(ENTITY_KIVKIV, kind) {}
+
+KivKiv::~KivKiv()
+{
+    if (portrait) TextureRelease(&portrait);
+    portrait = nullptr;
+    if (ModelInstance* copy = InstanceFromHandle(&carried)) InstanceRelease(&copy);
+    carried = GFX_NULL_HANDLE;
+}
+
+void KivKiv::OnMoveState(int moveState)
+{
+    ModelInstance* inst = GetModel();
+    int s = GetState();
+    if (s >= KIVKIV_STATE_IDLE && s <= KIVKIV_STATE_AIR)
+    {
+        if (moveState == 0)
+            SetState(KIVKIV_STATE_AIR);
+        else if (moveState == 1)
+        {
+            int r = RandomInt(0, 2);
+            if (s >= KIVKIV_STATE_WALK)
+                SetState(KIVKIV_STATE_IDLE);
+            else if (inst && InstanceIsStateEnd(inst))
+                SetState(r);
+        }
+        else if (moveState == 2)
+        {
+            if (flags & EF_BACKWARD)
+            {
+                SetState(KIVKIV_STATE_BACKWARD);
+                flags &= ~EF_BACKWARD;
+            }
+            else
+                SetState(KIVKIV_STATE_WALK);
+        }
+        return;
+    }
+    if (s == KIVKIV_STATE_HURT && inst && InstanceIsStateEnd(inst)) SetState(KIVKIV_STATE_IDLE);
+}
+
+void KivKiv::OnCollide(Entity* other, HitRecord* hit)
+{
+    OnMessage(MSG_COLLIDE, (intptr_t)other, (intptr_t)hit);
+    if (!other || (other->flags & EF_DEAD)) return;
+    if (other->type == ENTITY_ITEM)
+    {
+        // Any creature collects an item, selected or not; once.
+        other->OnMessage(MSG_ACTION, 0, 0);
+        other->flags |= EF_DEAD;
+        return;
+    }
+    if (other->type == ENTITY_OBJECT && other->subtype == 0)
+    {
+        other->AddRider(id);
+        return;
+    }
+    // A sign touched by the current creature shows its picture; it joins with the signs.
+}
+
+void KivKiv::OnHitMap(QBSP* level, HitRecord* hit)
+{
+    OnMessage(MSG_HITMAP, (intptr_t)level, (intptr_t)hit);
+}
+
+const char* KivKiv::GetSubTypeName()
+{
+    const char* name = KivKivTypeName(subtype);
+    return name ? name : Entity::GetSubTypeName();
+}
+
+int KivKiv::GetDeathAnim()
+{
+    return KIVKIV_STATE_DEATH;
+}
+
+int KivKiv::GetHurtAnim()
+{
+    return KIVKIV_STATE_HURT;
+}
+
+Texture* KivKiv::GetPortrait() const
+{
+    return portrait;
+}
+
+bool KivKiv::IsCarrying() const
+{
+    return InstanceFromHandle(&carried) != nullptr;
+}
+
+void KivKiv::Carry(Creature* baby, int hugState)
+{
+    ModelInstance* own = GetModel();
+    ModelInstance* src = baby ? baby->GetModel() : nullptr;
+    if (!baby || !src || !own) return;
+    ModelInstance* copy = InstanceClone(src, 0, 0, 0, 0);
+    if (!copy) return;
+    if (ModelInstance* old = InstanceFromHandle(&carried)) InstanceRelease(&old);
+    InstanceGetHandle(&carried, copy);
+    InstanceAttach(own, copy, InstanceFindJoint(own, "body"), false);
+    const float ahead[3] = {0, 0, -1};
+    InstanceSetDirection(copy, ahead);
+    InstanceSetState(copy, hugState);
+    carriedSpawn = baby->home;
+    baby->flags |= EF_DEAD;
+}
+
+ModelInstance* KivKiv::DetachCarried(vec3* spawnPoint)
+{
+    ModelInstance* copy = InstanceFromHandle(&carried);
+    carried = GFX_NULL_HANDLE;
+    if (copy && spawnPoint) *spawnPoint = carriedSpawn;
+    return copy;
+}

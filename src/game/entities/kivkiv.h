@@ -1,0 +1,58 @@
+// The player's creatures: the twelve kinds of Kiv-Kiv share one numbering of
+// animation states, pick walk, idle and air states from the physics step,
+// collect items and ride platforms they touch, carry a baby, and show a
+// portrait on the head-up display. The World steers the selected one.
+#pragma once
+#include "game/entities/creature.h"
+
+// KivKivType
+#define KIVKIV_CAPTAIN 0
+#define KIVKIV_TUG 1
+#define KIVKIV_TINKER 2
+#define KIVKIV_TRAMPLE 3
+#define KIVKIV_HOP 4
+#define KIVKIV_FROST 5
+#define KIVKIV_PARA 6
+#define KIVKIV_LOOP 7
+#define KIVKIV_KEYKEY 8
+#define KIVKIV_CHI 9
+#define KIVKIV_VATAR 10
+#define KIVKIV_BABY 11
+#define KIVKIV_TYPE_COUNT 12
+
+// Animation states every Kiv-Kiv model has; the kinds' own states come after them.
+#define KIVKIV_STATE_IDLE 0 // 0, 1 and 2 are idle variants
+#define KIVKIV_STATE_WALK 3
+#define KIVKIV_STATE_BACKWARD 4
+#define KIVKIV_STATE_AIR 5
+#define KIVKIV_STATE_HURT 6
+#define KIVKIV_STATE_DEATH 7
+#define KIVKIV_STATE_VICTORY 8
+
+const char* KivKivTypeName(int kind); // "CaptainKivKiv" ... "BabyKivKiv"; null outside
+
+class KivKiv : public Creature
+{
+public:
+    explicit KivKiv(int kind);
+    ~KivKiv() override; // the portrait and the carried baby go with it
+
+    void OnMoveState(int state) override; // walk, backward, air or an idle variant
+    // Items are collected, platforms carry it; its own handler hears MSG_COLLIDE first.
+    void OnCollide(Entity* other, HitRecord* hit) override;
+    void OnHitMap(QBSP* level, HitRecord* hit) override; // MSG_HITMAP to its handler
+    const char* GetSubTypeName() override;               // the kind's name
+    int GetDeathAnim() override;                         // 7
+    int GetHurtAnim() override;                          // 6
+
+    Texture* GetPortrait() const;
+    bool IsCarrying() const;
+    // Hugs a copy of the baby's model at the joint "body"; the baby itself is gone.
+    void Carry(Creature* baby, int hugState);
+    // Hands the carried copy over, and the baby's home when asked; null when none is carried.
+    ModelInstance* DetachCarried(vec3* spawnPoint);
+
+    Texture* portrait = nullptr;
+    GFXHandle carried = GFX_NULL_HANDLE; // the hugged copy, owned
+    vec3 carriedSpawn = {0, 0, 0};
+};
