@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/entities/kivkiv.h"
 #include "game/entity/entity.h"
 #include "game/stage/stage.h"
 #include "game/world/hud.h"
@@ -138,7 +139,12 @@ void BM_HUDDisplay(benchmark::State& state)
     hud.SetGoalImage(TextureCreate(0, "Main\\hud\\goal.tga", false, 0));
     hud.SetGoalMax(3);
     hud.SetGoalCount(1);
-    Entity a(ENTITY_KIVKIV, 0), b(ENTITY_KIVKIV, 1), c(ENTITY_KIVKIV, 2), d(ENTITY_KIVKIV, 3);
+    KivKiv a(KIVKIV_CAPTAIN), b(KIVKIV_TUG), c(KIVKIV_TINKER), d(KIVKIV_TRAMPLE);
+    for (KivKiv* k : {&a, &b, &c, &d})
+    {
+        k->portrait = TextureCreate(0, "Main\\hud\\blank.tga", false, 0);
+        k->hp = 3;
+    }
     b.flags |= EF_GOAL;
     const ObjectID slots[4] = {a.GetHandle(), b.GetHandle(), c.GetHandle(), d.GetHandle()};
     for (auto _ : state)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/entities/kivkiv.h"
 #include "game/entity/entity.h"
 #include "game/world/hud.h"
 #include "game/world/mapentity.h"
@@ -211,12 +212,12 @@ struct _HUDSlot
 
 static bool _HUDResolveSlot(const ObjectID& id, _HUDSlot* out)
 {
-    Entity* e = IDPoolGet<Entity>(id);
-    if (!e || e->type != ENTITY_KIVKIV) return false;
-    out->portrait = nullptr;
-    out->hitPoints = 0;
-    out->model = e->GetModel();
-    out->onGoal = (e->flags & EF_GOAL) != 0;
+    KivKiv* k = dynamic_cast<KivKiv*>(static_cast<IDObject*>(IDPoolGetObject(&id)));
+    if (!k) return false;
+    out->portrait = k->GetPortrait();
+    out->hitPoints = k->hp;
+    out->model = k->GetModel();
+    out->onGoal = (k->flags & EF_GOAL) != 0;
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "../../gfx/scene/model_fixtures.h"
 #include "../sprite_quads.h"
+#include "game/entities/kivkiv.h"
 #include "game/entity/entity.h"
 #include "game/world/hud.h"
 #include "gfx/2d/font.h"
@@ -49,6 +50,14 @@ std::string MarkerModel()
     f.materials = {Ms3dFixture::Material()};
     f.groups[0].material = 0;
     return f.Bytes();
+}
+
+// An ".anm" of count one-frame states.
+std::string States(int count)
+{
+    std::string text = "numStates=" + std::to_string(count) + "\n";
+    for (int i = 0; i < count; ++i) text += "s=0 e=0 d=100\n";
+    return text;
 }
 
 class HudTest : public ::testing::Test
@@ -124,38 +133,77 @@ TEST_F(HudTest, EmptySlotsShowTheBlankPictureDimAlongTheRow)
     EXPECT_EQ(q[0].color, 0x21FFFFFFu);
 }
 
-TEST_F(HudTest, TheCurrentCreatureIsFramedAndCreaturesOnAGoalAreMarked)
+TEST_F(HudTest, PortraitsWithTheirFramePipsHurtAndGoalMarks)
 {
     HUD hud;
     ASSERT_EQ(hud.Load(cfg), 1);
     hud.alpha = 255;
-    Entity a(ENTITY_KIVKIV, 0), b(ENTITY_KIVKIV, 1), item(ENTITY_ITEM, 0);
+    ASSERT_TRUE(WriteFile(dir / "body.anm", States(9)));
+    Model* body = ModelLoad(0, (dir / "body.ms3d").c_str());
+    ASSERT_NE(body, nullptr);
+    KivKiv a(KIVKIV_CAPTAIN), b(KIVKIV_TUG);
+    Entity item(ENTITY_ITEM, 0);
+    a.portrait = TextureCreateCustom(0, "portrait a", 8, 8, 1, 0, GFXFMT_A8R8G8B8);
+    b.portrait = TextureCreateCustom(0, "portrait b", 8, 8, 1, 0, GFXFMT_A8R8G8B8);
+    a.hp = 3;
+    b.hp = 1;
+    b.SetModel(InstanceCreate(0, body, 0, 0, 0, 1, (dir / "body.anm").c_str()));
+    ModelRelease(&body);
+    ASSERT_EQ(InstanceSetState(b.GetModel(), KIVKIV_STATE_HURT), 1);
     b.flags |= EF_GOAL;
     item.flags |= EF_GOAL;
     const ObjectID slots[4] = {NULL_OBJECTID, a.GetHandle(), b.GetHandle(), item.GetHandle()};
-    // Without a goal picture there are no goal marks and no goal box.
-    std::vector<SpriteQuad> q = Draw(hud, slots, 1);
-    std::vector<SpriteQuad> frames = SpriteQuadsOf(hud.selectImage);
-    ASSERT_EQ(frames.size(), 1u);
-    ExpectRect(frames[0], kX0 + kStep, kY0, kW, kH);
-    EXPECT_EQ(frames[0].color, 0xFFFFFFFFu);
-    std::vector<SpriteQuad> blanks = SpriteQuadsOf(hud.blankImage);
-    ASSERT_EQ(blanks.size(), 2u); // slot 0, and slot 3 that holds no creature
-    EXPECT_NEAR(blanks[0].x, kX0, 2e-3);
-    EXPECT_NEAR(blanks[1].x, kX0 + 3 * kStep, 2e-3);
-    EXPECT_EQ(q.size(), 3u);
+    const D9Color full = 0xFFFFFFFF, dim = 0x55FFFFFF;
+    const float x1 = kX0 + kStep, x2 = kX0 + 2 * kStep, pip = kW / 4, pipH = kH / 4;
+    struct Want
+    {
+        const Texture* image;
+        float x, y, w, h;
+        D9Color color;
+    };
+    auto check = [&](const std::vector<SpriteQuad>& got, const std::vector<Want>& want)
+    {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "draw " << i);
+            EXPECT_TRUE(got[i].Is(want[i].image));
+            ExpectRect(got[i], want[i].x, want[i].y, want[i].w, want[i].h);
+            EXPECT_EQ(got[i].color, want[i].color);
+        }
+    };
+    // Without a goal picture there are no goal marks and no goal box. Slot 3 holds no creature.
+    check(Draw(hud, slots, 1), {
+                                   {hud.blankImage, kX0, kY0, kW, kH, dim},
+                                   {a.portrait, x1, kY0, kW, kH, full},
+                                   {hud.selectImage, x1, kY0, kW, kH, full},
+                                   {hud.healthImage, x1, kY0 + kH, pip, pipH, full},
+                                   {hud.healthImage, x1 + pip, kY0 + kH, pip, pipH, full},
+                                   {hud.healthImage, x1 + 2 * pip, kY0 + kH, pip, pipH, full},
+                                   {b.portrait, x2, kY0, kW, kH, dim},
+                                   {hud.healthImage, x2, kY0 + kH, pip, pipH, full},
+                                   {hud.ouchImage, x2, kY0, kW, kH, full},
+                                   {hud.blankImage, kX0 + 3 * kStep, kY0, kW, kH, dim},
+                               });
+    // With one, creature b on its goal is marked in its portrait's lower left quarter, and the
+    // goal box follows the row.
     hud.SetGoalImage(Goal());
     ASSERT_NE(hud.goalImage, nullptr);
-    Draw(hud, slots, 2);
-    frames = SpriteQuadsOf(hud.selectImage);
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_NEAR(frames[0].x, kX0 + 2 * kStep, 2e-3);
-    std::vector<SpriteQuad> goals = SpriteQuadsOf(hud.goalImage);
-    ASSERT_EQ(goals.size(), 2u);
-    // The lower left quarter of creature b's portrait, then the goal box.
-    ExpectRect(goals[0], kX0 + 2 * kStep, kY0 + kH / 2, kW / 2, kH / 2);
-    ExpectRect(goals[1], 630, 484.9998f, 708.75f - 630, 563.7498f - 484.9998f);
-    for (const SpriteQuad& g : goals) EXPECT_EQ(g.color, 0xFFFFFFFFu);
+    InstanceSetState(b.GetModel(), 0);
+    check(Draw(hud, slots, 2),
+          {
+              {hud.blankImage, kX0, kY0, kW, kH, dim},
+              {a.portrait, x1, kY0, kW, kH, dim},
+              {hud.healthImage, x1, kY0 + kH, pip, pipH, full},
+              {hud.healthImage, x1 + pip, kY0 + kH, pip, pipH, full},
+              {hud.healthImage, x1 + 2 * pip, kY0 + kH, pip, pipH, full},
+              {b.portrait, x2, kY0, kW, kH, full},
+              {hud.selectImage, x2, kY0, kW, kH, full},
+              {hud.healthImage, x2, kY0 + kH, pip, pipH, full},
+              {hud.goalImage, x2, kY0 + kH / 2, kW / 2, kH / 2, full},
+              {hud.blankImage, kX0 + 3 * kStep, kY0, kW, kH, dim},
+              {hud.goalImage, 630, 484.9998f, 708.75f - 630, 563.7498f - 484.9998f, full},
+          });
 }
 
 TEST_F(HudTest, TheCounterIsPrintedOnlyWithAGoalPictureAndAFont)
@@ -242,7 +290,7 @@ TEST_F(HudTest, TheMarkerStandsOverTheCreatureSpinsAndFadesThenHides)
         ModelInstance* m = InstanceFromHandle(&hud.marker);
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(InstanceIsHidden(m));
-        Entity kiv(ENTITY_KIVKIV, 0), bare(ENTITY_KIVKIV, 0);
+        KivKiv kiv(KIVKIV_CAPTAIN), bare(KIVKIV_CAPTAIN);
         kiv.SetModel(InstanceCreate(0, body, 0, 0, 0, 0, nullptr));
         hud.SetMarker(bare.GetHandle()); // no model: nothing
         hud.SetMarker(NULL_OBJECTID);
@@ -289,7 +337,7 @@ TEST_F(HudTest, WithoutASelectDelayTheMarkerHidesAtOnce)
     {
         HUD hud;
         hud.Load(cfg);
-        Entity kiv(ENTITY_KIVKIV, 0);
+        KivKiv kiv(KIVKIV_CAPTAIN);
         kiv.SetModel(InstanceCreate(0, body, 0, 0, 0, 0, nullptr));
         hud.SetMarker(kiv.GetHandle());
         ModelInstance* m = InstanceFromHandle(&hud.marker);
@@ -311,7 +359,7 @@ TEST_F(HudTest, WithoutItsKeysTheHudHasNoPicturesFontOrMarker)
     EXPECT_EQ(hud.font, nullptr);
     EXPECT_EQ(InstanceFromHandle(&hud.marker), nullptr);
     EXPECT_EQ(hud.space, -1.0f);
-    Entity kiv(ENTITY_KIVKIV, 0);
+    KivKiv kiv(KIVKIV_CAPTAIN);
     hud.SetMarker(kiv.GetHandle());
     hud.HideMarker();
     hud.ResetFont();
