@@ -9,6 +9,7 @@
 #include "../sprite_quads.h"
 #include "game/entities/kivkiv.h"
 #include "game/entity/entity.h"
+#include "game/flow/menucalls.h"
 #include "game/world/hud.h"
 #include "gfx/2d/font.h"
 #include "gfx/scene/instance.h"
@@ -17,6 +18,7 @@
 #include "platform/core/ini.h"
 #include "support/engine.h"
 #include "support/testing.h"
+#include "world_testing.h"
 
 namespace
 {
@@ -366,6 +368,102 @@ TEST_F(HudTest, WithoutItsKeysTheHudHasNoPicturesFontOrMarker)
     hud.alpha = 255;
     const ObjectID slots[4] = {kiv.GetHandle(), NULL_OBJECTID, NULL_OBJECTID, NULL_OBJECTID};
     EXPECT_TRUE(Draw(hud, slots, 0).empty());
+}
+
+} // namespace
+
+namespace
+{
+
+std::vector<std::string> g_menus; // every menu call, in order
+
+int RecActivate(const char* name)
+{
+    g_menus.push_back(std::string("activate ") + name);
+    return 1;
+}
+int RecShowTop(bool show)
+{
+    g_menus.push_back(show ? "show" : "hide");
+    return 1;
+}
+bool RecIsAvailable(const char* name)
+{
+    for (const std::string& m : g_menus)
+        if (m == std::string("activate ") + name) return true;
+    return false;
+}
+
+// The World's use of its head-up display: scenes hide it, a level clear empties the goal,
+// the goal entities of a frame count, and a reached goal wins instead of ending the game.
+class WorldHudTest : public WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        MenuCalls calls = {};
+        calls.activate = RecActivate;
+        calls.showTop = RecShowTop;
+        calls.isAvailable = RecIsAvailable;
+        MenuCallsSet(&calls);
+        g_menus.clear();
+    }
+    void TearDown() override
+    {
+        MenuCallsSet(nullptr);
+        WorldTest::TearDown();
+    }
+};
+
+TEST_F(WorldHudTest, AScenePlaysWithTheHudHidden)
+{
+    ASSERT_TRUE(WriteFile(dir / "Main/Maps/s.scn", "int n\ninc_i ( n )\n"));
+    world->hud.Show(true);
+    ASSERT_TRUE(world->SceneLoad("Main\\Maps\\s.scn", nullptr));
+    EXPECT_EQ(world->hud.targetAlpha, 0);
+    for (int i = 0; i < 5 && world->runningScene; ++i) world->Update();
+    EXPECT_EQ(world->runningScene, nullptr);
+    EXPECT_EQ(world->hud.targetAlpha, 255);
+    ASSERT_TRUE(world->SceneLoad("Main\\Maps\\s.scn", nullptr));
+    world->SceneStop();
+    EXPECT_EQ(world->hud.targetAlpha, 255);
+}
+
+TEST_F(WorldHudTest, ALevelClearEmptiesTheGoal)
+{
+    world->hud.SetGoalImage(TextureCreateCustom(0, "goal", 8, 8, 1, 0, GFXFMT_A8R8G8B8));
+    world->hud.SetGoalMax(3);
+    world->hud.SetGoalCount(2);
+    world->hud.SetGoalBonus(1);
+    world->ClearLevel();
+    EXPECT_EQ(world->hud.goalImage, nullptr);
+    EXPECT_EQ(world->hud.goalMax, 0);
+    EXPECT_EQ(world->hud.GetGoalCount(), 0);
+    EXPECT_EQ(world->hud.goalBonus, 0);
+}
+
+TEST_F(WorldHudTest, AReachedGoalWinsOnceInsteadOfEndingTheGame)
+{
+    // The last creature stands on the goal, or left through it: the play list is empty.
+    Entity* onGoal = new Entity(ENTITY_OBJECT, 0);
+    onGoal->flags |= EF_GOAL;
+    world->hud.SetGoalMax(2);
+    world->hud.SetGoalCount(1);
+    world->hud.SetGoalBonus(1); // as the last frame counted it
+    world->Update();
+    EXPECT_EQ(world->hud.goalBonus, 1);
+    EXPECT_EQ((std::vector<std::string>{"activate menu_victory", "show"}), g_menus);
+    world->Update();
+    EXPECT_EQ((std::vector<std::string>{"activate menu_victory", "show"}), g_menus);
+    // The goal entity is gone: the next frame counts no bonus, and the one after ends the game.
+    delete onGoal;
+    g_menus.clear();
+    world->Update();
+    EXPECT_EQ(world->hud.goalBonus, 0);
+    EXPECT_TRUE(g_menus.empty());
+    world->Update();
+    EXPECT_EQ((std::vector<std::string>{"activate menu_gameover", "show"}), g_menus);
 }
 
 } // namespace
