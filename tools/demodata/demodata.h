@@ -23,3 +23,6 @@ bool WritePortraits(const std::string& main);
 bool WriteFxTextures(const std::string& main);
 // The menus' pictures under "Textures\Menu": the pointing cursor and the button plate.
 bool WriteMenuArt(const std::string& main);
+// The head-up display's pictures at the default [HUD] paths, the goal picture, and the first
+// stage's map with its level dots under "Textures\Stages".
+bool WriteProgressArt(const std::string& main);
