@@ -2,7 +2,7 @@
 // panel behind the letter grid with a key for every letter, the box of the
 // typed name, the plain panel of the small screens, the three layers of the
 // level select's cursor (two rings that turn the opposite ways and a pointer
-// that stands still) and the backdrop of a level's title card.
+// that stands still), the backdrop of a level's title card and the menus' pointer.
 #include "demodata.h"
 
 #include <algorithm>
@@ -196,6 +196,24 @@ DemoImage CursorPointer()
     return img;
 }
 
+// The menus' pointer: a gold arrow pointing right, with a dark rim.
+DemoImage Pointer()
+{
+    DemoImage img = Blank(32, 32);
+    Paint(img,
+          [](float x, float y)
+          {
+              // The triangle (4, 4), (28, 16), (4, 28): distance inside its nearest edge.
+              const float n = std::hypot(12.0f, 24.0f);
+              float inside = std::min(
+                  {x - 4, (24 * (y - 4) - 12 * (x - 4)) / n, (24 * (28 - y) - 12 * (x - 4)) / n});
+              float a = Inside(-inside);
+              Rgba c = inside < 2.0f ? Rgba{a, 0.35f, 0.22f, 0.05f} : Rgba{a, 1.0f, 0.85f, 0.3f};
+              return Argb(c.a, c.r, c.g, c.b);
+          });
+    return img;
+}
+
 } // namespace
 
 bool WriteScreenArt(const std::string& main)
@@ -207,6 +225,7 @@ bool WriteScreenArt(const std::string& main)
     ok = WriteTga((folder / "letter_grid.tga").string(), LetterGrid()) && ok;
     ok = WriteTga((folder / "name_box.tga").string(), NameBox()) && ok;
     ok = WriteTga((folder / "title_card.tga").string(), TitleCard()) && ok;
+    ok = WriteTga((folder / "pointer.tga").string(), Pointer()) && ok;
     ok = WriteTga((folder / "ls_cursor_1.tga").string(), CursorRing()) && ok;
     ok = WriteTga((folder / "ls_cursor_2.tga").string(), CursorDashes()) && ok;
     ok = WriteTga((folder / "ls_cursor_3.tga").string(), CursorPointer()) && ok;
