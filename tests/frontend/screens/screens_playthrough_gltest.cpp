@@ -219,3 +219,35 @@ TEST_F(WayIntoPlay, ANewProfileIsTypedPlayedAndLoadedAgain)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(WayIntoPlay, TheTutorialOfferedToANewProfileIsPlayed)
+{
+    Settle();
+    Press(KEY_Z); // New
+    Settle();
+    Press(KEY_Z);     // A
+    Press(KEY_UP);    // ERASE
+    Press(KEY_RIGHT); // DONE
+    Press(KEY_Z);
+    Settle();
+    ASSERT_EQ("menu_playtutorial", Top());
+    Press(KEY_Z); // YES
+    shell.Frames(150);
+    EXPECT_EQ("Main\\Maps\\tutorial_basic.bsp", CurrentWorld->mapPath);
+    EXPECT_EQ(-1, CurrentWorld->stage);
+    EXPECT_FALSE(CurrentWorld->IsPlayListEmpty());
+    EXPECT_FALSE(MenuIsAvailable("menu_gameover"));
+    EXPECT_STREQ("A walled meadow with one step in it: walk with the arrows, look around, and "
+                 "step up when you are ready.\n",
+                 CurrentWorld->GetDescription());
+    shell.Key(KEY_UP, true);
+    shell.Frames(40);
+    shell.Key(KEY_UP, false);
+    shell.Frames(20);
+    EXPECT_GT(Colours(Shot("11_tutorial"), 640, 480), 8);
+}
+
+} // namespace
