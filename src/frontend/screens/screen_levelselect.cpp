@@ -248,7 +248,11 @@ int MenuLevelSelectProc(Menu* menu, int message, intptr_t a, intptr_t b)
 {
     switch (message)
     {
-        case MENUMSG_LOAD: _Load((const IniFile*)a); return 1;
+        case MENUMSG_LOAD:
+            _Load((const IniFile*)a);
+            // The texts stand while the items fly in.
+            if (menu) _Texts(menu);
+            return 1;
         case MENUMSG_BUTTON:
             if (b == 2 && a == INPUT_LEFT) _Move(-1);
             if (b == 2 && a == INPUT_RIGHT) _Move(1);

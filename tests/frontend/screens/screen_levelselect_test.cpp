@@ -184,6 +184,7 @@ TEST_F(LevelSelectTest, TheScreenFadesInAndFadesOutOverASecondHoweverLongItWasOp
     Menu* m = Open(MENU_LEVEL_SELECT, 0);
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(world->flags & WF_NOINPUT);
+    EXPECT_EQ("First", Text(1000)) << "the title stands while the items fly in";
     Frame({}, 500);
     EXPECT_NEAR(127, (int)(LevelSelectGetState()->fadeColor >> 24), 3);
     EXPECT_EQ(0xFFFFFFu, LevelSelectGetState()->fadeColor & 0xFFFFFF);
