@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/entities/kivkiv.h"
 #include "game/entity/entity.h"
 #include "game/world/hud.h"
 #include "game/world/mapentity.h"
@@ -209,8 +210,9 @@ static bool _HUDResolveSlot(const ObjectID& id, _HUDSlot* out)
 {
     Entity* e = IDPoolGet<Entity>(id);
     if (!e || e->type != ENTITY_KIVKIV) return false;
-    out->portrait = nullptr;
-    out->hitPoints = 0;
+    const KivKiv* k = dynamic_cast<const KivKiv*>(e);
+    out->portrait = k ? k->GetPortrait() : nullptr;
+    out->hitPoints = k ? k->hp : 0;
     out->model = e->GetModel();
     out->onGoal = (e->flags & EF_GOAL) != 0;
     return true;

@@ -60,11 +60,15 @@ static void _WorldControl(World* w, Creature* c)
     const float pi3 = 1.0471976f;
     if (!(w->flags & WF_NOINPUT))
     {
+        bool chosen = true;
         if (InputIsReleased(INPUT_C))
             w->SelectPrev();
         else if (InputIsReleased(INPUT_D))
             w->SelectNext();
-        // The head-up display's marker follows the new selection; it joins with the display.
+        else
+            chosen = false;
+        // The rest of this frame still steers the creature that was current at its start.
+        if (chosen) w->hud.SetMarker(w->GetCurrent());
         if (InputIsDown(INPUT_B))
         {
             // Orbit: the creature stands while the camera goes round it.
