@@ -144,12 +144,12 @@ int World::Update()
         view.SetListener();
     else if (IsPlayListEmpty())
     {
-        // Game over, unless the last creature reached the level's goal.
-        if (!GameMenuIsAvailable("menu_gameover") && !hud.IsGoalReached())
-        {
-            GameMenuActivate("menu_gameover");
+        // Game over, unless the last creature reached the level's goal. Shown only when it
+        // was made: without its file, showing would open again whatever menu lies idle on the
+        // stack (the title, or the pause menu), every frame.
+        if (!GameMenuIsAvailable("menu_gameover") && !hud.IsGoalReached() &&
+            GameMenuActivate("menu_gameover"))
             GameMenuShowTop(true);
-        }
     }
     else
     {
