@@ -70,5 +70,15 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write the intro pictures\n");
         return 1;
     }
+    if (!WriteMenuArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the menu pictures\n");
+        return 1;
+    }
+    if (!WriteProgressArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the head-up display and stage pictures\n");
+        return 1;
+    }
     return 0;
 }

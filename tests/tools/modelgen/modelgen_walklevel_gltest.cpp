@@ -107,7 +107,8 @@ TEST_F(WalkLevelShown, EveryFileTheDefinitionFilesNameIsInTheRunFolder)
     for (const auto& e : std::filesystem::directory_iterator(shell.Dir() / "Main/Data"))
     {
         if (e.path().extension() != ".ini") continue;
-        files++;
+        // The menus' files are checked too; the count is of the creatures' definitions.
+        if (e.path().filename().string().rfind("menu_", 0) != 0) files++;
         std::ifstream in(e.path());
         std::string line;
         while (std::getline(in, line))
