@@ -40,7 +40,7 @@ int Colours(const std::vector<uint32_t>& px, int w, int h)
     return (int)seen.size();
 }
 
-class WalkLevelShown : public ::testing::Test
+template <const char* config> class DemoRun : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -62,7 +62,7 @@ protected:
         // The shell registered the definition files before the folder was filled.
         DataFileClear();
         DataFileRegisterAll("Main\\Data", "*.ini");
-        ASSERT_EQ(DataFileCount(), 21);
+        ASSERT_GE(DataFileCount(), 21); // the creatures, and the menus' files beside them
         ErrorLogClear();
         ASSERT_EQ(1, ScriptInit());
         readback.Attach(GFXDevice(), 640, 480);
@@ -77,9 +77,19 @@ protected:
         ScriptShutdown();
     }
 
-    TestShell shell{kConfig};
+    TestShell shell{config};
     GLReadback readback;
 };
+
+using WalkLevelShown = DemoRun<kConfig>;
+
+// The same settings with the hub as it stands in the game.
+const char kHubConfig[] = "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
+                          "[audio]\nenable=0\n[game]\ncloudLevel=Maps\\cloud.bsp\n"
+                          "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\nviewspd=3\n"
+                          "downspd=300\nhurtInvulDelay=2000\nrunScale=2\n"
+                          "loadImg=Textures\\Misc\\loading.tga\n";
+using HubShown = DemoRun<kHubConfig>;
 } // namespace
 
 TEST_F(WalkLevelShown, TheLevelLoadsAndIsDrawn)
@@ -160,4 +170,29 @@ TEST_F(WalkLevelShown, TheTeamWalksIntoTheCorridor)
     EXPECT_NEAR(end.x, start.x, 2.0f);
     EXPECT_NEAR(end.y, 12.0f, 1.0f);
     readback.Read("walk_play_walked", true);
+}
+
+TEST_F(HubShown, TheTeamStandsOnTheHub)
+{
+    GameStateSet(GS_INTRO);
+    shell.Frames(30);
+    shell.Key(57, true); // Space skips the intro
+    shell.Frame();
+    shell.Key(57, false);
+    ASSERT_EQ(GS_GAME, CurrentGameState);
+    ASSERT_NE(nullptr, CurrentWorld);
+    EXPECT_TRUE(CurrentWorld->flags & WF_NOINPUT);
+    shell.Frames(60 * 3);
+    // The four of the hub stand on its grass, their feet on it (its top is at map z -170).
+    int standing = 0;
+    for (int i = 0; i < 4; i++)
+        if (Entity* e = IDPoolGet<Entity>(CurrentWorld->GetPlayListSlot(i)))
+        {
+            EXPECT_NEAR(e->GetPosition().y, -170.0f + 12.0f, 1.0f) << e->GetSubTypeName();
+            standing++;
+        }
+    EXPECT_EQ(standing, 4);
+    for (int i = 0; i < ErrorLogCount(); i++)
+        ADD_FAILURE() << ErrorLogContext(i) << ": " << ErrorLogMessage(i);
+    readback.Read("hub_team", true);
 }
