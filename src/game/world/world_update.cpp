@@ -60,11 +60,17 @@ static void _WorldControl(World* w, Creature* c)
     const float pi3 = 1.0471976f;
     if (!(w->flags & WF_NOINPUT))
     {
+        // The selection marker shows over the newly selected creature.
         if (InputIsReleased(INPUT_C))
+        {
             w->SelectPrev();
+            w->hud.SetMarker(w->GetCurrent());
+        }
         else if (InputIsReleased(INPUT_D))
+        {
             w->SelectNext();
-        // The head-up display's marker follows the new selection; it joins with the display.
+            w->hud.SetMarker(w->GetCurrent());
+        }
         if (InputIsDown(INPUT_B))
         {
             // Orbit: the creature stands while the camera goes round it.

@@ -1,0 +1,96 @@
+// The demo game on GL with the hub's start scene: the camera flies round the
+// islands, so frames a few seconds apart show them from other places. With
+// KK_FRAME_DIR set the frames are saved there as PNG files.
+#include "frontend/script_commands/gamecommands.h"
+#include "game/flow/flow.h"
+#include "game/world/world.h"
+#include "gfx/core/gfx_device.h"
+#include "platform/input/input.h"
+#include "script/script.h"
+#include "support/engine.h"
+#include "support/gl_device.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+const char kConfig[] =
+    "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
+    "[audio]\nenable=0\n[game]\ncloudLevel=Maps\\cloud.bsp\ncreditsLevel=Maps\\credits.bsp\n"
+    "creditsScene=Maps\\Credits_The_Makers.scn\n"
+    "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\n"
+    "loadImg=Textures\\Misc\\loading.tga\n";
+
+// The share of sampled pixels that differ between two frames.
+double Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int n = 0, changed = 0;
+    for (size_t i = 0; i < a.size(); i += 97, ++n)
+        if ((a[i] & 0xF0F0F0) != (b[i] & 0xF0F0F0)) ++changed;
+    return n ? (double)changed / n : 0;
+}
+
+class DemoSceneGame : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shell.Ready());
+        INPXKeyboardClear();
+        const char* kivkiv = getenv("KK_KIVKIV");
+        const char* source = getenv("KK_SOURCE_DIR");
+        ASSERT_TRUE(kivkiv && source);
+        std::string build = std::filesystem::path(kivkiv).parent_path().string();
+        std::string cmd = std::string("bash ") + source + "/tools/assemble-run.sh " + build + " " +
+                          shell.Dir().path() + " >/dev/null 2>&1";
+        ASSERT_EQ(0, system(cmd.c_str()));
+        ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/cloud.scn"));
+        // As the start-up does after the shell: the interpreter and the game's commands.
+        ASSERT_EQ(1, ScriptInit());
+        ASSERT_EQ(1, GameScriptFunctionsInit());
+        readback.Attach(GFXDevice(), 640, 480);
+    }
+    void TearDown() override
+    {
+        readback.Detach();
+        GameStateLeave();
+        CurrentGameState = GS_NONE;
+        TransitionSet(nullptr);
+        ScriptShutdown();
+    }
+
+    TestShell shell{kConfig};
+    GLReadback readback;
+};
+
+} // namespace
+
+TEST_F(DemoSceneGame, TheHubsStartSceneFliesTheCameraRoundTheIslands)
+{
+    GameStateSet(GS_GAME);
+    ASSERT_NE(CurrentWorld, nullptr);
+    shell.Frame();
+    ASSERT_NE(CurrentWorld->runningScene, nullptr);
+    shell.Frames(60 * 3);
+    std::vector<uint32_t> first = readback.Read("hub_flight_3s", true);
+    shell.Frames(60 * 4);
+    std::vector<uint32_t> second = readback.Read("hub_flight_7s", true);
+    shell.Frames(60 * 4);
+    std::vector<uint32_t> third = readback.Read("hub_flight_11s", true);
+    EXPECT_GT(Changed(first, second), 0.3);
+    EXPECT_GT(Changed(second, third), 0.3);
+}
+
+TEST_F(DemoSceneGame, TheCreditsTypeTheirLinesOverTheIsland)
+{
+    GameStateSet(GS_CREDITS);
+    ASSERT_NE(CurrentWorld, nullptr);
+    shell.Frames(60 * 3);
+    std::vector<uint32_t> first = readback.Read("credits_3s", true);
+    shell.Frames(60 * 3);
+    std::vector<uint32_t> second = readback.Read("credits_6s", true);
+    EXPECT_GT(Changed(first, second), 0.2);
+}

@@ -1,0 +1,105 @@
+// The demo data's scenes on their own levels: the hub's start scene flies the
+// camera from where it is to the start of its path and round every point of it,
+// and, with no title shown, hands the camera back after one round.
+#include <cmath>
+#include <cstdlib>
+
+#include "frontend/screens/screendialog.h"
+#include "game/world/waypoint.h"
+#include "gamecmd_testing.h"
+
+namespace
+{
+
+class DemoScenes : public FrontendTest
+{
+protected:
+    // A level of the demo data compiled into this test's "Main", with its scene file.
+    void Level(const char* name)
+    {
+        const char* source = getenv("KK_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        std::string base = std::string(source) + "/data/Main/Maps/" + name;
+        std::string map = ReadFile(base + ".map");
+        ASSERT_FALSE(map.empty()) << base;
+        Map((std::string(name) + ".bsp").c_str(), map);
+        ASSERT_TRUE(
+            WriteFile(dir / ("Main/Maps/" + std::string(name) + ".scn"), ReadFile(base + ".scn")));
+    }
+};
+
+float Distance(const vec3& a, const vec3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
+}
+
+TEST_F(DemoScenes, TheHubsStartSceneFliesRoundItsPathOnce)
+{
+    Level("cloud");
+    ASSERT_TRUE(world->MapLoad("Main\\Maps\\cloud.bsp"));
+    ASSERT_NE(world->runningScene, nullptr) << "the Start block names the scene";
+    WaypointPath* path = IDPoolGet<WaypointPath>(world->FindWaypointPath("titlecam"));
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->points.size(), 5u);
+    vec3 look;
+    ASSERT_TRUE(world->GetTarget("titlelook", &look));
+    std::vector<float> nearest(path->points.size(), 1e9f);
+    int frames = 0;
+    while (world->runningScene && frames < 2000)
+    {
+        clock.AdvanceMs(1000.0 / 60);
+        world->Update();
+        ++frames;
+        for (size_t i = 0; i < path->points.size(); ++i)
+            nearest[i] = std::min(nearest[i], Distance(world->view.eye, path->points[i].position));
+        // The camera looks at the islands all the way.
+        if (frames > 150)
+        {
+            EXPECT_LT(Distance(world->view.target, look), 1.0f) << frames;
+        }
+    }
+    EXPECT_EQ(world->runningScene, nullptr) << "without the title the flight ends after a round";
+    // The glide to the start and four legs of 3 s.
+    EXPECT_GT(frames, 60 * 12);
+    EXPECT_LT(frames, 60 * 18);
+    for (size_t i = 0; i < nearest.size(); ++i) EXPECT_LT(nearest[i], 1.0f) << "point " << i;
+}
+
+TEST_F(DemoScenes, TheCreditsTypeTheirLinesInADialogOverACameraFlight)
+{
+    const char* source = getenv("KK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::string maps = std::string(source) + "/data/Main/Maps/";
+    Map("credits.bsp", ReadFile(maps + "credits.map"));
+    ASSERT_TRUE(world->MapLoad("Main\\Maps\\credits.bsp"));
+    ASSERT_TRUE(WriteFile(dir / "credits.scn", ReadFile(maps + "Credits_The_Makers.scn")));
+    ScriptOwner credits = {SCRIPTOWNER_CREDITS, NULL_OBJECTID};
+    Script* s = ScriptLoad(&credits, (dir / "credits.scn").c_str(), nullptr, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(ErrorLogCount(), 0);
+    std::vector<std::string> lines;
+    float minX = 0, maxX = 0;
+    int frames = 0;
+    while (ScriptStep(&credits, s) != SCRIPT_END && frames < 60 * 40)
+    {
+        clock.AdvanceMs(1000.0 / 60);
+        world->Update();
+        ++frames;
+        minX = std::min(minX, world->view.eye.x);
+        maxX = std::max(maxX, world->view.eye.x);
+        if (world->dialogs.empty()) continue;
+        ScreenDialog* d = IDPoolGet<ScreenDialog>(world->dialogs[0]);
+        if (d && d->IsTextDone() && !d->fullText.empty() &&
+            (lines.empty() || lines.back() != d->fullText))
+            lines.push_back(d->fullText);
+    }
+    EXPECT_LT(frames, 60 * 40) << "the credits end, to begin again";
+    EXPECT_EQ(lines, (std::vector<std::string>{"Kiv-Kiv Quorbel", "Made with care by its makers",
+                                               "Thank you for playing!"}));
+    EXPECT_GT(maxX, 200.0f) << "the camera flies round the island";
+    EXPECT_LT(minX, -200.0f);
+    ScriptDestroy(&credits, &s);
+}
+
+} // namespace

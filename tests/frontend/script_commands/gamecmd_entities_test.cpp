@@ -1,0 +1,172 @@
+// Game commands on entities, map objects, targets and the team against a
+// fixture level, as one table of script lines and what they change: lookup
+// scope, entityiswpdone's answers, the team's kind guard, activation, targets.
+#include <cmath>
+#include <functional>
+
+#include "gamecmd_testing.h"
+
+namespace
+{
+
+struct LineCase
+{
+    const char* script;
+    std::vector<std::string> probes;
+    std::function<void(GameScriptLevelTest*)> check; // what else it changed, or null
+};
+
+using GameScriptEntitiesTest = GameScriptLevelTest;
+
+TEST_F(GameScriptEntitiesTest, ScriptLinesAndTheirEffects)
+{
+    const char* decl = "int a ( 7 )\nfloat f ( 7.0 )\nstring t ( \"unchanged\" )\n"
+                       "vector3 v ( 1.0, 2.0, 3.0 )\n";
+    const LineCase cases[] = {
+        // Lookup scope: a Doodad is a mover, seen only by the commands that search both lists.
+        {"entityavailable ( \"doodad\", a )\nprobe_i ( a )", {"1"}, nullptr},
+        {"entityavailable ( \"BUTTON\", a )\nprobe_i ( a )", {"1"}, nullptr},
+        {"entityavailable ( \"nobody\", a )\nprobe_i ( a )", {"0"}, nullptr},
+        {"entitygettypename ( \"doodad\", t )\nprobe_s ( t )", {"object"}, nullptr},
+        {"entitygettypename ( \"foe\", t )\nprobe_s ( t )", {"enemy"}, nullptr},
+        {"entitygettypename ( \"nobody\", t )\nprobe_s ( t )", {"unchanged"}, nullptr},
+        {"entitygetsubtypename ( \"button\", t )\nprobe_s ( t )", {"dumbass"}, nullptr},
+        {"entitypolldeath ( \"doodad\" )",
+         {},
+         [](GameScriptLevelTest* t) { EXPECT_FALSE(t->doodad->flags & EF_DEAD); }},
+        {"entitypolldeath ( \"item\" )",
+         {},
+         [](GameScriptLevelTest* t) { EXPECT_TRUE(t->item->flags & EF_DEAD); }},
+        {"creatureteleport ( \"doodad\", \"spot\" )",
+         {},
+         [](GameScriptLevelTest* t) { EXPECT_EQ(t->doodad->position.x, 20.0f); }},
+        {"creatureteleport ( \"button\", \"spot\" )",
+         {},
+         [](GameScriptLevelTest* t)
+         {
+             EXPECT_EQ(t->button->position.x, t->spot.x);
+             EXPECT_EQ(t->button->position.z, t->spot.z);
+         }},
+        {"creatureteleport ( \"button\", \"nowhere\" )",
+         {},
+         [](GameScriptLevelTest* t) { EXPECT_EQ(t->button->position.x, 10.0f); }},
+        // entityiswpdone answers 1 for everything that follows no path, always written.
+        {"entityiswpdone ( \"doodad\", a )\nprobe_i ( a )", {"1"}, nullptr},
+        {"entityiswpdone ( \"button\", a )\nprobe_i ( a )", {"1"}, nullptr},
+        {"entityiswpdone ( \"item\", a )\nprobe_i ( a )", {"1"}, nullptr},
+        {"entityiswpdone ( \"kiv\", a )\nprobe_i ( a )", {"1"}, nullptr},
+        {"entityiswpdone ( \"nobody\", a )\nprobe_i ( a )", {"1"}, nullptr},
+        // Activation: objects only, any non-zero value activates.
+        {"objectactivate ( \"button\", 0 )\nobjectisactive ( \"button\", a )\nprobe_i ( a )",
+         {"0"},
+         [](GameScriptLevelTest* t) { EXPECT_TRUE(t->button->flags & EF_INACTIVE); }},
+        {"objectactivate ( \"button\", 0 )\nobjectactivate ( \"button\", 5 )\n"
+         "objectisactive ( \"button\", a )\nprobe_i ( a )",
+         {"1"},
+         nullptr},
+        {"objectactivate ( \"foe\", 0 )\nobjectisactive ( \"foe\", a )\nprobe_i ( a )",
+         {"7"},
+         [](GameScriptLevelTest* t) { EXPECT_FALSE(t->foe->flags & EF_INACTIVE); }},
+        {"objectactivate ( \"doodad\", 0 )\nobjectisactive ( \"doodad\", a )\nprobe_i ( a )",
+         {"7"},
+         nullptr},
+        // The team takes Kiv-Kivs only.
+        {"kivkivcurrentset ( \"foe\" )\nkivkivcurrentgettypename ( t )\nprobe_s ( t )",
+         {"CaptainKivKiv"},
+         nullptr},
+        {"kivkivcurrentset ( \"button\" )\nkivkivaddtoplaylist ( \"foe\" )",
+         {},
+         [](GameScriptLevelTest* t)
+         {
+             EXPECT_TRUE(ObjectIDEqual(CurrentWorld->GetCurrent(), t->kiv->id));
+             for (int i = 1; i < WORLD_PLAYLIST_SIZE; ++i)
+                 EXPECT_FALSE(IDPoolGetObject(&CurrentWorld->playList[i])) << i;
+         }},
+        {"kivkivcurrentset ( \"baby\" )\nkivkivcurrentgettypename ( t )\nprobe_s ( t )",
+         {"BabyKivKiv"},
+         nullptr},
+        {"kivkivaddtoplaylist ( \"baby\" )\nint on\nkivkivonplaylist ( \"BabyKivKiv\", on )\n"
+         "probe_i ( on )\nkivkivonplaylist ( \"ZudodAzid\", on )\nprobe_i ( on )",
+         {"1", "0"},
+         nullptr},
+        // Targets: the first of a name; a missing one leaves the vector as it was.
+        {"targetget ( \"nowhere\", v )\nvector3getx ( f, v )\nprobe_f ( f )", {"1"}, nullptr},
+        {"targetadd ( \"spot\", v )\ntargetget ( \"spot\", v )\nvector3getz ( f, v )\n"
+         "probe_f ( f )",
+         {},
+         [](GameScriptLevelTest* t) { EXPECT_EQ(Probes[0], std::to_string((int)t->spot.z)); }},
+        {"targetset ( \"spot\", v )\nvector3 w\ntargetget ( \"spot\", w )\nvector3gety ( f, w )\n"
+         "probe_f ( f )",
+         {"2"},
+         nullptr},
+        // Facing a target; one on the entity's own place changes nothing.
+        {"entitysetdir ( \"button\", \"look\" )",
+         {},
+         [](GameScriptLevelTest* t)
+         {
+             vec3 d = t->button->GetDirection();
+             EXPECT_NEAR(d.x * d.x + d.y * d.y + d.z * d.z, 1.0f, 1e-5f);
+         }},
+        {"vector3 here ( 10.0, 0.0, 10.0 )\ntargetadd ( \"here\", here )\n"
+         "entitysetdir ( \"button\", \"here\" )",
+         {},
+         [](GameScriptLevelTest* t)
+         {
+             vec3 d = t->button->GetDirection();
+             EXPECT_EQ(d.x, 0.0f);
+             EXPECT_EQ(d.z, -1.0f);
+         }},
+        // Only a Trigger's own script learns who set it off.
+        {"triggergetentity ( t )\nprobe_s ( t )", {"unchanged"}, nullptr},
+    };
+    for (const LineCase& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        // Every case on the fixture as it was.
+        button->SetPosition({10, 0, 10});
+        button->SetDirection({0, 0, -1});
+        button->flags = doodad->flags = item->flags = foe->flags = 0;
+        doodad->SetPosition({20, 0, 20});
+        for (ObjectID& slot : world->playList) slot = NULL_OBJECTID;
+        world->playList[0] = kiv->id;
+        world->currentSlot = 0;
+        std::erase_if(world->targets, [](const Target& t) { return t.name == "here"; });
+        if (world->targets.size() > 3) world->targets.resize(3);
+        world->SetTarget("spot", spot);
+        Probes.clear();
+        Script* s = Load(std::string(decl) + c.script + "\n");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(ErrorLogCount(), 0) << (ErrorLogCount() ? ErrorLogMessage(0) : "");
+        Run(s);
+        if (!c.probes.empty())
+        {
+            EXPECT_EQ(Probes, c.probes);
+        }
+        if (c.check) c.check(this);
+        Destroy(s);
+    }
+}
+
+TEST_F(GameScriptEntitiesTest, TheKindNameTableIsNotReadPastItsEnd)
+{
+    // A Kiv-Kiv whose kind is not one of the twelve (as a bad definition might give).
+    Entity* odd = Make(ENTITY_KIVKIV, 13, "odd", {0, 0, 0});
+    world->playList[0] = odd->id;
+    Script* s = Load("string t ( \"unchanged\" )\nkivkivcurrentgettypename ( t )\nprobe_s ( t )\n");
+    ASSERT_NE(s, nullptr);
+    Run(s);
+    EXPECT_EQ(Probes, (std::vector<std::string>{"unchanged"}));
+}
+
+TEST_F(GameScriptEntitiesTest, TriggerGetEntityAnswersNothingToOtherMapObjects)
+{
+    // A Button runs the script: it is no Trigger, so nothing is written.
+    ScriptOwner owner = {SCRIPTOWNER_MAPOBJECT, button->id};
+    Script* s = Load("string t ( \"unchanged\" )\ntriggergetentity ( t )\nprobe_s ( t )\n", &owner);
+    ASSERT_NE(s, nullptr);
+    Run(s, &owner);
+    EXPECT_EQ(Probes, (std::vector<std::string>{"unchanged"}));
+    Destroy(s);
+}
+
+} // namespace
