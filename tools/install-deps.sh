@@ -14,7 +14,7 @@ packages="cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev"
 if [ "${1:-}" = "test" ] || [ "${1:-}" = "bench" ]; then
   packages="$packages xvfb xauth x11-utils xfonts-base fonts-dejavu-extra python3 clang-format
-    openarena-081-maps openarena-081-textures assimp-testmodels"
+    openarena-081-maps openarena-081-textures assimp-testmodels libassimp-dev"
 fi
 if [ "${1:-}" = "bench" ]; then
   packages="$packages libirrlicht-dev"

@@ -55,9 +55,29 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write %s\n", path.c_str());
         return 1;
     }
+    if (!WritePortraits(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the portraits\n");
+        return 1;
+    }
+    if (!WriteFxTextures(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the ability pictures\n");
+        return 1;
+    }
     if (!WriteIntroArt(main.string()))
     {
         fprintf(stderr, "kk_demodata: cannot write the intro pictures\n");
+        return 1;
+    }
+    if (!WriteMenuArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the menu pictures\n");
+        return 1;
+    }
+    if (!WriteProgressArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the head-up display and stage pictures\n");
         return 1;
     }
     return 0;

@@ -17,3 +17,12 @@ bool WriteTga(const std::string& path, const DemoImage& image);
 bool WriteJpeg(const std::string& path, const DemoImage& image); // through the engine's writer
 // The logo intro's pictures under "logo_scene" and the hub's sky box under "Textures\Sky".
 bool WriteIntroArt(const std::string& main);
+// The KivKivs' HUD portraits under "Textures\Portraits", one per kind, named after it.
+bool WritePortraits(const std::string& main);
+// The abilities' particles and the frozen foes' ice under "Textures\FX".
+bool WriteFxTextures(const std::string& main);
+// The menus' pictures under "Textures\Menu": the pointing cursor and the button plate.
+bool WriteMenuArt(const std::string& main);
+// The head-up display's pictures at the default [HUD] paths, the goal picture, and the first
+// stage's map with its level dots under "Textures\Stages".
+bool WriteProgressArt(const std::string& main);

@@ -22,6 +22,12 @@ if [ -r "$pak" ] && command -v unzip >/dev/null; then
   unzip -q -o "$pak" sound/world/ambience03.wav sound/world/fan.wav -d "$tmp"
   cp "$tmp/sound/world/ambience03.wav" "$main/Sounds/Ambient/wind.wav"
   cp "$tmp/sound/world/fan.wav" "$main/Sounds/Ambient/hum.wav"
+  # The menus' sounds: a press, a move between items, a press that leaves.
+  mkdir -p "$main/Sounds/Menu"
+  unzip -q -o "$pak" sound/misc/menu1.wav sound/misc/menu2.wav sound/misc/menu3.wav -d "$tmp"
+  cp "$tmp/sound/misc/menu1.wav" "$main/Sounds/Menu/ok.wav"
+  cp "$tmp/sound/misc/menu2.wav" "$main/Sounds/Menu/move.wav"
+  cp "$tmp/sound/misc/menu3.wav" "$main/Sounds/Menu/back.wav"
 else
   echo "demo sounds: $pak or unzip missing; the game runs without its sounds" >&2
 fi

@@ -1,5 +1,7 @@
 // Checked numbers of the menu files.
 #include "frontend/menus/menufile.h"
+#include "game/world/mapentity.h"
+#include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
 
 #include <charconv>
@@ -112,6 +114,11 @@ bool MenuFileGetPath(const IniFile* ini, const char* section, const char* key, s
 {
     std::string value;
     if (!IniGetString(ini, section, key, value) || value.empty()) return false;
-    out = "Main\\" + value;
+    // The menus read only inside the data folder, as the levels do.
+    if (!WorldDataPath(value.c_str(), out))
+    {
+        ErrorLogAdd("Menu", ("Refused file name " + value).c_str());
+        return false;
+    }
     return true;
 }

@@ -14,7 +14,8 @@ float MenuFileGetFloat(const IniFile* ini, const char* section, const char* key,
 bool MenuFileGetFloats(const IniFile* ini, const char* section, const char* key, float* out,
                        int count);
 bool MenuFileGetInts(const IniFile* ini, const char* section, const char* key, int* out, int count);
-// "Main\" followed by the value; false (out untouched) when the key is missing or empty.
+// "Main\" followed by the value; false (out untouched) when the key is missing or empty, or
+// when the name would lead out of the data folder (absolute, a drive, a ".." folder: logged).
 bool MenuFileGetPath(const IniFile* ini, const char* section, const char* key, std::string& out);
 // Parses "text" as MenuFileGetInt and MenuFileGetFloat do; false when garbled.
 bool MenuFileParseInt(const char* text, int* out);

@@ -5,8 +5,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "game/flow/flow.h"
 #include "game/stage/stage.h"
@@ -79,13 +82,30 @@ static bool _StageParseLine(const char* value, LevelInfo* info)
     return true;
 }
 
-// The level's status from the profile: 1 done, missing or -1 locked, anything else open.
-static int32_t _StageLevelStatus(IniFile* profile, const char* section, const char* key)
+// The first value of every key in the sections of that name, as IniGetString finds it; read
+// once per section instead of once per key.
+using _StageKeyIndex = std::unordered_map<std::string_view, const std::string*>;
+static _StageKeyIndex _StageIndex(const IniFile* ini, const char* section)
 {
-    if (!profile || !IniHasKey(profile, section, key)) return STAGE_LOCKED;
-    int v = IniGetInt(profile, section, key);
-    if (v == -1) return STAGE_LOCKED;
-    return v == 1 ? STAGE_DONE : STAGE_OPEN;
+    _StageKeyIndex index;
+    if (!ini) return index;
+    for (const IniSection& s : ini->sections)
+        if (s.name == section)
+            for (const IniEntry& e : s.entries) index.emplace(e.key, &e.value);
+    return index;
+}
+
+// The level's status from the profile: 1 done, missing or -1 locked, anything else open (a
+// value read as IniGetInt reads it).
+static int32_t _StageLevelStatus(const _StageKeyIndex& profile, const char* key)
+{
+    auto it = profile.find(key);
+    if (it == profile.end()) return STAGE_LOCKED;
+    const char* v = it->second->c_str();
+    while (*v && isspace((unsigned char)*v)) ++v;
+    long n = strtol(v, nullptr, 10);
+    if (n == -1) return STAGE_LOCKED;
+    return n == 1 ? STAGE_DONE : STAGE_OPEN;
 }
 
 // A section or key named prefix + a number above n exists: the numbering has a gap.
@@ -101,15 +121,17 @@ static bool _StageNumberedAfter(const std::string& name, const char* prefix, int
 void StageParseLevels(IniFile* file, IniFile* profile, const char* section, Stage* stage)
 {
     if (!file || !section || !stage) return;
+    const _StageKeyIndex lines = _StageIndex(file, section);
+    const _StageKeyIndex progress = _StageIndex(profile, section);
     char key[32];
     int m = 0;
     for (;; ++m)
     {
         snprintf(key, sizeof key, "level_%d", m);
-        std::string value;
-        if (!IniGetString(file, section, key, value)) break;
+        auto line = lines.find(key);
+        if (line == lines.end()) break;
         LevelInfo info;
-        if (!_StageParseLine(value.c_str(), &info))
+        if (!_StageParseLine(line->second->c_str(), &info))
         {
             // The level keeps its place, so that the levels after it keep their profile keys;
             // without a map it cannot be played.
@@ -117,21 +139,17 @@ void StageParseLevels(IniFile* file, IniFile* profile, const char* section, Stag
             ErrorLogAdd("StageListLoad",
                         ("Unreadable level line: [" + std::string(section) + "] " + key).c_str());
         }
-        info.status = _StageLevelStatus(profile, section, key);
+        info.status = _StageLevelStatus(progress, key);
         stage->levels.push_back(std::move(info));
     }
-    for (const IniSection& s : file->sections)
-    {
-        if (s.name != section) continue;
-        for (const IniEntry& e : s.entries)
-            if (_StageNumberedAfter(e.key, "level_", m))
-            {
-                ErrorLogAdd("StageListLoad", ("Levels after a gap are not read: [" +
-                                              std::string(section) + "] " + e.key)
-                                                 .c_str());
-                return;
-            }
-    }
+    for (const auto& [name, value] : lines)
+        if (_StageNumberedAfter(std::string(name), "level_", m))
+        {
+            ErrorLogAdd("StageListLoad", ("Levels after a gap are not read: [" +
+                                          std::string(section) + "] " + std::string(name))
+                                             .c_str());
+            return;
+        }
 }
 
 void StageListLoad(const char* path, IniFile* profile)

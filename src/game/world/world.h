@@ -157,7 +157,8 @@ public:
     // could leave the folder or break the file's lines is refused (logged, 0, nothing changes).
     int ProfileLoad(const char* name);
     int ProfileNew(const char* name); // loaded, with stage 0 and its level 0 open
-    // Writes the profile (each level clear); a failure is logged and the old file stays.
+    // Writes the profile (each level clear) unless its file holds it already; a failure is
+    // logged and the old file stays.
     void ProfileSave();
     IniFile* GetProfile() const; // null when none is loaded
 
@@ -174,6 +175,7 @@ public:
     // A damaged profile's bytes as they were read, copied beside the file before its first save;
     // empty when the file read cleanly.
     std::string profileDamaged;
+    std::string profileOnDisk; // the text the profile's file holds, as last read or written
     HUD hud;
     uint32_t musicStream = 0;
     std::string musicFile = "none";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/entities/kivkiv.h"
 #include "game/entity/entity.h"
 #include "game/world/hud.h"
 #include "game/world/mapentity.h"
@@ -13,6 +14,7 @@
 #include "gfx/scene/model.h"
 #include "platform/core/ini.h"
 #include "platform/core/paths.h"
+#include "sys/files/files.h"
 
 #define HUD_HURT_STATE 6 // the creature animation state of being hurt
 
@@ -52,7 +54,10 @@ static GFXHandle _HUDMarker(IniFile* cfg)
     if (!model) return GFX_NULL_HANDLE;
     std::string anim(path.c_str(), PathGetExtension(path.c_str()));
     anim += ".anm";
-    ModelInstance* inst = InstanceCreate(0, model, 0, 0, 0, 1, anim.c_str());
+    // A marker without its states file still spins and fades.
+    bool states = SysFileExists(anim.c_str()) == 1;
+    ModelInstance* inst =
+        InstanceCreate(0, model, 0, 0, 0, states ? 1 : 0, states ? anim.c_str() : nullptr);
     ModelRelease(&model);
     if (!inst) return GFX_NULL_HANDLE;
     InstanceShow(inst, false);
@@ -207,12 +212,12 @@ struct _HUDSlot
 
 static bool _HUDResolveSlot(const ObjectID& id, _HUDSlot* out)
 {
-    Entity* e = IDPoolGet<Entity>(id);
-    if (!e || e->type != ENTITY_KIVKIV) return false;
-    out->portrait = nullptr;
-    out->hitPoints = 0;
-    out->model = e->GetModel();
-    out->onGoal = (e->flags & EF_GOAL) != 0;
+    KivKiv* k = dynamic_cast<KivKiv*>(static_cast<IDObject*>(IDPoolGetObject(&id)));
+    if (!k) return false;
+    out->portrait = k->GetPortrait();
+    out->hitPoints = k->hp;
+    out->model = k->GetModel();
+    out->onGoal = (k->flags & EF_GOAL) != 0;
     return true;
 }
 

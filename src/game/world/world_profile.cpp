@@ -119,8 +119,10 @@ int World::ProfileLoad(const char* name)
     IniClose(&profile);
     profile = loaded;
     profileDamaged.clear();
+    profileOnDisk.clear();
     std::string bytes;
-    if (FileReadAll(path.c_str(), bytes) && _ProfileMend(profile, bytes))
+    if (FileReadAll(path.c_str(), bytes)) profileOnDisk = bytes;
+    if (!profileOnDisk.empty() && _ProfileMend(profile, bytes))
     {
         ErrorLogAdd("World: ProfileLoad", ("Damaged profile read with defaults: " + path).c_str());
         profileDamaged = bytes;
@@ -166,7 +168,11 @@ void World::ProfileSave()
             ErrorLogAdd("World: ProfileSave",
                         ("Unable to keep a copy of the damaged profile: " + profile->path).c_str());
     }
-    if (!IniSave(profile))
+    std::string text = IniText(profile);
+    if (text == profileOnDisk) return;
+    if (IniSave(profile))
+        profileOnDisk = std::move(text);
+    else
         ErrorLogAdd("World: ProfileSave", ("Unable to save profile: " + profile->path).c_str());
 }
 

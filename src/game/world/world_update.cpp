@@ -60,11 +60,17 @@ static void _WorldControl(World* w, Creature* c)
     const float pi3 = 1.0471976f;
     if (!(w->flags & WF_NOINPUT))
     {
+        // The selection marker shows over the newly selected creature.
         if (InputIsReleased(INPUT_C))
+        {
             w->SelectPrev();
+            w->hud.SetMarker(w->GetCurrent());
+        }
         else if (InputIsReleased(INPUT_D))
+        {
             w->SelectNext();
-        // The head-up display's marker follows the new selection; it joins with the display.
+            w->hud.SetMarker(w->GetCurrent());
+        }
         if (InputIsDown(INPUT_B))
         {
             // Orbit: the creature stands while the camera goes round it.
@@ -138,12 +144,12 @@ int World::Update()
         view.SetListener();
     else if (IsPlayListEmpty())
     {
-        // Game over, unless the last creature reached the level's goal.
-        if (!GameMenuIsAvailable("menu_gameover") && !hud.IsGoalReached())
-        {
-            GameMenuActivate("menu_gameover");
+        // Game over, unless the last creature reached the level's goal. Shown only when it
+        // was made: without its file, showing would open again whatever menu lies idle on the
+        // stack (the title, or the pause menu), every frame.
+        if (!GameMenuIsAvailable("menu_gameover") && !hud.IsGoalReached() &&
+            GameMenuActivate("menu_gameover"))
             GameMenuShowTop(true);
-        }
     }
     else
     {

@@ -28,18 +28,22 @@ static void _IniAddKeyLine(IniFile* ini, const std::string& line)
     ini->sections.back().entries.push_back({key, cursor});
 }
 
+// The file is read whole, then split into lines: a line ends at its LF, the
+// first empty line ends the file and a last line without LF is not read.
 static void _IniRead(IniFile* ini, FILE* f)
 {
+    std::string text;
+    char chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
     std::string line;
-    for (;;)
+    for (size_t at = 0;;)
     {
-        int count;
-        if (ParseFileCountUntil(f, &count, 0, '\n') != 2)
-            break;             // a last line without LF is not read
-        if (count == 0) break; // an empty line ends the file
-        line.assign((size_t)count + 1, '\0');
-        ParseFileReadUntil(f, line.data(), count, 0, '\n');
-        line.resize((size_t)count);
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) break; // a last line without LF is not read
+        if (end == at) break;                // an empty line ends the file
+        line.assign(text, at, end - at);
+        at = end + 1;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
             _IniAddSectionLine(ini, line);
         else if (!ini->sections.empty())
@@ -176,6 +180,26 @@ void IniSetInt(IniFile* ini, const char* section, const char* key, int value)
     IniSetString(ini, section, key, std::to_string(value).c_str());
 }
 
+std::string IniText(const IniFile* ini)
+{
+    std::string text;
+    if (!ini) return text;
+    for (const IniSection& s : ini->sections)
+    {
+        text += '[';
+        text += s.name;
+        text += "]\n";
+        for (const IniEntry& e : s.entries)
+        {
+            text += e.key;
+            text += '=';
+            text += e.value;
+            text += '\n';
+        }
+    }
+    return text;
+}
+
 bool IniSave(const IniFile* ini)
 {
     if (!ini || ini->path.empty()) return false;
@@ -187,13 +211,8 @@ bool IniSave(const IniFile* ini)
     std::string temp = target + ".tmp";
     FILE* f = SysFileOpen(temp.c_str(), "w");
     if (!f) return false;
-    bool ok = true;
-    for (const IniSection& s : ini->sections)
-    {
-        ok = ok && fprintf(f, "[%s]\n", s.name.c_str()) >= 0;
-        for (const IniEntry& e : s.entries)
-            ok = ok && fprintf(f, "%s=%s\n", e.key.c_str(), e.value.c_str()) >= 0;
-    }
+    const std::string text = IniText(ini);
+    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
     ok = SysFileSync(f) && ok;
     ok = fclose(f) == 0 && ok;
     if (ok) ok = SysFileReplace(temp.c_str(), target.c_str()) == 1;

@@ -46,6 +46,8 @@ float IniGetFloat(const IniFile* ini, const char* section, const char* key);
 // Replaces the first match in the first section of that name, else appends; 1. Memory only.
 int IniSetString(IniFile* ini, const char* section, const char* key, const char* value);
 void IniSetInt(IniFile* ini, const char* section, const char* key, int value); // the value as "%d"
+// The text IniSave writes: "[name]" and "key=value" lines in order, each with its LF.
+std::string IniText(const IniFile* ini);
 // Writes "[name]" and "key=value" lines in order to the object's path; the old
 // file is replaced only once the new one is complete. False when it failed.
 bool IniSave(const IniFile* ini);

@@ -234,3 +234,22 @@ TEST_F(MenuTest, AMissingOrUnregisteredFileIsLoggedOnceAndTheGameGoesOn)
     EXPECT_EQ(0, MenuActivate(-1));
     EXPECT_EQ(0, MenuActivate(MENU_COUNT));
 }
+
+TEST_F(MenuTest, FileNamesThatLeaveTheDataFolderAreRefused)
+{
+    Write("menu_main", "[main]\ncursorType=1\n[sound]\naction=..\\..\\ok.wav\nmove=/dev/zero\n"
+                       "[itm_0]\ntype=Button3D\nbtnMDL=Models\\..\\..\\..\\x.ms3d\n"
+                       "[itm_1]\ntype=Button2D\nimage=C:\\x.tga\nactionSnd=Sounds\\..\\..\\x\n"
+                       "[cursor2D]\nimg=\\etc\\x.tga\n");
+    ASSERT_EQ(1, MenuActivate(MENU_MAIN));
+    Menu* m = MenuStackGet(0);
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(0u, m->samples[0]);
+    EXPECT_EQ(0u, m->samples[1]);
+    ASSERT_EQ(2u, m->items.size());
+    EXPECT_EQ(nullptr, IDPoolGet<Button3D>(m->items[0])->instance);
+    EXPECT_EQ(nullptr, IDPoolGet<Button2D>(m->items[1])->texture);
+    EXPECT_EQ(0u, IDPoolGet<Button2D>(m->items[1])->actionSnd);
+    EXPECT_EQ(6u, Log().size());
+    for (const std::string& line : Log()) EXPECT_EQ(0u, line.rfind("Menu: Refused file name ", 0));
+}

@@ -108,6 +108,27 @@ TEST_F(ControlTest, SelectionMovesAndTheCameraGlidesToTheNewCreature)
     EXPECT_EQ(world->currentSlot, 0);
 }
 
+TEST_F(ControlTest, CameraStaysBehindTheCreatureAsItTurns)
+{
+    const struct
+    {
+        vec3 facing, offset;
+    } cases[] = {{{0, 0, -1}, {0, 0, 1}},
+                 {{1, 0, 0}, {-1, 0, 0}},
+                 {{0, 0, 1}, {0, 0, -1}},
+                 {{-1, 0, 0}, {1, 0, 0}}};
+    for (const auto& c : cases)
+    {
+        team[0]->SetDirection(c.facing);
+        Step();
+        // The model's turn for a facing along +z is 3.14, a hair short of pi.
+        EXPECT_NEAR(world->cameraOffset.x, c.offset.x, 2e-3) << c.facing.x << " " << c.facing.z;
+        EXPECT_NEAR(world->cameraOffset.z, c.offset.z, 2e-3) << c.facing.x << " " << c.facing.z;
+        const vec3 p = team[0]->GetPosition();
+        EXPECT_NEAR(world->view.eyeDest.x, p.x + 100 * c.offset.x, 0.2);
+    }
+}
+
 TEST_F(ControlTest, OrbitHoldsTheCreatureAndStopsAtAThirdOfPi)
 {
     Step({{TKEY_B, true}, {TKEY_UP, true}});

@@ -1,0 +1,192 @@
+// The title screen on the demo data, on GL, frame by frame: its model
+// buttons fly in over the hub and stand lit by the menu's light with their
+// labels beside them; DOWN, DOWN, UP move the model cursor between them with
+// the move sound each time. With KK_FRAME_DIR set the frames are saved there
+// as PNG files.
+#include "frontend/items/menucursor.h"
+#include "frontend/menus/menu.h"
+#include "game/flow/flow.h"
+#include "game/world/world.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/scene/model_fixtures.h"
+#include "platform/core/datafiles.h"
+#include "platform/input/input.h"
+#include "script/script.h"
+#include "support/engine.h"
+#include "support/gl_device.h"
+#include "sys/audio/sysaudio.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace
+{
+
+const char kConfig[] = "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
+                       "[audio]\nenable=0\n[game]\ncloudLevel=Maps\\cloud.bsp\n"
+                       "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\n";
+
+#define DIK_UP 0xC8
+#define DIK_DOWN 0xD0
+
+std::vector<uint32_t> s_played;
+
+void _Played(uint32_t sample, uint32_t channel)
+{
+    if (channel) s_played.push_back(sample);
+}
+
+// A box of the given half sizes and colour, one group, one material: the stand-in for a
+// model the model generator has not made.
+std::string Box(float hx, float hy, float hz, float r, float g, float b)
+{
+    Ms3dFixture f;
+    for (int i = 0; i < 8; ++i)
+        f.vertices.push_back({{i & 1 ? hx : -hx, i & 2 ? hy : -hy, i & 4 ? hz : -hz}});
+    // Each face: four corners, outward normal.
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
+                                 {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
+    Ms3dFixture::Group group{"box", {}, 0};
+    const int halves[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (int fc = 0; fc < 6; ++fc)
+        for (const int* tri : halves)
+        {
+            Ms3dFixture::Triangle t = {};
+            for (int k = 0; k < 3; ++k)
+            {
+                t.v[k] = (uint16_t)faces[fc][tri[k]];
+                for (int c = 0; c < 3; ++c) t.normal[k][c] = normals[fc][c];
+            }
+            group.triangles.push_back((uint16_t)f.triangles.size());
+            f.triangles.push_back(t);
+        }
+    f.groups = {group};
+    Ms3dFixture::Material m;
+    m.diffuse[0] = r, m.diffuse[1] = g, m.diffuse[2] = b;
+    m.ambient[0] = r, m.ambient[1] = g, m.ambient[2] = b;
+    f.materials = {m};
+    return f.Bytes();
+}
+
+// Pixels of a box of the frame that pass a test.
+int Count(const std::vector<uint32_t>& px, int x0, int y0, int x1, int y1,
+          const std::function<bool(int, int, int)>& test)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            uint32_t c = px[y * 640 + x];
+            n += test((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+        }
+    return n;
+}
+
+// Brighter than anything of the hub under the title's half-dark quad.
+bool Bright(int r, int g, int b)
+{
+    return std::max({r, g, b}) > 150;
+}
+
+class TitleScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shell.Ready());
+        INPXKeyboardClear();
+        const char* kivkiv = getenv("KK_KIVKIV");
+        const char* source = getenv("KK_SOURCE_DIR");
+        ASSERT_TRUE(kivkiv && source);
+        std::string build = std::filesystem::path(kivkiv).parent_path().string();
+        std::string cmd = std::string("bash ") + source + "/tools/assemble-run.sh " + build + " " +
+                          shell.Dir().path() + " >/dev/null 2>&1";
+        ASSERT_EQ(0, system(cmd.c_str()));
+        ASSERT_TRUE(FileExists(shell.Dir() / "Main/Data/menu_main.ini"));
+        // Until the model generator makes the menu's models, boxes stand in for them.
+        for (auto [name, bytes] : {std::pair{"button", Box(2.0f, 0.5f, 0.2f, 0.25f, 0.55f, 0.9f)},
+                                   std::pair{"cursor", Box(0.3f, 0.3f, 0.3f, 0.9f, 0.3f, 0.2f)}})
+        {
+            std::string path = shell.Dir() / ("Main/Models/Menu/" + std::string(name));
+            if (FileExists(path + ".ms3d")) continue;
+            ASSERT_TRUE(WriteFile(path + ".ms3d", bytes));
+            ASSERT_TRUE(WriteFile(path + ".anm", "numStates=2\ns=0 e=0 d=0\ns=0 e=0 d=0\n"));
+        }
+        ASSERT_EQ(1, SysAudioInit(SYSAUDIO_DEVICE_NOSOUND, 44100, 0, nullptr));
+        ASSERT_EQ(1, ScriptInit());
+        DataFileClear();
+        DataFileRegisterAll("Main\\Data", "*.ini");
+        MenuInit();
+        s_played.clear();
+        MenuSoundSetHook(_Played);
+        readback.Attach(GFXDevice(), 640, 480);
+    }
+    void TearDown() override
+    {
+        readback.Detach();
+        GameStateLeave();
+        CurrentGameState = GS_NONE;
+        TransitionSet(nullptr);
+        MenuSoundSetHook(nullptr);
+        MenuShutdown();
+        DataFileClear();
+        ScriptShutdown();
+        SysAudioFree();
+    }
+    void Press(int key)
+    {
+        shell.Key(key, true);
+        shell.Frame();
+        shell.Key(key, false);
+        shell.Frame();
+    }
+
+    TestShell shell{kConfig};
+    GLReadback readback;
+};
+
+} // namespace
+
+TEST_F(TitleScreen, TheButtonsFlyInOverTheHubAndTheCursorFollowsTheArrows)
+{
+    GameStateSet(GS_GAME);
+    ASSERT_NE(nullptr, CurrentWorld);
+    ASSERT_EQ(1, MenuStackCount());
+    Menu* title = MenuStackGet(0);
+    EXPECT_EQ("menu_main", title->title);
+    EXPECT_EQ(MENU_OPENING, title->state);
+    ASSERT_EQ(10u, title->items.size());
+    ASSERT_NE(nullptr, dynamic_cast<MenuCursor3D*>(title->cursor));
+    ASSERT_NE(nullptr, dynamic_cast<MenuCursor3D*>(title->cursor)->instance);
+    ASSERT_EQ(1u, title->fonts.size());
+    ASSERT_NE(0u, title->samples[1]);
+
+    shell.Frames(15); // a quarter of a second: on their way in
+    std::vector<uint32_t> flying = readback.Read("menu_title_flying", true);
+    EXPECT_EQ(MENU_OPENING, title->state);
+    shell.Frames(60);
+    ASSERT_EQ(MENU_IDLE, title->state);
+    std::vector<uint32_t> idle = readback.Read("menu_title", true);
+    // The first button, lit, where it ends; its label beside it; the cursor to its left.
+    EXPECT_GT(Count(idle, 200, 88, 266, 102, Bright), 400) << "a lit button";
+    EXPECT_LT(Count(flying, 200, 88, 266, 102, Bright), 100) << "not there yet";
+    EXPECT_GT(Count(idle, 310, 80, 440, 112, Bright), 60) << "its label";
+    EXPECT_GT(Count(idle, 132, 88, 148, 102, Bright), 40) << "the cursor";
+    EXPECT_EQ(1, title->GetSelectedItemId());
+
+    // DOWN, DOWN, UP: the second button, the move sound each time.
+    for (int key : {DIK_DOWN, DIK_DOWN, DIK_UP}) Press(key);
+    EXPECT_EQ(2, title->GetSelectedItemId());
+    EXPECT_EQ((std::vector<uint32_t>{title->samples[1], title->samples[1], title->samples[1]}),
+              s_played);
+    shell.Frames(40); // the glide's end
+    std::vector<uint32_t> moved = readback.Read("menu_title_moved", true);
+    EXPECT_GT(Count(moved, 132, 160, 148, 175, Bright), 40) << "the cursor at the second";
+    EXPECT_LT(Count(moved, 132, 88, 148, 102, Bright), 5) << "and gone from the first";
+    EXPECT_TRUE(CurrentWorld->flags & WF_NOINPUT) << "the hub plays on under the title";
+}

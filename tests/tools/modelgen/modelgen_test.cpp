@@ -1,0 +1,445 @@
+// The generated models as the game reads them: each loads through the engine's reader with
+// its ".anm" states, has the joints its code looks up, moves in every state, stands in its
+// definition file's box; and a reader of the format of its own agrees on what is in them.
+#include "gfx/scene/instance.h"
+#include "gfx/scene/model.h"
+#include "gfx/scene/skeleton.h"
+#include "modelgen.h"
+#include "platform/core/ini.h"
+#include "support/engine.h"
+#include "support/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+std::string Backslashed(std::string s)
+{
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+// Every model, written once into a folder of its own; the tests load them from there.
+class GeneratedModels : public ::testing::Test
+{
+protected:
+    static TempDir* dir;
+    static std::vector<MgModel>* models;
+    TestGraphics device;
+
+    static void SetUpTestSuite()
+    {
+        dir = new TempDir(true);
+        models = new std::vector<MgModel>(MgBuildAll());
+        ASSERT_EQ(MgWriteAll((*dir) / "Main"), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        delete models;
+        delete dir;
+        models = nullptr, dir = nullptr;
+    }
+    void TearDown() override
+    {
+        InstanceDestroyAll();
+        ModelDestroyAll();
+    }
+    static std::string GamePath(const MgModel& m, const char* ext)
+    {
+        return Backslashed("Main/" + m.path + ext);
+    }
+    static const MgModel* Find(const std::string& kind)
+    {
+        for (const MgModel& m : *models)
+            if (m.kind == kind) return &m;
+        return nullptr;
+    }
+};
+TempDir* GeneratedModels::dir = nullptr;
+std::vector<MgModel>* GeneratedModels::models = nullptr;
+
+// The model's vertices in model space with the joints posed at frame f (-1: the bind pose).
+std::vector<D9Vector3> Posed(const Model* m, int f)
+{
+    std::vector<JointPose> poses(m->jointCount);
+    for (uint32_t j = 0; j < m->jointCount; j++) JointPoseInit(&poses[j], &m->joints[j]);
+    if (f >= 0)
+        SkeletonAnimate(poses.data(), m->joints, m->jointCount, 0.0f, m->frameCount, f, f, nullptr,
+                        -1);
+    std::vector<D9Vector3> out(m->mesh.vertexCount);
+    for (uint32_t i = 0; i < m->mesh.vertexCount; i++)
+    {
+        D9Vector3 v = {m->mesh.system[i].pos[0], m->mesh.system[i].pos[1],
+                       m->mesh.system[i].pos[2]};
+        uint8_t j = m->mesh.joints[i];
+        if (j != MESH_NOJOINT) D9XVec3TransformCoord(&v, &v, &poses[j].matrix);
+        out[i] = v;
+    }
+    return out;
+}
+
+struct Expected
+{
+    const char* kind;
+    int states;
+    std::vector<const char*> joints;
+};
+
+// The states and joints the game's code asks of each kind.
+const std::vector<Expected> kExpected = {
+    {"CaptainKivKiv", 12, {"body"}},
+    {"KivKivTug", 10, {"body"}},
+    {"TinkerKiv", 10, {"body", "wrench_b", "wrench_e"}},
+    {"KivKivTrample", 13, {"body", "tip_b"}},
+    {"HopKivHop", 10, {"body"}},
+    {"FrostKiv", 10, {"body", "freeze_start", "freeze_end"}},
+    {"ParaKivKiv", 10, {"body"}},
+    {"LoopKivLoop", 12, {"body", "whip_end"}},
+    {"KeyKeyKiv", 11, {"body"}},
+    {"ChiKiv", 10, {"body"}},
+    {"KivVatar", 11, {"body", "fireball"}},
+    {"BabyKivKiv", 10, {"body"}},
+    {"ZudodAzid", 7, {"body", "tip_b"}},
+    {"ShroomGuard", 6, {"body", "weapon_begin", "weapon_end"}},
+    {"ShroomShooter", 5, {"body", "mouth"}},
+    {"FungaSpy", 4, {"body", "eye_b", "eye_e"}},
+    {"FungaSmug", 5, {"body"}},
+    {"FungaMusketeer", 7, {"body", "weapon_start"}},
+    {"ShroomPa", 8, {"body", "mouth"}},
+    {"CatterShroom", 9, {"body", "mouth"}},
+    {"CorrupKiv", 9, {"body", "r_palm"}},
+};
+
+TEST_F(GeneratedModels, EveryKindIsMadeWithItsStatesAndJoints)
+{
+    for (const Expected& e : kExpected)
+    {
+        SCOPED_TRACE(e.kind);
+        const MgModel* g = Find(e.kind);
+        ASSERT_NE(g, nullptr);
+        Model* m = ModelLoad(0, GamePath(*g, ".ms3d").c_str());
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->flags & MODELF_SKELETAL);
+        ModelInstance* inst = InstanceCreate(0, m, 0, 0, 0, 1, GamePath(*g, ".anm").c_str());
+        ASSERT_NE(inst, nullptr);
+        EXPECT_EQ(inst->stateCount, (uint32_t)e.states);
+        for (const char* j : e.joints) EXPECT_GE(InstanceFindJoint(inst, j), 0) << j;
+        for (uint32_t s = 0; s < inst->stateCount; s++)
+        {
+            // Every state has frames of its own, all inside the skeleton's, and takes time.
+            const AnimState& st = inst->states[s];
+            EXPECT_LT(st.first, st.last) << s;
+            EXPECT_LT(st.last, (int32_t)m->frameCount) << s;
+            EXPECT_GT(st.delay, 30.0) << s; // slower than a frame, so no last frame is skipped
+            if (s > 0)
+            {
+                EXPECT_EQ(st.first, inst->states[s - 1].last + 1) << s;
+            }
+            EXPECT_EQ(InstanceSetState(inst, (int)s), 1);
+        }
+        EXPECT_EQ(InstanceSetState(inst, e.states), 666);
+        ModelRelease(&m);
+    }
+}
+
+TEST_F(GeneratedModels, TheHudMarkerTheMenuPiecesAndTheAbilitiesPropsLoadWithTheirStates)
+{
+    const struct
+    {
+        const char* path;
+        uint32_t states;
+    } props[] = {{"Models/Misc/select", 1},
+                 {"Models/Menu/button", 2},
+                 {"Models/Menu/cursor", 2},
+                 {"Models/Misc/fireball", 1},
+                 {"Models/Misc/icechunk", 1}};
+    for (const auto& p : props)
+    {
+        SCOPED_TRACE(p.path);
+        MgModel g;
+        g.path = p.path;
+        Model* m = ModelLoad(0, GamePath(g, ".ms3d").c_str());
+        ASSERT_NE(m, nullptr);
+        // The HUD makes the marker's state file from the model's path.
+        ModelInstance* inst = InstanceCreate(0, m, 0, 0, 0, 1, GamePath(g, ".anm").c_str());
+        ASSERT_NE(inst, nullptr);
+        EXPECT_EQ(inst->stateCount, p.states);
+        // Its bounds are those of the model as drawn: the root joint is at the origin.
+        std::vector<D9Vector3> bind = Posed(m, -1);
+        float top = -1e9f;
+        for (const D9Vector3& v : bind) top = std::fmax(top, v.y);
+        EXPECT_NEAR(m->bounds.max[1], top, 1e-3f);
+        ModelRelease(&m);
+    }
+}
+
+TEST_F(GeneratedModels, EveryStateMovesTheModelInAWayOfItsOwn)
+{
+    for (const MgModel& g : *models)
+    {
+        SCOPED_TRACE(g.path);
+        Model* m = ModelLoad(0, GamePath(g, ".ms3d").c_str());
+        ASSERT_NE(m, nullptr);
+        std::vector<std::vector<D9Vector3>> frames;
+        for (uint32_t f = 0; f < m->frameCount; f++) frames.push_back(Posed(m, (int)f));
+        float height = m->bounds.max[1] - m->bounds.min[1];
+        std::vector<std::vector<float>> tracks; // each state's vertex paths
+        for (const MgState& s : g.states)
+        {
+            float moved = 0;
+            std::vector<float> track;
+            for (int f = s.first; f <= s.last; f++)
+                for (size_t v = 0; v < frames[f].size(); v++)
+                {
+                    const D9Vector3 &a = frames[f][v], &b = frames[s.first][v];
+                    moved = std::fmax(moved, std::fabs(a.x - b.x) + std::fabs(a.y - b.y) +
+                                                 std::fabs(a.z - b.z));
+                    track.push_back(a.x), track.push_back(a.y), track.push_back(a.z);
+                }
+            EXPECT_GT(moved, 0.01f * height) << s.name << " stands still";
+            for (size_t o = 0; o < tracks.size(); o++)
+                if (tracks[o].size() == track.size())
+                {
+                    float diff = 0;
+                    for (size_t i = 0; i < track.size(); i++)
+                        diff = std::fmax(diff, std::fabs(track[i] - tracks[o][i]));
+                    EXPECT_GT(diff, 0.01f * height) << s.name << " moves as " << g.states[o].name;
+                }
+            tracks.push_back(track);
+        }
+        ModelRelease(&m);
+    }
+}
+
+std::string Ini(const IniFile* ini, const char* section, const char* key)
+{
+    std::string v;
+    IniGetString(ini, section, key, v);
+    return v;
+}
+
+TEST_F(GeneratedModels, KivKivDefinitionFilesNameTheModelsTheirStatesAndTheirBox)
+{
+    const char* source = getenv("KK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    int count = 0;
+    const MgKivKivLook* looks = MgKivKivLooks(&count);
+    ASSERT_EQ(count, 12);
+    for (int k = 0; k < count; k++)
+    {
+        const char* kind = looks[k].name;
+        SCOPED_TRACE(kind);
+        std::string path = std::string(source) + "/data/Main/Data/" + kind + ".ini";
+        std::string text = ReadFile(path);
+        // No blank line (it would end the file for the reader) and a line feed at the end.
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.find("\n\n"), std::string::npos);
+        EXPECT_EQ(text.back(), '\n');
+        EXPECT_EQ(text.find('\r'), std::string::npos);
+        IniFile* ini = IniOpen(path.c_str());
+        ASSERT_NE(ini, nullptr);
+        const MgModel* g = Find(kind);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(Ini(ini, "main", "model"), Backslashed(g->path + ".ms3d"));
+        EXPECT_EQ(Ini(ini, "main", "anifile"), Backslashed(g->path + ".anm"));
+        EXPECT_EQ(Ini(ini, "main", "portrait"),
+                  std::string("Textures\\Portraits\\") + kind + ".tga");
+        EXPECT_GT(IniGetInt(ini, "main", "maxhp"), 0);
+        EXPECT_GT(IniGetFloat(ini, "main", "movespd"), 0.0f);
+        EXPECT_GT(IniGetFloat(ini, "main", "rotspd"), 0.0f);
+        // Each of the kind's own states is named once by a key of [special], from 9 on.
+        std::set<int> named;
+        for (const char* key :
+             {"blockState", "blockStandState", "blockMoveState", "pushState", "useState",
+              "attackPrepareState", "attackState", "attackPrepare2State", "attack2State",
+              "jumpState", "glideState", "attackEndState", "grappleState", "climbState",
+              "pullState", "atkPrepState", "atkState", "hugState"})
+            if (IniHasKey(ini, "special", key))
+            {
+                int s = IniGetInt(ini, "special", key);
+                EXPECT_TRUE(named.insert(s).second) << key;
+                EXPECT_EQ(g->states.at(s).name, key);
+            }
+        EXPECT_EQ(named.size(), g->states.size() - 9);
+        if (!named.empty())
+        {
+            EXPECT_EQ(*named.begin(), 9);
+        }
+        // The box: symmetric in y, the feet at its floor, the model inside it.
+        float lo[3], hi[3];
+        const char* mins[3] = {"minx", "miny", "minz"};
+        const char* maxs[3] = {"maxx", "maxy", "maxz"};
+        for (int a = 0; a < 3; a++)
+        {
+            lo[a] = IniGetFloat(ini, "bound", mins[a]);
+            hi[a] = IniGetFloat(ini, "bound", maxs[a]);
+            EXPECT_EQ(lo[a], g->boxMin[a]);
+            EXPECT_EQ(hi[a], g->boxMax[a]);
+        }
+        EXPECT_EQ(lo[1], -hi[1]);
+        float radius = IniGetFloat(ini, "bound", "radius");
+        EXPECT_GT(radius, 0.0f);
+        EXPECT_LT(radius, hi[1]);
+        IniClose(&ini);
+
+        Model* m = ModelLoad(0, GamePath(*g, ".ms3d").c_str());
+        ASSERT_NE(m, nullptr);
+        float low = 1e9f;
+        for (const D9Vector3& v : Posed(m, -1))
+        {
+            const float p[3] = {v.x, v.y, v.z};
+            for (int a = 0; a < 3; a++)
+            {
+                EXPECT_GE(p[a], lo[a] - 1e-3f) << "axis " << a;
+                EXPECT_LE(p[a], hi[a] + 1e-3f) << "axis " << a;
+            }
+            low = std::fmin(low, v.y);
+        }
+        EXPECT_NEAR(low, lo[1], 0.05f);
+        // The HUD sets its marker above the top of the model's bounds, which are taken from
+        // the vertices in their joints' spaces: that top is the creature's, within a unit.
+        float top = -1e9f;
+        for (const D9Vector3& v : Posed(m, -1)) top = std::fmax(top, v.y);
+        EXPECT_NEAR(m->bounds.max[1], top, 1.0f);
+        ModelRelease(&m);
+    }
+}
+
+TEST_F(GeneratedModels, EnemiesStandInTheBoxesOfTheirDefinitionFiles)
+{
+    const char* source = getenv("KK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    int enemies = 0;
+    for (const MgModel& g : *models)
+    {
+        if (g.kind.empty() || g.path.find("Enemy") == std::string::npos) continue;
+        SCOPED_TRACE(g.kind);
+        enemies++;
+        std::string path = std::string(source) + "/data/Main/Data/" + g.kind + ".ini";
+        std::string text = ReadFile(path);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.find("\n\n"), std::string::npos);
+        EXPECT_EQ(text.back(), '\n');
+        IniFile* ini = IniOpen(path.c_str());
+        ASSERT_NE(ini, nullptr);
+        EXPECT_EQ(Ini(ini, "main", "model"), Backslashed(g.path + ".ms3d"));
+        EXPECT_EQ(Ini(ini, "main", "anifile"), Backslashed(g.path + ".anm"));
+        EXPECT_GT(IniGetInt(ini, "main", "maxhp"), 0);
+        const char* mins[3] = {"minx", "miny", "minz"};
+        const char* maxs[3] = {"maxx", "maxy", "maxz"};
+        for (int a = 0; a < 3; a++)
+        {
+            EXPECT_EQ(IniGetFloat(ini, "bound", mins[a]), g.boxMin[a]) << mins[a];
+            EXPECT_EQ(IniGetFloat(ini, "bound", maxs[a]), g.boxMax[a]) << maxs[a];
+        }
+        EXPECT_EQ(IniGetFloat(ini, "bound", "radius"), g.radius);
+        IniClose(&ini);
+        Model* m = ModelLoad(0, GamePath(g, ".ms3d").c_str());
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(g.boxMin[1], -g.boxMax[1]);
+        float low = 1e9f;
+        for (const D9Vector3& v : Posed(m, -1))
+        {
+            const float p[3] = {v.x, v.y, v.z};
+            for (int a = 0; a < 3; a++)
+            {
+                EXPECT_GE(p[a], g.boxMin[a] - 1e-3f) << "axis " << a;
+                EXPECT_LE(p[a], g.boxMax[a] + 1e-3f) << "axis " << a;
+            }
+            low = std::fmin(low, v.y);
+        }
+        EXPECT_NEAR(low, g.boxMin[1], 0.05f);
+        ModelRelease(&m);
+    }
+    EXPECT_EQ(enemies, 9);
+}
+
+TEST_F(GeneratedModels, AnotherReaderFindsTheSameTrianglesVerticesAndJoints)
+{
+    for (const MgModel& g : *models)
+    {
+        SCOPED_TRACE(g.path);
+        Model* m = ModelLoad(0, GamePath(g, ".ms3d").c_str());
+        ASSERT_NE(m, nullptr);
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(((*dir) / "Main/" + g.path + ".ms3d").c_str(), 0);
+        ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+        uint32_t faces = 0;
+        // The corners that share a position and a joint are one vertex for the game.
+        std::set<std::tuple<float, float, float, std::string>> corners;
+        for (unsigned i = 0; i < scene->mNumMeshes; i++)
+        {
+            const aiMesh* mesh = scene->mMeshes[i];
+            faces += mesh->mNumFaces;
+            std::vector<std::string> bone(mesh->mNumVertices);
+            for (unsigned b = 0; b < mesh->mNumBones; b++)
+                for (unsigned w = 0; w < mesh->mBones[b]->mNumWeights; w++)
+                    bone[mesh->mBones[b]->mWeights[w].mVertexId] = mesh->mBones[b]->mName.C_Str();
+            for (unsigned v = 0; v < mesh->mNumVertices; v++)
+                corners.insert(
+                    {mesh->mVertices[v].x, mesh->mVertices[v].y, mesh->mVertices[v].z, bone[v]});
+        }
+        EXPECT_EQ(scene->mNumMeshes, m->mesh.groupCount);
+        EXPECT_EQ(faces, m->mesh.triangleTotal);
+        EXPECT_EQ(corners.size(), m->mesh.vertexCount);
+        EXPECT_EQ(scene->mNumMaterials, m->materialCount);
+        // Every joint is a node of the scene and has an animation channel.
+        ASSERT_GE(scene->mNumAnimations, 1u);
+        EXPECT_EQ(scene->mAnimations[0]->mNumChannels, m->jointCount);
+        for (uint32_t j = 0; j < m->jointCount; j++)
+            EXPECT_NE(scene->mRootNode->FindNode(m->joints[j].name), nullptr) << m->joints[j].name;
+        ModelRelease(&m);
+    }
+}
+} // namespace
+
+namespace
+{
+// What the game's reader cannot take is refused by the writer instead of written wrong: more
+// joints than a vertex's joint byte can name, more vertices than 16-bit indices reach, and a
+// place that cannot be written.
+TEST(ModelWriter, RefusesWhatTheGameCannotReadAndUnwritablePlaces)
+{
+    TempDir dir;
+    MgModel ok = MgBuildProps()[0];
+    ASSERT_EQ(MgWriteMs3d(dir / "ok.ms3d", ok), 1);
+    ASSERT_EQ(MgWriteAnm(dir / "ok.anm", ok), 1);
+    struct Case
+    {
+        const char* what;
+        std::function<void(MgModel&)> spoil;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"128 joints",
+         [](MgModel& m)
+         {
+             while (m.joints.size() < 128) MgAddJoint(m, "j", nullptr, 0, 0, 0);
+         },
+         "joints.ms3d"},
+        {"65536 vertices", [](MgModel& m) { m.vertices.resize(65536, m.vertices[0]); },
+         "vertices.ms3d"},
+        {"no folder", [](MgModel&) {}, "missing/folder/x.ms3d"},
+    };
+    for (const Case& c : cases)
+    {
+        MgModel m = ok;
+        c.spoil(m);
+        EXPECT_EQ(MgWriteMs3d(dir / c.path, m), 0) << c.what;
+    }
+    EXPECT_EQ(MgWriteAnm(dir / "missing/folder/x.anm", ok), 0);
+}
+} // namespace

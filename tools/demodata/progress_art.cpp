@@ -1,0 +1,266 @@
+// The pictures of the way through the game: the head-up display's portrait
+// slot, frame, hurt mark and health pip at the paths the default [HUD] names,
+// the goal picture of the levels, and the first stage's map with the dots the
+// level select puts on it (open, done, locked).
+#include "demodata.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace
+{
+
+struct Rgb
+{
+    float r, g, b;
+};
+
+Rgb Mix(Rgb a, Rgb b, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+uint32_t Pack(Rgb c, float alpha = 1.0f)
+{
+    auto byte = [](float v) { return (uint32_t)std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f); };
+    return byte(alpha) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+// Coverage of a disc, soft over one pixel.
+float Disc(float x, float y, float cx, float cy, float radius)
+{
+    return std::clamp(0.5f - (std::hypot(x - cx, y - cy) - radius), 0.0f, 1.0f);
+}
+
+// Coverage of an ellipse, soft over about one pixel.
+float Ellipse(float x, float y, float cx, float cy, float rx, float ry)
+{
+    float d = std::hypot((x - cx) / rx, (y - cy) / ry) - 1.0f;
+    return std::clamp(0.5f - d * std::min(rx, ry), 0.0f, 1.0f);
+}
+
+// Coverage of a rounded rectangle's rim of the given width.
+float Rim(float x, float y, float w, float h, float corner, float width)
+{
+    float qx = std::fabs(x - w / 2) - (w / 2 - corner),
+          qy = std::fabs(y - h / 2) - (h / 2 - corner);
+    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+                    std::min(std::max(qx, qy), 0.0f) - corner;
+    float d = std::fabs(outside + width / 2) - width / 2;
+    return std::clamp(0.5f - d, 0.0f, 1.0f);
+}
+
+// Coverage of a thick segment.
+float Segment(float x, float y, float ax, float ay, float bx, float by, float width)
+{
+    float vx = bx - ax, vy = by - ay;
+    float t = std::clamp(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+    return std::clamp(0.5f - (std::hypot(x - ax - t * vx, y - ay - t * vy) - width / 2), 0.0f,
+                      1.0f);
+}
+
+DemoImage Blank(int w, int h)
+{
+    DemoImage img;
+    img.width = w;
+    img.height = h;
+    img.pixels.assign((size_t)w * h, 0);
+    return img;
+}
+
+template <class F> void Paint(DemoImage& img, F f)
+{
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            img.pixels[(size_t)y * img.width + x] = f((float)x + 0.5f, (float)y + 0.5f);
+}
+
+// The empty portrait slot: a pale cloud-blue card with a soft vignette (a JPEG, opaque).
+DemoImage PortraitBlank()
+{
+    DemoImage img = Blank(128, 128);
+    Paint(img,
+          [](float x, float y)
+          {
+              float d = std::hypot(x - 64, y - 64) / 90.0f;
+              Rgb c = Mix({0.80f, 0.88f, 0.97f}, {0.42f, 0.55f, 0.74f}, d);
+              float ring = Disc(x, y, 64, 64, 30) - Disc(x, y, 64, 64, 24);
+              return Pack(Mix(c, {0.95f, 0.97f, 1.0f}, ring * 0.6f));
+          });
+    return img;
+}
+
+// The frame over the current creature: a gold rim with a glow, clear inside.
+DemoImage PortraitSelect()
+{
+    DemoImage img = Blank(128, 128);
+    Paint(img,
+          [](float x, float y)
+          {
+              float rim = Rim(x, y, 128, 128, 14, 7);
+              float glow = Rim(x, y, 128, 128, 14, 16) * 0.35f;
+              float a = std::max(rim, glow);
+              Rgb c = Mix({1.0f, 0.78f, 0.20f}, {1.0f, 0.95f, 0.6f}, rim * (1 - y / 128));
+              return Pack(c, a);
+          });
+    return img;
+}
+
+// The hurt mark: a red burst with a white cross of stars, half see-through.
+DemoImage PortraitOuch()
+{
+    DemoImage img = Blank(128, 128);
+    Paint(img,
+          [](float x, float y)
+          {
+              float angle = std::atan2(y - 64, x - 64);
+              float spikes = 34 + 14 * std::cos(angle * 8);
+              float burst = Disc(x, y, 64, 64, spikes);
+              float cross =
+                  std::max(Segment(x, y, 40, 40, 88, 88, 10), Segment(x, y, 88, 40, 40, 88, 10));
+              Rgb c = Mix({0.85f, 0.10f, 0.08f}, {1, 1, 1}, cross);
+              return Pack(c, std::max(burst * 0.7f, cross));
+          });
+    return img;
+}
+
+// A health pip: a red heart with a highlight.
+DemoImage HealthPip()
+{
+    DemoImage img = Blank(32, 32);
+    Paint(img,
+          [](float x, float y)
+          {
+              float lobes = std::max(Disc(x, y, 11, 12, 7), Disc(x, y, 21, 12, 7));
+              float point = std::clamp(0.5f + ((28 - y) * 0.75f - std::fabs(x - 16)), 0.0f, 1.0f) *
+                            (y > 12 ? 1.0f : 0.0f);
+              float heart = std::max(lobes, point);
+              float shine = Disc(x, y, 10, 10, 2.5f);
+              return Pack(Mix({0.85f, 0.08f, 0.15f}, {1, 0.85f, 0.85f}, shine), heart);
+          });
+    return img;
+}
+
+// The goal picture: a round home with a flag, on a green badge.
+DemoImage Goal()
+{
+    DemoImage img = Blank(64, 64);
+    Paint(img,
+          [](float x, float y)
+          {
+              float badge = Disc(x, y, 32, 32, 29);
+              float edge = badge - Disc(x, y, 32, 32, 26);
+              float hut = Ellipse(x, y, 32, 44, 16, 12) * (y < 46 ? 1.0f : 0.0f);
+              float door = Ellipse(x, y, 32, 44, 5, 7) * (y < 46 ? 1.0f : 0.0f);
+              float pole = Segment(x, y, 32, 12, 32, 34, 2.5f);
+              float flag = (x > 33 && x < 46 && y > 12 && y < 21 && (x - 33) < (21 - y) * 1.6f)
+                               ? 1.0f
+                               : 0.0f;
+              Rgb c = Mix({0.30f, 0.65f, 0.30f}, {0.95f, 0.95f, 0.85f}, edge);
+              c = Mix(c, {0.96f, 0.88f, 0.66f}, hut);
+              c = Mix(c, {0.45f, 0.28f, 0.15f}, door);
+              c = Mix(c, {0.35f, 0.25f, 0.2f}, pole);
+              c = Mix(c, {0.95f, 0.25f, 0.2f}, flag);
+              return Pack(c, badge);
+          });
+    return img;
+}
+
+// The first stage's map: islands on a sky, the hub's island on the left and a road of steps to
+// the walk's island on the right. The level points of "levels.cfg" lie on the islands when the
+// picture covers the middle of the screen, (0.1, 0.15) to (0.9, 0.85).
+DemoImage StageMap()
+{
+    DemoImage img = Blank(512, 384);
+    // Island centres in the picture: the points (0.35, 0.55) and (0.65, 0.45) of the screen.
+    const float ax = (0.35f - 0.1f) / 0.8f * 512, ay = (0.55f - 0.15f) / 0.7f * 384;
+    const float bx = (0.65f - 0.1f) / 0.8f * 512, by = (0.45f - 0.15f) / 0.7f * 384;
+    Paint(img,
+          [&](float x, float y)
+          {
+              Rgb c = Mix({0.40f, 0.64f, 0.93f}, {0.85f, 0.92f, 1.0f}, y / 384);
+              float cloud =
+                  std::max({Ellipse(x, y, 70, 60, 50, 18), Ellipse(x, y, 420, 320, 70, 20),
+                            Ellipse(x, y, 260, 40, 40, 12)});
+              c = Mix(c, {1, 1, 1}, cloud * 0.8f);
+              for (const float* p : {&ax, &bx})
+              {
+                  float cx = *p, cy = p == &ax ? ay : by;
+                  float rock = Ellipse(x, y, cx, cy + 16, 62, 34) * (y > cy ? 1.0f : 0.0f);
+                  float grass = Ellipse(x, y, cx, cy, 66, 22);
+                  c = Mix(c, {0.55f, 0.42f, 0.30f}, rock);
+                  c = Mix(c, {0.40f, 0.74f, 0.32f}, grass);
+                  c = Mix(c, {0.55f, 0.85f, 0.45f}, Ellipse(x, y, cx - 12, cy - 6, 30, 8) * 0.6f);
+              }
+              // Stepping stones between the islands.
+              for (int i = 1; i < 6; ++i)
+              {
+                  float t = (float)i / 6;
+                  float sx = ax + (bx - ax) * t,
+                        sy = ay + (by - ay) * t - 18 * std::sin(t * 3.14159f);
+                  c = Mix(c, {0.62f, 0.58f, 0.52f}, Ellipse(x, y, sx, sy, 9, 5));
+              }
+              return Pack(c);
+          });
+    return img;
+}
+
+// A level's dot by its status: 0 open (green), 1 done (gold with a tick), 2 locked (grey with a
+// bar).
+DemoImage Dot(int status)
+{
+    DemoImage img = Blank(32, 32);
+    const Rgb fill[3] = {{0.25f, 0.80f, 0.30f}, {1.0f, 0.80f, 0.20f}, {0.55f, 0.55f, 0.58f}};
+    Paint(img,
+          [&](float x, float y)
+          {
+              float dot = Disc(x, y, 16, 16, 13);
+              float edge = dot - Disc(x, y, 16, 16, 10.5f);
+              Rgb c = Mix(fill[status], {1, 1, 1}, edge + Disc(x, y, 12, 11, 3) * 0.5f);
+              float mark = 0;
+              if (status == 1)
+                  mark =
+                      std::max(Segment(x, y, 10, 16, 14, 21, 3), Segment(x, y, 14, 21, 22, 11, 3));
+              if (status == 2) mark = Segment(x, y, 10, 16, 22, 16, 4);
+              c = Mix(c, status == 1 ? Rgb{0.45f, 0.30f, 0.05f} : Rgb{0.25f, 0.25f, 0.28f}, mark);
+              return Pack(c, dot);
+          });
+    return img;
+}
+
+// A folder of parent named name without regard to case: the existing one, else made so.
+std::filesystem::path Folder(const std::filesystem::path& parent, const char* name)
+{
+    std::error_code ec;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    for (const auto& e : std::filesystem::directory_iterator(parent, ec))
+    {
+        std::string n = e.path().filename().string();
+        std::transform(n.begin(), n.end(), n.begin(), ::tolower);
+        if (n == lower && e.is_directory()) return e.path();
+    }
+    std::filesystem::create_directories(parent / name, ec);
+    return parent / name;
+}
+
+} // namespace
+
+bool WriteProgressArt(const std::string& main)
+{
+    std::filesystem::path textures = Folder(main, "Textures");
+    std::filesystem::path portraits = Folder(textures, "portraits");
+    std::filesystem::path misc = Folder(textures, "Misc");
+    std::filesystem::path stages = Folder(textures, "Stages");
+    bool ok = WriteJpeg((portraits / "blank_port.jpg").string(), PortraitBlank());
+    ok = WriteTga((portraits / "select_port.tga").string(), PortraitSelect()) && ok;
+    ok = WriteTga((portraits / "ouch_port.tga").string(), PortraitOuch()) && ok;
+    ok = WriteTga((portraits / "healthpt.tga").string(), HealthPip()) && ok;
+    ok = WriteTga((misc / "goal.tga").string(), Goal()) && ok;
+    ok = WriteTga((stages / "stage0.tga").string(), StageMap()) && ok;
+    for (int s = 0; s < 3; ++s)
+        ok = WriteTga((stages / ("dot_" + std::to_string(s) + ".tga")).string(), Dot(s)) && ok;
+    return ok;
+}
