@@ -108,7 +108,8 @@ TEST_F(HudOnTheHub, ThePortraitRowAndTheGoalBoxFadeIn)
     w->hud.SetGoalImage(TextureCreate(0, "Main\\Textures\\Misc\\goal.tga", false, 0));
     ASSERT_NE(w->hud.goalImage, nullptr);
     w->hud.SetGoalMax(3);
-    // The map load stopped the scenes, which shows the HUD; hidden, it fades out.
+    // The hub's start scene flies the camera; stopped, it shows the HUD, which fades out hidden.
+    w->SceneStopAll();
     w->hud.Show(false);
     shell.Frames(60 * 3 + 5);
     EXPECT_FLOAT_EQ(w->hud.alpha, 0);
