@@ -140,7 +140,9 @@ TEST_F(WayIntoPlay, ANewProfileIsTypedPlayedAndLoadedAgain)
     EXPECT_GT(Colours(Shot("01_title"), 640, 480), 8);
     Press(KEY_Z); // New
     Settle();
-    ASSERT_EQ((std::vector<std::string>{"menu_new", "menu_main (hidden)"}), Stack());
+    ASSERT_EQ("menu_new", Top());
+    ASSERT_EQ(2, MenuStackCount()) << "the title kept below";
+    EXPECT_EQ("menu_main", MenuStackGet(1)->title);
     // A, then N twice (down a row and round to its end), then A (up and round), on the grid.
     Press(KEY_Z);
     Press(KEY_DOWN);
