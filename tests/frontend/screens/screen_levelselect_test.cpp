@@ -156,6 +156,24 @@ TEST_F(LevelSelectTest, ALevelIndexOutOfTheStageIsPutRightBeforeTheCursorIsPlace
     }
 }
 
+TEST_F(LevelSelectTest, AFileOfBadOrMissingKeysGlidesAtOnceAndDrawsNothing)
+{
+    Write("menu_level_select", ScreenMenu(0, ScreenItem(0, 1, "Play"),
+                                          "[level_select]\ncursor_move_delay=-5\n"
+                                          "cursor_size=garbled\nlevel_dot_size=1e40,1\n"));
+    Menu* m = OpenAt(0);
+    ASSERT_NE(m, nullptr);
+    Press(SK_RIGHT);
+    EXPECT_EQ(2, CurrentLevel);
+    Frame();
+    EXPECT_EQ(1, LevelSelectGetState()->glide);
+    Press(SK_LEFT);
+    EXPECT_EQ(0, CurrentLevel);
+    D9RecordClear(graphics.Device());
+    m->handler(m, MENUMSG_DRAW, 0, 0);
+    EXPECT_EQ(0u, D9RecordDraws(graphics.Device()).size());
+}
+
 TEST_F(LevelSelectTest, TheChosenLevelShowsItsTitleBestTimeAndCollectibles)
 {
     struct Case
