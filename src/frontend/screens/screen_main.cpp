@@ -7,6 +7,7 @@
 #include "frontend/screens/screenprocs.h"
 #include "game/world/world.h"
 #include "platform/core/config.h"
+#include "platform/core/datafiles.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
 #include "sys/window/syswindow.h"
@@ -14,9 +15,15 @@
 namespace
 {
 
-// A screen below the current one: the current one closes and is kept, the next one opens.
+// A screen below the current one: the current one closes and is kept, the next one opens. A
+// screen without its file leaves the current one open (the engine logs the missing file).
 void _Forward(int index)
 {
+    if (!DataFileFind(MenuGetName(index)))
+    {
+        MenuActivate(index);
+        return;
+    }
     MenuShowTop(false);
     MenuActivate(index);
     MenuShowTop(true);

@@ -304,4 +304,15 @@ TEST_F(ProfileScreensTest, TheTitleIsNotDarkenedAndItsItemsLeadOn)
     EXPECT_TRUE(world->flags & WF_CREDITS);
 }
 
+TEST_F(ProfileScreensTest, AScreenWithoutItsFileLeavesTheTitleOpen)
+{
+    Menu* m = Open(MENU_MAIN);
+    Activate(3); // the options have no file here
+    Frame();
+    Frame();
+    EXPECT_EQ((std::vector<std::string>{"menu_main"}), Stack());
+    EXPECT_EQ(MENU_IDLE, m->state);
+    EXPECT_TRUE(Logged("menu_options"));
+}
+
 } // namespace
