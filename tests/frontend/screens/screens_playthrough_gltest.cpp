@@ -176,6 +176,7 @@ TEST_F(WayIntoPlay, ANewProfileIsTypedPlayedAndLoadedAgain)
     EXPECT_EQ(255, CurrentWorld->hud.alpha);
     EXPECT_NE(nullptr, CurrentWorld->hud.blankImage);
     // The stage portal, as its trigger will run it.
+    // LATER(triggers): the creature walks into the hub's portal instead, once Triggers run it.
     ASSERT_TRUE(CurrentWorld->ScenePlay("stage_portal"));
     shell.Frames(5);
     Settle(70);
