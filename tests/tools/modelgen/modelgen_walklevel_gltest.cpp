@@ -108,6 +108,17 @@ TEST_F(WalkLevelShown, TheLevelLoadsAndIsDrawn)
     shell.Frames(60 * 3);
     std::vector<uint32_t> frame = readback.Read("walk_level", true);
     EXPECT_GT(Colours(frame, 640, 480), 8) << "walls, floors and light";
+    // The hall from its door: the low stairs on the left, the tall ones on the right, the ramp
+    // up to the ledge in the middle and the walker beyond.
+    CurrentWorld->view.SetLoc({0, 110, -470});
+    CurrentWorld->view.SetTarget({0, 10, -760});
+    CurrentWorld->view.Update();
+    GFXClear(0, nullptr, 0xFF000000);
+    GFXBeginScene();
+    CurrentWorld->Display();
+    GFXEndScene();
+    std::vector<uint32_t> hall = readback.Read("walk_hall");
+    EXPECT_GT(Colours(hall, 640, 480), 8);
 }
 
 TEST_F(WalkLevelShown, EveryFileTheDefinitionFilesNameIsInTheRunFolder)
@@ -154,6 +165,11 @@ TEST_F(WalkLevelShown, TheTeamWalksIntoTheCorridor)
     Entity* e = IDPoolGet<Entity>(CurrentWorld->GetCurrent());
     ASSERT_NE(nullptr, e);
     vec3 start = e->GetPosition();
+    // ChiKiv, outside the team, walks its path along the far wall of the hall.
+    Entity* walker = IDPoolGet<Entity>(EntityFind("ChiKiv"));
+    ASSERT_NE(nullptr, walker);
+    vec3 from = walker->GetPosition();
+    EXPECT_NEAR(from.z, -912.0f, 1.0f);
     EXPECT_NEAR(start.y, 12.0f, 1.0f) << "standing on the floor, its feet at the box's floor";
     readback.Read("walk_play_start", true);
     const int kUp = 200;
@@ -170,6 +186,10 @@ TEST_F(WalkLevelShown, TheTeamWalksIntoTheCorridor)
     EXPECT_NEAR(end.x, start.x, 2.0f);
     EXPECT_NEAR(end.y, 12.0f, 1.0f);
     readback.Read("walk_play_walked", true);
+    vec3 to = walker->GetPosition();
+    EXPECT_GT(to.x, from.x + 40.0f) << "along its path, toward its second point";
+    EXPECT_NEAR(to.z, -912.0f, 1.0f);
+    EXPECT_NEAR(to.y, 12.0f, 1.0f);
 }
 
 TEST_F(HubShown, TheTeamStandsOnTheHub)
