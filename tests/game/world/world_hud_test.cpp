@@ -230,6 +230,12 @@ TEST_F(HudTest, TheCounterIsPrintedOnlyWithAGoalPictureAndAFont)
     hud.font = nullptr;
     EXPECT_EQ(textDraws(), 0);
     hud.ResetFont(); // nothing without a font
+    // A face without a size makes no font.
+    IniFile noSize;
+    IniSetString(&noSize, "HUD", "fntType", "Comic Sans");
+    HUD sizeless;
+    sizeless.Load(&noSize);
+    EXPECT_EQ(sizeless.font, nullptr);
 }
 
 TEST_F(HudTest, TheGoalIsReachedByTheCountAndThisFramesBonusTogether)
