@@ -463,6 +463,23 @@ TEST_F(WorldHudTest, AScenePlaysWithTheHudHidden)
     EXPECT_EQ(world->hud.targetAlpha, 255);
 }
 
+TEST_F(WorldHudTest, TheLevelsStartBlockSetsTheGoal)
+{
+    ASSERT_TRUE(WriteFile(dir / "Main/Textures/goal.tga", TinyTga(90)));
+    std::string map =
+        Map("goal.bsp", MapFixtureRoom("", MapEntityText(MapKey("classname", "Start") +
+                                                         MapKey("goalImg", "Textures\\goal.tga") +
+                                                         MapKey("goalMax", "3"))));
+    ASSERT_TRUE(world->MapLoad(map.c_str()));
+    EXPECT_NE(world->hud.goalImage, nullptr);
+    EXPECT_EQ(world->hud.goalMax, 3);
+    // The next map without a goal has none.
+    std::string plain = Map("plain.bsp", MapFixtureRoom());
+    ASSERT_TRUE(world->MapLoad(plain.c_str()));
+    EXPECT_EQ(world->hud.goalImage, nullptr);
+    EXPECT_EQ(world->hud.goalMax, 0);
+}
+
 TEST_F(WorldHudTest, ALevelClearEmptiesTheGoal)
 {
     world->hud.SetGoalImage(TextureCreateCustom(0, "goal", 8, 8, 1, 0, GFXFMT_A8R8G8B8));
