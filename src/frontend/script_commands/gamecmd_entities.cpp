@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "frontend/script_commands/gamecmd_local.h"
+#include "game/entities/creature.h"
+#include "game/entities/kivkiv.h"
 #include "game/entity/entity.h"
 #include "game/world/world.h"
 #include "gfx/scene/instance.h"
@@ -35,11 +37,7 @@ static WaypointSlot* _GameWaypointSlot(Entity* e, bool doodads)
         }
         return nullptr;
     }
-    if (_GameIsCreature(e))
-    {
-        // LATER(creatures): the creature's path slot (Creature::path) once it lands on main.
-        return nullptr;
-    }
+    if (Creature* c = _GameIsCreature(e) ? dynamic_cast<Creature*>(e) : nullptr) return &c->path;
     return nullptr;
 }
 
@@ -133,19 +131,23 @@ void _CmdEntitySetBehavior(void*, ScriptArgs* args)
     if (e && CurrentWorld) e->OnMessage(MSG_BEHAVIOR, _GameArgInt(args, 1), 0);
 }
 
+// A Kiv-Kiv or an enemy of the entity list by name, null for anything else.
+static Creature* _GameFindCreature(const char* name)
+{
+    Entity* e = _GameFindMain(name);
+    return _GameIsCreature(e) ? dynamic_cast<Creature*>(e) : nullptr;
+}
+
 void _CmdCreatureHit(void*, ScriptArgs* args)
 {
-    Entity* e = _GameFindMain(_GameArgText(args, 0));
-    if (!_GameIsCreature(e) || (e->flags & EF_DEAD)) return;
-    // LATER(creatures): Creature::Damage with the int, unless the creature is already dead
-    // (no hit points left), once the Creature class lands on main.
+    // A dead creature (waiting for its removal) takes no more hits.
+    Creature* c = _GameFindCreature(_GameArgText(args, 0));
+    if (c && !(c->flags & EF_DEAD)) c->Damage(_GameArgInt(args, 1));
 }
 
 void _CmdCreatureSetHitPoint(void*, ScriptArgs* args)
 {
-    Entity* e = _GameFindMain(_GameArgText(args, 0));
-    if (!_GameIsCreature(e)) return;
-    // LATER(creatures): the creature's hp := the int, once the Creature class lands on main.
+    if (Creature* c = _GameFindCreature(_GameArgText(args, 0))) c->hp = _GameArgInt(args, 1);
 }
 
 void _CmdCreatureTeleport(void*, ScriptArgs* args)
@@ -154,8 +156,7 @@ void _CmdCreatureTeleport(void*, ScriptArgs* args)
     if (!e) return;
     if (_GameIsCreature(e))
     {
-        // LATER(creatures): Creature::TeleportToTarget with the target's name, once the Creature
-        // class lands on main.
+        if (Creature* c = dynamic_cast<Creature*>(e)) c->TeleportToTarget(_GameArgText(args, 1));
         return;
     }
     vec3 at;
@@ -168,13 +169,11 @@ void _CmdKivKivOnPlayList(void*, ScriptArgs* args)
     if (CurrentWorld && out) *out = CurrentWorld->IsOnPlayList(_GameArgText(args, 0)) ? 1 : 0;
 }
 
-void _CmdKivKivCurrentTeleport(void*, ScriptArgs*)
+void _CmdKivKivCurrentTeleport(void*, ScriptArgs* args)
 {
     if (!CurrentWorld) return;
-    Entity* e = IDPoolGet<Entity>(CurrentWorld->GetCurrent());
-    if (!_GameIsCreature(e) || (e->flags & EF_DEAD)) return;
-    // LATER(creatures): Creature::TeleportToTarget of the current member with the target's
-    // name, once the Creature class lands on main.
+    Creature* c = CreatureFromHandle(CurrentWorld->GetCurrent());
+    if (c && !(c->flags & EF_DEAD)) c->TeleportToTarget(_GameArgText(args, 0));
 }
 
 void _CmdKivKivCurrentSet(void*, ScriptArgs* args)
@@ -187,15 +186,12 @@ void _CmdKivKivCurrentSet(void*, ScriptArgs* args)
 
 void _CmdKivKivCurrentGetTypeName(void*, ScriptArgs* args)
 {
-    static const char* const kinds[] = {"CaptainKivKiv", "KivKivTug", "TinkerKiv",  "KivKivTrample",
-                                        "HopKivHop",     "FrostKiv",  "ParaKivKiv", "LoopKivLoop",
-                                        "KeyKeyKiv",     "ChiKiv",    "KivVatar",   "BabyKivKiv"};
     std::string* out = _GameOutText(args, 0);
     if (!CurrentWorld || !out) return;
-    Entity* e = IDPoolGet<Entity>(CurrentWorld->GetCurrent());
+    Entity* e = dynamic_cast<Entity*>(IDPoolGet<IDObject>(CurrentWorld->GetCurrent()));
     // The kind table holds the twelve Kiv-Kiv kinds only.
-    if (!e || e->type != ENTITY_KIVKIV || e->subtype < 0 || e->subtype >= 12) return;
-    *out = kinds[e->subtype];
+    const char* kind = e && e->type == ENTITY_KIVKIV ? KivKivTypeName(e->subtype) : nullptr;
+    if (kind) *out = kind;
 }
 
 void _CmdKivKivAddToPlayList(void*, ScriptArgs* args)
@@ -207,9 +203,22 @@ void _CmdKivKivAddToPlayList(void*, ScriptArgs* args)
 void _CmdKivKivDetachAndSpawnBaby(void*, ScriptArgs* args)
 {
     Entity* e = _GameFindMain(_GameArgText(args, 0));
-    if (!CurrentWorld || !e || e->type != ENTITY_KIVKIV) return;
-    // LATER(creatures): KivKiv::DetachCarried, the instance's world origin, InstanceDetach,
-    // World::SpawnKivKiv ("BabyKivKiv" at the origin), then SetModel, home and SetPosition at
-    // the carried baby's spawn point, or InstanceRelease when the spawn fails; once KivKiv and
-    // the World's spawn land on main.
+    KivKiv* carrier = e && e->type == ENTITY_KIVKIV ? dynamic_cast<KivKiv*>(e) : nullptr;
+    if (!CurrentWorld || !carrier) return;
+    vec3 spawn = {0, 0, 0};
+    ModelInstance* instance = carrier->DetachCarried(&spawn);
+    if (!instance) return;
+    float origin[3];
+    InstanceGetWorldOrigin(instance, origin);
+    InstanceDetach(instance);
+    Creature* baby =
+        CurrentWorld->SpawnKivKiv("BabyKivKiv", {origin[0], origin[1], origin[2]}, nullptr);
+    if (!baby)
+    {
+        InstanceRelease(&instance);
+        return;
+    }
+    baby->SetModel(instance);
+    baby->home = spawn;
+    baby->SetPosition(spawn);
 }

@@ -7,6 +7,7 @@
 #include "frontend/screens/screendialog.h"
 #include "frontend/screens/screenimage.h"
 #include "frontend/script_commands/gamecmd_local.h"
+#include "game/stage/stage.h"
 #include "game/world/mapentity.h"
 #include "game/world/world.h"
 #include "platform/core/errorlog.h"
@@ -190,12 +191,10 @@ void _CmdMapLoad(void*, ScriptArgs* args)
 
 void _CmdSetStageLevel(void*, ScriptArgs* args)
 {
-    // LATER(stages): the stages' CurrentStage and CurrentLevel, which need no World, once the
-    // stages land; the World's stage and level stand in for them.
-    if (!CurrentWorld) return;
+    // Where the level select starts; a negative level keeps the level.
+    CurrentStage = _GameArgInt(args, 0);
     int level = _GameArgInt(args, 1);
-    CurrentWorld->SetStageLevel(_GameArgInt(args, 0),
-                                level >= 0 ? level : CurrentWorld->levelIndex);
+    if (level >= 0) CurrentLevel = level;
 }
 
 void _CmdSetWorldScene(void*, ScriptArgs* args)
@@ -203,11 +202,10 @@ void _CmdSetWorldScene(void*, ScriptArgs* args)
     if (CurrentWorld) CurrentWorld->ScenePlay(_GameArgText(args, 0));
 }
 
-void _CmdGoalAdd(void*, ScriptArgs*)
+void _CmdGoalAdd(void*, ScriptArgs* args)
 {
-    if (!CurrentWorld) return;
-    // LATER(hud): HUD::SetGoalCount with HUD::GetGoalCount plus the int, once the head-up
-    // display lands.
+    if (CurrentWorld)
+        CurrentWorld->hud.SetGoalCount(CurrentWorld->hud.GetGoalCount() + _GameArgInt(args, 0));
 }
 
 void _CmdLoadCreditsScene(void*, ScriptArgs*)

@@ -147,6 +147,141 @@ TEST_F(GameScriptEntitiesTest, ScriptLinesAndTheirEffects)
     }
 }
 
+TEST_F(GameScriptEntitiesTest, CreaturesAndTheirPaths)
+{
+    const char* decl = "int a ( 7 )\n";
+    const LineCase cases[] = {
+        {"creaturehit ( \"foe\", 2 )",
+         {},
+         [](GameScriptLevelTest* t) { EXPECT_EQ(t->foe->hp, 3); }},
+        {"creaturehit ( \"doodad\", 2 )\ncreaturehit ( \"nobody\", 2 )", {}, nullptr},
+        {"creaturesethitpoint ( \"kiv\", 0 )",
+         {},
+         [](GameScriptLevelTest* t)
+         {
+             EXPECT_EQ(t->kiv->hp, 0);
+             EXPECT_FALSE(t->kiv->flags & EF_DEAD) << "it lives until its next damage";
+         }},
+        {"creaturesethitpoint ( \"button\", 0 )", {}, nullptr},
+        {"creatureteleport ( \"foe\", \"spot\" )",
+         {},
+         [](GameScriptLevelTest* t) {
+             EXPECT_EQ(t->foe->GetEffectType(), CREATURE_EFFECT_TELEPORT) << "the teleport's fade";
+         }},
+        {"creatureteleport ( \"foe\", \"nowhere\" )",
+         {},
+         [](GameScriptLevelTest* t) { EXPECT_EQ(t->foe->GetEffectType(), CREATURE_EFFECT_NONE); }},
+        {"kivkivcurrentteleport ( \"spot\" )",
+         {},
+         [](GameScriptLevelTest* t)
+         { EXPECT_EQ(t->kiv->GetEffectType(), CREATURE_EFFECT_TELEPORT); }},
+        // A path by name with its mode and direction; any non-zero value is backward.
+        {"entitysetwp ( \"kiv\", \"fly\", \"repeat\", 5 )",
+         {},
+         [](GameScriptLevelTest* t)
+         {
+             ASSERT_NE(t->kiv->path.follower, nullptr);
+             EXPECT_EQ(t->kiv->path.follower->mode, WAYPOINT_REPEAT);
+             EXPECT_TRUE(t->kiv->path.follower->backward);
+         }},
+        // An unknown path keeps the follower; its mode and direction still change.
+        {"entitysetwp ( \"kiv\", \"fly\", \"repeat\", 1 )\n"
+         "entitysetwp ( \"kiv\", \"nopath\", \"sideways\", 0 )",
+         {},
+         [](GameScriptLevelTest* t)
+         {
+             ASSERT_NE(t->kiv->path.follower, nullptr);
+             EXPECT_EQ(t->kiv->path.follower->mode, WAYPOINT_STOPATEND);
+             EXPECT_FALSE(t->kiv->path.follower->backward);
+         }},
+        {"entitysetwp ( \"kiv\", \"nopath\", \"repeat\", 1 )",
+         {},
+         [](GameScriptLevelTest* t) { EXPECT_EQ(t->kiv->path.follower, nullptr); }},
+        {"entitysetwp ( \"button\", \"fly\", \"repeat\", 1 )", {}, nullptr},
+        {"entityiswpdone ( \"kiv\", a )\nprobe_i ( a )", {"1"}, nullptr}, // no follower
+    };
+    vec3 first = IDPoolGet<WaypointPath>(world->FindWaypointPath("fly"))->points[0].position;
+    for (const LineCase& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        kiv->hp = foe->hp = 5;
+        kiv->flags &= ~EF_DEAD;
+        kiv->SetEffect(nullptr);
+        foe->SetEffect(nullptr);
+        kiv->path.Release();
+        foe->path.Release();
+        foe->SetPosition(first);
+        Probes.clear();
+        Script* s = Load(std::string(decl) + c.script + "\n");
+        ASSERT_NE(s, nullptr);
+        Run(s);
+        if (!c.probes.empty())
+        {
+            EXPECT_EQ(Probes, c.probes);
+        }
+        if (c.check) c.check(this);
+        Destroy(s);
+    }
+}
+
+TEST_F(GameScriptEntitiesTest, EntityIsWpDoneAnswersZeroOnlyOnTheWayBetweenPoints)
+{
+    ObjectID fly = world->FindWaypointPath("fly");
+    vec3 first = IDPoolGet<WaypointPath>(fly)->points[0].position;
+    struct Case
+    {
+        const char* what;
+        bool advanced; // travelling from the first point to the second
+        bool onPoint;  // standing exactly on the first point
+        int mode;
+        int answer;
+    };
+    const Case cases[] = {
+        {"on its way", true, false, WAYPOINT_STOPATEND, 0},
+        {"on its way, standing on the point left", true, true, WAYPOINT_STOPATEND, 1},
+        {"standing at a point for good", false, false, WAYPOINT_STOPATEND, 1},
+        {"on a repeating path, which never ends", false, false, WAYPOINT_REPEAT, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        kiv->path.Follow(fly);
+        kiv->path.follower->mode = c.mode;
+        if (c.advanced) kiv->path.follower->Advance();
+        kiv->SetPosition(c.onPoint ? first : vec3{first.x + 0.001f, first.y, first.z});
+        Probes.clear();
+        Script* s = Load("int a ( 7 )\nentityiswpdone ( \"kiv\", a )\nprobe_i ( a )\n");
+        ASSERT_NE(s, nullptr);
+        Run(s);
+        EXPECT_EQ(Probes, (std::vector<std::string>{std::to_string(c.answer)}));
+        Destroy(s);
+    }
+}
+
+TEST_F(GameScriptEntitiesTest, ADeadCreatureTakesNoHit)
+{
+    foe->flags |= EF_DEAD;
+    size_t corpses = world->corpses.size();
+    Script* s = Load("creaturehit ( \"foe\", 1 )\ncreaturehit ( \"foe\", 9 )\n");
+    ASSERT_NE(s, nullptr);
+    Run(s);
+    EXPECT_EQ(foe->hp, 5);
+    EXPECT_EQ(world->corpses.size(), corpses);
+    foe->flags &= ~EF_DEAD;
+}
+
+TEST_F(GameScriptEntitiesTest, NoBabyIsSpawnedWithoutACarriedOne)
+{
+    // A Kiv-Kiv that carries nothing, an enemy and a name of nothing change nothing.
+    Script* s = Load("kivkivdetachandspawnbaby ( \"kiv\" )\nkivkivdetachandspawnbaby ( \"foe\" )\n"
+                     "kivkivdetachandspawnbaby ( \"nobody\" )\n");
+    ASSERT_NE(s, nullptr);
+    int objects = IDPoolLiveCount();
+    Run(s);
+    EXPECT_EQ(IDPoolLiveCount(), objects);
+    EXPECT_FALSE(kiv->IsCarrying());
+}
+
 TEST_F(GameScriptEntitiesTest, TheKindNameTableIsNotReadPastItsEnd)
 {
     // A Kiv-Kiv whose kind is not one of the twelve (as a bad definition might give).

@@ -6,6 +6,7 @@
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screendialog.h"
 #include "frontend/screens/screenimage.h"
+#include "game/stage/stage.h"
 #include "platform/core/datafiles.h"
 
 #include <cmath>
@@ -204,12 +205,24 @@ TEST_F(GameScriptFlowTest, AMapOutsideTheDataFolderIsRefused)
 
 TEST_F(GameScriptFlowTest, StageLevelCreditsAndScenes)
 {
-    world->SetStageLevel(1, 5);
-    Script* s = Load("setstagelevel ( 2, -1 )\nloadcreditsscene ( 7 )\n");
+    // The level select's stage and level need no World; a negative level keeps the level.
+    CurrentStage = 1;
+    CurrentLevel = 5;
+    world->hud.SetGoalCount(3);
+    Script* s = Load("setstagelevel ( 2, -1 )\nloadcreditsscene ( 7 )\ngoaladd ( -1 )\n"
+                     "goaladd ( 5 )\n");
     ASSERT_NE(s, nullptr);
     Run(s);
-    EXPECT_EQ(world->stage, 2);
-    EXPECT_EQ(world->levelIndex, 5);
+    EXPECT_EQ(CurrentStage, 2);
+    EXPECT_EQ(CurrentLevel, 5);
+    EXPECT_EQ(world->hud.GetGoalCount(), 7);
+    CurrentWorld = nullptr;
+    Script* u = Load("setstagelevel ( 3, 4 )\n");
+    ASSERT_NE(u, nullptr);
+    Run(u);
+    CurrentWorld = world;
+    EXPECT_EQ(CurrentStage, 3);
+    EXPECT_EQ(CurrentLevel, 4);
     EXPECT_TRUE(world->flags & WF_CREDITS);
 
     // A scene asked for while one runs waits behind it.

@@ -2,10 +2,12 @@
 // it: the camera glides to a place, a dialog opens and types two lines (the
 // second completed by A), a button goes on, a picture fades in and out, and a
 // map load takes the game to a second level.
+#include <cmath>
 #include <functional>
 
 #include "frontend/screens/screendialog.h"
 #include "frontend/screens/screenimage.h"
+#include "game/entities/entities_testing.h"
 #include "gamecmd_testing.h"
 
 namespace
@@ -30,6 +32,26 @@ const char kScene[] = "[intro_begin]\n"
 class GameScriptSceneTest : public GameScriptLevelTest
 {
 protected:
+    // The creatures' model and definition files, so that the second level's Kiv-Kiv block
+    // makes the team's creature.
+    void SetUp() override
+    {
+        GameScriptLevelTest::SetUp();
+        WriteFile(dir / "Main/Models/kiv.ms3d", CreatureModelFixture().Bytes());
+        std::string anm = "numStates=10\n";
+        for (int s = 0; s < 10; ++s)
+            anm += "s=" + std::to_string(2 * s) + " e=" + std::to_string(2 * s + 1) + " d=200\n";
+        WriteFile(dir / "Main/Models/kiv.anm", anm);
+        WriteFile(dir / "Main/Data/CaptainKivKiv.ini", CreatureDefinition());
+        DataFileClear();
+        DataFileRegisterAll("Main\\Data", "*.ini");
+    }
+    void TearDown() override
+    {
+        GameScriptLevelTest::TearDown();
+        DataFileClear();
+        ModelDestroyAll();
+    }
     // Frames of 50 ms until the condition holds; the frames it took, or -1.
     int Until(const std::function<bool()>& condition, int limit = 400)
     {
@@ -62,7 +84,12 @@ TEST_F(GameScriptSceneTest, CameraDialogButtonPictureAndMapLoad)
 {
     ASSERT_TRUE(WriteFile(dir / "Main/pic.tga", std::string(18, '\0')));
     ASSERT_TRUE(WriteFile(dir / "Main/Maps/room.scn", kScene));
-    Map("second.bsp", MapFixtureRoom("", TargetBlock("arrival", "400 400 16")));
+    Map("second.bsp",
+        MapFixtureRoom("", TargetBlock("arrival", "400 400 16") +
+                               MapEntityText(MapKey("classname", "KivKiv") +
+                                             MapKey("ID", "CaptainKivKiv") +
+                                             MapKey("origin", "64 64 16") + MapKey("angle", "0") +
+                                             MapKey("bNPC", "0"))));
     ASSERT_TRUE(world->ScenePlay("intro"));
     vec3 look;
     ASSERT_TRUE(world->GetTarget("look", &look));
@@ -105,9 +132,17 @@ TEST_F(GameScriptSceneTest, CameraDialogButtonPictureAndMapLoad)
     EXPECT_EQ(world->runningScene, nullptr);
     EXPECT_TRUE(world->images.empty());
     EXPECT_TRUE(world->dialogs.empty());
+    // The team's creature stands at the start target, turned by the angle: the map faced it
+    // along +x, a quarter turn faces it along the map's y.
     vec3 arrival;
-    EXPECT_TRUE(world->GetTarget("arrival", &arrival));
-    // The current creature's place and facing at the target join when the creatures land.
+    ASSERT_TRUE(world->GetTarget("arrival", &arrival));
+    Creature* captain = CreatureFromHandle(world->GetCurrent());
+    ASSERT_NE(captain, nullptr);
+    EXPECT_EQ(captain->name, "CaptainKivKiv");
+    EXPECT_FLOAT_EQ(captain->GetPosition().x, arrival.x);
+    EXPECT_FLOAT_EQ(captain->GetPosition().z, arrival.z);
+    EXPECT_NEAR(captain->GetDirection().x, 0, 1e-5);
+    EXPECT_NEAR(captain->GetDirection().z, -1, 1e-5);
 }
 
 } // namespace

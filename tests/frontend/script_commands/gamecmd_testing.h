@@ -3,6 +3,8 @@
 // hand: a Button, a Doodad, two Kiv-Kivs, an enemy and an item.
 #pragma once
 #include "frontend/frontend_testing.h"
+#include "game/entities/creature.h"
+#include "game/entities/kivkiv.h"
 
 #include <string>
 
@@ -19,9 +21,11 @@ protected:
         ASSERT_TRUE(world->MapLoad(Map("room.bsp", map).c_str()));
         button = Make(ENTITY_OBJECT, 1, "button", {10, 0, 10});
         doodad = Make(ENTITY_OBJECT, 6, "doodad", {20, 0, 20});
-        kiv = Make(ENTITY_KIVKIV, 0, "kiv", {30, 0, 30});
-        baby = Make(ENTITY_KIVKIV, 11, "baby", {40, 0, 40});
-        foe = Make(ENTITY_ENEMY, 0, "foe", {50, 0, 50});
+        kiv = Place(new KivKiv(KIVKIV_CAPTAIN), "kiv", {30, 0, 30});
+        baby = Place(new KivKiv(KIVKIV_BABY), "baby", {40, 0, 40});
+        foe = Place(new Creature(ENTITY_ENEMY, 0), "foe", {50, 0, 50});
+        kiv->hp = baby->hp = foe->hp = 5;
+        kiv->maxhp = baby->maxhp = foe->maxhp = 5;
         item = Make(ENTITY_ITEM, 0, "item", {60, 0, 60});
         world->playList[0] = kiv->id;
         world->currentSlot = 0;
@@ -34,16 +38,20 @@ protected:
                              MapKey("Index", std::to_string(index)) + MapKey("origin", origin) +
                              MapKey("target", "look"));
     }
-    static Entity* Make(int type, int subtype, const char* name, const vec3& at)
+    template <class T> static T* Place(T* e, const char* name, const vec3& at)
     {
-        Entity* e = new Entity(type, subtype);
         e->name = name;
         e->SetPosition(at);
         return e;
     }
+    static Entity* Make(int type, int subtype, const char* name, const vec3& at)
+    {
+        return Place(new Entity(type, subtype), name, at);
+    }
 
 public:
-    Entity *button = nullptr, *doodad = nullptr, *kiv = nullptr, *baby = nullptr;
-    Entity *foe = nullptr, *item = nullptr;
+    Entity *button = nullptr, *doodad = nullptr, *item = nullptr;
+    KivKiv *kiv = nullptr, *baby = nullptr;
+    Creature* foe = nullptr;
     vec3 spot = {0, 0, 0};
 };

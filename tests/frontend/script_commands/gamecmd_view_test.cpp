@@ -125,7 +125,7 @@ TEST_F(GameScriptFlightTest, ModesOutsideTheThreeStopAtTheEnd)
 TEST_F(GameScriptFlightTest, APathNotThereYetIsLookedForAgain)
 {
     ASSERT_TRUE(WriteFile(dir / "late.scn",
-                          "int done\nint i\nWhile ( i < 3 ) {\n"
+                          "int done\nint i\nWhile ( i < 100 ) {\n"
                           "viewfollowwaypoint ( \"late\", 0, 100.0, done )\ninc_i ( i )\n}\n"));
     world->view.SetLoc({1, 2, 3});
     ASSERT_TRUE(world->SceneLoad((dir / "late.scn").c_str(), nullptr));
