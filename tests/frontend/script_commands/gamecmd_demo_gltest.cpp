@@ -5,6 +5,7 @@
 #include "game/flow/flow.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
+#include "platform/core/datafiles.h"
 #include "platform/input/input.h"
 #include "script/script.h"
 #include "support/engine.h"
@@ -33,7 +34,12 @@ double Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     return n ? (double)changed / n : 0;
 }
 
-class DemoSceneGame : public ::testing::Test
+const char kWalkConfig[] = "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
+                           "[audio]\nenable=0\n[game]\ncloudLevel=Maps\\walk.bsp\n"
+                           "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\n"
+                           "loadImg=Textures\\Misc\\loading.tga\n";
+
+template <const char* config> class DemoSceneShell : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -51,6 +57,7 @@ protected:
         // As the start-up does after the shell: the interpreter and the game's commands.
         ASSERT_EQ(1, ScriptInit());
         ASSERT_EQ(1, GameScriptFunctionsInit());
+        DataFileRegisterAll("Main\\Data", "*.ini");
         readback.Attach(GFXDevice(), 640, 480);
     }
     void TearDown() override
@@ -60,11 +67,15 @@ protected:
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
         ScriptShutdown();
+        DataFileClear();
     }
 
-    TestShell shell{kConfig};
+    TestShell shell{config};
     GLReadback readback;
 };
+
+using DemoSceneGame = DemoSceneShell<kConfig>;
+using WalkSceneGame = DemoSceneShell<kWalkConfig>;
 
 } // namespace
 
@@ -93,4 +104,26 @@ TEST_F(DemoSceneGame, TheCreditsTypeTheirLinesOverTheIsland)
     shell.Frames(60 * 3);
     std::vector<uint32_t> second = readback.Read("credits_6s", true);
     EXPECT_GT(Changed(first, second), 0.2);
+}
+
+TEST_F(WalkSceneGame, TheWalkingLevelsStartSceneThenThePlayer)
+{
+    GameStateSet(GS_GAME);
+    ASSERT_NE(CurrentWorld, nullptr);
+    shell.Frame();
+    ASSERT_NE(CurrentWorld->runningScene, nullptr);
+    shell.Frames(60 * 2);
+    readback.Read("walk_scene_glide", true);
+    shell.Frames(60 * 5);
+    std::vector<uint32_t> dialog = readback.Read("walk_scene_dialog", true);
+    shell.Frames(60 * 8);
+    readback.Read("walk_scene_second_line", true);
+    shell.Key(28, true); // Enter goes on
+    shell.Frame();
+    shell.Key(28, false);
+    shell.Frames(60 * 2 + 30);
+    readback.Read("walk_scene_picture", true);
+    shell.Frames(60 * 3);
+    EXPECT_EQ(CurrentWorld->runningScene, nullptr) << "the player has the creature again";
+    readback.Read("walk_scene_player", true);
 }

@@ -3,8 +3,10 @@
 // and, with no title shown, hands the camera back after one round.
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "frontend/screens/screendialog.h"
+#include "frontend/screens/screenimage.h"
 #include "game/world/waypoint.h"
 #include "gamecmd_testing.h"
 
@@ -64,6 +66,60 @@ TEST_F(DemoScenes, TheHubsStartSceneFliesRoundItsPathOnce)
     EXPECT_GT(frames, 60 * 12);
     EXPECT_LT(frames, 60 * 18);
     for (size_t i = 0; i < nearest.size(); ++i) EXPECT_LT(nearest[i], 1.0f) << "point " << i;
+}
+
+TEST_F(DemoScenes, TheWalkingLevelsStartSceneGreetsThenHandsOver)
+{
+    Level("walk");
+    ASSERT_TRUE(world->MapLoad("Main\\Maps\\walk.bsp"));
+    ASSERT_NE(world->runningScene, nullptr) << "the Start block names the scene";
+    auto frame = [&](std::initializer_list<std::pair<int, bool>> keys = {})
+    {
+        clock.AdvanceMs(1000.0 / 60);
+        Input(keys);
+        world->Update();
+    };
+    auto until = [&](const std::function<bool()>& condition, int limit)
+    {
+        for (int f = 1; f <= limit; ++f)
+        {
+            frame();
+            if (condition()) return f;
+        }
+        return -1;
+    };
+    ScreenDialog* d = nullptr;
+    frame();
+    frame();
+    vec3 start = world->view.eye; // placed by the scene's first statements
+    EXPECT_GT(until([&] { return !world->dialogs.empty(); }, 60 * 6), 60 * 3) << "the glide";
+    EXPECT_GT(Distance(world->view.eye, start), 50.0f);
+    d = IDPoolGet<ScreenDialog>(world->dialogs[0]);
+    ASSERT_NE(d, nullptr);
+    std::vector<std::string> lines;
+    ASSERT_GT(until(
+                  [&]
+                  {
+                      if (d->IsTextDone() && !d->fullText.empty() &&
+                          (lines.empty() || lines.back() != d->fullText))
+                          lines.push_back(d->fullText);
+                      return lines.size() == 2;
+                  },
+                  60 * 10),
+              0);
+    EXPECT_NE(d->font, nullptr);
+    // It waits for a button.
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_TRUE(world->images.empty());
+    frame({{TEST_KEY_ENTER, true}});
+    frame({{TEST_KEY_ENTER, false}});
+    ASSERT_GT(until([&] { return !world->images.empty(); }, 60 * 2), 0);
+    ScreenImage* p = IDPoolGet<ScreenImage>(world->images[0]);
+    ASSERT_NE(p, nullptr); // its picture is drawn by the demo data's tool, not here
+    EXPECT_GT(until([&] { return p->status == SCREENIMAGE_SHOWN; }, 120), 0);
+    EXPECT_GT(until([&] { return p->status == SCREENIMAGE_HIDDEN; }, 200), 0);
+    EXPECT_GT(until([&] { return world->runningScene == nullptr; }, 60), 0) << "handed over";
+    EXPECT_EQ(world->view.glideTimer.period, 500.0);
 }
 
 TEST_F(DemoScenes, TheCreditsTypeTheirLinesInADialogOverACameraFlight)
