@@ -1,15 +1,18 @@
 // The demo game on GL with the hub's start scene: the camera flies round the
 // islands, so frames a few seconds apart show them from other places. With
 // KK_FRAME_DIR set the frames are saved there as PNG files.
+#include "frontend/menus/menu.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
+#include "platform/core/config.h"
 #include "platform/core/datafiles.h"
 #include "platform/input/input.h"
 #include "script/script.h"
 #include "support/engine.h"
 #include "support/gl_device.h"
+#include "sys/audio/sysaudio.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,11 +37,6 @@ double Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     return n ? (double)changed / n : 0;
 }
 
-const char kWalkConfig[] = "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
-                           "[audio]\nenable=0\n[game]\ncloudLevel=Maps\\walk.bsp\n"
-                           "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\n"
-                           "loadImg=Textures\\Misc\\loading.tga\n";
-
 template <const char* config> class DemoSceneShell : public ::testing::Test
 {
 protected:
@@ -54,10 +52,14 @@ protected:
                           shell.Dir().path() + " >/dev/null 2>&1";
         ASSERT_EQ(0, system(cmd.c_str()));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/cloud.scn"));
-        // As the start-up does after the shell: the interpreter and the game's commands.
+        // As the start-up does after the shell: the interpreter and the game's commands, the
+        // data files and the menus.
+        ASSERT_EQ(1, SysAudioInit(SYSAUDIO_DEVICE_NOSOUND, 44100, 0, nullptr));
         ASSERT_EQ(1, ScriptInit());
         ASSERT_EQ(1, GameScriptFunctionsInit());
+        DataFileClear();
         DataFileRegisterAll("Main\\Data", "*.ini");
+        MenuInit();
         readback.Attach(GFXDevice(), 640, 480);
     }
     void TearDown() override
@@ -66,8 +68,10 @@ protected:
         GameStateLeave();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
-        ScriptShutdown();
+        MenuShutdown();
         DataFileClear();
+        ScriptShutdown();
+        SysAudioFree();
     }
 
     TestShell shell{config};
@@ -75,7 +79,7 @@ protected:
 };
 
 using DemoSceneGame = DemoSceneShell<kConfig>;
-using WalkSceneGame = DemoSceneShell<kWalkConfig>;
+using WalkSceneGame = DemoSceneShell<kConfig>;
 
 } // namespace
 
@@ -85,6 +89,7 @@ TEST_F(DemoSceneGame, TheHubsStartSceneFliesTheCameraRoundTheIslands)
     ASSERT_NE(CurrentWorld, nullptr);
     shell.Frame();
     ASSERT_NE(CurrentWorld->runningScene, nullptr);
+    EXPECT_EQ(MenuStackCount(), 1) << "the title";
     shell.Frames(60 * 3);
     std::vector<uint32_t> first = readback.Read("hub_flight_3s", true);
     shell.Frames(60 * 4);
@@ -93,6 +98,7 @@ TEST_F(DemoSceneGame, TheHubsStartSceneFliesTheCameraRoundTheIslands)
     std::vector<uint32_t> third = readback.Read("hub_flight_11s", true);
     EXPECT_GT(Changed(first, second), 0.3);
     EXPECT_GT(Changed(second, third), 0.3);
+    EXPECT_NE(CurrentWorld->runningScene, nullptr) << "still behind the title";
 }
 
 TEST_F(DemoSceneGame, TheCreditsTypeTheirLinesOverTheIsland)
@@ -108,6 +114,9 @@ TEST_F(DemoSceneGame, TheCreditsTypeTheirLinesOverTheIsland)
 
 TEST_F(WalkSceneGame, TheWalkingLevelsStartSceneThenThePlayer)
 {
+    // As "-map walk.bsp" starts the game.
+    MapArgPath = "Main\\Maps\\walk.bsp";
+    StartupFlags |= FLAG_MAP | FLAG_SKIPINTRO;
     GameStateSet(GS_GAME);
     ASSERT_NE(CurrentWorld, nullptr);
     shell.Frame();
