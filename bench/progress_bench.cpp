@@ -155,8 +155,29 @@ void BM_HUDDisplay(benchmark::State& state)
     }
 }
 
+// A stage of 20 levels with its picture and dots, as the level select draws it each frame.
+void BM_StageDraw(benchmark::State& state)
+{
+    if (!_Setup()) return state.SkipWithError("no GL device");
+    IniFile* profile = IniOpen((s_dir + "/Save/BENCH.ini").c_str());
+    StageListLoad(LevelListPath.c_str(), profile);
+    StageList[0].mapImage = TextureCreate(0, "Main\\hud\\goal.tga", false, 0);
+    Texture* dot = TextureCreate(0, "Main\\hud\\health.tga", false, 0);
+    Texture* const icons[3] = {dot, dot, dot};
+    for (auto _ : state)
+    {
+        GFXBeginSprite();
+        StageDraw(0, 80, 90, 640, 420, icons, 24, 0xFFFFFFFF);
+        GFXEndSprite();
+    }
+    TextureRelease(&dot);
+    StageListFree();
+    IniClose(&profile);
+}
+
 } // namespace
 
+BENCHMARK(BM_StageDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelListLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProfileSave, changed, true)->Unit(benchmark::kMillisecond);

@@ -80,6 +80,25 @@ endif()
 # srcs at cmake/Layers.cmake:6 (file)
 file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/wt/progress/src/frontend/*.cpp")
 set(OLD_GLOB
+  "/work/wt/progress/src/frontend/items/menu_button2d.cpp"
+  "/work/wt/progress/src/frontend/items/menu_button3d.cpp"
+  "/work/wt/progress/src/frontend/items/menu_buttontext.cpp"
+  "/work/wt/progress/src/frontend/items/menu_cursor.cpp"
+  "/work/wt/progress/src/frontend/items/menu_item.cpp"
+  "/work/wt/progress/src/frontend/menus/menu_calls.cpp"
+  "/work/wt/progress/src/frontend/menus/menu_file.cpp"
+  "/work/wt/progress/src/frontend/menus/menu_load.cpp"
+  "/work/wt/progress/src/frontend/menus/menu_names.cpp"
+  "/work/wt/progress/src/frontend/menus/menu_sound.cpp"
+  "/work/wt/progress/src/frontend/menus/menu_stack.cpp"
+  "/work/wt/progress/src/frontend/menus/menu_update.cpp"
+  "/work/wt/progress/src/frontend/screens/screen_dialog.cpp"
+  "/work/wt/progress/src/frontend/screens/screen_image.cpp"
+  "/work/wt/progress/src/frontend/script_commands/gamecmd_entities.cpp"
+  "/work/wt/progress/src/frontend/script_commands/gamecmd_flow.cpp"
+  "/work/wt/progress/src/frontend/script_commands/gamecmd_objects.cpp"
+  "/work/wt/progress/src/frontend/script_commands/gamecmd_registry.cpp"
+  "/work/wt/progress/src/frontend/script_commands/gamecmd_types.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -98,6 +117,10 @@ endif()
 # srcs at cmake/Layers.cmake:6 (file)
 file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/wt/progress/src/game/*.cpp")
 set(OLD_GLOB
+  "/work/wt/progress/src/game/entities/entities_creature.cpp"
+  "/work/wt/progress/src/game/entities/entities_creature_damage.cpp"
+  "/work/wt/progress/src/game/entities/entities_effect.cpp"
+  "/work/wt/progress/src/game/entities/entities_kivkiv.cpp"
   "/work/wt/progress/src/game/entity/entity_base.cpp"
   "/work/wt/progress/src/game/entity/entity_box.cpp"
   "/work/wt/progress/src/game/entity/entity_broadphase.cpp"
@@ -117,10 +140,15 @@ set(OLD_GLOB
   "/work/wt/progress/src/game/world/world_hud.cpp"
   "/work/wt/progress/src/game/world/world_life.cpp"
   "/work/wt/progress/src/game/world/world_loaders.cpp"
+  "/work/wt/progress/src/game/world/world_loaders_enemies.cpp"
+  "/work/wt/progress/src/game/world/world_loaders_items.cpp"
+  "/work/wt/progress/src/game/world/world_loaders_keys.cpp"
+  "/work/wt/progress/src/game/world/world_loaders_objects.cpp"
   "/work/wt/progress/src/game/world/world_map.cpp"
   "/work/wt/progress/src/game/world/world_playlist.cpp"
   "/work/wt/progress/src/game/world/world_profile.cpp"
   "/work/wt/progress/src/game/world/world_scene.cpp"
+  "/work/wt/progress/src/game/world/world_spawn.cpp"
   "/work/wt/progress/src/game/world/world_update.cpp"
   "/work/wt/progress/src/game/world/world_view.cpp"
   "/work/wt/progress/src/game/world/world_waypoint.cpp"

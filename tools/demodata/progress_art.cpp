@@ -251,7 +251,7 @@ std::filesystem::path Folder(const std::filesystem::path& parent, const char* na
 bool WriteProgressArt(const std::string& main)
 {
     std::filesystem::path textures = Folder(main, "Textures");
-    std::filesystem::path portraits = Folder(textures, "portraits");
+    std::filesystem::path portraits = Folder(textures, "Portraits");
     std::filesystem::path misc = Folder(textures, "Misc");
     std::filesystem::path stages = Folder(textures, "Stages");
     bool ok = WriteJpeg((portraits / "blank_port.jpg").string(), PortraitBlank());

@@ -2,6 +2,7 @@
 // state and the World open, close and drive them.
 #include "frontend/menus/menu.h"
 #include "frontend/menus/menus_local.h"
+#include "frontend/screens/screenprocs.h"
 #include "game/flow/menucalls.h"
 
 namespace
@@ -59,6 +60,7 @@ int _DrawAll()
 void MenuInit()
 {
     _MenuForgetMissing();
+    ScreenProcsInstall(); // the screens' handlers in the name table
     MenuCalls calls = {};
     calls.activate = _Activate;
     calls.showTop = _ShowTop;

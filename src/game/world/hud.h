@@ -7,6 +7,8 @@
 // from [HUD] of "game.cfg", every place a fraction of the screen's width (x)
 // and height (y).
 #pragma once
+#include <string>
+
 #include "gfx/core/gfx_handle.h"
 #include "platform/core/idpool.h"
 #include "platform/core/timer.h"
@@ -56,6 +58,7 @@ public:
     float alpha = 0, targetAlpha = 0; // 0 to 255
     Timer fadeTimer;
     GFXHandle marker = GFX_NULL_HANDLE; // the marker's model instance
+    std::string markerModel;            // its model, made again when the instance is gone
     Timer markerTimer;                  // its period: the fade, in ms
     float markerSpin = 0;               // radians per second
 };

@@ -43,13 +43,11 @@ static Texture* _HUDImage(IniFile* cfg, const char* key)
     return TextureCreate(0, path.c_str(), false, 0);
 }
 
-// The selection marker: its model's instance, hidden; the model's own reference goes once the
-// instance holds one. The null handle when it does not load.
-static GFXHandle _HUDMarker(IniFile* cfg)
+// The selection marker: an instance of the model at path ("Main\..."), hidden; the model's own
+// reference goes once the instance holds one. The null handle when it does not load.
+static GFXHandle _HUDMarker(const std::string& path)
 {
-    std::string value, path;
-    if (!IniGetString(cfg, "HUD", "selectMDL", value) || !WorldDataPath(value.c_str(), path))
-        return GFX_NULL_HANDLE;
+    if (path.empty()) return GFX_NULL_HANDLE;
     Model* model = ModelLoad(0, path.c_str());
     if (!model) return GFX_NULL_HANDLE;
     std::string anim(path.c_str(), PathGetExtension(path.c_str()));
@@ -97,7 +95,11 @@ int HUD::Load(IniFile* cfg)
     portraitEnd[1] = IniGetFloat(cfg, "HUD", "endY");
     space = IniGetFloat(cfg, "HUD", "space");
     if (ModelInstance* m = InstanceFromHandle(&marker)) InstanceRelease(&m);
-    marker = _HUDMarker(cfg);
+    std::string value;
+    markerModel.clear();
+    if (IniGetString(cfg, "HUD", "selectMDL", value) && !WorldDataPath(value.c_str(), markerModel))
+        markerModel.clear();
+    marker = _HUDMarker(markerModel);
     TimerInit(&markerTimer, IniGetFloat(cfg, "HUD", "selectDelay"));
     markerSpin = IniGetFloat(cfg, "HUD", "selectRotSpd");
     return 1;
@@ -141,9 +143,17 @@ void HUD::Show(bool show)
 void HUD::SetMarker(const ObjectID& creature)
 {
     Entity* e = IDPoolGet<Entity>(creature);
-    ModelInstance* m = InstanceFromHandle(&marker);
     ModelInstance* body = e ? e->GetModel() : nullptr;
-    if (!m || !body) return;
+    if (!body) return;
+    ModelInstance* m = InstanceFromHandle(&marker);
+    // A marker still on a creature whose model went (a death or an exit while it faded) went
+    // with that model: it is made again.
+    if (!m && !markerModel.empty())
+    {
+        marker = _HUDMarker(markerModel);
+        m = InstanceFromHandle(&marker);
+    }
+    if (!m) return;
     InstanceShow(m, true);
     InstanceSetAlpha(m, 1.0f);
     TimerReset(&markerTimer);

@@ -92,6 +92,12 @@ static bool _ProfileMend(IniFile* ini, const std::string& bytes)
     return damaged;
 }
 
+// The user's save folder; without one (no Documents folder was found) the data folder's own.
+static std::string _ProfileFolder()
+{
+    return ProfileFolderPath.empty() ? std::string("Main\\Save") : ProfileFolderPath;
+}
+
 static bool _ProfileHasStage(const IniFile* ini)
 {
     for (const IniSection& s : ini->sections)
@@ -109,7 +115,7 @@ int World::ProfileLoad(const char* name)
     }
     LoadingScreenDraw();
     LoadingScreenText("Loading Profile: %s", name);
-    std::string path = ProfileFolderPath + "\\" + name + ".ini";
+    std::string path = _ProfileFolder() + "\\" + name + ".ini";
     IniFile* loaded = IniOpen(path.c_str());
     if (!loaded)
     {
@@ -170,6 +176,9 @@ void World::ProfileSave()
     }
     std::string text = IniText(profile);
     if (text == profileOnDisk) return;
+    // The shell makes the save folder at start-up; one removed since is made again.
+    std::string folder = profile->path.substr(0, profile->path.find_last_of("\\/"));
+    if (!folder.empty() && !SysIsDirectory(folder.c_str())) SysMakeDir(folder.c_str());
     if (IniSave(profile))
         profileOnDisk = std::move(text);
     else

@@ -169,7 +169,7 @@ TEST_F(TitleScreen, TheButtonsFlyInOverTheHubAndTheCursorFollowsTheArrows)
     shell.Frames(15); // a quarter of a second: on their way in
     std::vector<uint32_t> flying = readback.Read("menu_title_flying", true);
     EXPECT_EQ(MENU_OPENING, title->state);
-    shell.Frames(60);
+    shell.Frames(75); // the last button's fly takes 1400 ms
     ASSERT_EQ(MENU_IDLE, title->state);
     std::vector<uint32_t> idle = readback.Read("menu_title", true);
     // The first button, lit, where it ends; its label beside it; the cursor to its left.

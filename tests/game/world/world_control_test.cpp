@@ -95,9 +95,15 @@ TEST_F(ControlTest, SelectionMovesAndTheCameraGlidesToTheNewCreature)
     for (int i = 0; i < 60; ++i) Step();
     EXPECT_NEAR(world->view.target.x, 0, 1e-3);
     EXPECT_NEAR(world->view.eye.z, 100, 1e-3) << "behind the creature, its default way";
+    // The selection marker: a model of its own that goes over the new creature.
+    Model* m = ModelLoad(0, "Main\\Models\\kiv.ms3d");
+    ModelInstance* marker = InstanceCreate(0, m, 0, 0, 0, 0, nullptr);
+    ModelRelease(&m);
+    InstanceGetHandle(&world->hud.marker, marker);
     Step({{TKEY_D, true}});
     Step({{TKEY_D, false}});
     EXPECT_EQ(world->currentSlot, 1);
+    EXPECT_EQ(InstanceFromHandle(&marker->parent), team[1]->GetModel());
     Step();
     EXPECT_FLOAT_EQ(world->view.targetDest.x, 100);
     EXPECT_LT(world->view.target.x, 100) << "gliding";

@@ -331,6 +331,33 @@ TEST_F(HudTest, TheMarkerStandsOverTheCreatureSpinsAndFadesThenHides)
     EXPECT_EQ(ModelFind("Main\\Models\\Misc\\select.ms3d"), nullptr);
 }
 
+TEST_F(HudTest, AMarkerThatWentWithACreaturesModelIsMadeAgain)
+{
+    Model* body = ModelLoad(0, (dir / "body.ms3d").c_str());
+    ASSERT_NE(body, nullptr);
+    {
+        HUD hud;
+        hud.Load(cfg);
+        KivKiv dying(KIVKIV_CAPTAIN), next(KIVKIV_TUG);
+        dying.SetModel(InstanceCreate(0, body, 0, 0, 0, 0, nullptr));
+        next.SetModel(InstanceCreate(0, body, 0, 0, 0, 0, nullptr));
+        hud.SetMarker(dying.GetHandle());
+        // The creature's model goes while the marker stands on it, and the marker with it.
+        dying.SetModel(nullptr);
+        EXPECT_EQ(InstanceFromHandle(&hud.marker), nullptr);
+        hud.Update();
+        hud.HideMarker();
+        hud.SetMarker(next.GetHandle());
+        ModelInstance* m = InstanceFromHandle(&hud.marker);
+        ASSERT_NE(m, nullptr);
+        EXPECT_FALSE(InstanceIsHidden(m));
+        ASSERT_EQ(next.GetModel()->children.size(), 1u);
+        EXPECT_EQ(next.GetModel()->children[0], m);
+    }
+    ModelRelease(&body);
+    EXPECT_EQ(ModelFind("Main\\Models\\Misc\\select.ms3d"), nullptr);
+}
+
 TEST_F(HudTest, WithoutASelectDelayTheMarkerHidesAtOnce)
 {
     Model* body = ModelLoad(0, (dir / "body.ms3d").c_str());

@@ -2,21 +2,12 @@
 // the fixed clock, the player's keys injected: walking, a wall that stops and
 // slides, a stair that climbs and a step too tall, a ledge, turning, running,
 // switching creature with the camera following, and a creature on its path.
-#include "../entities/entities_testing.h"
-#include "game/flow/flow.h"
-#include "platform/core/config.h"
-#include "script/script.h"
+#include "world_playthrough.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-
-const char kConfig[] = "[audio]\nenable=0\n[input]\ntapDelay=250\n"
-                       "[game]\nrunScale=2\ndownspd=300\nhurtInvulDelay=2000\n"
-                       "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=120\nviewspd=1\n";
-
-const double kFrame = 10; // ms
 
 // The level (map units, z up; the creatures walk toward +y, the game's -z). The floor is at
 // 0; every creature's box is 16 wide and 32 high, its radius (the step it climbs) 8.
@@ -52,20 +43,12 @@ std::string WalkFixture()
            point(0, "900 100 16") + point(1, "900 250 16");
 }
 
-// Map x, y, z of a game position.
-vec3 MapPoint(const vec3& p)
-{
-    return {p.x, -p.z, p.y};
-}
-
-class PlayThrough : public ::testing::Test
+class PlayThrough : public ShellPlay
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(shell.Ready());
-        INPXKeyboardClear();
-        ASSERT_EQ(1, ScriptInit());
         const TempDir& dir = shell.Dir();
         WriteFile(dir / "Main/Models/kiv.ms3d", CreatureModelFixture().Bytes());
         std::string anm = "numStates=10\n";
@@ -75,59 +58,10 @@ protected:
         for (int k = 0; k < KIVKIV_TYPE_COUNT; ++k)
             WriteFile(dir / (std::string("Main/Data/") + KivKivTypeName(k) + ".ini"),
                       CreatureDefinition());
-        DataFileClear();
-        DataFileRegisterAll("Main\\Data", "*.ini");
         const std::vector<uint8_t>& bytes = CompiledMap(WalkFixture());
         WriteFile(dir / "Main/Maps/walkfixture.bsp", std::string(bytes.begin(), bytes.end()));
-        // The World reads its settings from the shell's configuration.
-        ConfigSetPath((dir / "game.cfg").c_str());
-        shell.Frame(kFrame); // the frame clock starts: the first frame takes 10 ms, not all time
-        StartupFlags |= FLAG_MAP;
-        MapArgPath = "Main\\Maps\\walkfixture.bsp";
-        GameStateSet(GS_GAME);
-        ASSERT_NE(CurrentWorld, nullptr);
-        ASSERT_NE(CurrentWorld->level, nullptr);
-        ASSERT_FALSE(CurrentWorld->flags & WF_NOINPUT);
-        Frames(30); // everyone lands
+        Start("Main\\Maps\\walkfixture.bsp");
     }
-    void TearDown() override
-    {
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
-        ScriptShutdown();
-        DataFileClear();
-        ConfigSetPath("");
-    }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) shell.Frame(kFrame);
-    }
-    // A key goes down or up before the next frame, which is run.
-    void Press(int key, bool down)
-    {
-        shell.Key(key, down);
-        shell.Frame(kFrame);
-    }
-    // The key held for n frames, then let go (the release is the frame after).
-    void Hold(int key, int frames)
-    {
-        Press(key, true);
-        Frames(frames - 1);
-        Press(key, false);
-    }
-    Creature* Current() { return CreatureFromHandle(CurrentWorld->GetCurrent()); }
-    // The current creature placed on the floor at a map point, facing map +y, standing still.
-    void Place(float x, float y, float z = 16)
-    {
-        Creature* c = Current();
-        c->SetPosition({x, z, -y});
-        c->SetDirection({0, 0, -1});
-        c->velocity = {0, 0, 0};
-        Frames(20);
-    }
-
-    TestShell shell{kConfig};
 };
 
 } // namespace
@@ -159,7 +93,7 @@ TEST_F(PlayThrough, UpWalksAtTheCreaturesSpeed)
 
 TEST_F(PlayThrough, AWallStopsAndSlides)
 {
-    Place(100, 400);
+    Place(100, 400, 16);
     Hold(TKEY_UP, 200);
     Creature* c = Current();
     vec3 p = MapPoint(c->GetPosition());
@@ -175,16 +109,16 @@ TEST_F(PlayThrough, AWallStopsAndSlides)
 
 TEST_F(PlayThrough, StairsClimbAndATallStepStops)
 {
-    Place(350, 150);
+    Place(350, 150, 16);
     Hold(TKEY_UP, 200);
     vec3 p = MapPoint(Current()->GetPosition());
     EXPECT_GT(p.y, 320) << "up the three steps and beyond";
     EXPECT_NEAR(p.z, 16, 0.5) << "down again past the top";
 
-    Place(350, 290);
+    Place(350, 290, 16);
     EXPECT_NEAR(MapPoint(Current()->GetPosition()).z, 18 + 16, 0.5) << "on the top step";
 
-    Place(550, 150);
+    Place(550, 150, 16);
     Hold(TKEY_UP, 200);
     p = MapPoint(Current()->GetPosition());
     EXPECT_NEAR(p.y, 200 - 8, 0.5) << "the step of 16 is a wall";

@@ -202,6 +202,14 @@ TEST_F(WorldProfileTest, AProfileWithoutAnyStageOpensTheFirstLevel)
     EXPECT_EQ(Bytes("E.ini"), "[collection]\ngem=1\n[stage_0]\nlevel_0=0\n");
 }
 
+TEST_F(WorldProfileTest, ASaveFolderRemovedSinceIsMadeAgain)
+{
+    ASSERT_EQ(world->ProfileNew("G"), 1);
+    ASSERT_EQ(rmdir(ProfileFolderPath.c_str()), 0);
+    ASSERT_TRUE(MapLoad());
+    EXPECT_EQ(Bytes("G.ini"), "[stage_0]\nlevel_0=0\n");
+}
+
 TEST_F(WorldProfileTest, AFailedSaveIsLoggedAndTheOldFileStays)
 {
     ASSERT_TRUE(WriteFile(File("F.ini"), "[stage_0]\nlevel_0=0\n"));

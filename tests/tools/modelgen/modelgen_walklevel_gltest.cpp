@@ -1,9 +1,14 @@
 // The walking level in the game on its demo data, on GL: it loads from the assembled run
 // folder, lit, under the sky, and is drawn. With KK_FRAME_DIR set the frames are saved there
 // as PNG files.
+#include "game/entity/entity.h"
 #include "game/flow/flow.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
+#include "platform/core/config.h"
+#include "platform/core/datafiles.h"
+#include "platform/core/errorlog.h"
+#include "platform/core/idpool.h"
 #include "platform/input/input.h"
 #include "script/script.h"
 #include "support/engine.h"
@@ -17,10 +22,15 @@
 
 namespace
 {
+// The game's own settings for the camera, the fall and the HUD, the hub replaced by the level.
 const char kConfig[] = "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
                        "[audio]\nenable=0\n[game]\ncloudLevel=Maps\\walk.bsp\n"
-                       "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\n"
-                       "loadImg=Textures\\Misc\\loading.tga\n";
+                       "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\nviewspd=3\n"
+                       "downspd=300\nhurtInvulDelay=2000\nrunScale=2\n"
+                       "loadImg=Textures\\Misc\\loading.tga\n"
+                       "[HUD]\nstartX=0.0234375\nstartY=0.80833\nendX=0.121875\nendY=0.939583\n"
+                       "space=0.03125\nselectMDL=Models\\Misc\\select.ms3d\nselectDelay=3000\n"
+                       "selectRotSpd=4\n";
 
 int Colours(const std::vector<uint32_t>& px, int w, int h)
 {
@@ -30,7 +40,7 @@ int Colours(const std::vector<uint32_t>& px, int w, int h)
     return (int)seen.size();
 }
 
-class WalkLevelShown : public ::testing::Test
+template <const char* config> class DemoRun : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -47,11 +57,19 @@ protected:
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Models/KivKiv/CaptainKivKiv.ms3d"));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Textures/Portraits/CaptainKivKiv.tga"));
+        // The World reads the camera's and the fall's settings from the game's configuration.
+        ConfigSetPath((shell.Dir() / "game.cfg").c_str());
+        // The shell registered the definition files before the folder was filled.
+        DataFileClear();
+        DataFileRegisterAll("Main\\Data", "*.ini");
+        ASSERT_GE(DataFileCount(), 21); // the creatures, and the menus' files beside them
+        ErrorLogClear();
         ASSERT_EQ(1, ScriptInit());
         readback.Attach(GFXDevice(), 640, 480);
     }
     void TearDown() override
     {
+        ConfigSetPath("");
         readback.Detach();
         GameStateLeave();
         CurrentGameState = GS_NONE;
@@ -59,9 +77,19 @@ protected:
         ScriptShutdown();
     }
 
-    TestShell shell{kConfig};
+    TestShell shell{config};
     GLReadback readback;
 };
+
+using WalkLevelShown = DemoRun<kConfig>;
+
+// The same settings with the hub as it stands in the game.
+const char kHubConfig[] = "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
+                          "[audio]\nenable=0\n[game]\ncloudLevel=Maps\\cloud.bsp\n"
+                          "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\nviewspd=3\n"
+                          "downspd=300\nhurtInvulDelay=2000\nrunScale=2\n"
+                          "loadImg=Textures\\Misc\\loading.tga\n";
+using HubShown = DemoRun<kHubConfig>;
 } // namespace
 
 TEST_F(WalkLevelShown, TheLevelLoadsAndIsDrawn)
@@ -106,4 +134,65 @@ TEST_F(WalkLevelShown, EveryFileTheDefinitionFilesNameIsInTheRunFolder)
     }
     EXPECT_EQ(files, 21);
     EXPECT_GT(named, 21 * 2);
+}
+
+TEST_F(WalkLevelShown, TheTeamWalksIntoTheCorridor)
+{
+    // As "-map walk.bsp" starts the game, here from the intro skipped with Space.
+    MapArgPath = "Main\\Maps\\walk.bsp";
+    StartupFlags |= FLAG_MAP;
+    GameStateSet(GS_INTRO);
+    shell.Frames(30);
+    shell.Key(57, true);
+    shell.Frame();
+    shell.Key(57, false);
+    ASSERT_EQ(GS_GAME, CurrentGameState);
+    shell.Frames(60 * 2); // loaded, faded in, the team dropped onto its feet
+    ASSERT_NE(nullptr, CurrentWorld);
+    for (int i = 0; i < ErrorLogCount(); i++)
+        ADD_FAILURE() << ErrorLogContext(i) << ": " << ErrorLogMessage(i);
+    Entity* e = IDPoolGet<Entity>(CurrentWorld->GetCurrent());
+    ASSERT_NE(nullptr, e);
+    vec3 start = e->GetPosition();
+    EXPECT_NEAR(start.y, 12.0f, 1.0f) << "standing on the floor, its feet at the box's floor";
+    readback.Read("walk_play_start", true);
+    const int kUp = 200;
+    shell.Key(kUp, true);
+    shell.Frames(60);
+    readback.Read("walk_play_walking", true);
+    readback.Read("walk_play_walking_back");
+    shell.Frames(30);
+    shell.Key(kUp, false);
+    shell.Frames(2);
+    vec3 end = e->GetPosition();
+    // Facing the corridor (map +y, the game's -z) it walks about its speed for 1.5 s.
+    EXPECT_LT(end.z, start.z - 40.0f);
+    EXPECT_NEAR(end.x, start.x, 2.0f);
+    EXPECT_NEAR(end.y, 12.0f, 1.0f);
+    readback.Read("walk_play_walked", true);
+}
+
+TEST_F(HubShown, TheTeamStandsOnTheHub)
+{
+    GameStateSet(GS_INTRO);
+    shell.Frames(30);
+    shell.Key(57, true); // Space skips the intro
+    shell.Frame();
+    shell.Key(57, false);
+    ASSERT_EQ(GS_GAME, CurrentGameState);
+    ASSERT_NE(nullptr, CurrentWorld);
+    EXPECT_TRUE(CurrentWorld->flags & WF_NOINPUT);
+    shell.Frames(60 * 3);
+    // The four of the hub stand on its grass, their feet on it (its top is at map z -170).
+    int standing = 0;
+    for (int i = 0; i < 4; i++)
+        if (Entity* e = IDPoolGet<Entity>(CurrentWorld->GetPlayListSlot(i)))
+        {
+            EXPECT_NEAR(e->GetPosition().y, -170.0f + 12.0f, 1.0f) << e->GetSubTypeName();
+            standing++;
+        }
+    EXPECT_EQ(standing, 4);
+    for (int i = 0; i < ErrorLogCount(); i++)
+        ADD_FAILURE() << ErrorLogContext(i) << ": " << ErrorLogMessage(i);
+    readback.Read("hub_team", true);
 }

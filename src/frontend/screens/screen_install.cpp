@@ -1,0 +1,14 @@
+// The screens plugged into the menu engine's name table at start-up.
+#include "frontend/menus/menu.h"
+#include "frontend/screens/screenprocs.h"
+
+void ScreenProcsInstall()
+{
+    MenuSetHandler(MENU_MAIN, MenuMainProc);
+    MenuSetHandler(MENU_LOAD, MenuLoadProc);
+    MenuSetHandler(MENU_NEW, MenuNewProc);
+    MenuSetHandler(MENU_PLAYTUTORIAL, MenuPlayTutorialProc);
+    MenuSetHandler(MENU_EXIT, MenuExitProc);
+    MenuSetHandler(MENU_LEVEL_SELECT, MenuLevelSelectProc);
+    MenuSetHandler(MENU_LEVEL_START, MenuLevelStartProc);
+}

@@ -1,0 +1,86 @@
+// Play-throughs: the whole shell run frame by frame on the fixed clock with
+// the player's keys injected, on a level of the data folder.
+#pragma once
+#include "../entities/entities_testing.h"
+#include "game/flow/flow.h"
+#include "platform/core/config.h"
+#include "script/script.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+inline constexpr double kFrame = 10; // ms
+
+inline const char kPlayConfig[] = "[audio]\nenable=0\n[input]\ntapDelay=250\n"
+                                  "[game]\nrunScale=2\ndownspd=300\nhurtInvulDelay=2000\n"
+                                  "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=120\nviewspd=1\n";
+
+// Map x, y, z of a game position.
+inline vec3 MapPoint(const vec3& p)
+{
+    return {p.x, -p.z, p.y};
+}
+
+class ShellPlay : public ::testing::Test
+{
+protected:
+    // The game state on the map of the folder's "Main", with control; everyone landed.
+    void Start(const char* map)
+    {
+        INPXKeyboardClear();
+        ASSERT_EQ(1, ScriptInit());
+        DataFileClear();
+        DataFileRegisterAll("Main\\Data", "*.ini");
+        // The World reads its settings from the shell's configuration.
+        ConfigSetPath((shell.Dir() / "game.cfg").c_str());
+        shell.Frame(kFrame); // the frame clock starts: the first frame takes 10 ms, not all time
+        StartupFlags |= FLAG_MAP;
+        MapArgPath = map;
+        GameStateSet(GS_GAME);
+        ASSERT_NE(CurrentWorld, nullptr);
+        ASSERT_NE(CurrentWorld->level, nullptr);
+        ASSERT_FALSE(CurrentWorld->flags & WF_NOINPUT);
+        Frames(30);
+    }
+    void TearDown() override
+    {
+        GameStateLeave();
+        CurrentGameState = GS_NONE;
+        TransitionSet(nullptr);
+        ScriptShutdown();
+        DataFileClear();
+        ConfigSetPath("");
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) shell.Frame(kFrame);
+    }
+    // A key goes down or up before the next frame, which is run.
+    void Press(int key, bool down)
+    {
+        shell.Key(key, down);
+        shell.Frame(kFrame);
+    }
+    // The key held for n frames, then let go (the release is the frame after).
+    void Hold(int key, int frames)
+    {
+        Press(key, true);
+        Frames(frames - 1);
+        Press(key, false);
+    }
+    Creature* Current() { return CreatureFromHandle(CurrentWorld->GetCurrent()); }
+    // The current creature placed at a map point (its position's height), facing map +y,
+    // standing still; then it settles.
+    void Place(float x, float y, float z)
+    {
+        Creature* c = Current();
+        c->SetPosition({x, z, -y});
+        c->SetDirection({0, 0, -1});
+        c->velocity = {0, 0, 0};
+        Frames(20);
+    }
+
+    TestShell shell{kPlayConfig};
+};
