@@ -1,6 +1,7 @@
 // The walking level in the game on its demo data, on GL: it loads from the assembled run
 // folder, lit, under the sky, and is drawn. With KK_FRAME_DIR set the frames are saved there
 // as PNG files.
+#include "frontend/script_commands/gamecommands.h"
 #include "game/entity/entity.h"
 #include "game/flow/flow.h"
 #include "game/world/world.h"
@@ -65,6 +66,7 @@ protected:
         ASSERT_GE(DataFileCount(), 21); // the creatures, and the menus' files beside them
         ErrorLogClear();
         ASSERT_EQ(1, ScriptInit());
+        ASSERT_EQ(1, GameScriptFunctionsInit()); // as the start-up: the levels' scenes load
         readback.Attach(GFXDevice(), 640, 480);
     }
     void TearDown() override
@@ -151,6 +153,12 @@ TEST_F(WalkLevelShown, TheTeamWalksIntoTheCorridor)
     ASSERT_NE(nullptr, CurrentWorld);
     for (int i = 0; i < ErrorLogCount(); i++)
         ADD_FAILURE() << ErrorLogContext(i) << ": " << ErrorLogMessage(i);
+    // The level's start scene greets the team and waits for a button; the walk goes without it.
+    EXPECT_NE(nullptr, CurrentWorld->runningScene);
+    CurrentWorld->SceneStopAll();
+    CurrentWorld->view.SetDelay(500); // the glide a scene's end leaves
+    shell.Frames(60);                 // the camera back behind the creature
+
     Entity* e = IDPoolGet<Entity>(CurrentWorld->GetCurrent());
     ASSERT_NE(nullptr, e);
     vec3 start = e->GetPosition();
