@@ -108,9 +108,11 @@ bool KivKiv::IsCarrying() const
 
 void KivKiv::Carry(Creature* baby, int hugState)
 {
+    // A baby already taken (by another carrier this frame) is not copied twice.
+    if (!baby || baby == this || (baby->flags & EF_DEAD)) return;
     ModelInstance* own = GetModel();
-    ModelInstance* src = baby ? baby->GetModel() : nullptr;
-    if (!baby || !src || !own) return;
+    ModelInstance* src = baby->GetModel();
+    if (!src || !own) return;
     ModelInstance* copy = InstanceClone(src, 0, 0, 0, 0);
     if (!copy) return;
     if (ModelInstance* old = InstanceFromHandle(&carried)) InstanceRelease(&old);

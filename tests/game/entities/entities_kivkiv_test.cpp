@@ -143,6 +143,10 @@ TEST_F(CreatureTest, DetachCarriedHandsTheCopyAndTheHomeOver)
     EXPECT_FLOAT_EQ(home.z, 5);
     InstanceDetach(copy);
     InstanceRelease(&copy);
+    // The baby is gone once carried: a second carrier in the same frame gets nothing.
+    KivKiv* other = Spawn("KivKivTug");
+    other->Carry(baby, 9);
+    EXPECT_FALSE(other->IsCarrying());
     // A creature without a model has nothing to hug with.
     Definition("Bare", "[main]\nmaxhp=1\n");
     Creature* bare = world->SpawnKivKiv("KivKivTug", {0, 0, 0}, "Bare");

@@ -1,0 +1,134 @@
+// The walking level on GL with the player's keys: the team in its start room,
+// a creature walking up to the corridor with the camera behind it, turning,
+// the next creature chosen with the camera gliding over, down the ledge.
+// With KK_FRAME_DIR set the frames are saved there as PNG files.
+#include "../entities/entities_testing.h"
+#include "game/flow/flow.h"
+#include "game/world/world.h"
+#include "gfx/core/gfx_device.h"
+#include "platform/core/config.h"
+#include "script/script.h"
+#include "support/engine.h"
+#include "support/gl_device.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace
+{
+
+const char kConfig[] = "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
+                       "[audio]\nenable=0\n[input]\ntapDelay=250\n[game]\nrunScale=2\n"
+                       "downspd=300\nhurtInvulDelay=2000\nviewrotX=-20\nviewrotY=0\n"
+                       "viewrotZ=0\nviewdist=120\nviewspd=1\n";
+
+// Distinct colours in a grid of samples.
+int Colours(const std::vector<uint32_t>& px, int w, int h)
+{
+    std::set<uint32_t> seen;
+    for (int y = 4; y < h; y += 24)
+        for (int x = 4; x < w; x += 24) seen.insert(px[y * w + x] & 0xF0F0F0);
+    return (int)seen.size();
+}
+
+// Pixels that differ between two frames.
+int Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+class WalkLevelGL : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shell.Ready());
+        INPXKeyboardClear();
+        const char* kivkiv = getenv("KK_KIVKIV");
+        const char* source = getenv("KK_SOURCE_DIR");
+        ASSERT_TRUE(kivkiv && source);
+        std::string build = std::filesystem::path(kivkiv).parent_path().string();
+        std::string cmd = std::string("bash ") + source + "/tools/assemble-run.sh " + build + " " +
+                          shell.Dir().path() + " >/dev/null 2>&1";
+        ASSERT_EQ(0, system(cmd.c_str()));
+        ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
+        ASSERT_EQ(1, ScriptInit());
+        DataFileClear();
+        DataFileRegisterAll("Main\\Data", "*.ini");
+        ConfigSetPath((shell.Dir() / "game.cfg").c_str());
+        readback.Attach(GFXDevice(), 640, 480);
+        shell.Frame(10);
+        StartupFlags |= FLAG_MAP;
+        MapArgPath = "Main\\Maps\\walk.bsp";
+        GameStateSet(GS_GAME);
+        ASSERT_NE(CurrentWorld, nullptr);
+    }
+    void TearDown() override
+    {
+        readback.Detach();
+        GameStateLeave();
+        CurrentGameState = GS_NONE;
+        TransitionSet(nullptr);
+        ScriptShutdown();
+        DataFileClear();
+        ConfigSetPath("");
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) shell.Frame(10);
+    }
+    void Press(int key, bool down)
+    {
+        shell.Key(key, down);
+        shell.Frame(10);
+    }
+
+    TestShell shell{kConfig};
+    GLReadback readback;
+};
+
+} // namespace
+
+TEST_F(WalkLevelGL, TheTeamWalksAndTheCameraFollows)
+{
+    Frames(250); // the level fades in from white; the camera settles behind the first creature
+    std::vector<uint32_t> start = readback.Read("walk_start", true);
+    EXPECT_GT(Colours(start, 640, 480), 8) << "floor, walls, sky and creatures";
+
+    Press(TKEY_UP, true);
+    Frames(150);
+    std::vector<uint32_t> walked = readback.Read("walk_walking", true);
+    Press(TKEY_UP, false);
+    EXPECT_GT(Changed(start, walked), 640 * 480 / 10) << "the room went by";
+
+    Press(TKEY_LEFT, true);
+    Frames(40);
+    Press(TKEY_LEFT, false);
+    Frames(60);
+    readback.Read("walk_turned", true);
+
+    Press(TKEY_D, true);
+    Press(TKEY_D, false);
+    Frames(8);
+    readback.Read("walk_switching", true);
+    Frames(80);
+    std::vector<uint32_t> next = readback.Read("walk_next_creature", true);
+    EXPECT_GT(Colours(next, 640, 480), 8);
+
+    // The next one walks up into the corridor, then the camera goes round it.
+    Press(TKEY_UP, true);
+    Frames(700);
+    std::vector<uint32_t> far = readback.Read("walk_corridor", true);
+    Press(TKEY_UP, false);
+    EXPECT_GT(Colours(far, 640, 480), 8);
+    Press(TKEY_B, true);
+    Press(TKEY_LEFT, true);
+    Frames(150);
+    readback.Read("walk_orbit", true);
+    Press(TKEY_LEFT, false);
+    Press(TKEY_B, false);
+}

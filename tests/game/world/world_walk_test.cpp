@@ -1,0 +1,182 @@
+// The walking level of the demo on the whole shell, frame by frame on the
+// fixed clock with the player's keys: the team in its start room walks at its
+// speed, a wall stops it and it slides along, the low stairs climb and the
+// tall ones stop it, it falls off the ledge and stands again, turns, runs,
+// and the player switches creature with the camera gliding after; the walker
+// outside the team goes along its path.
+#include "world_playthrough.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Heights of the walking level (map units): a creature's position stands 12 over its floor.
+const float kStand = 12;
+
+class WalkLevelPlay : public ShellPlay
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shell.Ready());
+        // The demo "Main" as make run assembles it, in the shell's working folder.
+        const char* kivkiv = getenv("KK_KIVKIV");
+        const char* source = getenv("KK_SOURCE_DIR");
+        ASSERT_TRUE(kivkiv && source);
+        std::string build = std::filesystem::path(kivkiv).parent_path().string();
+        std::string cmd = std::string("bash ") + source + "/tools/assemble-run.sh " + build + " " +
+                          shell.Dir().path() + " >/dev/null 2>&1";
+        ASSERT_EQ(0, system(cmd.c_str()));
+        ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
+        Start("Main\\Maps\\walk.bsp");
+    }
+    // Every frame of a held key, the highest the current creature stood.
+    float HoldTrackingHeight(int key, int frames)
+    {
+        float top = -1e9f;
+        Press(key, true);
+        for (int i = 1; i < frames; ++i)
+        {
+            shell.Frame(kFrame);
+            top = std::max(top, MapPoint(Current()->GetPosition()).z);
+        }
+        Press(key, false);
+        return top;
+    }
+};
+
+} // namespace
+
+TEST_F(WalkLevelPlay, TheTeamStandsInTheStartRoomAndWalksAtItsSpeed)
+{
+    World* w = CurrentWorld;
+    const char* team[] = {"CaptainKivKiv", "KivKivTug", "TinkerKiv", "HopKivHop"};
+    for (int i = 0; i < 4; ++i)
+    {
+        Creature* c = CreatureFromHandle(w->GetPlayListSlot(i));
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_STREQ(c->GetSubTypeName(), team[i]);
+        EXPECT_NEAR(MapPoint(c->GetPosition()).z, kStand, 0.1) << team[i] << " on its feet";
+        EXPECT_LE(c->GetState(), 2) << team[i] << " idle";
+        EXPECT_NE(c->GetModel(), nullptr);
+    }
+    // The Tug, second in the row, walks ahead up the room.
+    Hold(TKEY_D, 1);
+    Creature* c = Current();
+    ASSERT_STREQ(c->GetSubTypeName(), "KivKivTug");
+    vec3 start = MapPoint(c->GetPosition());
+    Press(TKEY_UP, true);
+    Frames(98);
+    EXPECT_EQ(c->GetState(), KIVKIV_STATE_WALK);
+    Press(TKEY_UP, false); // a second
+    vec3 end = MapPoint(c->GetPosition());
+    EXPECT_NEAR(end.y - start.y, c->movespd, 1.5) << "movespd x time";
+    EXPECT_NEAR(end.x, start.x, 0.01);
+    Frames(10);
+    EXPECT_LE(c->GetState(), 2) << "idle again";
+}
+
+TEST_F(WalkLevelPlay, TheRoomsWallStopsAndSlides)
+{
+    Place(-150, 100, kStand + 1);
+    Hold(TKEY_UP, 300);
+    Creature* c = Current();
+    vec3 p = MapPoint(c->GetPosition());
+    EXPECT_NEAR(p.y, 192 - 9.5f, 0.5) << "stopped at the wall";
+    c->SetDirection({0.7071f, 0, -0.7071f});
+    float x = p.x;
+    Hold(TKEY_UP, 50);
+    p = MapPoint(c->GetPosition());
+    EXPECT_GT(p.x - x, 10) << "slides along the wall toward the corridor";
+    EXPECT_NEAR(p.y, 192 - 9.5f, 0.5);
+}
+
+TEST_F(WalkLevelPlay, LowStairsClimbAndTallOnesStop)
+{
+    Place(-192, 490, kStand + 1);
+    float top = HoldTrackingHeight(TKEY_UP, 400);
+    EXPECT_NEAR(top, 30 + kStand, 0.5) << "up to the fifth step";
+    Place(192, 490, kStand + 1);
+    Hold(TKEY_UP, 200);
+    vec3 p = MapPoint(Current()->GetPosition());
+    EXPECT_NEAR(p.y, 520 - 9.5f, 1.0) << "the first tall step is a wall";
+    EXPECT_NEAR(p.z, kStand, 0.5);
+}
+
+TEST_F(WalkLevelPlay, OffTheLedgeThroughTheAirToIdle)
+{
+    Place(0, 820, 48 + kStand + 1);
+    Creature* c = Current();
+    EXPECT_NEAR(MapPoint(c->GetPosition()).z, 48 + kStand, 0.5) << "on the ledge";
+    Press(TKEY_UP, true);
+    bool air = false;
+    for (int i = 0; i < 200 && !air; ++i)
+    {
+        shell.Frame(kFrame);
+        air = c->GetState() == KIVKIV_STATE_AIR;
+    }
+    Press(TKEY_UP, false);
+    EXPECT_TRUE(air) << "past the edge";
+    EXPECT_GT(MapPoint(c->GetPosition()).y, 860);
+    Frames(100);
+    EXPECT_NEAR(MapPoint(c->GetPosition()).z, kStand, 0.5) << "down below";
+    EXPECT_LE(c->GetState(), 2) << "idle on landing";
+}
+
+TEST_F(WalkLevelPlay, LeftTurnsAndUpTwiceRuns)
+{
+    Creature* c = Current();
+    Hold(TKEY_LEFT, 50);
+    float turned = atan2f(-c->GetDirection().x, -c->GetDirection().z);
+    EXPECT_NEAR(turned, c->rotspd * 0.5f, 0.05f) << "to the left at its turn speed";
+    Place(-150, -150, kStand + 1); // beside the pillar, clear of the others
+    Press(TKEY_UP, true);
+    Press(TKEY_UP, false);
+    Press(TKEY_UP, true);
+    EXPECT_TRUE(c->flags & EF_RUN);
+    float y = MapPoint(c->GetPosition()).y;
+    Frames(50);
+    EXPECT_NEAR(MapPoint(c->GetPosition()).y - y, c->movespd * RunScale * 0.5f, 2) << "runs";
+    Press(TKEY_UP, false);
+    EXPECT_FALSE(c->flags & EF_RUN);
+}
+
+TEST_F(WalkLevelPlay, SwitchingCreatureMovesTheCamera)
+{
+    World* w = CurrentWorld;
+    // A creature standing settles by a hair every frame, and the camera's glide starts again
+    // toward it each time: it closes in by a part of the way each frame.
+    Frames(300);
+    Creature* first = Current();
+    EXPECT_NEAR(w->view.target.x, first->GetPosition().x, 0.5);
+    Hold(TKEY_D, 1);
+    Creature* second = Current();
+    ASSERT_NE(second, first);
+    shell.Frame(kFrame);
+    EXPECT_GT(fabsf(w->view.target.x - second->GetPosition().x), 1) << "on its way";
+    Frames(300);
+    EXPECT_NEAR(w->view.target.x, second->GetPosition().x, 0.5) << "there";
+    Hold(TKEY_C, 1);
+    EXPECT_EQ(Current(), first) << "and back";
+}
+
+TEST_F(WalkLevelPlay, TheWalkerGoesAlongItsPathAndBack)
+{
+    Creature* npc = CreatureFromHandle(EntityFind("ChiKiv"));
+    ASSERT_NE(npc, nullptr);
+    EXPECT_FALSE(CurrentWorld->IsOnPlayList("ChiKiv"));
+    float farthest = -1e9f, back = 1e9f;
+    for (int i = 0; i < 1800; ++i)
+    {
+        shell.Frame(kFrame);
+        float x = MapPoint(npc->GetPosition()).x;
+        farthest = std::max(farthest, x);
+        if (farthest > 219) back = std::min(back, x);
+    }
+    EXPECT_NEAR(farthest, 220, 0.5) << "to the far end";
+    EXPECT_LT(back, 0) << "and back past the middle";
+    EXPECT_NEAR(MapPoint(npc->GetPosition()).y, 912, 0.5);
+}
