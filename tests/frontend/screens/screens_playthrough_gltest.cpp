@@ -103,10 +103,14 @@ protected:
     // Frames until the top menu stands idle (at most four seconds).
     void Settle(int frames = 30)
     {
+        // Until the top menu is open and every menu under it has finished closing.
         for (int i = 0; i < 240; ++i)
         {
             Menu* top = MenuStackGet(0);
-            if (!top || (top->state == MENU_IDLE && !(top->flags & MF_HIDDEN))) break;
+            bool busy = top && (top->state != MENU_IDLE || (top->flags & MF_HIDDEN));
+            for (int k = 1; !busy && MenuStackGet(k); ++k)
+                busy = MenuStackGet(k)->state != MENU_IDLE;
+            if (!busy) break;
             shell.Frame();
         }
         shell.Frames(frames);
