@@ -1,4 +1,5 @@
-// The walking level on GL with the player's keys: the team in its start room,
+// The walking level on GL with the player's keys and the game's own settings:
+// the team in its start room under the head-up display,
 // a creature walking up to the corridor with the camera behind it, turning,
 // the next creature chosen with the camera gliding over, down the ledge.
 // With KK_FRAME_DIR set the frames are saved there as PNG files.
@@ -12,6 +13,7 @@
 #include "support/gl_device.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -19,10 +21,15 @@
 namespace
 {
 
-const char kConfig[] = "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
-                       "[audio]\nenable=0\n[input]\ntapDelay=250\n[game]\nrunScale=2\n"
-                       "downspd=300\nhurtInvulDelay=2000\nviewrotX=-20\nviewrotY=0\n"
-                       "viewrotZ=0\nviewdist=120\nviewspd=1\n";
+// The game's own settings (the head-up display's among them), in a window, without sound.
+std::string Config()
+{
+    std::string cfg = ConfigDefaultText;
+    for (auto [from, to] : {std::pair<const char*, const char*>{"fullscreen=1", "fullscreen=0"},
+                            {"enable=1", "enable=0"}})
+        cfg.replace(cfg.find(from), strlen(from), to);
+    return cfg;
+}
 
 // Distinct colours in a grid of samples.
 int Colours(const std::vector<uint32_t>& px, int w, int h)
@@ -87,7 +94,7 @@ protected:
         shell.Frame(10);
     }
 
-    TestShell shell{kConfig};
+    TestShell shell{Config()};
     GLReadback readback;
 };
 
