@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,7 +49,10 @@ std::string _Tga()
 bool _Setup()
 {
     if (GFXDevice()) return true;
-    D9SetBackend(D9BACKEND_GL);
+    // KK_BENCH_RECORD=1: on the recording device, so that the 2D draws show the game's own
+    // time without the GL driver's.
+    const char* record = getenv("KK_BENCH_RECORD");
+    D9SetBackend(record && *record == '1' ? D9BACKEND_RECORD : D9BACKEND_GL);
     D9SetPresentPacing(0);
     s_window = SysWindowCreate("progress", SYSWS_POPUP, 0, 0, 800, 600, nullptr);
     if (!s_window || !GFXInit(s_window, nullptr)) return false;

@@ -80,5 +80,10 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write the head-up display and stage pictures\n");
         return 1;
     }
+    if (!WriteScreenArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the screens' pictures\n");
+        return 1;
+    }
     return 0;
 }

@@ -26,3 +26,6 @@ bool WriteMenuArt(const std::string& main);
 // The head-up display's pictures at the default [HUD] paths, the goal picture, and the first
 // stage's map with its level dots under "Textures\Stages".
 bool WriteProgressArt(const std::string& main);
+// The pictures of the profile screens, the level select's cursor and the title card under
+// "Textures\Menu".
+bool WriteScreenArt(const std::string& main);

@@ -129,7 +129,7 @@ void MenuReloadAll(); // every menu unloaded and loaded again (after a mode chan
 int MenuStackCount();
 Menu* MenuStackGet(int index); // 0 is the top; null outside the stack
 
-// Start-up: the game's table of menu calls installed, the missing-file notes forgotten.
+// Start-up: the game's table of menu calls installed; each missing file is reported once from here.
 void MenuInit();
 void MenuShutdown(); // the menus deleted and the game's table removed
 

@@ -1,5 +1,5 @@
 // The menus' own records: the stack, the hold that keeps a menu alive while
-// its handler runs, and the notes of menu files already reported missing.
+// its handler runs, and the menu files already reported missing.
 #pragma once
 #include "frontend/menus/menu.h"
 

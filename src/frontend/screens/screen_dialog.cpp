@@ -8,6 +8,17 @@
 
 #define DIK_ESCAPE 1
 #define DIK_RETURN 28
+#define DIALOG_FONT_MAX 1024 // pixels; a larger size from a script is held to it
+
+// The font's height in pixels for a size given as a fraction of the screen width; 0 for a size
+// that gives none (zero, negative, not a number).
+static int _DialogFontHeight(float size)
+{
+    GFXSize screen = GFXGetScreenSize();
+    float h = (float)screen.width * size;
+    if (!(h >= 1)) return 0;
+    return h > DIALOG_FONT_MAX ? DIALOG_FONT_MAX : (int)h;
+}
 
 ScreenDialog::ScreenDialog(Texture* tex, float l, float t, float r, float b)
     : backdrop(tex ? TextureAddRef(tex) : nullptr), left(l), currentTop(t + (b - t) / 2),
@@ -50,15 +61,14 @@ void ScreenDialog::SetFont(const char* face, float size, int flags)
     fontSize = size;
     if (font) FontDestroy(&font);
     font = nullptr;
-    GFXSize screen = GFXGetScreenSize();
-    font = FontCreate(face ? face : "", (int)((float)screen.width * size), flags);
+    int height = _DialogFontHeight(size);
+    if (height > 0) font = FontCreate(face ? face : "", height, flags);
 }
 
 void ScreenDialog::ResetFont()
 {
-    if (!font) return;
-    GFXSize screen = GFXGetScreenSize();
-    FontSetHeight(font, (int)((float)screen.width * fontSize));
+    int height = _DialogFontHeight(fontSize);
+    if (font && height > 0) FontSetHeight(font, height);
 }
 
 void ScreenDialog::SetTextColor(uint8_t r, uint8_t g, uint8_t b)

@@ -1,6 +1,7 @@
 // Game commands of time and flow: waiting a time or for a button, menus, map
 // loads, the stage and level, scenes, goals, the credits, the music, and the
 // image and dialog overlays.
+#include <cmath>
 #include <string>
 
 #include "frontend/menus/menu.h"
@@ -18,6 +19,14 @@
 #define DIK_RETURN 28
 #define DEGREES_TO_RADIANS 0.017453292f
 #define MUSIC_PATH_MAX 255
+
+// A time or an angle from a script: not a number counts as 0, so that a wait ends and a facing
+// stays a direction.
+static float _GameFinite(float v, bool infinityToo)
+{
+    if (std::isnan(v) || (infinityToo && std::isinf(v))) return 0;
+    return v;
+}
 
 // The state a waiting statement keeps between its runs.
 struct _GameWait
@@ -52,7 +61,7 @@ int _CmdWait(void* owner, ScriptCommandInstance* instance, int op, ScriptArgs* a
     if (!w || _GameOwnerIsMapObject(owner)) return 1;
     if (!w->started)
     {
-        TimerInit(&w->timer, _GameArgFloat(args, 0));
+        TimerInit(&w->timer, _GameFinite(_GameArgFloat(args, 0), false));
         w->started = true;
         return 0;
     }
@@ -68,7 +77,7 @@ int _CmdWaitBtn(void* owner, ScriptCommandInstance* instance, int op, ScriptArgs
     if (!w->started)
     {
         w->started = true;
-        TimerInit(&w->timer, _GameArgFloat(args, 0));
+        TimerInit(&w->timer, _GameFinite(_GameArgFloat(args, 0), false));
         return 0;
     }
     if (InputAnyButtonReleased() || INPXKeyReleased(DIK_RETURN) || INPXKeyReleased(DIK_ESCAPE))
@@ -174,9 +183,9 @@ void _CmdMapLoadCloud(void*, ScriptArgs* args)
 {
     if (!CurrentWorld) return;
     const char* start = _GameArgText(args, 0);
-    CurrentWorld->MapLoadCloudRequest(*start ? start : "none",
-                                      _GameArgFloat(args, 1) * DEGREES_TO_RADIANS,
-                                      _GameArgInt(args, 2) != 0);
+    CurrentWorld->MapLoadCloudRequest(
+        *start ? start : "none", _GameFinite(_GameArgFloat(args, 1), true) * DEGREES_TO_RADIANS,
+        _GameArgInt(args, 2) != 0);
 }
 
 void _CmdMapLoad(void*, ScriptArgs* args)
@@ -185,7 +194,7 @@ void _CmdMapLoad(void*, ScriptArgs* args)
     // The World refuses a map outside the data folder when it comes to load it, and logs it.
     const char* start = _GameArgText(args, 1);
     CurrentWorld->MapLoadRequest(_GameArgText(args, 0), *start ? start : "none",
-                                 _GameArgFloat(args, 2) * DEGREES_TO_RADIANS,
+                                 _GameFinite(_GameArgFloat(args, 2), true) * DEGREES_TO_RADIANS,
                                  _GameArgInt(args, 3) != 0);
 }
 

@@ -83,8 +83,10 @@ int HUD::Load(IniFile* cfg)
     if (font) FontDestroy(&font);
     font = nullptr;
     std::string face;
-    if (IniGetString(cfg, "HUD", "fntType", face))
-        font = FontCreate(face.c_str(), (int)((float)GFXGetScreenSize().width * fontSize), 0);
+    int height = (int)((float)GFXGetScreenSize().width * fontSize);
+    // A size that is missing (-1) or gives no pixels makes no font.
+    if (IniGetString(cfg, "HUD", "fntType", face) && height > 0)
+        font = FontCreate(face.c_str(), height, 0);
     static const char* const box[4] = {"goalSX", "goalSY", "goalEX", "goalEY"};
     for (int i = 0; i < 4; ++i) goalBox[i] = IniGetFloat(cfg, "HUD", box[i]);
     goalText[0] = IniGetFloat(cfg, "HUD", "goalFNTX");
@@ -177,7 +179,8 @@ void HUD::HideMarker()
 
 void HUD::ResetFont()
 {
-    if (font) FontSetHeight(font, (int)((float)GFXGetScreenSize().width * fontSize));
+    int height = (int)((float)GFXGetScreenSize().width * fontSize);
+    if (font && height > 0) FontSetHeight(font, height);
 }
 
 void HUD::SetGoalImage(Texture* image)

@@ -8,7 +8,6 @@
 #include "game/flow/flow.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
-#include "gfx/scene/model_fixtures.h"
 #include "platform/core/datafiles.h"
 #include "platform/input/input.h"
 #include "script/script.h"
@@ -37,40 +36,6 @@ std::vector<uint32_t> s_played;
 void _Played(uint32_t sample, uint32_t channel)
 {
     if (channel) s_played.push_back(sample);
-}
-
-// A box of the given half sizes and colour, one group, one material: the stand-in for a
-// model the model generator has not made.
-std::string Box(float hx, float hy, float hz, float r, float g, float b)
-{
-    Ms3dFixture f;
-    for (int i = 0; i < 8; ++i)
-        f.vertices.push_back({{i & 1 ? hx : -hx, i & 2 ? hy : -hy, i & 4 ? hz : -hz}});
-    // Each face: four corners, outward normal.
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
-                                 {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
-    Ms3dFixture::Group group{"box", {}, 0};
-    const int halves[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    for (int fc = 0; fc < 6; ++fc)
-        for (const int* tri : halves)
-        {
-            Ms3dFixture::Triangle t = {};
-            for (int k = 0; k < 3; ++k)
-            {
-                t.v[k] = (uint16_t)faces[fc][tri[k]];
-                for (int c = 0; c < 3; ++c) t.normal[k][c] = normals[fc][c];
-            }
-            group.triangles.push_back((uint16_t)f.triangles.size());
-            f.triangles.push_back(t);
-        }
-    f.groups = {group};
-    Ms3dFixture::Material m;
-    m.diffuse[0] = r, m.diffuse[1] = g, m.diffuse[2] = b;
-    m.ambient[0] = r, m.ambient[1] = g, m.ambient[2] = b;
-    f.materials = {m};
-    return f.Bytes();
 }
 
 // Pixels of a box of the frame that pass a test.
@@ -108,15 +73,9 @@ protected:
                           shell.Dir().path() + " >/dev/null 2>&1";
         ASSERT_EQ(0, system(cmd.c_str()));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Data/menu_main.ini"));
-        // Until the model generator makes the menu's models, boxes stand in for them.
-        for (auto [name, bytes] : {std::pair{"button", Box(2.0f, 0.5f, 0.2f, 0.25f, 0.55f, 0.9f)},
-                                   std::pair{"cursor", Box(0.3f, 0.3f, 0.3f, 0.9f, 0.3f, 0.2f)}})
-        {
-            std::string path = shell.Dir() / ("Main/Models/Menu/" + std::string(name));
-            if (FileExists(path + ".ms3d")) continue;
-            ASSERT_TRUE(WriteFile(path + ".ms3d", bytes));
-            ASSERT_TRUE(WriteFile(path + ".anm", "numStates=2\ns=0 e=0 d=0\ns=0 e=0 d=0\n"));
-        }
+        // The model generator's button and cursor, with their states.
+        for (const char* f : {"button.ms3d", "button.anm", "cursor.ms3d", "cursor.anm"})
+            ASSERT_TRUE(FileExists(shell.Dir() / (std::string("Main/Models/Menu/") + f))) << f;
         ASSERT_EQ(1, SysAudioInit(SYSAUDIO_DEVICE_NOSOUND, 44100, 0, nullptr));
         ASSERT_EQ(1, ScriptInit());
         DataFileClear();

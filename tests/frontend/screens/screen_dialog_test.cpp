@@ -5,6 +5,7 @@
 #include "frontend/screens/screendialog.h"
 #include "gfx/2d/font.h"
 #include "gfx/core/gfx_device.h"
+#include <cmath>
 
 namespace
 {
@@ -156,6 +157,20 @@ TEST_F(ScreenDialogTest, FontsFollowTheScreenWidthAndTheWorldSkipsDialogsWithout
     EXPECT_EQ(without->font, nullptr);
     // Drawn without a font or a backdrop, a dialog draws nothing and does not fail.
     world->Display();
+}
+
+TEST_F(ScreenDialogTest, FontSizesThatGiveNoHeightMakeNoFont)
+{
+    ScreenDialog d(nullptr, 0, 0, 1, 1);
+    for (float size : {0.0f, -0.5f, std::nanf(""), 1e-9f})
+    {
+        d.SetFont("Arial", size, 0);
+        EXPECT_EQ(d.font, nullptr) << size;
+        d.ResetFont();
+    }
+    d.SetFont("Arial", 1e30f, 0);
+    ASSERT_NE(d.font, nullptr);
+    EXPECT_LE(d.font->height, 1024);
 }
 
 } // namespace

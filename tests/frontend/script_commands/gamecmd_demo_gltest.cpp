@@ -1,14 +1,18 @@
 // The demo game on GL with the hub's start scene: the camera flies round the
 // islands, so frames a few seconds apart show them from other places. With
 // KK_FRAME_DIR set the frames are saved there as PNG files.
+#include "frontend/menus/menu.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
+#include "platform/core/config.h"
+#include "platform/core/datafiles.h"
 #include "platform/input/input.h"
 #include "script/script.h"
 #include "support/engine.h"
 #include "support/gl_device.h"
+#include "sys/audio/sysaudio.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +37,7 @@ double Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     return n ? (double)changed / n : 0;
 }
 
-class DemoSceneGame : public ::testing::Test
+template <const char* config> class DemoSceneShell : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -48,9 +52,14 @@ protected:
                           shell.Dir().path() + " >/dev/null 2>&1";
         ASSERT_EQ(0, system(cmd.c_str()));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/cloud.scn"));
-        // As the start-up does after the shell: the interpreter and the game's commands.
+        // As the start-up does after the shell: the interpreter and the game's commands, the
+        // data files and the menus.
+        ASSERT_EQ(1, SysAudioInit(SYSAUDIO_DEVICE_NOSOUND, 44100, 0, nullptr));
         ASSERT_EQ(1, ScriptInit());
         ASSERT_EQ(1, GameScriptFunctionsInit());
+        DataFileClear();
+        DataFileRegisterAll("Main\\Data", "*.ini");
+        MenuInit();
         readback.Attach(GFXDevice(), 640, 480);
     }
     void TearDown() override
@@ -59,12 +68,18 @@ protected:
         GameStateLeave();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
+        MenuShutdown();
+        DataFileClear();
         ScriptShutdown();
+        SysAudioFree();
     }
 
-    TestShell shell{kConfig};
+    TestShell shell{config};
     GLReadback readback;
 };
+
+using DemoSceneGame = DemoSceneShell<kConfig>;
+using WalkSceneGame = DemoSceneShell<kConfig>;
 
 } // namespace
 
@@ -74,6 +89,7 @@ TEST_F(DemoSceneGame, TheHubsStartSceneFliesTheCameraRoundTheIslands)
     ASSERT_NE(CurrentWorld, nullptr);
     shell.Frame();
     ASSERT_NE(CurrentWorld->runningScene, nullptr);
+    EXPECT_EQ(MenuStackCount(), 1) << "the title";
     shell.Frames(60 * 3);
     std::vector<uint32_t> first = readback.Read("hub_flight_3s", true);
     shell.Frames(60 * 4);
@@ -82,6 +98,7 @@ TEST_F(DemoSceneGame, TheHubsStartSceneFliesTheCameraRoundTheIslands)
     std::vector<uint32_t> third = readback.Read("hub_flight_11s", true);
     EXPECT_GT(Changed(first, second), 0.3);
     EXPECT_GT(Changed(second, third), 0.3);
+    EXPECT_NE(CurrentWorld->runningScene, nullptr) << "still behind the title";
 }
 
 TEST_F(DemoSceneGame, TheCreditsTypeTheirLinesOverTheIsland)
@@ -93,4 +110,29 @@ TEST_F(DemoSceneGame, TheCreditsTypeTheirLinesOverTheIsland)
     shell.Frames(60 * 3);
     std::vector<uint32_t> second = readback.Read("credits_6s", true);
     EXPECT_GT(Changed(first, second), 0.2);
+}
+
+TEST_F(WalkSceneGame, TheWalkingLevelsStartSceneThenThePlayer)
+{
+    // As "-map walk.bsp" starts the game.
+    MapArgPath = "Main\\Maps\\walk.bsp";
+    StartupFlags |= FLAG_MAP | FLAG_SKIPINTRO;
+    GameStateSet(GS_GAME);
+    ASSERT_NE(CurrentWorld, nullptr);
+    shell.Frame();
+    ASSERT_NE(CurrentWorld->runningScene, nullptr);
+    shell.Frames(60 * 2);
+    readback.Read("walk_scene_glide", true);
+    shell.Frames(60 * 5);
+    std::vector<uint32_t> dialog = readback.Read("walk_scene_dialog", true);
+    shell.Frames(60 * 8);
+    readback.Read("walk_scene_second_line", true);
+    shell.Key(28, true); // Enter goes on
+    shell.Frame();
+    shell.Key(28, false);
+    shell.Frames(60 * 2 + 30);
+    readback.Read("walk_scene_picture", true);
+    shell.Frames(60 * 3);
+    EXPECT_EQ(CurrentWorld->runningScene, nullptr) << "the player has the creature again";
+    readback.Read("walk_scene_player", true);
 }

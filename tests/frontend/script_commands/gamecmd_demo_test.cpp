@@ -1,12 +1,16 @@
 // The demo data's scenes on their own levels: the hub's start scene flies the
-// camera from where it is to the start of its path and round every point of it,
-// and, with no title shown, hands the camera back after one round.
+// camera round its path behind the title, the walking level greets the team,
+// and the credits type their lines over a flight.
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
+#include "frontend/menus/menu.h"
 #include "frontend/screens/screendialog.h"
+#include "frontend/screens/screenimage.h"
 #include "game/world/waypoint.h"
 #include "gamecmd_testing.h"
+#include "platform/core/datafiles.h"
 
 namespace
 {
@@ -34,8 +38,14 @@ float Distance(const vec3& a, const vec3& b)
                      (a.z - b.z) * (a.z - b.z));
 }
 
-TEST_F(DemoScenes, TheHubsStartSceneFliesRoundItsPathOnce)
+TEST_F(DemoScenes, TheHubsStartSceneFliesRoundItsPathBehindTheTitle)
 {
+    // The title on the menu stack, as the game shows it over the hub.
+    ASSERT_TRUE(WriteFile(dir / "Main/Data/Menus/menu_main.ini", "[main]\ncursorType=0\n"));
+    DataFileClear();
+    DataFileRegisterAll("Main\\Data", "*.ini");
+    MenuActivate(MenuGetIndex("menu_main"));
+    ASSERT_EQ(MenuStackCount(), 1);
     Level("cloud");
     ASSERT_TRUE(world->MapLoad("Main\\Maps\\cloud.bsp"));
     ASSERT_NE(world->runningScene, nullptr) << "the Start block names the scene";
@@ -46,24 +56,91 @@ TEST_F(DemoScenes, TheHubsStartSceneFliesRoundItsPathOnce)
     ASSERT_TRUE(world->GetTarget("titlelook", &look));
     std::vector<float> nearest(path->points.size(), 1e9f);
     int frames = 0;
-    while (world->runningScene && frames < 2000)
+    // Two rounds and more while the title stays; then it goes, and the flight ends with the round.
+    for (; frames < 60 * 35; ++frames)
     {
         clock.AdvanceMs(1000.0 / 60);
         world->Update();
-        ++frames;
         for (size_t i = 0; i < path->points.size(); ++i)
             nearest[i] = std::min(nearest[i], Distance(world->view.eye, path->points[i].position));
-        // The camera looks at the islands all the way.
         if (frames > 150)
         {
             EXPECT_LT(Distance(world->view.target, look), 1.0f) << frames;
         }
     }
-    EXPECT_EQ(world->runningScene, nullptr) << "without the title the flight ends after a round";
-    // The glide to the start and four legs of 3 s.
-    EXPECT_GT(frames, 60 * 12);
-    EXPECT_LT(frames, 60 * 18);
+    EXPECT_NE(world->runningScene, nullptr) << "it flies for as long as the title is shown";
     for (size_t i = 0; i < nearest.size(); ++i) EXPECT_LT(nearest[i], 1.0f) << "point " << i;
+    MenuDestroyAll();
+    for (int f = 0; f < 60 * 16 && world->runningScene; ++f)
+    {
+        clock.AdvanceMs(1000.0 / 60);
+        world->Update();
+    }
+    EXPECT_EQ(world->runningScene, nullptr) << "the title gone, the round is the last";
+    DataFileClear();
+}
+
+TEST_F(DemoScenes, WithoutTheTitleTheHubsSceneEndsAtOnce)
+{
+    Level("cloud");
+    ASSERT_TRUE(world->MapLoad("Main\\Maps\\cloud.bsp"));
+    ASSERT_NE(world->runningScene, nullptr);
+    for (int f = 0; f < 10; ++f) world->Update();
+    EXPECT_EQ(world->runningScene, nullptr) << "back from a level the player goes on at once";
+}
+
+TEST_F(DemoScenes, TheWalkingLevelsStartSceneGreetsThenHandsOver)
+{
+    Level("walk");
+    ASSERT_TRUE(world->MapLoad("Main\\Maps\\walk.bsp"));
+    ASSERT_NE(world->runningScene, nullptr) << "the Start block names the scene";
+    auto frame = [&](std::initializer_list<std::pair<int, bool>> keys = {})
+    {
+        clock.AdvanceMs(1000.0 / 60);
+        Input(keys);
+        world->Update();
+    };
+    auto until = [&](const std::function<bool()>& condition, int limit)
+    {
+        for (int f = 1; f <= limit; ++f)
+        {
+            frame();
+            if (condition()) return f;
+        }
+        return -1;
+    };
+    ScreenDialog* d = nullptr;
+    frame();
+    frame();
+    vec3 start = world->view.eye; // placed by the scene's first statements
+    EXPECT_GT(until([&] { return !world->dialogs.empty(); }, 60 * 6), 60 * 3) << "the glide";
+    EXPECT_GT(Distance(world->view.eye, start), 50.0f);
+    d = IDPoolGet<ScreenDialog>(world->dialogs[0]);
+    ASSERT_NE(d, nullptr);
+    std::vector<std::string> lines;
+    ASSERT_GT(until(
+                  [&]
+                  {
+                      if (d->IsTextDone() && !d->fullText.empty() &&
+                          (lines.empty() || lines.back() != d->fullText))
+                          lines.push_back(d->fullText);
+                      return lines.size() == 2;
+                  },
+                  60 * 10),
+              0);
+    EXPECT_NE(d->font, nullptr);
+    // It waits for a button.
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_TRUE(world->images.empty());
+    frame({{TEST_KEY_ENTER, true}});
+    frame({{TEST_KEY_ENTER, false}});
+    ASSERT_GT(until([&] { return !world->images.empty(); }, 60 * 2), 0);
+    ScreenImage* p = IDPoolGet<ScreenImage>(world->images[0]);
+    ASSERT_NE(p, nullptr); // its picture is drawn by the demo data's tool, not here
+    EXPECT_GT(until([&] { return p->status == SCREENIMAGE_SHOWN; }, 120), 0);
+    EXPECT_GT(until([&] { return p->status == SCREENIMAGE_HIDDEN; }, 200), 0);
+    EXPECT_GT(until([&] { return world->runningScene == nullptr; }, 60), 0) << "handed over";
+    EXPECT_EQ(world->view.glideTimer.period, 500.0);
 }
 
 TEST_F(DemoScenes, TheCreditsTypeTheirLinesInADialogOverACameraFlight)

@@ -84,6 +84,7 @@ TEST_F(GameScriptFlowTest, WaitingCommandsEndOnTheirStep)
     const WaitCase cases[] = {
         {"wait ( 0 )", false, 20, 0, 0, 2}, // the first run only starts the timer
         {"wait ( 100 )", false, 30, 0, 0, 5},
+        {"wait ( nan )", false, 20, 0, 0, 2}, // no number: no wait
         {"waitbtn ( 5000 )", false, 30, 3, TEST_KEY_A, 3},
         {"waitbtn ( 100 )", false, 30, 1, TEST_KEY_A, 5}, // a release in its first frame: no end
         {"waitbtn ( 5000 )", false, 30, 4, TEST_KEY_E, 4},
@@ -172,6 +173,9 @@ TEST_F(GameScriptFlowTest, MapLoadsAreRequestedWithTheirTargetAndAngle)
         {"mapload ( \"Maps\\walk.bsp\", \"door\", -45.0, 0 )", "Main\\Maps\\walk.bsp", "door",
          -0.78539815f, false},
         {"maploadcloud ( \"\", 180.0, 5 )", nullptr, "none", 3.1415927f, true},
+        // An angle that is no number would turn the creature's facing into none.
+        {"mapload ( \"Maps\\walk.bsp\", \"\", nan, 0 )", "Main\\Maps\\walk.bsp", "none", 0, false},
+        {"maploadcloud ( \"\", inf, 0 )", nullptr, "none", 0, false},
     };
     for (const Case& c : cases)
     {

@@ -1,14 +1,16 @@
-// The head-up display over the demo hub on GL: the portrait row with an empty
-// slot, two creatures (the current one framed, their health pips, one on a
-// goal) and the goal box with its counter, faded in. With KK_FRAME_DIR set the
+// The head-up display over the demo hub on GL: the portrait row of the hub's
+// team (the current creature framed, the health pips, the marker over it) and
+// the goal box with its counter, faded in. With KK_FRAME_DIR set the
 // frame is saved there as a PNG file.
-#include "game/entities/kivkiv.h"
 #include "game/flow/flow.h"
+#include "game/flow/menucalls.h"
 #include "game/stage/stage.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
+#include "gfx/scene/instance.h"
 #include "platform/core/config.h"
+#include "platform/core/datafiles.h"
 #include "platform/input/input.h"
 #include "script/script.h"
 #include "support/engine.h"
@@ -61,6 +63,9 @@ protected:
         std::string cmd = std::string("bash ") + source + "/tools/assemble-run.sh " + build + " " +
                           shell.Dir().path() + " >/dev/null 2>&1";
         ASSERT_EQ(0, system(cmd.c_str()));
+        // The creatures' definition files, as the shell registers them at start-up.
+        DataFileClear();
+        DataFileRegisterAll("Main\\Data", "*.ini");
         ASSERT_EQ(1, ScriptInit());
         readback.Attach(GFXDevice(), 640, 480);
         // The World reads its settings and the [HUD] layout from the shell's configuration.
@@ -71,6 +76,7 @@ protected:
         readback.Detach();
         GameStateLeave();
         ConfigSetPath(nullptr);
+        DataFileClear();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
         ScriptShutdown();
@@ -96,26 +102,29 @@ TEST_F(HudOnTheHub, ThePortraitRowAndTheGoalBoxFadeIn)
     ASSERT_EQ(w->ProfileNew("ANNA"), 1);
     ASSERT_GE(StageGetLevelCount(0), 1);
     EXPECT_NE(StageList[0].mapImage, nullptr) << "the stage picture";
-    // Two creatures with stand-in portraits; the second stands on a goal.
-    for (int kind : {KIVKIV_CAPTAIN, KIVKIV_TUG})
-    {
-        KivKiv* k = new KivKiv(kind);
-        k->portrait = TextureCreate(0, "Main\\Textures\\Stages\\stage0.tga", false, 0);
-        k->hp = kind == KIVKIV_CAPTAIN ? 3 : 2;
-        if (kind == KIVKIV_TUG) k->flags |= EF_GOAL;
-        ASSERT_TRUE(w->AddToPlayList(k->GetHandle()));
-    }
+    // The hub's own team, with their portraits and hit points.
+    ASSERT_FALSE(w->IsPlayListEmpty());
     w->hud.SetGoalImage(TextureCreate(0, "Main\\Textures\\Misc\\goal.tga", false, 0));
     ASSERT_NE(w->hud.goalImage, nullptr);
     w->hud.SetGoalMax(3);
-    // The hub's start scene flies the camera; stopped, it shows the HUD, which fades out hidden.
-    w->SceneStopAll();
+    // Play starts as from the title: the menus close, the title scene stops (which shows the
+    // HUD), the player takes control. Hidden again, the HUD fades out.
+    GameMenuCloseAll();
+    w->SceneStop();
+    w->flags &= ~(WF_NOINPUT | WF_PAUSED);
     w->hud.Show(false);
     shell.Frames(60 * 3 + 5);
     EXPECT_FLOAT_EQ(w->hud.alpha, 0);
     std::vector<uint32_t> before = readback.Read("hud_hidden", true);
     w->hud.Show(true);
-    shell.Frames(60 * 3 + 5);
+    w->hud.SetMarker(w->GetCurrent());
+    ModelInstance* marker = InstanceFromHandle(&w->hud.marker);
+    ASSERT_NE(marker, nullptr) << "the demo's select.ms3d";
+    shell.Frames(60);
+    readback.Read("hud_marker", true);
+    EXPECT_FALSE(InstanceIsHidden(marker));
+    shell.Frames(60 * 2 + 5);
+    EXPECT_TRUE(InstanceIsHidden(marker)) << "faded out after selectDelay";
     EXPECT_FLOAT_EQ(w->hud.alpha, 255);
     std::vector<uint32_t> shown = readback.Read("hud_shown", true);
     // The framed first portrait (15, 388) to (78, 451): its gold rim now shows at its top edge.

@@ -230,6 +230,12 @@ TEST_F(HudTest, TheCounterIsPrintedOnlyWithAGoalPictureAndAFont)
     hud.font = nullptr;
     EXPECT_EQ(textDraws(), 0);
     hud.ResetFont(); // nothing without a font
+    // A face without a size makes no font.
+    IniFile noSize;
+    IniSetString(&noSize, "HUD", "fntType", "Comic Sans");
+    HUD sizeless;
+    sizeless.Load(&noSize);
+    EXPECT_EQ(sizeless.font, nullptr);
 }
 
 TEST_F(HudTest, TheGoalIsReachedByTheCountAndThisFramesBonusTogether)
@@ -455,6 +461,23 @@ TEST_F(WorldHudTest, AScenePlaysWithTheHudHidden)
     ASSERT_TRUE(world->SceneLoad("Main\\Maps\\s.scn", nullptr));
     world->SceneStop();
     EXPECT_EQ(world->hud.targetAlpha, 255);
+}
+
+TEST_F(WorldHudTest, TheLevelsStartBlockSetsTheGoal)
+{
+    ASSERT_TRUE(WriteFile(dir / "Main/Textures/goal.tga", TinyTga(90)));
+    std::string map =
+        Map("goal.bsp", MapFixtureRoom("", MapEntityText(MapKey("classname", "Start") +
+                                                         MapKey("goalImg", "Textures\\goal.tga") +
+                                                         MapKey("goalMax", "3"))));
+    ASSERT_TRUE(world->MapLoad(map.c_str()));
+    EXPECT_NE(world->hud.goalImage, nullptr);
+    EXPECT_EQ(world->hud.goalMax, 3);
+    // The next map without a goal has none.
+    std::string plain = Map("plain.bsp", MapFixtureRoom());
+    ASSERT_TRUE(world->MapLoad(plain.c_str()));
+    EXPECT_EQ(world->hud.goalImage, nullptr);
+    EXPECT_EQ(world->hud.goalMax, 0);
 }
 
 TEST_F(WorldHudTest, ALevelClearEmptiesTheGoal)

@@ -443,3 +443,62 @@ TEST(ModelWriter, RefusesWhatTheGameCannotReadAndUnwritablePlaces)
     EXPECT_EQ(MgWriteAnm(dir / "missing/folder/x.anm", ok), 0);
 }
 } // namespace
+
+namespace
+{
+D9Vector3 JointAt(const Model* m, const char* name)
+{
+    int j = JointFind(m->joints, m->jointCount, name);
+    EXPECT_GE(j, 0) << name;
+    if (j < 0) return {0, 0, 0};
+    const Mat4& a = m->joints[j].absolute;
+    return {a.m[3][0], a.m[3][1], a.m[3][2]};
+}
+
+// Beams, hit boxes and shots start at these joints and, where two are named, run from the
+// first toward the second: in front of the creature, which faces -z.
+TEST_F(GeneratedModels, AbilityJointsLieInFrontOfTheCreature)
+{
+    const struct
+    {
+        const char* kind;
+        const char *from, *to; // to: null for a single joint
+    } cases[] = {
+        {"TinkerKiv", "wrench_b", "wrench_e"},
+        {"FrostKiv", "freeze_start", "freeze_end"},
+        {"ShroomGuard", "weapon_begin", "weapon_end"},
+        {"FungaSpy", "eye_b", "eye_e"},
+        {"KivKivTrample", "tip_b", nullptr},
+        {"LoopKivLoop", "whip_end", nullptr},
+        {"KivVatar", "fireball", nullptr},
+        {"ZudodAzid", "tip_b", nullptr},
+        {"ShroomShooter", "mouth", nullptr},
+        {"FungaMusketeer", "weapon_start", nullptr},
+        {"ShroomPa", "mouth", nullptr},
+        {"CatterShroom", "mouth", nullptr},
+        {"CorrupKiv", "r_palm", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        const MgModel* g = Find(c.kind);
+        ASSERT_NE(g, nullptr);
+        Model* m = ModelLoad(0, GamePath(*g, ".ms3d").c_str());
+        ASSERT_NE(m, nullptr);
+        D9Vector3 a = JointAt(m, c.from);
+        // The front half of the creature, inside its height.
+        EXPECT_LT(a.z, 0.0f) << c.from;
+        EXPECT_GE(a.y, g->boxMin[1]) << c.from;
+        EXPECT_LE(a.y, g->boxMax[1]) << c.from;
+        if (c.to)
+        {
+            D9Vector3 b = JointAt(m, c.to);
+            float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+            float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+            EXPECT_GT(len, 4.0f) << "a beam or a blade of some length";
+            EXPECT_LT(dz, -0.9f * len) << "pointing forward";
+        }
+        ModelRelease(&m);
+    }
+}
+} // namespace

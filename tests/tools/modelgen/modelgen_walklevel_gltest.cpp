@@ -1,6 +1,7 @@
 // The walking level in the game on its demo data, on GL: it loads from the assembled run
 // folder, lit, under the sky, and is drawn. With KK_FRAME_DIR set the frames are saved there
 // as PNG files.
+#include "frontend/script_commands/gamecommands.h"
 #include "game/entity/entity.h"
 #include "game/flow/flow.h"
 #include "game/world/world.h"
@@ -14,6 +15,7 @@
 #include "support/engine.h"
 #include "support/gl_device.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +67,7 @@ protected:
         ASSERT_GE(DataFileCount(), 21); // the creatures, and the menus' files beside them
         ErrorLogClear();
         ASSERT_EQ(1, ScriptInit());
+        GameScriptFunctionsInit(); // the levels' scenes are written in the game's commands
         readback.Attach(GFXDevice(), 640, 480);
     }
     void TearDown() override
@@ -108,6 +111,17 @@ TEST_F(WalkLevelShown, TheLevelLoadsAndIsDrawn)
     shell.Frames(60 * 3);
     std::vector<uint32_t> frame = readback.Read("walk_level", true);
     EXPECT_GT(Colours(frame, 640, 480), 8) << "walls, floors and light";
+    // The hall from its door: the low stairs on the left, the tall ones on the right, the ramp
+    // up to the ledge in the middle and the walker beyond.
+    CurrentWorld->view.SetLoc({0, 110, -470});
+    CurrentWorld->view.SetTarget({0, 10, -760});
+    CurrentWorld->view.Update();
+    GFXClear(0, nullptr, 0xFF000000);
+    GFXBeginScene();
+    CurrentWorld->Display();
+    GFXEndScene();
+    std::vector<uint32_t> hall = readback.Read("walk_hall");
+    EXPECT_GT(Colours(hall, 640, 480), 8);
 }
 
 TEST_F(WalkLevelShown, EveryFileTheDefinitionFilesNameIsInTheRunFolder)
@@ -149,11 +163,25 @@ TEST_F(WalkLevelShown, TheTeamWalksIntoTheCorridor)
     ASSERT_EQ(GS_GAME, CurrentGameState);
     shell.Frames(60 * 2); // loaded, faded in, the team dropped onto its feet
     ASSERT_NE(nullptr, CurrentWorld);
+    // The level's start scene flies the camera and talks; a button ends each wait for one.
+    for (int i = 0; i < 60 * 40 && CurrentWorld->runningScene; ++i)
+    {
+        shell.Key(44, i % 30 == 0); // Z: the A button
+        shell.Frame();
+    }
+    shell.Key(44, false);
+    ASSERT_EQ(nullptr, CurrentWorld->runningScene) << "the start scene ended";
+    shell.Frames(60);
     for (int i = 0; i < ErrorLogCount(); i++)
         ADD_FAILURE() << ErrorLogContext(i) << ": " << ErrorLogMessage(i);
     Entity* e = IDPoolGet<Entity>(CurrentWorld->GetCurrent());
     ASSERT_NE(nullptr, e);
     vec3 start = e->GetPosition();
+    // ChiKiv, outside the team, walks its path along the far wall of the hall.
+    Entity* walker = IDPoolGet<Entity>(EntityFind("ChiKiv"));
+    ASSERT_NE(nullptr, walker);
+    vec3 from = walker->GetPosition();
+    EXPECT_NEAR(from.z, -912.0f, 1.0f);
     EXPECT_NEAR(start.y, 12.0f, 1.0f) << "standing on the floor, its feet at the box's floor";
     readback.Read("walk_play_start", true);
     const int kUp = 200;
@@ -170,6 +198,11 @@ TEST_F(WalkLevelShown, TheTeamWalksIntoTheCorridor)
     EXPECT_NEAR(end.x, start.x, 2.0f);
     EXPECT_NEAR(end.y, 12.0f, 1.0f);
     readback.Read("walk_play_walked", true);
+    vec3 to = walker->GetPosition();
+    // Which way depends on where the start scene left it on its path there and back.
+    EXPECT_GT(std::fabs(to.x - from.x), 40.0f) << "along its path by the far wall";
+    EXPECT_NEAR(to.z, -912.0f, 1.0f);
+    EXPECT_NEAR(to.y, 12.0f, 1.0f);
 }
 
 TEST_F(HubShown, TheTeamStandsOnTheHub)

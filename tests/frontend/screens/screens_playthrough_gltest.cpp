@@ -1,0 +1,257 @@
+// The way into play on the demo data, on GL, keys given frame by frame: a new
+// profile "ANNA" typed on the letter grid, the tutorial declined, a walk on
+// the hub with its head-up display, the hub's stage portal opening the level
+// select, a move, play, the title card, A; then Esc, back to the title, and
+// "ANNA" loaded again. Checked by the profile file, the menu stack and the
+// frames (saved as PNG files when KK_FRAME_DIR is set).
+#include <sys/stat.h>
+
+#include "frontend/menus/menu.h"
+#include "frontend/screens/screenprocs.h"
+#include "frontend/script_commands/gamecommands.h"
+#include "game/flow/flow.h"
+#include "game/stage/stage.h"
+#include "game/world/world.h"
+#include "gfx/core/gfx_device.h"
+#include "platform/core/config.h"
+#include "platform/core/datafiles.h"
+#include "platform/core/ini.h"
+#include "platform/input/input.h"
+#include "script/script.h"
+#include "support/engine.h"
+#include "support/gl_device.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+#define KEY_Z 0x2C // the A action
+#define KEY_UP 0xC8
+#define KEY_DOWN 0xD0
+#define KEY_LEFT 0xCB
+#define KEY_RIGHT 0xCD
+#define KEY_ESC 1
+
+std::string Config()
+{
+    std::string cfg = ConfigDefaultText;
+    cfg.replace(cfg.find("fullscreen=1"), 12, "fullscreen=0");
+    cfg.replace(cfg.find("enable=1"), 8, "enable=0");
+    return cfg;
+}
+
+int Colours(const std::vector<uint32_t>& px, int w, int h)
+{
+    std::set<uint32_t> seen;
+    for (int y = 4; y < h; y += 16)
+        for (int x = 4; x < w; x += 16) seen.insert(px[y * w + x] & 0xF0F0F0);
+    return (int)seen.size();
+}
+
+class WayIntoPlay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shell.Ready());
+        INPXKeyboardClear();
+        const char* kivkiv = getenv("KK_KIVKIV");
+        const char* source = getenv("KK_SOURCE_DIR");
+        ASSERT_TRUE(kivkiv && source);
+        std::string build = std::filesystem::path(kivkiv).parent_path().string();
+        std::string cmd = std::string("bash ") + source + "/tools/assemble-run.sh " + build + " " +
+                          shell.Dir().path() + " >/dev/null 2>&1";
+        ASSERT_EQ(0, system(cmd.c_str()));
+        ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/tutorial_basic.bsp"));
+        ASSERT_TRUE(FileExists(shell.Dir() / "Main/Textures/Menu/letter_grid.tga"));
+        savedFolder = ProfileFolderPath;
+        savedConfig = ConfigGetPath();
+        ConfigSetPath((shell.Dir() / "game.cfg").c_str());
+        ProfileFolderPath = shell.Dir() / "Save";
+        mkdir(ProfileFolderPath.c_str(), 0755);
+        ASSERT_EQ(1, ScriptInit());
+        GameScriptFunctionsInit();
+        DataFileRegisterAll("Main\\Data", "*.ini");
+        MenuInit();
+        readback.Attach(GFXDevice(), 640, 480);
+        ASSERT_EQ(1, GameStateSet(GS_GAME));
+    }
+    void TearDown() override
+    {
+        readback.Detach();
+        GameStateLeave();
+        CurrentGameState = GS_NONE;
+        TransitionSet(nullptr);
+        MenuShutdown();
+        DataFileClear();
+        ScriptShutdown();
+        ProfileFolderPath = savedFolder;
+        ConfigSetPath(savedConfig.c_str());
+    }
+    void Press(int key)
+    {
+        shell.Key(key, true);
+        shell.Frame();
+        shell.Key(key, false);
+        shell.Frame();
+    }
+    // Frames until the top menu stands idle (at most four seconds).
+    void Settle(int frames = 30)
+    {
+        // Until the top menu is open and every menu under it has finished closing.
+        for (int i = 0; i < 240; ++i)
+        {
+            Menu* top = MenuStackGet(0);
+            bool busy = top && (top->state != MENU_IDLE || (top->flags & MF_HIDDEN));
+            for (int k = 1; !busy && MenuStackGet(k); ++k)
+                busy = MenuStackGet(k)->state != MENU_IDLE;
+            if (!busy) break;
+            shell.Frame();
+        }
+        shell.Frames(frames);
+    }
+    std::vector<std::string> Stack()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < MenuStackCount(); ++i)
+        {
+            Menu* m = MenuStackGet(i);
+            out.push_back(!m ? "?" : m->title + (m->flags & MF_HIDDEN ? " (hidden)" : ""));
+        }
+        return out;
+    }
+    std::string Top()
+    {
+        Menu* m = MenuStackGet(0);
+        return m ? m->title : "";
+    }
+    std::vector<uint32_t> Shot(const char* name) { return readback.Read(name, true); }
+
+    TestShell shell{Config()};
+    GLReadback readback;
+    std::string savedFolder, savedConfig;
+};
+
+TEST_F(WayIntoPlay, ANewProfileIsTypedPlayedAndLoadedAgain)
+{
+    Settle();
+    ASSERT_EQ("menu_main", Top());
+    EXPECT_GT(Colours(Shot("01_title"), 640, 480), 8);
+    Press(KEY_Z); // New
+    Settle();
+    ASSERT_EQ((std::vector<std::string>{"menu_new", "menu_main (hidden)"}), Stack());
+    // A, then N twice (down a row and round to its end), then A (up and round), on the grid.
+    Press(KEY_Z);
+    Press(KEY_DOWN);
+    Press(KEY_LEFT);
+    Press(KEY_Z);
+    Press(KEY_Z);
+    Press(KEY_UP);
+    Press(KEY_RIGHT);
+    Press(KEY_Z);
+    shell.Frames(20);
+    EXPECT_STREQ("ANNA", NewProfileNameGet());
+    EXPECT_GT(Colours(Shot("02_name"), 640, 480), 8);
+    Press(KEY_UP);    // ERASE
+    Press(KEY_RIGHT); // DONE
+    Press(KEY_Z);
+    Settle();
+    ASSERT_EQ((std::vector<std::string>{"menu_playtutorial"}), Stack());
+    ASSERT_NE(nullptr, CurrentWorld->GetProfile());
+    Shot("03_tutorial_offer");
+    Press(KEY_RIGHT); // NO
+    Press(KEY_Z);
+    shell.Frames(30);
+    EXPECT_FALSE(CurrentWorld->flags & (WF_NOINPUT | WF_PAUSED));
+    EXPECT_EQ(CloudLevelPath, CurrentWorld->mapPath);
+    // A walk on the hub with the head-up display.
+    shell.Key(KEY_UP, true);
+    shell.Frames(60);
+    shell.Key(KEY_UP, false);
+    shell.Frames(200);
+    EXPECT_GT(Colours(Shot("04_hub"), 640, 480), 8);
+    EXPECT_EQ(255, CurrentWorld->hud.alpha);
+    EXPECT_NE(nullptr, CurrentWorld->hud.blankImage);
+    // The stage portal, as its trigger will run it.
+    ASSERT_TRUE(CurrentWorld->ScenePlay("stage_portal"));
+    shell.Frames(5);
+    Settle(70);
+    ASSERT_EQ("menu_level_select", Top());
+    EXPECT_TRUE(CurrentWorld->flags & WF_NOINPUT);
+    EXPECT_EQ(0, CurrentLevel);
+    Press(KEY_RIGHT); // the only level: the cursor stays
+    EXPECT_EQ(0, CurrentLevel);
+    EXPECT_GT(Colours(Shot("05_level_select"), 640, 480), 8);
+    Press(KEY_Z); // PLAY
+    shell.Frames(150);
+    ASSERT_EQ("menu_level_start", Top());
+    EXPECT_EQ("Cloud Islands", CurrentWorld->levelTitle);
+    EXPECT_GT(Colours(Shot("06_title_card"), 640, 480), 8);
+    // The level load wrote the new profile.
+    EXPECT_EQ("[stage_0]\nlevel_0=0\n", ReadFile(shell.Dir() / "Save/ANNA.ini"));
+    Press(KEY_Z);
+    shell.Frames(30);
+    EXPECT_FALSE(CurrentWorld->flags & WF_NOINPUT);
+    Shot("07_play");
+    Press(KEY_ESC);
+    Settle();
+    ASSERT_EQ("menu_exit", Top());
+    EXPECT_TRUE(CurrentWorld->flags & WF_PAUSED);
+    Shot("08_esc");
+    Press(KEY_DOWN); // TITLE SCREEN
+    Press(KEY_Z);
+    shell.Frames(5);
+    Settle();
+    ASSERT_EQ("menu_main", Top());
+    Press(KEY_DOWN); // Load
+    Press(KEY_Z);
+    Settle();
+    ASSERT_EQ("menu_load", Top());
+    Shot("09_load");
+    Press(KEY_Z); // LOAD: ANNA is chosen
+    shell.Frames(60);
+    ASSERT_NE(nullptr, CurrentWorld->GetProfile());
+    EXPECT_EQ(ProfileFolderPath + "\\ANNA.ini", CurrentWorld->GetProfile()->path);
+    EXPECT_FALSE(CurrentWorld->flags & WF_NOINPUT);
+    EXPECT_EQ(STAGE_OPEN, StageGetLevelStatus(0, 0));
+    Shot("10_loaded");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(WayIntoPlay, TheTutorialOfferedToANewProfileIsPlayed)
+{
+    Settle();
+    Press(KEY_Z); // New
+    Settle();
+    Press(KEY_Z);     // A
+    Press(KEY_UP);    // ERASE
+    Press(KEY_RIGHT); // DONE
+    Press(KEY_Z);
+    Settle();
+    ASSERT_EQ("menu_playtutorial", Top());
+    Press(KEY_Z); // YES
+    shell.Frames(150);
+    EXPECT_EQ("Main\\Maps\\tutorial_basic.bsp", CurrentWorld->mapPath);
+    EXPECT_EQ(-1, CurrentWorld->stage);
+    EXPECT_FALSE(CurrentWorld->IsPlayListEmpty());
+    EXPECT_FALSE(MenuIsAvailable("menu_gameover"));
+    EXPECT_STREQ("A walled meadow with one step in it: walk with the arrows, look around, and "
+                 "step up when you are ready.\n",
+                 CurrentWorld->GetDescription());
+    shell.Key(KEY_UP, true);
+    shell.Frames(40);
+    shell.Key(KEY_UP, false);
+    shell.Frames(20);
+    EXPECT_GT(Colours(Shot("11_tutorial"), 640, 480), 8);
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// The demo's stages as the run folder holds them: every level of "levels.cfg"
+// names a map that loads and has a description, the stage picture loads, and
+// so do the level dots and the head-up display's pictures at their default
+// paths, the empty slot's a real JPEG.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../world/world_testing.h"
+#include "game/stage/stage.h"
+#include "gfx/2d/texture.h"
+#include "gfx/core/gfx_device.h"
+#include "gfx/scene/instance.h"
+#include "platform/core/config.h"
+#include "platform/core/ini.h"
+#include "sys/files/files.h"
+
+namespace
+{
+
+class StageDemoTest : public WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        const char* kivkiv = getenv("KK_KIVKIV");
+        const char* source = getenv("KK_SOURCE_DIR");
+        ASSERT_TRUE(kivkiv && source);
+        std::string build = std::filesystem::path(kivkiv).parent_path().string();
+        std::string cmd = std::string("bash ") + source + "/tools/assemble-run.sh " + build + " " +
+                          dir.path() + " >/dev/null 2>&1";
+        ASSERT_EQ(0, system(cmd.c_str()));
+    }
+    void TearDown() override
+    {
+        StageListFree();
+        WorldTest::TearDown();
+    }
+};
+
+TEST_F(StageDemoTest, EveryLevelLoadsWithItsDescriptionAndThePicturesAreThere)
+{
+    StageListLoad("Main\\levels.cfg", nullptr);
+    ASSERT_FALSE(StageList.empty());
+    EXPECT_NE(StageList[0].mapImage, nullptr) << "the first stage's picture";
+    EXPECT_TRUE(Log().empty()) << Log()[0];
+    for (int s = 0; s < (int)StageList.size(); ++s)
+        for (int l = 0; l < StageGetLevelCount(s); ++l)
+        {
+            SCOPED_TRACE(testing::Message() << "stage " << s << " level " << l);
+            const char* map = StageGetLevelMap(s, l);
+            ASSERT_NE(map, nullptr);
+            EXPECT_STRNE(StageGetLevelTitle(s, l), "");
+            float x, y;
+            StageGetLevelPos(s, l, &x, &y);
+            GFXSize screen = GFXGetScreenSize();
+            EXPECT_TRUE(x > 0 && x < screen.width && y > 0 && y < screen.height);
+            ASSERT_TRUE(world->MapLoad(map)) << map;
+            EXPECT_NE(world->GetDescription(), nullptr) << map;
+        }
+    for (int dot = 0; dot < 3; ++dot)
+    {
+        std::string path = "Main\\Textures\\Stages\\dot_" + std::to_string(dot) + ".tga";
+        Texture* t = TextureCreate(0, path.c_str(), false, 0);
+        EXPECT_NE(t, nullptr) << path;
+        if (t) TextureRelease(&t);
+    }
+    // The default [HUD] pictures, and the goal picture.
+    ASSERT_TRUE(WriteFile(dir / "defaults.cfg", ConfigDefaultText));
+    IniFile* cfg = IniOpen((dir / "defaults.cfg").c_str());
+    std::string blank;
+    ASSERT_TRUE(IniGetString(cfg, "HUD", "blank", blank));
+    std::string bytes;
+    ASSERT_TRUE(SysFileReadAll(("Main\\" + blank).c_str(), bytes)) << blank;
+    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF") << "a JPEG";
+    world->hud.Load(cfg);
+    EXPECT_NE(world->hud.blankImage, nullptr);
+    EXPECT_NE(world->hud.selectImage, nullptr);
+    EXPECT_NE(world->hud.ouchImage, nullptr);
+    EXPECT_NE(world->hud.healthImage, nullptr);
+    EXPECT_NE(InstanceFromHandle(&world->hud.marker), nullptr) << "the marker model";
+    IniClose(&cfg);
+    Texture* goal = TextureCreate(0, "Main\\Textures\\Misc\\goal.tga", false, 0);
+    EXPECT_NE(goal, nullptr);
+    if (goal) TextureRelease(&goal);
+}
+
+} // namespace
