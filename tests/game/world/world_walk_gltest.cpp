@@ -4,6 +4,7 @@
 // the next creature chosen with the camera gliding over, down the ledge.
 // With KK_FRAME_DIR set the frames are saved there as PNG files.
 #include "../entities/entities_testing.h"
+#include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
@@ -64,6 +65,7 @@ protected:
         ASSERT_EQ(0, system(cmd.c_str()));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
         ASSERT_EQ(1, ScriptInit());
+        GameScriptFunctionsInit(); // the levels' scenes are written in the game's commands
         DataFileClear();
         DataFileRegisterAll("Main\\Data", "*.ini");
         ConfigSetPath((shell.Dir() / "game.cfg").c_str());
@@ -102,7 +104,17 @@ protected:
 
 TEST_F(WalkLevelGL, TheTeamWalksAndTheCameraFollows)
 {
-    Frames(250); // the level fades in from white; the camera settles behind the first creature
+    Frames(30);
+    // The level's start scene flies the camera and talks; a button ends each wait for one.
+    for (int i = 0; i < 4000 && CurrentWorld->runningScene; ++i)
+    {
+        if (i == 200) readback.Read("walk_scene", true);
+        shell.Key(TKEY_A, i % 50 == 0);
+        shell.Frame(10);
+    }
+    shell.Key(TKEY_A, false);
+    ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the start scene ended";
+    Frames(250); // the camera settles behind the first creature
     std::vector<uint32_t> start = readback.Read("walk_start", true);
     EXPECT_GT(Colours(start, 640, 480), 8) << "floor, walls, sky and creatures";
 
