@@ -2,6 +2,7 @@
 // the player's keys injected, on a level of the data folder.
 #pragma once
 #include "../entities/entities_testing.h"
+#include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "platform/core/config.h"
 #include "script/script.h"
@@ -31,6 +32,7 @@ protected:
     {
         INPXKeyboardClear();
         ASSERT_EQ(1, ScriptInit());
+        GameScriptFunctionsInit(); // the levels' scenes are written in the game's commands
         DataFileClear();
         DataFileRegisterAll("Main\\Data", "*.ini");
         // The World reads its settings from the shell's configuration.
@@ -42,6 +44,15 @@ protected:
         ASSERT_NE(CurrentWorld, nullptr);
         ASSERT_NE(CurrentWorld->level, nullptr);
         ASSERT_FALSE(CurrentWorld->flags & WF_NOINPUT);
+        Frames(30);
+        // The level's start scene, if it has one, is played through: a button for each wait.
+        for (int i = 0; i < 4000 && CurrentWorld->runningScene; ++i)
+        {
+            shell.Key(TKEY_A, i % 50 == 0);
+            shell.Frame(kFrame);
+        }
+        shell.Key(TKEY_A, false);
+        ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the start scene ended";
         Frames(30);
     }
     void TearDown() override

@@ -1,8 +1,10 @@
-// The walking level on GL with the player's keys: the team in its start room,
+// The walking level on GL with the player's keys and the game's own settings:
+// the team in its start room under the head-up display,
 // a creature walking up to the corridor with the camera behind it, turning,
 // the next creature chosen with the camera gliding over, down the ledge.
 // With KK_FRAME_DIR set the frames are saved there as PNG files.
 #include "../entities/entities_testing.h"
+#include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
@@ -12,6 +14,7 @@
 #include "support/gl_device.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -19,10 +22,15 @@
 namespace
 {
 
-const char kConfig[] = "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
-                       "[audio]\nenable=0\n[input]\ntapDelay=250\n[game]\nrunScale=2\n"
-                       "downspd=300\nhurtInvulDelay=2000\nviewrotX=-20\nviewrotY=0\n"
-                       "viewrotZ=0\nviewdist=120\nviewspd=1\n";
+// The game's own settings (the head-up display's among them), in a window, without sound.
+std::string Config()
+{
+    std::string cfg = ConfigDefaultText;
+    for (auto [from, to] : {std::pair<const char*, const char*>{"fullscreen=1", "fullscreen=0"},
+                            {"enable=1", "enable=0"}})
+        cfg.replace(cfg.find(from), strlen(from), to);
+    return cfg;
+}
 
 // Distinct colours in a grid of samples.
 int Colours(const std::vector<uint32_t>& px, int w, int h)
@@ -57,6 +65,7 @@ protected:
         ASSERT_EQ(0, system(cmd.c_str()));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
         ASSERT_EQ(1, ScriptInit());
+        GameScriptFunctionsInit(); // the levels' scenes are written in the game's commands
         DataFileClear();
         DataFileRegisterAll("Main\\Data", "*.ini");
         ConfigSetPath((shell.Dir() / "game.cfg").c_str());
@@ -87,7 +96,7 @@ protected:
         shell.Frame(10);
     }
 
-    TestShell shell{kConfig};
+    TestShell shell{Config()};
     GLReadback readback;
 };
 
@@ -95,7 +104,17 @@ protected:
 
 TEST_F(WalkLevelGL, TheTeamWalksAndTheCameraFollows)
 {
-    Frames(250); // the level fades in from white; the camera settles behind the first creature
+    Frames(30);
+    // The level's start scene flies the camera and talks; a button ends each wait for one.
+    for (int i = 0; i < 4000 && CurrentWorld->runningScene; ++i)
+    {
+        if (i == 200) readback.Read("walk_scene", true);
+        shell.Key(TKEY_A, i % 50 == 0);
+        shell.Frame(10);
+    }
+    shell.Key(TKEY_A, false);
+    ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the start scene ended";
+    Frames(250); // the camera settles behind the first creature
     std::vector<uint32_t> start = readback.Read("walk_start", true);
     EXPECT_GT(Colours(start, 640, 480), 8) << "floor, walls, sky and creatures";
 
