@@ -29,7 +29,7 @@ DemoImage Cursor()
             float d1 = px - 4;
             float d2 = ((28 - 4) * (py - 4) - (16 - 4) * (px - 4)) / std::hypot(24.0f, 12.0f);
             float d3 = ((4 - 28) * (py - 16) - (28 - 16) * (px - 28)) / std::hypot(24.0f, 12.0f);
-            float inside = std::min({d1, -d2, -d3});
+            float inside = std::min({d1, d2, d3}); // each distance positive inside
             float a = std::clamp(inside + 0.5f, 0.0f, 1.0f);
             uint32_t rim = inside < 2.0f ? 0x404040 : 0xFFFFFF;
             img.pixels[y * 32 + x] = (uint32_t)(a * 255.0f + 0.5f) << 24 | rim;
