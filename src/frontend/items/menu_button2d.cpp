@@ -45,14 +45,9 @@ intptr_t Button2D::OnMessage(int message, intptr_t a, intptr_t)
         {
             if (a != 1 && a != 2) return 1;
             bool complete;
-            float t = MenuItemFlyFraction(&fly, delay, &complete);
-            const float* from = a == 1 ? start : end;
-            const float* to = a == 1 ? end : start;
-            float fromAlpha = a == 1 ? startAlpha : endAlpha;
-            float toAlpha = a == 1 ? endAlpha : startAlpha;
-            place[0] = from[0] + t * (to[0] - from[0]);
-            place[1] = from[1] + t * (to[1] - from[1]);
-            color = (D9Color)_ItemAlphaByte(fromAlpha + t * (toAlpha - fromAlpha)) << 24 | 0xFFFFFF;
+            uint8_t alpha =
+                _ItemFly2D(&fly, delay, (int)a, start, end, startAlpha, endAlpha, place, &complete);
+            color = (D9Color)alpha << 24 | 0xFFFFFF;
             return complete ? -1 : 1;
         }
         case ITEMMSG_DRAW:

@@ -19,6 +19,20 @@ uint8_t _ItemAlphaByte(float alpha)
     return (uint8_t)_ItemClamp(std::trunc(alpha), 0.0f, 255.0f);
 }
 
+uint8_t _ItemFly2D(const Timer* fly, float delay, int direction, const float start[2],
+                   const float end[2], float startAlpha, float endAlpha, float place[2],
+                   bool* complete)
+{
+    float t = MenuItemFlyFraction(fly, delay, complete);
+    const float* from = direction == 1 ? start : end;
+    const float* to = direction == 1 ? end : start;
+    float fromAlpha = direction == 1 ? startAlpha : endAlpha;
+    float toAlpha = direction == 1 ? endAlpha : startAlpha;
+    place[0] = from[0] + t * (to[0] - from[0]);
+    place[1] = from[1] + t * (to[1] - from[1]);
+    return _ItemAlphaByte(fromAlpha + t * (toAlpha - fromAlpha));
+}
+
 MenuItem::MenuItem(const ObjectID& owner_, int type_, const IniFile* ini, const char* section)
     : owner(owner_), type(type_)
 {
