@@ -133,3 +133,14 @@ bool WriteSineWav(const std::string& path, double seconds, double hz, int rate, 
     }
     return WriteFile(path, wav);
 }
+
+bool AssembleDemoRun(const std::string& folder)
+{
+    const char* kivkiv = getenv("KK_KIVKIV");
+    const char* source = getenv("KK_SOURCE_DIR");
+    if (!kivkiv || !source) return false;
+    std::string build = std::filesystem::path(kivkiv).parent_path().string();
+    std::string cmd = std::string("bash ") + source + "/tools/assemble-run.sh " + build + " " +
+                      folder + " >/dev/null 2>&1";
+    return system(cmd.c_str()) == 0;
+}

@@ -24,13 +24,7 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        const char* kivkiv = getenv("KK_KIVKIV");
-        const char* source = getenv("KK_SOURCE_DIR");
-        ASSERT_TRUE(kivkiv && source);
-        std::string build = std::filesystem::path(kivkiv).parent_path().string();
-        std::string cmd = std::string("bash ") + source + "/tools/assemble-run.sh " + build + " " +
-                          dir.path() + " >/dev/null 2>&1";
-        ASSERT_EQ(0, system(cmd.c_str()));
+        ASSERT_TRUE(AssembleDemoRun(dir.path()));
     }
     void TearDown() override
     {

@@ -23,13 +23,7 @@ protected:
     {
         ASSERT_TRUE(shell.Ready());
         // The demo "Main" as make run assembles it, in the shell's working folder.
-        const char* kivkiv = getenv("KK_KIVKIV");
-        const char* source = getenv("KK_SOURCE_DIR");
-        ASSERT_TRUE(kivkiv && source);
-        std::string build = std::filesystem::path(kivkiv).parent_path().string();
-        std::string cmd = std::string("bash ") + source + "/tools/assemble-run.sh " + build + " " +
-                          shell.Dir().path() + " >/dev/null 2>&1";
-        ASSERT_EQ(0, system(cmd.c_str()));
+        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
         Start("Main\\Maps\\walk.bsp");
     }
