@@ -1,5 +1,7 @@
 // kk_demodata <Main folder>: writes the demo pictures into a run folder's "Main".
 #include "demodata.h"
+#include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 #include <filesystem>
@@ -86,4 +88,18 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+DemoImage DemoBlank(int w, int h)
+{
+    DemoImage img;
+    img.width = w;
+    img.height = h;
+    img.pixels.assign((size_t)w * h, 0);
+    return img;
+}
+
+float DemoDisc(float x, float y, float cx, float cy, float radius)
+{
+    return std::clamp(0.5f - (std::hypot(x - cx, y - cy) - radius), 0.0f, 1.0f);
 }

@@ -11,6 +11,18 @@ struct DemoImage
     std::vector<uint32_t> pixels;
 };
 
+// A picture of that size, every pixel transparent black.
+DemoImage DemoBlank(int w, int h);
+// Every pixel from f(x, y), taken at the pixel's centre.
+template <class F> void DemoPaint(DemoImage& img, F f)
+{
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            img.pixels[(size_t)y * img.width + x] = f((float)x + 0.5f, (float)y + 0.5f);
+}
+// Coverage of a disc, soft over about one pixel.
+float DemoDisc(float x, float y, float cx, float cy, float radius);
+
 DemoImage DrawLoadingImage(); // the card shown while the game loads
 // Writes an uncompressed 32-bit TGA file, rows top-down; false on failure.
 bool WriteTga(const std::string& path, const DemoImage& image);

@@ -26,19 +26,13 @@ uint32_t Pack(Rgb c, float alpha = 1.0f)
     return byte(alpha) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
 
-float Disc(float x, float y, float cx, float cy, float radius)
-{
-    float d = std::hypot(x - cx, y - cy) - radius;
-    return std::clamp(0.5f - d, 0.0f, 1.0f);
-}
-
 // A soft cloud: a few overlapping discs.
 float Cloud(float x, float y, float cx, float cy, float s)
 {
     float c = 0;
-    c = std::max(c, Disc(x, y, cx, cy, 30 * s));
-    c = std::max(c, Disc(x, y, cx - 34 * s, cy + 10 * s, 22 * s));
-    c = std::max(c, Disc(x, y, cx + 36 * s, cy + 8 * s, 24 * s));
+    c = std::max(c, DemoDisc(x, y, cx, cy, 30 * s));
+    c = std::max(c, DemoDisc(x, y, cx - 34 * s, cy + 10 * s, 22 * s));
+    c = std::max(c, DemoDisc(x, y, cx + 36 * s, cy + 8 * s, 24 * s));
     return c;
 }
 
@@ -98,8 +92,8 @@ DemoImage Crest()
             Rgb c = std::fabs(fx - 64) > half - 5 || fy < 15 ? gold : blue;
             float chevron = std::fabs(fy - (90 - std::fabs(fx - 64) * 0.7f));
             if (chevron < 6) c = gold;
-            float star = std::max(
-                {Disc(fx, fy, 40, 40, 6), Disc(fx, fy, 64, 34, 6), Disc(fx, fy, 88, 40, 6)});
+            float star = std::max({DemoDisc(fx, fy, 40, 40, 6), DemoDisc(fx, fy, 64, 34, 6),
+                                   DemoDisc(fx, fy, 88, 40, 6)});
             c = Mix(c, {1, 1, 1}, star);
             img.pixels[(size_t)y * 128 + x] = Pack(c, inside);
         }
@@ -120,7 +114,7 @@ DemoImage Mark()
             for (int i = 0; i < 3; ++i)
             {
                 float cx = 78 + 50.0f * i;
-                a = std::max(a, Disc(fx, fy, cx, 54, 24) - Disc(fx, fy, cx, 54, 15));
+                a = std::max(a, DemoDisc(fx, fy, cx, 54, 24) - DemoDisc(fx, fy, cx, 54, 15));
             }
             if (fy > 92 && fy < 100 && fx > 48 && fx < 208) a = 1;
             Rgb c = Mix({0.95f, 0.55f, 0.2f}, {1.0f, 0.9f, 0.5f}, fy / 128.0f);
@@ -144,15 +138,15 @@ DemoImage Walker()
             {
                 float fx = x + 0.5f, fy = y + 0.5f;
                 float lift = f == 2 ? 8.0f : 0.0f, lean = f == 5 ? 6.0f : 0.0f;
-                float a = Disc(fx, fy, 32 - lean, 38 - lift, 20);
-                a = std::max(a, Disc(fx, fy, 22, 58 - lift * 0.5f, 6));
-                a = std::max(a, Disc(fx, fy, 42, 58 - lift * 0.5f, 6));
-                if (f == 3) a = std::max(a, Disc(fx, fy, 54, 22, 6));
+                float a = DemoDisc(fx, fy, 32 - lean, 38 - lift, 20);
+                a = std::max(a, DemoDisc(fx, fy, 22, 58 - lift * 0.5f, 6));
+                a = std::max(a, DemoDisc(fx, fy, 42, 58 - lift * 0.5f, 6));
+                if (f == 3) a = std::max(a, DemoDisc(fx, fy, 54, 22, 6));
                 if (a <= 0) continue;
                 Rgb c = body;
                 float eyeX = f == 1 ? 4.0f : 0.0f;
                 float eye = f == 4 ? (std::fabs(fy - 34) < 1.5f && std::fabs(fx - 26) < 4 ? 1 : 0)
-                                   : Disc(fx, fy, 26 + eyeX - lean, 34 - lift, 3.5f);
+                                   : DemoDisc(fx, fy, 26 + eyeX - lean, 34 - lift, 3.5f);
                 c = Mix(c, dark, eye);
                 img.pixels[(size_t)y * img.width + f * 64 + x] = Pack(c, a);
             }

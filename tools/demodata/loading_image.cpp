@@ -19,13 +19,6 @@ Rgb Mix(Rgb a, Rgb b, float t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-// Coverage of a disc at a pixel centre, smoothed over one pixel at the rim.
-float Disc(float x, float y, float cx, float cy, float radius)
-{
-    float d = std::hypot(x - cx, y - cy) - radius;
-    return std::clamp(0.5f - d, 0.0f, 1.0f);
-}
-
 // A small integer hash, so the stars fall in the same places every run.
 uint32_t Hash(uint32_t v)
 {
@@ -43,7 +36,7 @@ struct Creature
     float lookX; // where the eyes turn, -1 left to 1 right
 };
 
-void Paint(Rgb& px, Rgb colour, float coverage)
+void DemoPaint(Rgb& px, Rgb colour, float coverage)
 {
     px = Mix(px, colour, coverage);
 }
@@ -72,37 +65,39 @@ DemoImage DrawLoadingImage()
             Rgb px = Mix(skyTop, skyLow, std::pow(fy / kH, 1.5f));
             // Stars in the upper sky only, fainter towards the horizon.
             uint32_t h = Hash((uint32_t)(y * kW + x));
-            if (h % 500 == 0 && fy < kH * 0.55f) Paint(px, white, 0.9f - fy / kH);
+            if (h % 500 == 0 && fy < kH * 0.55f) DemoPaint(px, white, 0.9f - fy / kH);
             // The moon: a bright disc with a darker one cut from it.
-            float lit = Disc(fx, fy, 420, 55, 26) * (1 - Disc(fx, fy, 432, 47, 22));
-            Paint(px, moon, lit);
+            float lit = DemoDisc(fx, fy, 420, 55, 26) * (1 - DemoDisc(fx, fy, 432, 47, 22));
+            DemoPaint(px, moon, lit);
             // The hill: a wide arc of grass, darker at its foot.
             float hill = 200 - 40 * std::cos((fx - kW / 2.0f) / kW * 3.1415926f);
             float ground = std::clamp(fy - hill + 0.5f, 0.0f, 1.0f);
-            Paint(px, Mix(grass, grassDark, std::clamp((fy - hill) / 60, 0.0f, 1.0f)), ground);
+            DemoPaint(px, Mix(grass, grassDark, std::clamp((fy - hill) / 60, 0.0f, 1.0f)), ground);
             for (const Creature& c : team)
             {
                 // A soft shadow on the grass, then the round body with a highlight.
-                float shadow = Disc(fx, (fy - c.y - c.radius) * 3 + c.y + c.radius, c.x,
-                                    c.y + c.radius, c.radius * 0.9f);
-                Paint(px, black, shadow * 0.35f);
-                float body = Disc(fx, fy, c.x, c.y, c.radius);
+                float shadow = DemoDisc(fx, (fy - c.y - c.radius) * 3 + c.y + c.radius, c.x,
+                                        c.y + c.radius, c.radius * 0.9f);
+                DemoPaint(px, black, shadow * 0.35f);
+                float body = DemoDisc(fx, fy, c.x, c.y, c.radius);
                 Rgb shade = Mix(c.body, black, std::clamp((fy - c.y) / (3 * c.radius), 0.f, .4f));
-                Paint(px, shade, body);
-                Paint(px, white,
-                      0.35f * Disc(fx, fy, c.x - c.radius * 0.4f, c.y - c.radius * 0.45f,
-                                   c.radius * 0.25f));
+                DemoPaint(px, shade, body);
+                DemoPaint(px, white,
+                          0.35f * DemoDisc(fx, fy, c.x - c.radius * 0.4f, c.y - c.radius * 0.45f,
+                                           c.radius * 0.25f));
                 // Two eyes, the pupils turned towards the middle of the row.
                 for (int side = -1; side <= 1; side += 2)
                 {
                     float ex = c.x + side * c.radius * 0.35f, ey = c.y - c.radius * 0.1f;
-                    Paint(px, white, Disc(fx, fy, ex, ey, c.radius * 0.26f));
-                    Paint(px, black,
-                          Disc(fx, fy, ex + c.lookX * c.radius * 0.1f, ey, c.radius * 0.13f));
+                    DemoPaint(px, white, DemoDisc(fx, fy, ex, ey, c.radius * 0.26f));
+                    DemoPaint(
+                        px, black,
+                        DemoDisc(fx, fy, ex + c.lookX * c.radius * 0.1f, ey, c.radius * 0.13f));
                 }
             }
             // Three dots under the row.
-            for (int i = 0; i < 3; ++i) Paint(px, white, Disc(fx, fy, 236 + i * 20.0f, 236, 5));
+            for (int i = 0; i < 3; ++i)
+                DemoPaint(px, white, DemoDisc(fx, fy, 236 + i * 20.0f, 236, 5));
             auto byte = [](float v)
             { return (uint32_t)std::lround(std::clamp(v, 0.f, 1.f) * 255); };
             image.pixels[y * kW + x] =

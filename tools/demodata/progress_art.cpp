@@ -28,12 +28,6 @@ uint32_t Pack(Rgb c, float alpha = 1.0f)
     return byte(alpha) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
 
-// Coverage of a disc, soft over one pixel.
-float Disc(float x, float y, float cx, float cy, float radius)
-{
-    return std::clamp(0.5f - (std::hypot(x - cx, y - cy) - radius), 0.0f, 1.0f);
-}
-
 // Coverage of an ellipse, soft over about one pixel.
 float Ellipse(float x, float y, float cx, float cy, float rx, float ry)
 {
@@ -61,110 +55,95 @@ float Segment(float x, float y, float ax, float ay, float bx, float by, float wi
                       1.0f);
 }
 
-DemoImage Blank(int w, int h)
-{
-    DemoImage img;
-    img.width = w;
-    img.height = h;
-    img.pixels.assign((size_t)w * h, 0);
-    return img;
-}
-
-template <class F> void Paint(DemoImage& img, F f)
-{
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            img.pixels[(size_t)y * img.width + x] = f((float)x + 0.5f, (float)y + 0.5f);
-}
-
 // The empty portrait slot: a pale cloud-blue card with a soft vignette (a JPEG, opaque).
 DemoImage PortraitBlank()
 {
-    DemoImage img = Blank(128, 128);
-    Paint(img,
-          [](float x, float y)
-          {
-              float d = std::hypot(x - 64, y - 64) / 90.0f;
-              Rgb c = Mix({0.80f, 0.88f, 0.97f}, {0.42f, 0.55f, 0.74f}, d);
-              float ring = Disc(x, y, 64, 64, 30) - Disc(x, y, 64, 64, 24);
-              return Pack(Mix(c, {0.95f, 0.97f, 1.0f}, ring * 0.6f));
-          });
+    DemoImage img = DemoBlank(128, 128);
+    DemoPaint(img,
+              [](float x, float y)
+              {
+                  float d = std::hypot(x - 64, y - 64) / 90.0f;
+                  Rgb c = Mix({0.80f, 0.88f, 0.97f}, {0.42f, 0.55f, 0.74f}, d);
+                  float ring = DemoDisc(x, y, 64, 64, 30) - DemoDisc(x, y, 64, 64, 24);
+                  return Pack(Mix(c, {0.95f, 0.97f, 1.0f}, ring * 0.6f));
+              });
     return img;
 }
 
 // The frame over the current creature: a gold rim with a glow, clear inside.
 DemoImage PortraitSelect()
 {
-    DemoImage img = Blank(128, 128);
-    Paint(img,
-          [](float x, float y)
-          {
-              float rim = Rim(x, y, 128, 128, 14, 7);
-              float glow = Rim(x, y, 128, 128, 14, 16) * 0.35f;
-              float a = std::max(rim, glow);
-              Rgb c = Mix({1.0f, 0.78f, 0.20f}, {1.0f, 0.95f, 0.6f}, rim * (1 - y / 128));
-              return Pack(c, a);
-          });
+    DemoImage img = DemoBlank(128, 128);
+    DemoPaint(img,
+              [](float x, float y)
+              {
+                  float rim = Rim(x, y, 128, 128, 14, 7);
+                  float glow = Rim(x, y, 128, 128, 14, 16) * 0.35f;
+                  float a = std::max(rim, glow);
+                  Rgb c = Mix({1.0f, 0.78f, 0.20f}, {1.0f, 0.95f, 0.6f}, rim * (1 - y / 128));
+                  return Pack(c, a);
+              });
     return img;
 }
 
 // The hurt mark: a red burst with a white cross of stars, half see-through.
 DemoImage PortraitOuch()
 {
-    DemoImage img = Blank(128, 128);
-    Paint(img,
-          [](float x, float y)
-          {
-              float angle = std::atan2(y - 64, x - 64);
-              float spikes = 34 + 14 * std::cos(angle * 8);
-              float burst = Disc(x, y, 64, 64, spikes);
-              float cross =
-                  std::max(Segment(x, y, 40, 40, 88, 88, 10), Segment(x, y, 88, 40, 40, 88, 10));
-              Rgb c = Mix({0.85f, 0.10f, 0.08f}, {1, 1, 1}, cross);
-              return Pack(c, std::max(burst * 0.7f, cross));
-          });
+    DemoImage img = DemoBlank(128, 128);
+    DemoPaint(img,
+              [](float x, float y)
+              {
+                  float angle = std::atan2(y - 64, x - 64);
+                  float spikes = 34 + 14 * std::cos(angle * 8);
+                  float burst = DemoDisc(x, y, 64, 64, spikes);
+                  float cross = std::max(Segment(x, y, 40, 40, 88, 88, 10),
+                                         Segment(x, y, 88, 40, 40, 88, 10));
+                  Rgb c = Mix({0.85f, 0.10f, 0.08f}, {1, 1, 1}, cross);
+                  return Pack(c, std::max(burst * 0.7f, cross));
+              });
     return img;
 }
 
 // A health pip: a red heart with a highlight.
 DemoImage HealthPip()
 {
-    DemoImage img = Blank(32, 32);
-    Paint(img,
-          [](float x, float y)
-          {
-              float lobes = std::max(Disc(x, y, 11, 12, 7), Disc(x, y, 21, 12, 7));
-              float point = std::clamp(0.5f + ((28 - y) * 0.75f - std::fabs(x - 16)), 0.0f, 1.0f) *
-                            (y > 12 ? 1.0f : 0.0f);
-              float heart = std::max(lobes, point);
-              float shine = Disc(x, y, 10, 10, 2.5f);
-              return Pack(Mix({0.85f, 0.08f, 0.15f}, {1, 0.85f, 0.85f}, shine), heart);
-          });
+    DemoImage img = DemoBlank(32, 32);
+    DemoPaint(img,
+              [](float x, float y)
+              {
+                  float lobes = std::max(DemoDisc(x, y, 11, 12, 7), DemoDisc(x, y, 21, 12, 7));
+                  float point =
+                      std::clamp(0.5f + ((28 - y) * 0.75f - std::fabs(x - 16)), 0.0f, 1.0f) *
+                      (y > 12 ? 1.0f : 0.0f);
+                  float heart = std::max(lobes, point);
+                  float shine = DemoDisc(x, y, 10, 10, 2.5f);
+                  return Pack(Mix({0.85f, 0.08f, 0.15f}, {1, 0.85f, 0.85f}, shine), heart);
+              });
     return img;
 }
 
 // The goal picture: a round home with a flag, on a green badge.
 DemoImage Goal()
 {
-    DemoImage img = Blank(64, 64);
-    Paint(img,
-          [](float x, float y)
-          {
-              float badge = Disc(x, y, 32, 32, 29);
-              float edge = badge - Disc(x, y, 32, 32, 26);
-              float hut = Ellipse(x, y, 32, 44, 16, 12) * (y < 46 ? 1.0f : 0.0f);
-              float door = Ellipse(x, y, 32, 44, 5, 7) * (y < 46 ? 1.0f : 0.0f);
-              float pole = Segment(x, y, 32, 12, 32, 34, 2.5f);
-              float flag = (x > 33 && x < 46 && y > 12 && y < 21 && (x - 33) < (21 - y) * 1.6f)
-                               ? 1.0f
-                               : 0.0f;
-              Rgb c = Mix({0.30f, 0.65f, 0.30f}, {0.95f, 0.95f, 0.85f}, edge);
-              c = Mix(c, {0.96f, 0.88f, 0.66f}, hut);
-              c = Mix(c, {0.45f, 0.28f, 0.15f}, door);
-              c = Mix(c, {0.35f, 0.25f, 0.2f}, pole);
-              c = Mix(c, {0.95f, 0.25f, 0.2f}, flag);
-              return Pack(c, badge);
-          });
+    DemoImage img = DemoBlank(64, 64);
+    DemoPaint(img,
+              [](float x, float y)
+              {
+                  float badge = DemoDisc(x, y, 32, 32, 29);
+                  float edge = badge - DemoDisc(x, y, 32, 32, 26);
+                  float hut = Ellipse(x, y, 32, 44, 16, 12) * (y < 46 ? 1.0f : 0.0f);
+                  float door = Ellipse(x, y, 32, 44, 5, 7) * (y < 46 ? 1.0f : 0.0f);
+                  float pole = Segment(x, y, 32, 12, 32, 34, 2.5f);
+                  float flag = (x > 33 && x < 46 && y > 12 && y < 21 && (x - 33) < (21 - y) * 1.6f)
+                                   ? 1.0f
+                                   : 0.0f;
+                  Rgb c = Mix({0.30f, 0.65f, 0.30f}, {0.95f, 0.95f, 0.85f}, edge);
+                  c = Mix(c, {0.96f, 0.88f, 0.66f}, hut);
+                  c = Mix(c, {0.45f, 0.28f, 0.15f}, door);
+                  c = Mix(c, {0.35f, 0.25f, 0.2f}, pole);
+                  c = Mix(c, {0.95f, 0.25f, 0.2f}, flag);
+                  return Pack(c, badge);
+              });
     return img;
 }
 
@@ -173,37 +152,37 @@ DemoImage Goal()
 // picture covers the middle of the screen, (0.1, 0.15) to (0.9, 0.85).
 DemoImage StageMap()
 {
-    DemoImage img = Blank(512, 384);
+    DemoImage img = DemoBlank(512, 384);
     // Island centres in the picture: the points (0.35, 0.55) and (0.65, 0.45) of the screen.
     const float ax = (0.35f - 0.1f) / 0.8f * 512, ay = (0.55f - 0.15f) / 0.7f * 384;
     const float bx = (0.65f - 0.1f) / 0.8f * 512, by = (0.45f - 0.15f) / 0.7f * 384;
-    Paint(img,
-          [&](float x, float y)
-          {
-              Rgb c = Mix({0.40f, 0.64f, 0.93f}, {0.85f, 0.92f, 1.0f}, y / 384);
-              float cloud =
-                  std::max({Ellipse(x, y, 70, 60, 50, 18), Ellipse(x, y, 420, 320, 70, 20),
-                            Ellipse(x, y, 260, 40, 40, 12)});
-              c = Mix(c, {1, 1, 1}, cloud * 0.8f);
-              for (const float* p : {&ax, &bx})
-              {
-                  float cx = *p, cy = p == &ax ? ay : by;
-                  float rock = Ellipse(x, y, cx, cy + 16, 62, 34) * (y > cy ? 1.0f : 0.0f);
-                  float grass = Ellipse(x, y, cx, cy, 66, 22);
-                  c = Mix(c, {0.55f, 0.42f, 0.30f}, rock);
-                  c = Mix(c, {0.40f, 0.74f, 0.32f}, grass);
-                  c = Mix(c, {0.55f, 0.85f, 0.45f}, Ellipse(x, y, cx - 12, cy - 6, 30, 8) * 0.6f);
-              }
-              // Stepping stones between the islands.
-              for (int i = 1; i < 6; ++i)
-              {
-                  float t = (float)i / 6;
-                  float sx = ax + (bx - ax) * t,
-                        sy = ay + (by - ay) * t - 18 * std::sin(t * 3.14159f);
-                  c = Mix(c, {0.62f, 0.58f, 0.52f}, Ellipse(x, y, sx, sy, 9, 5));
-              }
-              return Pack(c);
-          });
+    DemoPaint(
+        img,
+        [&](float x, float y)
+        {
+            Rgb c = Mix({0.40f, 0.64f, 0.93f}, {0.85f, 0.92f, 1.0f}, y / 384);
+            float cloud = std::max({Ellipse(x, y, 70, 60, 50, 18), Ellipse(x, y, 420, 320, 70, 20),
+                                    Ellipse(x, y, 260, 40, 40, 12)});
+            c = Mix(c, {1, 1, 1}, cloud * 0.8f);
+            for (const float* p : {&ax, &bx})
+            {
+                float cx = *p, cy = p == &ax ? ay : by;
+                float rock = Ellipse(x, y, cx, cy + 16, 62, 34) * (y > cy ? 1.0f : 0.0f);
+                float grass = Ellipse(x, y, cx, cy, 66, 22);
+                c = Mix(c, {0.55f, 0.42f, 0.30f}, rock);
+                c = Mix(c, {0.40f, 0.74f, 0.32f}, grass);
+                c = Mix(c, {0.55f, 0.85f, 0.45f}, Ellipse(x, y, cx - 12, cy - 6, 30, 8) * 0.6f);
+            }
+            // Stepping stones between the islands.
+            for (int i = 1; i < 6; ++i)
+            {
+                float t = (float)i / 6;
+                float sx = ax + (bx - ax) * t,
+                      sy = ay + (by - ay) * t - 18 * std::sin(t * 3.14159f);
+                c = Mix(c, {0.62f, 0.58f, 0.52f}, Ellipse(x, y, sx, sy, 9, 5));
+            }
+            return Pack(c);
+        });
     return img;
 }
 
@@ -211,22 +190,22 @@ DemoImage StageMap()
 // bar).
 DemoImage Dot(int status)
 {
-    DemoImage img = Blank(32, 32);
+    DemoImage img = DemoBlank(32, 32);
     const Rgb fill[3] = {{0.25f, 0.80f, 0.30f}, {1.0f, 0.80f, 0.20f}, {0.55f, 0.55f, 0.58f}};
-    Paint(img,
-          [&](float x, float y)
-          {
-              float dot = Disc(x, y, 16, 16, 13);
-              float edge = dot - Disc(x, y, 16, 16, 10.5f);
-              Rgb c = Mix(fill[status], {1, 1, 1}, edge + Disc(x, y, 12, 11, 3) * 0.5f);
-              float mark = 0;
-              if (status == 1)
-                  mark =
-                      std::max(Segment(x, y, 10, 16, 14, 21, 3), Segment(x, y, 14, 21, 22, 11, 3));
-              if (status == 2) mark = Segment(x, y, 10, 16, 22, 16, 4);
-              c = Mix(c, status == 1 ? Rgb{0.45f, 0.30f, 0.05f} : Rgb{0.25f, 0.25f, 0.28f}, mark);
-              return Pack(c, dot);
-          });
+    DemoPaint(
+        img,
+        [&](float x, float y)
+        {
+            float dot = DemoDisc(x, y, 16, 16, 13);
+            float edge = dot - DemoDisc(x, y, 16, 16, 10.5f);
+            Rgb c = Mix(fill[status], {1, 1, 1}, edge + DemoDisc(x, y, 12, 11, 3) * 0.5f);
+            float mark = 0;
+            if (status == 1)
+                mark = std::max(Segment(x, y, 10, 16, 14, 21, 3), Segment(x, y, 14, 21, 22, 11, 3));
+            if (status == 2) mark = Segment(x, y, 10, 16, 22, 16, 4);
+            c = Mix(c, status == 1 ? Rgb{0.45f, 0.30f, 0.05f} : Rgb{0.25f, 0.25f, 0.28f}, mark);
+            return Pack(c, dot);
+        });
     return img;
 }
 

@@ -34,22 +34,6 @@ float Inside(float d)
     return std::clamp(0.5f - d, 0.0f, 1.0f);
 }
 
-DemoImage Blank(int w, int h)
-{
-    DemoImage img;
-    img.width = w;
-    img.height = h;
-    img.pixels.assign((size_t)w * h, 0);
-    return img;
-}
-
-template <class F> void Paint(DemoImage& img, F f)
-{
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            img.pixels[(size_t)y * img.width + x] = f((float)x + 0.5f, (float)y + 0.5f);
-}
-
 // A panel: deep blue, see-through, darker at the bottom, with a pale rim.
 struct Rgba
 {
@@ -76,13 +60,13 @@ Rgba PanelAt(float x, float y, float w, float h, float corner, float alpha)
 
 DemoImage Panel()
 {
-    DemoImage img = Blank(256, 256);
-    Paint(img,
-          [](float x, float y)
-          {
-              Rgba c = PanelAt(x, y, 256, 256, 28, 0.78f);
-              return Argb(c.a, c.r, c.g, c.b);
-          });
+    DemoImage img = DemoBlank(256, 256);
+    DemoPaint(img,
+              [](float x, float y)
+              {
+                  Rgba c = PanelAt(x, y, 256, 256, 28, 0.78f);
+                  return Argb(c.a, c.r, c.g, c.b);
+              });
     return img;
 }
 
@@ -90,127 +74,130 @@ DemoImage Panel()
 // for the letters, a row of three wide keys for erase, done and back.
 DemoImage LetterGrid()
 {
-    DemoImage img = Blank(560, 336);
-    Paint(img,
-          [](float x, float y)
-          {
-              Rgba c = PanelAt(x, y, 560, 336, 26, 0.8f);
-              float key = 1e9f;
-              for (int i = 0; i < 26; ++i)
+    DemoImage img = DemoBlank(560, 336);
+    DemoPaint(img,
+              [](float x, float y)
               {
-                  float kx = 64 + 72 * (i % 7), ky = 42 + 60 * (i / 7);
-                  key = std::min(key, Box(x, y, kx, ky, 28, 25, 8));
-              }
-              for (float kx : {120.0f, 280.0f, 440.0f})
-                  key = std::min(key, Box(x, y, kx, 282, 64, 22, 10));
-              float shade = 0.55f + 0.45f * std::clamp((y - 10) / 320, 0.0f, 1.0f);
-              Rgba cap = {0.85f * Inside(key), 0.22f * shade + 0.1f, 0.30f * shade + 0.12f,
-                          0.58f * shade + 0.1f};
-              c = Over(cap, c);
-              float edge = Inside(std::fabs(key + 1.5f) - 1.0f);
-              c = Over({edge * 0.7f, 0.65f, 0.8f, 1.0f}, c);
-              return Argb(c.a, c.r, c.g, c.b);
-          });
+                  Rgba c = PanelAt(x, y, 560, 336, 26, 0.8f);
+                  float key = 1e9f;
+                  for (int i = 0; i < 26; ++i)
+                  {
+                      float kx = 64 + 72 * (i % 7), ky = 42 + 60 * (i / 7);
+                      key = std::min(key, Box(x, y, kx, ky, 28, 25, 8));
+                  }
+                  for (float kx : {120.0f, 280.0f, 440.0f})
+                      key = std::min(key, Box(x, y, kx, 282, 64, 22, 10));
+                  float shade = 0.55f + 0.45f * std::clamp((y - 10) / 320, 0.0f, 1.0f);
+                  Rgba cap = {0.85f * Inside(key), 0.22f * shade + 0.1f, 0.30f * shade + 0.12f,
+                              0.58f * shade + 0.1f};
+                  c = Over(cap, c);
+                  float edge = Inside(std::fabs(key + 1.5f) - 1.0f);
+                  c = Over({edge * 0.7f, 0.65f, 0.8f, 1.0f}, c);
+                  return Argb(c.a, c.r, c.g, c.b);
+              });
     return img;
 }
 
 // The typed name's box: a lighter well with a soft inner shadow.
 DemoImage NameBox()
 {
-    DemoImage img = Blank(320, 72);
-    Paint(img,
-          [](float x, float y)
-          {
-              float d = Box(x, y, 160, 36, 158, 34, 16);
-              float inner = std::clamp(-d / 10, 0.0f, 1.0f);
-              Rgba c = {0.85f * Inside(d), 0.05f + 0.08f * inner, 0.07f + 0.10f * inner,
-                        0.16f + 0.18f * inner};
-              Rgba rim = {Inside(std::fabs(d + 1.5f) - 1.0f), 1.0f, 0.85f, 0.45f};
-              c = Over(rim, c);
-              return Argb(c.a, c.r, c.g, c.b);
-          });
+    DemoImage img = DemoBlank(320, 72);
+    DemoPaint(img,
+              [](float x, float y)
+              {
+                  float d = Box(x, y, 160, 36, 158, 34, 16);
+                  float inner = std::clamp(-d / 10, 0.0f, 1.0f);
+                  Rgba c = {0.85f * Inside(d), 0.05f + 0.08f * inner, 0.07f + 0.10f * inner,
+                            0.16f + 0.18f * inner};
+                  Rgba rim = {Inside(std::fabs(d + 1.5f) - 1.0f), 1.0f, 0.85f, 0.45f};
+                  c = Over(rim, c);
+                  return Argb(c.a, c.r, c.g, c.b);
+              });
     return img;
 }
 
 // The title card's backdrop: dark, see-through, a gold rim and soft corners.
 DemoImage TitleCard()
 {
-    DemoImage img = Blank(256, 128);
-    Paint(img,
-          [](float x, float y)
-          {
-              float d = Box(x, y, 128, 64, 126, 62, 20);
-              float t = y / 128;
-              Rgba c = {0.72f * Inside(d), 0.06f, 0.08f + 0.05f * (1 - t), 0.18f + 0.10f * (1 - t)};
-              Rgba rim = {Inside(std::fabs(d + 3) - 1.6f), 1.0f, 0.82f, 0.35f};
-              c = Over(rim, c);
-              return Argb(c.a, c.r, c.g, c.b);
-          });
+    DemoImage img = DemoBlank(256, 128);
+    DemoPaint(
+        img,
+        [](float x, float y)
+        {
+            float d = Box(x, y, 128, 64, 126, 62, 20);
+            float t = y / 128;
+            Rgba c = {0.72f * Inside(d), 0.06f, 0.08f + 0.05f * (1 - t), 0.18f + 0.10f * (1 - t)};
+            Rgba rim = {Inside(std::fabs(d + 3) - 1.6f), 1.0f, 0.82f, 0.35f};
+            c = Over(rim, c);
+            return Argb(c.a, c.r, c.g, c.b);
+        });
     return img;
 }
 
 // The outer ring: four bright notches and gaps, so that its turning shows.
 DemoImage CursorRing()
 {
-    DemoImage img = Blank(128, 128);
-    Paint(img,
-          [](float x, float y)
-          {
-              float r = std::hypot(x - 64, y - 64), a = std::atan2(y - 64, x - 64);
-              float ring = Inside(std::fabs(r - 56) - 4);
-              float segment = std::cos(a * 4) > -0.3f ? 1.0f : 0.0f;
-              float notch = std::cos(a * 4) > 0.92f ? 1.0f : 0.0f;
-              float v = ring * segment;
-              return Argb(v * 0.95f, 1.0f, 0.85f - 0.3f * notch, 0.3f);
-          });
+    DemoImage img = DemoBlank(128, 128);
+    DemoPaint(img,
+              [](float x, float y)
+              {
+                  float r = std::hypot(x - 64, y - 64), a = std::atan2(y - 64, x - 64);
+                  float ring = Inside(std::fabs(r - 56) - 4);
+                  float segment = std::cos(a * 4) > -0.3f ? 1.0f : 0.0f;
+                  float notch = std::cos(a * 4) > 0.92f ? 1.0f : 0.0f;
+                  float v = ring * segment;
+                  return Argb(v * 0.95f, 1.0f, 0.85f - 0.3f * notch, 0.3f);
+              });
     return img;
 }
 
 // The inner ring: eight short dashes.
 DemoImage CursorDashes()
 {
-    DemoImage img = Blank(128, 128);
-    Paint(img,
-          [](float x, float y)
-          {
-              float r = std::hypot(x - 64, y - 64), a = std::atan2(y - 64, x - 64);
-              float ring = Inside(std::fabs(r - 42) - 3);
-              float dash = std::sin(a * 8) > 0.2f ? 1.0f : 0.0f;
-              return Argb(ring * dash * 0.9f, 0.55f, 0.9f, 1.0f);
-          });
+    DemoImage img = DemoBlank(128, 128);
+    DemoPaint(img,
+              [](float x, float y)
+              {
+                  float r = std::hypot(x - 64, y - 64), a = std::atan2(y - 64, x - 64);
+                  float ring = Inside(std::fabs(r - 42) - 3);
+                  float dash = std::sin(a * 8) > 0.2f ? 1.0f : 0.0f;
+                  return Argb(ring * dash * 0.9f, 0.55f, 0.9f, 1.0f);
+              });
     return img;
 }
 
 // The pointer that stands still: a small down-pointing triangle above the dot and a ring on it.
 DemoImage CursorPointer()
 {
-    DemoImage img = Blank(128, 128);
-    Paint(img,
-          [](float x, float y)
-          {
-              float tri = (y > 8 && y < 30) ? Inside(std::fabs(x - 64) - (30 - y) * 0.5f) : 0.0f;
-              float ring = Inside(std::fabs(std::hypot(x - 64, y - 64) - 22) - 1.5f);
-              float v = std::max(tri, ring);
-              return Argb(v, 1.0f, 1.0f, 1.0f);
-          });
+    DemoImage img = DemoBlank(128, 128);
+    DemoPaint(img,
+              [](float x, float y)
+              {
+                  float tri =
+                      (y > 8 && y < 30) ? Inside(std::fabs(x - 64) - (30 - y) * 0.5f) : 0.0f;
+                  float ring = Inside(std::fabs(std::hypot(x - 64, y - 64) - 22) - 1.5f);
+                  float v = std::max(tri, ring);
+                  return Argb(v, 1.0f, 1.0f, 1.0f);
+              });
     return img;
 }
 
 // The menus' pointer: a gold arrow pointing right, with a dark rim.
 DemoImage Pointer()
 {
-    DemoImage img = Blank(32, 32);
-    Paint(img,
-          [](float x, float y)
-          {
-              // The triangle (4, 4), (28, 16), (4, 28): distance inside its nearest edge.
-              const float n = std::hypot(12.0f, 24.0f);
-              float inside = std::min(
-                  {x - 4, (24 * (y - 4) - 12 * (x - 4)) / n, (24 * (28 - y) - 12 * (x - 4)) / n});
-              float a = Inside(-inside);
-              Rgba c = inside < 2.0f ? Rgba{a, 0.35f, 0.22f, 0.05f} : Rgba{a, 1.0f, 0.85f, 0.3f};
-              return Argb(c.a, c.r, c.g, c.b);
-          });
+    DemoImage img = DemoBlank(32, 32);
+    DemoPaint(
+        img,
+        [](float x, float y)
+        {
+            // The triangle (4, 4), (28, 16), (4, 28): distance inside its nearest edge.
+            const float n = std::hypot(12.0f, 24.0f);
+            float inside = std::min(
+                {x - 4, (24 * (y - 4) - 12 * (x - 4)) / n, (24 * (28 - y) - 12 * (x - 4)) / n});
+            float a = Inside(-inside);
+            Rgba c = inside < 2.0f ? Rgba{a, 0.35f, 0.22f, 0.05f} : Rgba{a, 1.0f, 0.85f, 0.3f};
+            return Argb(c.a, c.r, c.g, c.b);
+        });
     return img;
 }
 
