@@ -25,6 +25,16 @@ struct Texture;
 #define CREATURE_EFFECT_TELEPORT 2
 #define CREATURE_EFFECT_STUN 3
 
+// Animation states every creature model numbers alike; each kind names its further states in
+// the [special] keys of its definition file.
+#define CREATURE_STATE_IDLE 0      // 0, 1 and 2 are idle variants, chosen at random
+#define CREATURE_STATE_IDLE_LAST 2 // the last idle variant
+#define CREATURE_STATE_WALK 3
+#define CREATURE_STATE_BACKWARD 4
+#define CREATURE_STATE_AIR 5
+#define CREATURE_STATE_HURT 6
+#define CREATURE_STATE_DEATH 7
+
 // A timed state on one creature, held by its handle: an effect whose creature is gone ends
 // by itself and touches nothing.
 class CreatureEffect
@@ -88,6 +98,11 @@ public:
     // Facing (0, 0, -1); pullable and shadowed.
     Creature(int type, int subtype);
     ~Creature() override; // the effect and the path go with it
+    // What IDPoolGet<Creature> lets through: a Kiv-Kiv or an enemy.
+    static bool IsKind(const Entity* e)
+    {
+        return e->type == ENTITY_KIVKIV || e->type == ENTITY_ENEMY;
+    }
 
     // The definition file found by name: [main], [bound], then the class's own keys through
     // MSG_LOADDATA, whose answer is returned; 0 when the file is not found.
@@ -104,7 +119,7 @@ public:
     bool Strafe(float scale); // positive to the right of the facing
     // Turns the facing about the vertical (positive: to the left); returns a frame's turn at
     // full speed.
-    float Turn(float scale);
+    virtual float Turn(float scale);
     virtual void TurnByInput();   // LEFT, RIGHT
     virtual void StrafeByInput(); // LEFT, RIGHT in states 0 to 5
     virtual void MoveByInput();   // UP, DOWN in states 0 to 4
@@ -133,7 +148,8 @@ public:
     float movespd = 0; // units per second
     float rotspd = 0;  // radians per second
     CreatureEffect* effect = nullptr;
-};
 
-// The creature a handle names, or null when it is gone or not a creature.
-Creature* CreatureFromHandle(const ObjectID& id);
+protected:
+    // The [main] keys only a class of its own reads, after the model and before the speeds.
+    virtual void LoadMainKeys(IniFile* ini);
+};

@@ -82,7 +82,7 @@ void EntityListAdd(const ObjectID& id)
 {
     Entity* e = IDPoolGet<Entity>(id);
     if (!e) return;
-    if (e->type == ENTITY_OBJECT && e->subtype == ENTITY_MOVER_SUBTYPE)
+    if (e->type == ENTITY_OBJECT && e->subtype == MAPOBJECT_DOODAD)
     {
         EntityMoverList.push_back(id);
         return;

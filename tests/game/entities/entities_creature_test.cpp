@@ -173,9 +173,9 @@ TEST_F(CreatureTest, DamageOutcomes)
     };
     const Case cases[] = {
         {"invulnerable", EF_INVULNERABLE, 1, false, 3, CREATURE_EFFECT_NONE, 0, false},
-        {"a hit", 0, 1, true, 2, CREATURE_EFFECT_HURTBLINK, KIVKIV_STATE_HURT, false},
-        {"a hit of nothing", 0, 0, true, 3, CREATURE_EFFECT_HURTBLINK, KIVKIV_STATE_HURT, false},
-        {"a lethal hit", 0, 5, true, 0, CREATURE_EFFECT_NONE, KIVKIV_STATE_DEATH, true},
+        {"a hit", 0, 1, true, 2, CREATURE_EFFECT_HURTBLINK, CREATURE_STATE_HURT, false},
+        {"a hit of nothing", 0, 0, true, 3, CREATURE_EFFECT_HURTBLINK, CREATURE_STATE_HURT, false},
+        {"a lethal hit", 0, 5, true, 0, CREATURE_EFFECT_NONE, CREATURE_STATE_DEATH, true},
         {"a second hit in the frame of death", EF_DEAD, 1, false, 3, CREATURE_EFFECT_NONE, 0, true},
     };
     for (const Case& c : cases)
@@ -268,11 +268,11 @@ TEST_F(CreatureTest, CarrierThatDiesPutsDownABabyThatKeepsItsHome)
     EXPECT_FALSE(carrier->IsCarrying());
     EXPECT_EQ(world->corpses.size(), 1u);
     EntityUpdateAll(); // the carried baby and the carrier go
-    KivKiv* dropped = static_cast<KivKiv*>(CreatureFromHandle(EntityFind("BabyKivKiv")));
+    KivKiv* dropped = static_cast<KivKiv*>(IDPoolGet<Creature>(EntityFind("BabyKivKiv")));
     ASSERT_NE(dropped, nullptr);
     EXPECT_NE(dropped, baby);
     EXPECT_EQ(dropped->GetModel(), copy) << "the hugged copy itself";
-    EXPECT_EQ(dropped->GetState(), KIVKIV_STATE_IDLE) << "no longer hugging";
+    EXPECT_EQ(dropped->GetState(), CREATURE_STATE_IDLE) << "no longer hugging";
     EXPECT_FLOAT_EQ(dropped->home.x, 100);
     EXPECT_FLOAT_EQ(dropped->home.z, -20);
     EXPECT_NEAR(dropped->GetPosition().x, at[0], 1e-4);
