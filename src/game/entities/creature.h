@@ -25,16 +25,6 @@ struct Texture;
 #define CREATURE_EFFECT_TELEPORT 2
 #define CREATURE_EFFECT_STUN 3
 
-// Animation states every creature model numbers alike; each kind names its further states in
-// the [special] keys of its definition file.
-#define CREATURE_STATE_IDLE 0      // 0, 1 and 2 are idle variants, chosen at random
-#define CREATURE_STATE_IDLE_LAST 2 // the last idle variant
-#define CREATURE_STATE_WALK 3
-#define CREATURE_STATE_BACKWARD 4
-#define CREATURE_STATE_AIR 5
-#define CREATURE_STATE_HURT 6
-#define CREATURE_STATE_DEATH 7
-
 // A timed state on one creature, held by its handle: an effect whose creature is gone ends
 // by itself and touches nothing.
 class CreatureEffect

@@ -20,10 +20,6 @@
 #define KIVKIV_BABY 11
 #define KIVKIV_TYPE_COUNT 12
 
-// The state every Kiv-Kiv model has after the creatures' shared ones (CREATURE_STATE_*); the
-// kinds' own states come after it.
-#define KIVKIV_STATE_VICTORY 8
-
 const char* KivKivTypeName(int kind); // "CaptainKivKiv" ... "BabyKivKiv"; null outside
 
 class KivKiv : public Creature

@@ -81,6 +81,18 @@ enum ItemType
     ITEM_COLLECTION = 2,
 };
 
+// Animation states every creature model numbers alike; each kind names its further states in
+// the [special] keys of its definition file.
+#define CREATURE_STATE_IDLE 0      // 0, 1 and 2 are idle variants, chosen at random
+#define CREATURE_STATE_IDLE_LAST 2 // the last idle variant
+#define CREATURE_STATE_WALK 3
+#define CREATURE_STATE_BACKWARD 4
+#define CREATURE_STATE_AIR 5
+#define CREATURE_STATE_HURT 6
+#define CREATURE_STATE_DEATH 7
+// The state every Kiv-Kiv model has after the shared ones; the kinds' own states follow it.
+#define KIVKIV_STATE_VICTORY 8
+
 // What the physics step tells Entity::OnMoveState of a pass.
 enum MoveState
 {

@@ -187,6 +187,6 @@ void EntityVictoryAnimAll()
     {
         Entity* e = IDPoolGet<Entity>(id);
         if (!e || e->type != ENTITY_KIVKIV) continue;
-        if (ModelInstance* inst = e->GetModel()) InstanceSetState(inst, 8);
+        if (ModelInstance* inst = e->GetModel()) InstanceSetState(inst, KIVKIV_STATE_VICTORY);
     }
 }

@@ -1,5 +1,6 @@
 // The creature base: definition files, the path step, steering, damage and death.
 #include "entities_testing.h"
+#include "game/entity/projectile.h"
 #include "game/world/waypoint.h"
 #include "platform/core/ini.h"
 #include "sys/d3dx/d3dximage.h"
@@ -461,4 +462,45 @@ TEST_F(CreatureTest, TeleportRules)
     EXPECT_EQ(k->GetEffect(), first) << "one teleport at a time";
     EXPECT_FALSE(k->Damage(1)) << "untouchable while it teleports";
     EXPECT_EQ(sounds.Count(37), 1);
+}
+
+TEST_F(CreatureTest, AHandleBecomesACreatureClassOnlyForItsTypeAndClass)
+{
+    // An enemy-typed entity that is no Creature, a creature whose type is not a creature's, a
+    // Creature that is not a Kiv-Kiv, a Kiv-Kiv, a projectile, and an object that is no entity.
+    Entity* plain = new Entity(ENTITY_ENEMY, ENEMY_FUNGASPY);
+    Creature* object = new Creature(ENTITY_OBJECT, MAPOBJECT_PLATFORM);
+    Creature* foe = new Creature(ENTITY_ENEMY, ENEMY_ZUDODAZID);
+    KivKiv* kiv = new KivKiv(KIVKIV_TUG);
+    Projectile* shot = new Projectile(PROJECTILE_SHOT, kiv->GetHandle());
+    WaypointPath* path = new WaypointPath("walk");
+    struct Case
+    {
+        const char* what;
+        ObjectID id;
+        bool entity, creature, kivkiv, projectile;
+    } cases[] = {
+        {"an enemy type without the class", plain->GetHandle(), true, false, false, false},
+        {"the class without a creature's type", object->GetHandle(), true, false, false, false},
+        {"an enemy creature", foe->GetHandle(), true, true, false, false},
+        {"a Kiv-Kiv", kiv->GetHandle(), true, true, true, false},
+        {"a projectile", shot->GetHandle(), true, false, false, true},
+        {"a path", path->id, false, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.entity, IDPoolGet<Entity>(c.id) != nullptr);
+        EXPECT_EQ(c.creature, IDPoolGet<Creature>(c.id) != nullptr);
+        EXPECT_EQ(c.kivkiv, IDPoolGet<KivKiv>(c.id) != nullptr);
+        EXPECT_EQ(c.projectile, IDPoolGet<Projectile>(c.id) != nullptr);
+    }
+    const ObjectID gone = foe->GetHandle();
+    delete foe;
+    EXPECT_EQ(nullptr, IDPoolGet<Creature>(gone));
+    delete shot;
+    delete kiv;
+    delete object;
+    delete plain;
+    delete path;
 }

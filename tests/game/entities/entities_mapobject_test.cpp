@@ -32,6 +32,9 @@ TEST_F(CommonKeysTest, CommonKeysOnAMapObject)
         {MapKey("angle", "90"), {0, 0, 0}, {cosf(pi / 2), 0, -1}, -1, 0},
         {MapKey("angle", "0") + MapKey("bActive", "1"), {0, 0, 0}, {1, 0, 0}, -1, 0},
         {MapKey("bActive", "0"), {0, 0, 0}, {0, 0, -1}, -1, EF_INACTIVE},
+        // Numbers that are not finite read as missing: the defaults stay.
+        {MapKey("origin", "nan 1 2") + MapKey("angle", "nan"), {0, 0, 0}, {0, 0, -1}, -1, 0},
+        {MapKey("origin", "1 inf 2") + MapKey("angle", "1e999"), {0, 0, 0}, {0, 0, -1}, -1, 0},
         {MapKey("model", "*1") + MapKey("origin", "500 500 500"), lift, {0, 0, -1}, 1, 0},
         // Beyond the level's brush models: no brush model, and origin is not read either.
         {MapKey("model", "*9") + MapKey("origin", "500 500 500"), {0, 0, 0}, {0, 0, -1}, -1, 0},

@@ -98,6 +98,68 @@ TEST_F(EntityTextTest, BlocksAreKeptInClassOrderAndTextOrderWithinAClass)
     EXPECT_EQ("Door ?:bare Info_Null:a Info_Null:b BUTTON Goal worldspawn", Order());
 }
 
+TEST_F(EntityTextTest, ManyBlocksAreKeptByClassAndInTextOrderWhateverTheOrderTheyCameIn)
+{
+    // Classes from the last row to the first and back, each block numbered in text order; read
+    // once halfway, so that later blocks join a list already in order.
+    std::vector<int> classes;
+    for (int round = 0; round < 20; ++round)
+        for (int i = 0; i < EntitySpawnCount; ++i)
+            classes.push_back(round % 2 ? i : EntitySpawnCount - 1 - i);
+    std::string firstHalf, secondHalf;
+    for (size_t n = 0; n < classes.size(); ++n)
+    {
+        const char* classname = classes[n] ? EntitySpawnTable[classes[n]].classname : "Door";
+        std::string block =
+            MapEntityText(MapKey("classname", classname) + MapKey("ID", std::to_string(n).c_str()));
+        (n < classes.size() / 2 ? firstHalf : secondHalf) += block;
+    }
+    Parse(firstHalf);
+    EXPECT_EQ(classes.size() / 2, ParsedEntities.size());
+    EXPECT_EQ(0, ParsedEntities.begin()->classIndex);
+    Parse(secondHalf);
+    ASSERT_EQ(classes.size(), ParsedEntities.size());
+    int lastClass = 0, lastNumber = -1;
+    for (const EntityDef& d : ParsedEntities)
+    {
+        const int number = atoi(EntityKeyGet(&d, "ID"));
+        EXPECT_EQ(classes[number], d.classIndex) << number;
+        ASSERT_GE(d.classIndex, lastClass) << "by class";
+        if (d.classIndex == lastClass)
+        {
+            EXPECT_GT(number, lastNumber) << "in text order";
+        }
+        lastClass = d.classIndex;
+        lastNumber = number;
+    }
+}
+
+TEST_F(EntityTextTest, OriginsThatDoNotReadStandAtTheMapsOrigin)
+{
+    Parse(TargetBlock("nowhere", "nan 0 0") + TargetBlock("far", "1 inf 3") +
+          TargetBlock("short", "1 2") +
+          MapEntityText(MapKey("classname", "Waypoint") + MapKey("ID", "walk") +
+                        MapKey("Index", "nan") + MapKey("origin", "nan nan nan") +
+                        MapKey("delay", "inf")));
+    WorldEntityLoadAll(world);
+    for (const char* name : {"nowhere", "far", "short"})
+    {
+        SCOPED_TRACE(name);
+        vec3 at = {7, 7, 7};
+        ASSERT_TRUE(world->GetTarget(name, &at));
+        EXPECT_EQ(0, at.x);
+        EXPECT_EQ(0, at.y);
+        EXPECT_EQ(0, at.z);
+    }
+    WaypointPath* walk = IDPoolGet<WaypointPath>(world->FindWaypointPath("walk"));
+    ASSERT_NE(nullptr, walk);
+    ASSERT_EQ(1u, walk->points.size());
+    EXPECT_EQ(0, walk->points[0].Index);
+    EXPECT_EQ(0, walk->points[0].position.x);
+    EXPECT_EQ(0, walk->points[0].position.z);
+    EXPECT_EQ(0, walk->points[0].delay);
+}
+
 TEST_F(EntityTextTest, UnknownAndFailingBlocksAreLoggedAndTheRestLoads)
 {
     Parse(MapEntityText(MapKey("classname", "worldspawn")) +
