@@ -45,11 +45,10 @@ public:
     // Hands the carried copy over, and the baby's home when asked; null when none is carried.
     ModelInstance* DetachCarried(vec3* spawnPoint);
 
-protected:
-    void LoadMainKeys(IniFile* ini) override; // the portrait, replacing one held before
-
-public:
     Texture* portrait = nullptr;         // [main] portrait, for the head-up display
     GFXHandle carried = GFX_NULL_HANDLE; // the hugged copy, owned
     vec3 carriedSpawn = {0, 0, 0};
+
+protected:
+    void LoadMainKeys(IniFile* ini) override; // the portrait, replacing one held before
 };
