@@ -160,6 +160,24 @@ TEST_F(EntityTextTest, OriginsThatDoNotReadStandAtTheMapsOrigin)
     EXPECT_EQ(0, walk->points[0].delay);
 }
 
+TEST_F(EntityTextTest, LightNumbersThatDoNotReadKeepTheirDefaults)
+{
+    Parse(MapEntityText(MapKey("classname", "Light") + MapKey("origin", "1 2 3") +
+                        MapKey("light", "nan") + MapKey("_color", "1 inf 1")));
+    WorldEntityLoadAll(world);
+    const D9Light* found = nullptr;
+    for (int i = 0; i < LightCount(); ++i)
+    {
+        const D9Light& l = LightGet(i)->light;
+        if (l.Position.x == 1 && l.Position.y == 3 && l.Position.z == -2) found = &l;
+    }
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(0, found->Range) << "no reach, not one that is not a number";
+    EXPECT_EQ(0, found->Diffuse.r);
+    EXPECT_EQ(0, found->Diffuse.g);
+    EXPECT_EQ(1.0f, found->Attenuation0);
+}
+
 TEST_F(EntityTextTest, UnknownAndFailingBlocksAreLoggedAndTheRestLoads)
 {
     Parse(MapEntityText(MapKey("classname", "worldspawn")) +
