@@ -133,3 +133,39 @@ TEST(EntityKeyReaders, PositionsAndFacings)
         ExpectVec(c.facing, f);
     }
 }
+
+TEST(EntityKeyReaders, PairsAndBrushModelNumbers)
+{
+    struct Case
+    {
+        const char* value;
+        bool isPair;
+        int first, second; // from 7, 7
+        bool isModel;
+        int model; // from 7
+    } cases[] = {
+        {"2,3", true, 2, 3, false, 7},
+        {" 2, 3", true, 2, 3, false, 7},
+        {"2 ,3", false, 7, 7, false, 7}, // the comma follows its number at once
+        {"2,x", false, 7, 7, false, 7},
+        {"99999999999,1", false, 7, 7, false, 7},
+        {"*3", false, 7, 7, true, 3},
+        {"*12abc", false, 7, 7, true, 12},
+        {"*x", false, 7, 7, false, 7},
+        {"3", false, 7, 7, false, 7},
+        {"*99999999999", false, 7, 7, false, 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        EntityDef def;
+        EntityKeyAdd(&def, "StageReq", c.value);
+        EntityKeyAdd(&def, "model", c.value);
+        int a = 7, b = 7, m = 7;
+        EXPECT_EQ(c.isPair, EntityKeyIntPair(&def, "stagereq", &a, &b));
+        EXPECT_EQ(c.first, a);
+        EXPECT_EQ(c.second, b);
+        EXPECT_EQ(c.isModel, EntityKeyBrushModel(&def, &m));
+        EXPECT_EQ(c.model, m);
+    }
+}
