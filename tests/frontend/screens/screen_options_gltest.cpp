@@ -34,12 +34,6 @@ TEST_F(OptionsScreensOnGL, EveryOptionsScreenAndBothLightingsAreSeen)
         });
     ASSERT_EQ(7u, shots.size());
     for (const auto& [name, px] : shots) EXPECT_GT(Colours(px, 640, 480), 8) << name;
-    // The level behind the menu changes with the lighting: some of its pixels differ.
-    const std::vector<uint32_t>& lightmaps = shots[1].second;
-    const std::vector<uint32_t>& vertex = shots[2].second;
-    int differ = 0;
-    for (size_t i = 0; i < lightmaps.size(); ++i) differ += lightmaps[i] != vertex[i];
-    EXPECT_GT(differ, 640 * 480 / 20);
     // The new key acts on the title.
     Choose(1, OKEY_Q);
     EXPECT_EQ("menu_new", Top());

@@ -48,27 +48,33 @@ TEST_F(OptionsScreens, HeldKeysStepTheVolumesWithinTheirBoundsAndCancelPutsThemB
     }
 }
 
-TEST_F(OptionsScreens, CancelAfterAModeChangeReturnsTheModeAndTheLighting)
+TEST_F(OptionsScreens, CancelAfterAModeChangeUndoesEverythingTheHubFound)
 {
     Start();
     OpenHub();
-    Menu* hub = MenuStackGet(0);
-    ObjectID hubId = hub->id;
+    ObjectID hubId = MenuStackGet(0)->id;
+    Choose(2000);
+    Hold(OKEY_RIGHT, 10); // the sound at 60, before the mode changes
+    Choose(666);
     Choose(1000);
     ASSERT_EQ("menu_options_gfx", Top());
     EXPECT_EQ("640x480x32", Text(1002));
-    Press(OKEY_RIGHT);
+    Choose(3, OKEY_LEFT);
+    EXPECT_EQ("Vertex Lighting", Text(3002));
+    EXPECT_TRUE(QBSPUsesVertexColors(CurrentWorld->level));
+    Choose(1, OKEY_RIGHT);
     EXPECT_EQ("800x600x16", Text(1002));
     Choose(2); // apply the mode: every menu reloads
     EXPECT_EQ(800, Mode().width);
     EXPECT_EQ(2, Mode().format);
     EXPECT_EQ(800, GFXGetScreenSize().width);
     ASSERT_EQ("menu_options_gfx", Top());
+    // The screens still show what was chosen before the reload.
     EXPECT_EQ("800x600x16", Text(1002));
-    Choose(3, OKEY_LEFT);
     EXPECT_EQ("Vertex Lighting", Text(3002));
     EXPECT_TRUE(QBSPUsesVertexColors(CurrentWorld->level));
     EXPECT_FALSE(NoLightmaps) << "stored only by apply";
+    EXPECT_EQ(60, Volumes()[1]);
     Choose(666);
     ASSERT_EQ("menu_options", Top());
     ASSERT_TRUE(ObjectIDEqual(hubId, MenuStackGet(0)->id)) << "the same hub, reloaded";
@@ -79,6 +85,7 @@ TEST_F(OptionsScreens, CancelAfterAModeChangeReturnsTheModeAndTheLighting)
     EXPECT_EQ(0, Mode().format);
     EXPECT_FALSE(QBSPUsesVertexColors(CurrentWorld->level));
     EXPECT_FALSE(NoLightmaps);
+    EXPECT_EQ((std::vector<int>{50, 50, 50}), Volumes());
     // The next visit finds the mode and the lighting in force.
     OpenHub();
     Choose(1000);
@@ -209,15 +216,15 @@ TEST_F(OptionsScreens, ApplyWritesGameCfgAndTheNextStartReadsItBack)
     const std::string path = shell->Dir() / "game.cfg";
     const std::string before = ReadFile(path);
     OpenHub();
-    Choose(1000);
-    Press(OKEY_RIGHT); // 800x600x16
-    Choose(2);
-    Choose(3, OKEY_RIGHT); // vertex lighting
-    Choose(666);
     Choose(2000);
     Hold(OKEY_LEFT, 10); // sound 40
     Press(OKEY_DOWN);
     Hold(OKEY_RIGHT, 25); // music 75
+    Choose(666);
+    Choose(1000);
+    Choose(3, OKEY_RIGHT); // vertex lighting, then the mode: apply stores both
+    Choose(1, OKEY_RIGHT); // 800x600x16
+    Choose(2);
     Choose(666);
     Choose(3000);
     Choose(2);
@@ -261,6 +268,33 @@ TEST_F(OptionsScreens, ApplyWritesGameCfgAndTheNextStartReadsItBack)
     EXPECT_EQ(40, Volumes()[1]);
     EXPECT_EQ(75, Volumes()[2]);
     EXPECT_EQ(OKEY_Q, InputBindingGet(true, INPUT_A));
+}
+
+TEST_F(OptionsScreens, InAWindowTheModeChosenIsStoredForFullScreenAndTheWindowKeepsItsSize)
+{
+    Start(OptionsConfig(false));
+    OpenHub();
+    Choose(1000);
+    // The window's own format (32-bit at a first start) picks the row.
+    const int format = Mode().format;
+    EXPECT_EQ(format == 2 ? "640x480x16" : "640x480x32", Text(1002));
+    Press(OKEY_RIGHT);
+    Press(OKEY_RIGHT); // 800x600 of the same format
+    const std::string chosen = Text(1002);
+    ASSERT_EQ("800x600", chosen.substr(0, 7));
+    Choose(2);
+    EXPECT_EQ(640, GFXGetScreenSize().width);
+    EXPECT_EQ(480, GFXGetScreenSize().height);
+    Choose(666);
+    Choose(1000); // the screen shows the mode kept for full screen
+    EXPECT_EQ(chosen, Text(1002));
+    Choose(666);
+    Choose(4000);
+    const std::string saved = ReadFile(shell->Dir() / "game.cfg");
+    EXPECT_NE(std::string::npos, saved.find("fullscreen=0\nwidth=800\nheight=600\nbpp=" +
+                                            std::to_string(format) + "\n"))
+        << saved;
+    EXPECT_EQ(640, GFXGetScreenSize().width);
 }
 
 TEST_F(OptionsScreens, AFailedSaveIsLoggedAndLeavesTheOldFileAndTheChoices)
