@@ -194,6 +194,9 @@ TEST_F(OptionsScreens, WithNoControllerOpenTheChoiceGoesBelowNoneAndCancelLetsGo
     OpenHub();
     Choose(3000);
     EXPECT_EQ("none", Text(1002));
+    Choose(3); // the controller buttons need an open controller
+    EXPECT_EQ("menu_options_input", Top());
+    Choose(1);
     Press(OKEY_LEFT);
     EXPECT_EQ(-2, OptionsGetState()->joystick);
     EXPECT_EQ("", Text(1002));
