@@ -98,9 +98,9 @@ void BM_WorldUpdateWalking(benchmark::State& state)
         walkers.push_back(c->GetHandle());
     }
     for (int i = 0; i < 60; ++i) world->Update(); // everyone lands and sets off
-    const vec3 before = CreatureFromHandle(walkers[0])->GetPosition();
+    const vec3 before = IDPoolGet<Creature>(walkers[0])->GetPosition();
     for (auto _ : state) world->Update();
-    const vec3 after = CreatureFromHandle(walkers[0])->GetPosition();
+    const vec3 after = IDPoolGet<Creature>(walkers[0])->GetPosition();
     if (before.x == after.x && before.z == after.z) state.SkipWithError("nobody walked");
     delete world;
     CurrentWorld = nullptr;

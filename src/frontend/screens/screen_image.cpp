@@ -72,7 +72,7 @@ void ScreenImage::Draw()
 
 void ScreenImage::ShowByHandle(const ObjectID& id, bool show)
 {
-    ScreenImage* image = dynamic_cast<ScreenImage*>(IDPoolGet<IDObject>(id));
+    ScreenImage* image = IDPoolGet<ScreenImage>(id);
     if (!image) return;
     if (show && image->status == SCREENIMAGE_HIDDEN)
         image->SetStatus(SCREENIMAGE_FADEIN);

@@ -10,14 +10,6 @@
 #include "game/world/world.h"
 #include "gfx/scene/instance.h"
 
-#define MAPOBJECT_PLATFORM 0
-#define MAPOBJECT_DOODAD 6
-
-static bool _GameIsCreature(const Entity* e)
-{
-    return e && (e->type == ENTITY_KIVKIV || e->type == ENTITY_ENEMY);
-}
-
 // The follower slot a path command acts on: a Platform's or a Doodad's own (with doodads
 // only where asked), a creature's; null for every other entity.
 static WaypointSlot* _GameWaypointSlot(Entity* e, bool doodads)
@@ -37,7 +29,7 @@ static WaypointSlot* _GameWaypointSlot(Entity* e, bool doodads)
         }
         return nullptr;
     }
-    if (Creature* c = _GameIsCreature(e) ? dynamic_cast<Creature*>(e) : nullptr) return &c->path;
+    if (Creature* c = IDPoolGet<Creature>(e->GetHandle())) return &c->path;
     return nullptr;
 }
 
@@ -134,8 +126,7 @@ void _CmdEntitySetBehavior(void*, ScriptArgs* args)
 // A Kiv-Kiv or an enemy of the entity list by name, null for anything else.
 static Creature* _GameFindCreature(const char* name)
 {
-    Entity* e = _GameFindMain(name);
-    return _GameIsCreature(e) ? dynamic_cast<Creature*>(e) : nullptr;
+    return IDPoolGet<Creature>(EntityFind(name));
 }
 
 void _CmdCreatureHit(void*, ScriptArgs* args)
@@ -154,9 +145,9 @@ void _CmdCreatureTeleport(void*, ScriptArgs* args)
 {
     Entity* e = _GameFindMain(_GameArgText(args, 0));
     if (!e) return;
-    if (_GameIsCreature(e))
+    if (Creature* c = IDPoolGet<Creature>(e->GetHandle()))
     {
-        if (Creature* c = dynamic_cast<Creature*>(e)) c->TeleportToTarget(_GameArgText(args, 1));
+        c->TeleportToTarget(_GameArgText(args, 1));
         return;
     }
     vec3 at;
@@ -172,7 +163,7 @@ void _CmdKivKivOnPlayList(void*, ScriptArgs* args)
 void _CmdKivKivCurrentTeleport(void*, ScriptArgs* args)
 {
     if (!CurrentWorld) return;
-    Creature* c = CreatureFromHandle(CurrentWorld->GetCurrent());
+    Creature* c = IDPoolGet<Creature>(CurrentWorld->GetCurrent());
     if (c && !(c->flags & EF_DEAD)) c->TeleportToTarget(_GameArgText(args, 0));
 }
 
@@ -188,9 +179,9 @@ void _CmdKivKivCurrentGetTypeName(void*, ScriptArgs* args)
 {
     std::string* out = _GameOutText(args, 0);
     if (!CurrentWorld || !out) return;
-    Entity* e = dynamic_cast<Entity*>(IDPoolGet<IDObject>(CurrentWorld->GetCurrent()));
     // The kind table holds the twelve Kiv-Kiv kinds only.
-    const char* kind = e && e->type == ENTITY_KIVKIV ? KivKivTypeName(e->subtype) : nullptr;
+    KivKiv* k = IDPoolGet<KivKiv>(CurrentWorld->GetCurrent());
+    const char* kind = k ? KivKivTypeName(k->subtype) : nullptr;
     if (kind) *out = kind;
 }
 
@@ -202,8 +193,7 @@ void _CmdKivKivAddToPlayList(void*, ScriptArgs* args)
 
 void _CmdKivKivDetachAndSpawnBaby(void*, ScriptArgs* args)
 {
-    Entity* e = _GameFindMain(_GameArgText(args, 0));
-    KivKiv* carrier = e && e->type == ENTITY_KIVKIV ? dynamic_cast<KivKiv*>(e) : nullptr;
+    KivKiv* carrier = IDPoolGet<KivKiv>(EntityFind(_GameArgText(args, 0)));
     if (!CurrentWorld || !carrier) return;
     vec3 spawn = {0, 0, 0};
     ModelInstance* instance = carrier->DetachCarried(&spawn);

@@ -10,7 +10,7 @@
 // The path follower of a Platform, null for anything else or a Platform without one.
 static WaypointFollower* _GamePlatformFollower(Entity* e)
 {
-    if (!e || e->type != ENTITY_OBJECT || e->subtype != 0) return nullptr;
+    if (!e || e->type != ENTITY_OBJECT || e->subtype != MAPOBJECT_PLATFORM) return nullptr;
     // LATER(platforms): the Platform's own follower slot, once the Platform class lands.
     return nullptr;
 }
@@ -58,8 +58,8 @@ void _CmdTriggerGetEntity(void* owner, ScriptArgs* args)
     // menus get nothing.
     const ScriptOwner* o = ScriptOwnerGet(owner);
     if (!o || o->kind != SCRIPTOWNER_MAPOBJECT) return;
-    Entity* trigger = dynamic_cast<Entity*>(IDPoolGet<IDObject>(o->object));
-    if (!trigger || trigger->type != ENTITY_OBJECT || trigger->subtype != 7) return;
+    Entity* trigger = IDPoolGet<Entity>(o->object);
+    if (!trigger || trigger->type != ENTITY_OBJECT || trigger->subtype != MAPOBJECT_TRIGGER) return;
     std::string* out = _GameOutText(args, 0);
     if (!out) return;
     // LATER(triggers): out := the name of the entity Trigger::GetEntity names, when it

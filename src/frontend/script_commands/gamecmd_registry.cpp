@@ -168,33 +168,34 @@ vec3* _GameOutVec(ScriptArgs* args, int i)
     return static_cast<vec3*>(_GameOut(args, i));
 }
 
-static IDObject* _GameArgObject(ScriptArgs* args, int i)
+// The object of the handle variable i, when it is a T.
+template <class T> static T* _GameArgObject(ScriptArgs* args, int i)
 {
     const ObjectID* id = static_cast<const ObjectID*>(_GameOut(args, i));
-    return id ? IDPoolGet<IDObject>(*id) : nullptr;
+    return id ? IDPoolGet<T>(*id) : nullptr;
 }
 
 ScreenImage* _GameArgImage(ScriptArgs* args, int i)
 {
-    return dynamic_cast<ScreenImage*>(_GameArgObject(args, i));
+    return _GameArgObject<ScreenImage>(args, i);
 }
 
 ScreenDialog* _GameArgDialog(ScriptArgs* args, int i)
 {
-    return dynamic_cast<ScreenDialog*>(_GameArgObject(args, i));
+    return _GameArgObject<ScreenDialog>(args, i);
 }
 
 // ---- Entities and owners ----
 
 Entity* _GameFindMain(const char* name)
 {
-    return dynamic_cast<Entity*>(IDPoolGet<IDObject>(EntityFind(name)));
+    return IDPoolGet<Entity>(EntityFind(name));
 }
 
 Entity* _GameFindBoth(const char* name)
 {
     if (Entity* e = _GameFindMain(name)) return e;
-    return dynamic_cast<Entity*>(IDPoolGet<IDObject>(EntityFindMover(name)));
+    return IDPoolGet<Entity>(EntityFindMover(name));
 }
 
 bool _GameOwnerIsMapObject(void* owner)

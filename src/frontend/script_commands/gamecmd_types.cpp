@@ -85,7 +85,7 @@ int _GameTypeEntityID(void*, ScriptVariable* variable, int op, void* p)
 static void _GameOverlayDelete(ObjectID* id)
 {
     if (!id) return;
-    delete dynamic_cast<Overlay*>(IDPoolGet<IDObject>(*id));
+    delete IDPoolGet<Overlay>(*id);
     *id = NULL_OBJECTID;
 }
 

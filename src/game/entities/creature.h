@@ -88,6 +88,11 @@ public:
     // Facing (0, 0, -1); pullable and shadowed.
     Creature(int type, int subtype);
     ~Creature() override; // the effect and the path go with it
+    // What IDPoolGet<Creature> lets through: a Kiv-Kiv or an enemy.
+    static bool IsKind(const Entity* e)
+    {
+        return e->type == ENTITY_KIVKIV || e->type == ENTITY_ENEMY;
+    }
 
     // The definition file found by name: [main], [bound], then the class's own keys through
     // MSG_LOADDATA, whose answer is returned; 0 when the file is not found.
@@ -104,7 +109,7 @@ public:
     bool Strafe(float scale); // positive to the right of the facing
     // Turns the facing about the vertical (positive: to the left); returns a frame's turn at
     // full speed.
-    float Turn(float scale);
+    virtual float Turn(float scale);
     virtual void TurnByInput();   // LEFT, RIGHT
     virtual void StrafeByInput(); // LEFT, RIGHT in states 0 to 5
     virtual void MoveByInput();   // UP, DOWN in states 0 to 4
@@ -133,7 +138,8 @@ public:
     float movespd = 0; // units per second
     float rotspd = 0;  // radians per second
     CreatureEffect* effect = nullptr;
-};
 
-// The creature a handle names, or null when it is gone or not a creature.
-Creature* CreatureFromHandle(const ObjectID& id);
+protected:
+    // The [main] keys only a class of its own reads, after the model and before the speeds.
+    virtual void LoadMainKeys(IniFile* ini);
+};

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "game/entities/creature.h"
-#include "game/entities/kivkiv.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
@@ -26,12 +25,6 @@ Creature::~Creature()
     delete effect;
     effect = nullptr;
     path.Release();
-}
-
-Creature* CreatureFromHandle(const ObjectID& id)
-{
-    Entity* e = dynamic_cast<Entity*>(static_cast<IDObject*>(IDPoolGetObject(&id)));
-    return dynamic_cast<Creature*>(e);
 }
 
 // "Main\" and the value of a [main] key; false when the key is missing.
@@ -94,12 +87,7 @@ int Creature::Load(const char* dataName)
         SetPosition(position);
     }
 
-    if (type == ENTITY_KIVKIV)
-        if (KivKiv* k = dynamic_cast<KivKiv*>(this))
-        {
-            if (k->portrait) TextureRelease(&k->portrait);
-            k->portrait = LoadPortrait(ini);
-        }
+    LoadMainKeys(ini);
 
     float speed = IniGetFloat(ini, "main", "movespd");
     if (speed > 0) movespd = speed;
@@ -189,8 +177,6 @@ float Creature::Turn(float scale)
 {
     float full = (float)ScaleByFrameTime(rotspd);
     float a = (float)ScaleByFrameTime(rotspd * scale);
-    // A player creature turns at half speed while it walks.
-    if (type == ENTITY_KIVKIV && (InputIsDown(INPUT_UP) || InputIsDown(INPUT_DOWN))) a *= 0.5f;
     float c = cosf(a), s = sinf(a);
     const vec3 f = direction;
     SetDirection({f.x * c + f.z * s, f.y, -f.x * s + f.z * c});
@@ -208,7 +194,7 @@ void Creature::TurnByInput()
 void Creature::StrafeByInput()
 {
     int s = GetState();
-    if (s < 0 || s > 5) return;
+    if (s < CREATURE_STATE_IDLE || s > CREATURE_STATE_AIR) return;
     if (InputIsDown(INPUT_LEFT))
         Strafe(-0.5f);
     else if (InputIsDown(INPUT_RIGHT))
@@ -218,7 +204,7 @@ void Creature::StrafeByInput()
 void Creature::MoveByInput()
 {
     int s = GetState();
-    if (s < 0 || s > 4) return;
+    if (s < CREATURE_STATE_IDLE || s > CREATURE_STATE_BACKWARD) return;
     if (InputIsDown(INPUT_UP))
         MoveForward((flags & EF_RUN) ? RunScale : 1.0f);
     else if (InputIsDown(INPUT_DOWN))
@@ -227,6 +213,8 @@ void Creature::MoveByInput()
         flags |= EF_BACKWARD;
     }
 }
+
+void Creature::LoadMainKeys(IniFile*) {}
 
 int Creature::GetDeathAnim()
 {

@@ -10,7 +10,7 @@
 // the first baby's home.
 static void _DropCarried(Creature* carrier)
 {
-    KivKiv* k = carrier->type == ENTITY_KIVKIV ? dynamic_cast<KivKiv*>(carrier) : nullptr;
+    KivKiv* k = IDPoolGet<KivKiv>(carrier->GetHandle());
     if (!k || !k->IsCarrying()) return;
     vec3 spawn = {0, 0, 0};
     ModelInstance* copy = k->DetachCarried(&spawn);
@@ -28,7 +28,7 @@ static void _DropCarried(Creature* carrier)
     baby->SetPosition(where);
     baby->SetDirection(baby->GetDirection());
     // The copy was playing the hug: a baby on its own stands.
-    baby->SetState(KIVKIV_STATE_IDLE);
+    baby->SetState(CREATURE_STATE_IDLE);
     baby->home = spawn;
 }
 

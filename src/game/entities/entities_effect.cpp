@@ -7,7 +7,7 @@
 // The blink and the teleport: untouchable while they live, drawn after the others.
 static void _Untouchable(const ObjectID& id, bool on)
 {
-    Creature* c = CreatureFromHandle(id);
+    Creature* c = IDPoolGet<Creature>(id);
     if (!c) return;
     if (!on)
     {
@@ -35,7 +35,7 @@ int CreatureEffect::Update()
 void CreatureEffect::Start()
 {
     started = true;
-    if (Creature* c = CreatureFromHandle(creature)) c->PlaySound(37);
+    if (Creature* c = IDPoolGet<Creature>(creature)) c->PlaySound(37);
 }
 
 HurtBlinkEffect::HurtBlinkEffect(const ObjectID& c, double ms)
@@ -53,7 +53,7 @@ HurtBlinkEffect::~HurtBlinkEffect()
 
 int HurtBlinkEffect::Update()
 {
-    Creature* c = CreatureFromHandle(creature);
+    Creature* c = IDPoolGet<Creature>(creature);
     if (!c) return EFFECT_DONE;
     double t = TimerElapsed(&blink) / 500.0;
     bool turn = t >= 1;
@@ -96,7 +96,7 @@ void TeleportEffect::Start()
 int TeleportEffect::Update()
 {
     if (!started) return EFFECT_CONTINUE;
-    Creature* c = CreatureFromHandle(creature);
+    Creature* c = IDPoolGet<Creature>(creature);
     if (!c) return EFFECT_DONE;
     double t = TimerElapsed(&fade) / 250.0;
     if (t >= 1)
@@ -117,7 +117,7 @@ int TeleportEffect::Update()
 StunEffect::StunEffect(const ObjectID& c, double ms) : CreatureEffect(c, CREATURE_EFFECT_STUN)
 {
     TimerInit(&stun, ms);
-    Creature* who = CreatureFromHandle(creature);
+    Creature* who = IDPoolGet<Creature>(creature);
     ModelInstance* inst = who ? who->GetModel() : nullptr;
     // A stun of no time has no pulse to show (its fade would last nothing).
     if (!inst || ms <= 0) return;
@@ -142,7 +142,7 @@ StunEffect::~StunEffect()
 
 int StunEffect::Update()
 {
-    Creature* c = CreatureFromHandle(creature);
+    Creature* c = IDPoolGet<Creature>(creature);
     if (!c) return EFFECT_DONE;
     c->SetState(c->GetHurtAnim());
     return TimerExpired(&stun) ? EFFECT_DONE : EFFECT_HOLD;

@@ -5,6 +5,7 @@
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
 #include "platform/core/helpers.h"
+#include "platform/input/input.h"
 
 static const char* const s_kindNames[KIVKIV_TYPE_COUNT] = {
     "CaptainKivKiv", "KivKivTug",   "TinkerKiv", "KivKivTrample", "HopKivHop", "FrostKiv",
@@ -29,31 +30,31 @@ void KivKiv::OnMoveState(int moveState)
 {
     ModelInstance* inst = GetModel();
     int s = GetState();
-    if (s >= KIVKIV_STATE_IDLE && s <= KIVKIV_STATE_AIR)
+    if (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR)
     {
-        if (moveState == 0)
-            SetState(KIVKIV_STATE_AIR);
-        else if (moveState == 1)
+        if (moveState == MOVESTATE_AIR)
+            SetState(CREATURE_STATE_AIR);
+        else if (moveState == MOVESTATE_LANDED)
         {
-            int r = RandomInt(0, 2);
-            if (s >= KIVKIV_STATE_WALK)
-                SetState(KIVKIV_STATE_IDLE);
+            int r = RandomInt(CREATURE_STATE_IDLE, CREATURE_STATE_IDLE_LAST);
+            if (s >= CREATURE_STATE_WALK)
+                SetState(CREATURE_STATE_IDLE);
             else if (inst && InstanceIsStateEnd(inst))
                 SetState(r);
         }
-        else if (moveState == 2)
+        else if (moveState == MOVESTATE_WALKING)
         {
             if (flags & EF_BACKWARD)
             {
-                SetState(KIVKIV_STATE_BACKWARD);
+                SetState(CREATURE_STATE_BACKWARD);
                 flags &= ~EF_BACKWARD;
             }
             else
-                SetState(KIVKIV_STATE_WALK);
+                SetState(CREATURE_STATE_WALK);
         }
         return;
     }
-    if (s == KIVKIV_STATE_HURT && inst && InstanceIsStateEnd(inst)) SetState(KIVKIV_STATE_IDLE);
+    if (s == CREATURE_STATE_HURT && inst && InstanceIsStateEnd(inst)) SetState(CREATURE_STATE_IDLE);
 }
 
 void KivKiv::OnCollide(Entity* other, HitRecord* hit)
@@ -67,7 +68,7 @@ void KivKiv::OnCollide(Entity* other, HitRecord* hit)
         other->flags |= EF_DEAD;
         return;
     }
-    if (other->type == ENTITY_OBJECT && other->subtype == 0)
+    if (other->type == ENTITY_OBJECT && other->subtype == MAPOBJECT_PLATFORM)
     {
         other->AddRider(id);
         return;
@@ -88,12 +89,25 @@ const char* KivKiv::GetSubTypeName()
 
 int KivKiv::GetDeathAnim()
 {
-    return KIVKIV_STATE_DEATH;
+    return CREATURE_STATE_DEATH;
 }
 
 int KivKiv::GetHurtAnim()
 {
-    return KIVKIV_STATE_HURT;
+    return CREATURE_STATE_HURT;
+}
+
+void KivKiv::LoadMainKeys(IniFile* ini)
+{
+    if (portrait) TextureRelease(&portrait);
+    portrait = LoadPortrait(ini);
+}
+
+float KivKiv::Turn(float scale)
+{
+    // A player creature turns at half speed while it walks.
+    if (InputIsDown(INPUT_UP) || InputIsDown(INPUT_DOWN)) scale *= 0.5f;
+    return Creature::Turn(scale);
 }
 
 Texture* KivKiv::GetPortrait() const

@@ -20,15 +20,6 @@
 #define KIVKIV_BABY 11
 #define KIVKIV_TYPE_COUNT 12
 
-// Animation states every Kiv-Kiv model has; the kinds' own states come after them.
-#define KIVKIV_STATE_IDLE 0 // 0, 1 and 2 are idle variants
-#define KIVKIV_STATE_WALK 3
-#define KIVKIV_STATE_BACKWARD 4
-#define KIVKIV_STATE_AIR 5
-#define KIVKIV_STATE_HURT 6
-#define KIVKIV_STATE_DEATH 7
-#define KIVKIV_STATE_VICTORY 8
-
 const char* KivKivTypeName(int kind); // "CaptainKivKiv" ... "BabyKivKiv"; null outside
 
 class KivKiv : public Creature
@@ -36,6 +27,7 @@ class KivKiv : public Creature
 public:
     explicit KivKiv(int kind);
     ~KivKiv() override; // the portrait and the carried baby go with it
+    static bool IsKind(const Entity* e) { return e->type == ENTITY_KIVKIV; }
 
     void OnMoveState(int state) override; // walk, backward, air or an idle variant
     // Items are collected, platforms carry it; its own handler hears MSG_COLLIDE first.
@@ -44,6 +36,7 @@ public:
     const char* GetSubTypeName() override;               // the kind's name
     int GetDeathAnim() override;                         // 7
     int GetHurtAnim() override;                          // 6
+    float Turn(float scale) override;                    // at half speed while UP or DOWN is held
 
     Texture* GetPortrait() const;
     bool IsCarrying() const;
@@ -52,7 +45,10 @@ public:
     // Hands the carried copy over, and the baby's home when asked; null when none is carried.
     ModelInstance* DetachCarried(vec3* spawnPoint);
 
-    Texture* portrait = nullptr;
+    Texture* portrait = nullptr;         // [main] portrait, for the head-up display
     GFXHandle carried = GFX_NULL_HANDLE; // the hugged copy, owned
     vec3 carriedSpawn = {0, 0, 0};
+
+protected:
+    void LoadMainKeys(IniFile* ini) override; // the portrait, replacing one held before
 };

@@ -23,6 +23,84 @@ struct ModelInstance;
 #define ENTITY_KIVKIV 3
 #define ENTITY_ENEMY 4
 
+// The kinds within a type: an entity's subtype. KivKivType is the Kiv-Kivs' own (kivkiv.h).
+// MapObjectType, of the map objects (type 2); the Doodad's are the movers of the object manager.
+enum MapObjectType
+{
+    MAPOBJECT_PLATFORM = 0,
+    MAPOBJECT_BUTTON = 1,
+    MAPOBJECT_BLOCK = 2,
+    MAPOBJECT_LEVER = 3,
+    MAPOBJECT_STEAK = 4,
+    MAPOBJECT_SIGN = 5,
+    MAPOBJECT_DOODAD = 6,
+    MAPOBJECT_TRIGGER = 7,
+    MAPOBJECT_GOAL = 8,
+    MAPOBJECT_TURRET = 9,
+    MAPOBJECT_OUCHFIELD = 10,
+    MAPOBJECT_GEYSER = 11,
+    MAPOBJECT_TELEPORT = 12,
+    MAPOBJECT_LIGHTNING = 13,
+};
+
+// ProjectileType, of the projectiles (type 0); 2 is no kind's.
+enum ProjectileType
+{
+    PROJECTILE_PUSHBOX = 0,
+    PROJECTILE_WRENCHBOX = 1,
+    PROJECTILE_HITBOX = 3, // HitBox, SegmentHitBox
+    PROJECTILE_SHOT = 4,   // Shot, ModelShot, Fireball
+    PROJECTILE_SCANBEAM = 5,
+    PROJECTILE_WHIP = 6,
+    PROJECTILE_FROSTBEAM = 7,
+    PROJECTILE_PULLBEAM = 8,
+    PROJECTILE_GASCLOUD = 9,
+    PROJECTILE_TELEPORTPROBE = 10,
+    PROJECTILE_SPIKE = 11,
+};
+
+// EnemyType, of the enemies (type 4), in the order of EnemyTypeByName's names.
+enum EnemyType
+{
+    ENEMY_ZUDODAZID = 0,
+    ENEMY_SHROOMGUARD = 1,
+    ENEMY_SHROOMSHOOTER = 2,
+    ENEMY_FUNGASPY = 3,
+    ENEMY_FUNGASMUG = 4,
+    ENEMY_FUNGAMUSKETEER = 5,
+    ENEMY_SHROOMPA = 6,
+    ENEMY_CATTERSHROOM = 7,
+    ENEMY_CORRUPKIV = 8,
+};
+
+// ItemType, of the items (type 1), in the order of ItemTypeByName's names.
+enum ItemType
+{
+    ITEM_RESOURCE = 0,
+    ITEM_EGG = 1,
+    ITEM_COLLECTION = 2,
+};
+
+// Animation states every creature model numbers alike; each kind names its further states in
+// the [special] keys of its definition file.
+#define CREATURE_STATE_IDLE 0      // 0, 1 and 2 are idle variants, chosen at random
+#define CREATURE_STATE_IDLE_LAST 2 // the last idle variant
+#define CREATURE_STATE_WALK 3
+#define CREATURE_STATE_BACKWARD 4
+#define CREATURE_STATE_AIR 5
+#define CREATURE_STATE_HURT 6
+#define CREATURE_STATE_DEATH 7
+// The state every Kiv-Kiv model has after the shared ones; the kinds' own states follow it.
+#define KIVKIV_STATE_VICTORY 8
+
+// What the physics step tells Entity::OnMoveState of a pass.
+enum MoveState
+{
+    MOVESTATE_AIR = 0,     // moved freely with vertical motion
+    MOVESTATE_LANDED = 1,  // stopped by something while falling
+    MOVESTATE_WALKING = 2, // moved on without vertical motion, or stepped up
+};
+
 // Messages. Arguments that carry a pointer carry it whole (intptr_t).
 #define MSG_UPDATE 0   // once a frame from the classes' Update; the answer is Update's
 #define MSG_GRAVITY 1  // to an entity at rest; nonzero: it starts to fall this frame
@@ -68,11 +146,10 @@ public:
 
     virtual int Update();                                   // once a frame; 1
     virtual int OnMessage(int msg, intptr_t a, intptr_t b); // 1
-    // 0 moved in the air, 1 landed (stopped while falling), 2 walked or stepped up
-    virtual void OnMoveState(int state);
-    virtual void OnCollide(Entity* other, HitRecord* hit); // a mover hit this one
-    virtual void OnHitMap(QBSP* level, HitRecord* hit);    // this mover's sweep hit the level
-    virtual const char* GetSubTypeName();                  // "dumbass"
+    virtual void OnMoveState(int state);                    // a MOVESTATE_* of this physics pass
+    virtual void OnCollide(Entity* other, HitRecord* hit);  // a mover hit this one
+    virtual void OnHitMap(QBSP* level, HitRecord* hit);     // this mover's sweep hit the level
+    virtual const char* GetSubTypeName();                   // "dumbass"
 
     ObjectID GetHandle() const;
     vec3 GetPosition() const;

@@ -82,7 +82,7 @@ void EntityListAdd(const ObjectID& id)
 {
     Entity* e = IDPoolGet<Entity>(id);
     if (!e) return;
-    if (e->type == ENTITY_OBJECT && e->subtype == ENTITY_MOVER_SUBTYPE)
+    if (e->type == ENTITY_OBJECT && e->subtype == MAPOBJECT_DOODAD)
     {
         EntityMoverList.push_back(id);
         return;
@@ -187,6 +187,6 @@ void EntityVictoryAnimAll()
     {
         Entity* e = IDPoolGet<Entity>(id);
         if (!e || e->type != ENTITY_KIVKIV) continue;
-        if (ModelInstance* inst = e->GetModel()) InstanceSetState(inst, 8);
+        if (ModelInstance* inst = e->GetModel()) InstanceSetState(inst, KIVKIV_STATE_VICTORY);
     }
 }

@@ -16,7 +16,6 @@ extern EntityHandleList EntityList;      // every entity but the movers, in upda
 extern EntityHandleList EntityMoverList; // Doodads: moved by their velocity, no collision
 extern float DownSpeed;                  // fall speed in units per second
 
-#define ENTITY_MOVER_SUBTYPE 6         // objects of this subtype (Doodads) are movers
 #define ENTITY_BROADPHASE_ENTRIES 8192 // endpoint entries of the broad phase
 #define ENTITY_BROADPHASE_PAIRALL 10   // groups below this size pair every two members
 

@@ -77,9 +77,8 @@ void EntityGravity()
 void EntityCollidePair(QBSP* level, Entity* mover, Entity* other)
 {
     if ((other->flags & EF_NONSOLID) && !(mover->flags & EF_TOUCHNONSOLID)) return;
-    if (mover->type == ENTITY_PROJECTILE)
-        if (const Projectile* shot = dynamic_cast<const Projectile*>(mover))
-            if (ObjectIDEqual(shot->owner, other->id)) return;
+    if (const Projectile* shot = IDPoolGet<Projectile>(mover->id))
+        if (ObjectIDEqual(shot->owner, other->id)) return;
     HitRecord r = _NoHit();
     bool hit = other->box.SweepTest(level, other->position, mover->box, mover->position,
                                     mover->velocity, &r, 1.0f);
@@ -135,7 +134,7 @@ void EntityCollisionResponse(QBSP* level, Entity* e)
         // motion until something places it.
         if (h.startSolid || h.allSolid) return;
         e->SetPosition(_Add(p, v));
-        e->OnMoveState(v.y == 0 ? 2 : 0);
+        e->OnMoveState(v.y == 0 ? MOVESTATE_WALKING : MOVESTATE_AIR);
         e->velocity = kRest;
         return;
     }
@@ -184,7 +183,7 @@ void EntityCollisionResponse(QBSP* level, Entity* e)
             EntitySweepMap(level, e);
             if (h.fraction < 1.0f && h.normal.x == 0 && h.normal.z == 0)
             {
-                e->OnMoveState(2);
+                e->OnMoveState(MOVESTATE_WALKING);
                 e->SetPosition({q.x, q.y - r * h.fraction, q.z});
                 e->velocity = kRest;
                 stepped = true;
@@ -202,7 +201,7 @@ void EntityCollisionResponse(QBSP* level, Entity* e)
         e->velocity = slide; // written directly: the next pass or frame slides on
         return;
     }
-    if (v.y < 0) e->OnMoveState(1);
+    if (v.y < 0) e->OnMoveState(MOVESTATE_LANDED);
     e->velocity = kRest;
 }
 

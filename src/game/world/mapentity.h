@@ -1,49 +1,68 @@
-// A level's entity text: the key/value blocks the BSP loader hands over while
-// a map loads, kept in class order, the table of classnames, and the loaders
-// that turn each block into an entity or a record of the World.
+// A level's entity text as the World loads it: the blocks the BSP loader hands
+// over while a map loads, kept in class order; the spawn table of classnames
+// and their loaders; the key readers that look things up in the World; and
+// the loaders of the World's own records.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
-struct QBSP;
-class Entity;
+#include "game/entity/entitydef.h"
+#include "platform/core/idpool.h"
+
 class World;
 
-struct EntityKeyValue
+// What a block of one classname makes; 1 when loaded.
+typedef int (*EntityLoader)(World* world, QBSP* level, const EntityDef* def);
+
+// One row of the spawn table. A row's index is its class index, which is also the load order.
+struct EntitySpawn
 {
-    std::string key, value;
+    const char* classname; // matched without regard to case
+    EntityLoader loader;   // null: recognised and skipped
 };
 
-// One block of the entity text, its pairs in text order; a repeated key keeps the first.
-struct EntityDef
+// Row 0 has no name: it stands for every classname that is not in the table.
+extern const EntitySpawn EntitySpawnTable[];
+extern const int EntitySpawnCount;
+int EntityClassIndex(const char* classname); // 0 for null or unknown
+
+// The blocks of the map being loaded. They are added in text order and read by class index,
+// in text order within a class: the first read after an add puts them in that order, in time
+// linear in their number.
+class ParsedEntityList
 {
-    std::vector<EntityKeyValue> pairs;
-    int classIndex = 0; // the classname's index in EntityClassNames, 0 when unknown
+public:
+    void Add(EntityDef def);
+    void clear();
+    bool empty() const;
+    size_t size() const;
+    const EntityDef* begin();
+    const EntityDef* end();
+
+private:
+    std::vector<EntityDef> defs;
+    bool sorted = true;
 };
+extern ParsedEntityList ParsedEntities;
 
-#define ENTITY_CLASS_COUNT 24
-#define ENTITY_CLASS_WORLDSPAWN 23
-
-// Classnames by class index, which is also the load order; entry 0 has no name.
-extern const char* const EntityClassNames[ENTITY_CLASS_COUNT];
-// The blocks of the map being loaded, by class index, text order within a class.
-extern std::vector<EntityDef> ParsedEntities;
-
-// The BSP loader's entity callback: parses the block and files it in class order.
+// The BSP loader's entity callback: parses the block and files it.
 int WorldEntityParse(const char* block, QBSP* level, void* user);
-void EntityKeyParse(EntityDef* def, const char* text);
-void EntityKeyAdd(EntityDef* def, const char* key, const char* value); // unless the key is there
-const char* EntityKeyGet(const EntityDef* def, const char* key); // any case; null when missing
-int EntityClassIndex(const char* classname);                     // 0 for null or unknown
 // Every parsed block through its class's loader, with a log line for each that fails.
 void WorldEntityLoadAll(World* world);
-// The keys every map object reads, on one just constructed; 1.
-int WorldEntityLoadCommon(World* world, QBSP* level, const EntityDef* def, Entity* entity);
 
 // "Main\" + a file key of map or script text; false for a path that would leave the data
 // folder (absolute, a drive, "..").
 bool WorldDataPath(const char* value, std::string& out);
 bool WorldPathIsSafe(const char* path); // relative, no drive, no ".." folder
+
+// Keys that name something of the World.
+// The named path (exact name); the null handle when missing or unknown.
+ObjectID EntityKeyWaypointPath(World* world, const EntityDef* def, const char* key);
+// The named target's position into out; false, out untouched, when missing or unknown.
+bool EntityKeyTarget(World* world, const EntityDef* def, const char* key, vec3* out);
+// The map's own scene file: its path with the extension ".scn"; empty without a World.
+std::string WorldMapSceneFile(const World* world);
 
 // The loaders of the level's own records; 1 when loaded.
 int WorldEntityLoadInfoNull(World* world, QBSP* level, const EntityDef* def);

@@ -14,7 +14,8 @@ struct ScriptOwner
     ObjectID object; // the map object that runs it; the null handle for the others
 };
 
-// The owner of a script call's owner pointer, or null when the pointer is not one of ours.
+// A script call's owner pointer as the record it is: every script the game runs is handed a
+// ScriptOwner (or null), so nothing is checked here; null stays null.
 inline const ScriptOwner* ScriptOwnerGet(void* owner)
 {
     return (const ScriptOwner*)owner;

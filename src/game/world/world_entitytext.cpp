@@ -1,95 +1,110 @@
 // A level's entity text: blocks parsed into pairs while the BSP loads, kept in
-// class order, then loaded in that order; and the keys every map object reads.
+// class order, then each loaded by its row of the spawn table; and the key
+// readers that look up what the World holds.
 #include <strings.h>
 
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 
-#include "game/entity/entity.h"
+#include "game/entities/block.h"
+#include "game/entities/enemy.h"
+#include "game/entities/item.h"
+#include "game/entities/movers.h"
+#include "game/entities/steak.h"
+#include "game/entities/switches.h"
+#include "game/entities/turret.h"
+#include "game/entities/volumes.h"
 #include "game/flow/flow.h"
 #include "game/world/mapentity.h"
-#include "game/world/mapobjectdef.h"
 #include "game/world/world.h"
-#include "gfx/scene/instance.h"
-#include "gfx/scene/model.h"
 #include "platform/core/errorlog.h"
-#include "platform/core/parse.h"
+#include "platform/core/paths.h"
 #include "platform/core/timer.h"
 
-const char* const EntityClassNames[ENTITY_CLASS_COUNT] = {
-    nullptr,  "Info_Null", "Waypoint",  "Light",  "AmbientSound", "KivKiv",
-    "Enemy",  "Item",      "Block",     "Lever",  "Button",       "Platform",
-    "Turret", "Geyser",    "Teleport",  "Steak",  "Sign",         "Trigger",
-    "Goal",   "OuchField", "Lightning", "Doodad", "Start",        "worldspawn"};
+// One row per classname, in load order: the target and path points exist before the loaders
+// that look them up by name run, and the level settings of the Start block come last.
+const EntitySpawn EntitySpawnTable[] = {
+    {nullptr, nullptr},
+    {"Info_Null", WorldEntityLoadInfoNull},
+    {"Waypoint", WorldEntityLoadWaypoint},
+    {"Light", WorldEntityLoadLight},
+    {"AmbientSound", WorldEntityLoadAmbientSound},
+    {"KivKiv", WorldEntityLoadKivKiv},
+    {"Enemy", WorldEntityLoadEnemy},
+    {"Item", WorldEntityLoadItem},
+    {"Block", WorldEntityLoadBlock},
+    {"Lever", WorldEntityLoadLever},
+    {"Button", WorldEntityLoadButton},
+    {"Platform", WorldEntityLoadPlatform},
+    {"Turret", WorldEntityLoadTurret},
+    {"Geyser", WorldEntityLoadGeyser},
+    {"Teleport", WorldEntityLoadTeleport},
+    {"Steak", WorldEntityLoadSteak},
+    {"Sign", WorldEntityLoadSign},
+    {"Trigger", WorldEntityLoadTrigger},
+    {"Goal", WorldEntityLoadGoal},
+    {"OuchField", WorldEntityLoadOuchField},
+    {"Lightning", WorldEntityLoadLightning},
+    {"Doodad", WorldEntityLoadDoodad},
+    {"Start", WorldEntityLoadStart},
+    {"worldspawn", nullptr},
+};
+const int EntitySpawnCount = (int)(sizeof EntitySpawnTable / sizeof EntitySpawnTable[0]);
 
-std::vector<EntityDef> ParsedEntities;
-
-typedef int (*EntityLoader)(World* world, QBSP* level, const EntityDef* def);
-
-// The loaders by class index; a class without one is skipped like worldspawn.
-static const EntityLoader s_loaders[ENTITY_CLASS_COUNT] = {nullptr,
-                                                           WorldEntityLoadInfoNull,
-                                                           WorldEntityLoadWaypoint,
-                                                           WorldEntityLoadLight,
-                                                           WorldEntityLoadAmbientSound,
-                                                           WorldEntityLoadKivKiv,
-                                                           WorldEntityLoadEnemy,
-                                                           WorldEntityLoadItem,
-                                                           WorldEntityLoadBlock,
-                                                           WorldEntityLoadLever,
-                                                           WorldEntityLoadButton,
-                                                           WorldEntityLoadPlatform,
-                                                           WorldEntityLoadTurret,
-                                                           WorldEntityLoadGeyser,
-                                                           WorldEntityLoadTeleport,
-                                                           WorldEntityLoadSteak,
-                                                           WorldEntityLoadSign,
-                                                           WorldEntityLoadTrigger,
-                                                           WorldEntityLoadGoal,
-                                                           WorldEntityLoadOuchField,
-                                                           WorldEntityLoadLightning,
-                                                           WorldEntityLoadDoodad,
-                                                           WorldEntityLoadStart,
-                                                           nullptr};
+ParsedEntityList ParsedEntities;
 
 int EntityClassIndex(const char* classname)
 {
     if (!classname) return 0;
-    for (int i = 1; i < ENTITY_CLASS_COUNT; ++i)
-        if (strcasecmp(classname, EntityClassNames[i]) == 0) return i;
+    for (int i = 1; i < EntitySpawnCount; ++i)
+        if (strcasecmp(classname, EntitySpawnTable[i].classname) == 0) return i;
     return 0;
 }
 
-const char* EntityKeyGet(const EntityDef* def, const char* key)
+void ParsedEntityList::Add(EntityDef def)
 {
-    if (!def || !key) return nullptr;
-    for (const EntityKeyValue& kv : def->pairs)
-        if (strcasecmp(kv.key.c_str(), key) == 0) return kv.value.c_str();
-    return nullptr;
+    if (def.classIndex < 0 || def.classIndex >= EntitySpawnCount) def.classIndex = 0;
+    if (!defs.empty() && defs.back().classIndex > def.classIndex) sorted = false;
+    defs.push_back(std::move(def));
 }
 
-void EntityKeyAdd(EntityDef* def, const char* key, const char* value)
+void ParsedEntityList::clear()
 {
-    if (!def || !key || EntityKeyGet(def, key)) return;
-    def->pairs.push_back({key, value ? value : ""});
+    // The last made goes first: freed front to back, the blocks' many small pieces left the
+    // allocator a free list that the next map's parse took seven times as long to walk.
+    while (!defs.empty()) defs.pop_back();
+    sorted = true;
 }
 
-void EntityKeyParse(EntityDef* def, const char* text)
+bool ParsedEntityList::empty() const
 {
-    if (!def || !text) return;
-    const char* cursor = text;
-    // 254 characters kept of each token; the reader stops after 255 without a closing quote.
-    char key[256], value[256];
-    while (*cursor)
+    return defs.empty();
+}
+
+size_t ParsedEntityList::size() const
+{
+    return defs.size();
+}
+
+const EntityDef* ParsedEntityList::begin()
+{
+    if (!sorted)
     {
-        key[0] = value[0] = 0;
-        ParseReadUntil(&cursor, key, 255, '"', '"');
-        ParseReadUntil(&cursor, value, 255, '"', '"');
-        while (*cursor && *cursor != '\n') ++cursor;
-        if (*cursor) ++cursor;
-        EntityKeyAdd(def, key, value);
+        // By class index in one counting pass, each class in text order: a level of many
+        // blocks in the worst order loads as fast as one in the best.
+        std::vector<size_t> first(EntitySpawnCount + 1, 0);
+        for (const EntityDef& d : defs) first[d.classIndex + 1]++;
+        for (int i = 1; i <= EntitySpawnCount; ++i) first[i] += first[i - 1];
+        std::vector<EntityDef> ordered(defs.size());
+        for (EntityDef& d : defs) ordered[first[d.classIndex]++] = std::move(d);
+        defs.swap(ordered);
+        sorted = true;
     }
+    return defs.data();
+}
+
+const EntityDef* ParsedEntityList::end()
+{
+    return begin() + defs.size();
 }
 
 int WorldEntityParse(const char* block, QBSP*, void*)
@@ -97,11 +112,7 @@ int WorldEntityParse(const char* block, QBSP*, void*)
     EntityDef def;
     EntityKeyParse(&def, block);
     def.classIndex = EntityClassIndex(EntityKeyGet(&def, "classname"));
-    // One stable insertion: after every block of a class not above this one's, which keeps
-    // text order within a class and class order across the list.
-    auto at = ParsedEntities.end();
-    while (at != ParsedEntities.begin() && (at - 1)->classIndex > def.classIndex) --at;
-    ParsedEntities.insert(at, std::move(def));
+    ParsedEntities.Add(std::move(def));
     return 1;
 }
 
@@ -127,80 +138,11 @@ void WorldEntityLoadAll(World* world)
             ErrorLogAdd("WorldEntityLoadAll Unknown Entity", classname ? classname : "");
             continue;
         }
-        EntityLoader loader = s_loaders[index];
+        EntityLoader loader = EntitySpawnTable[index].loader;
         if (!loader) continue;
         if (loader(world, world ? world->level : nullptr, &def) != 1)
             ErrorLogAdd("WorldEntityLoadAll Error Loading", classname);
     }
-}
-
-int WorldEntityLoadCommon(World*, QBSP* level, const EntityDef* def, Entity* entity)
-{
-    if (!entity) return 1;
-    const char* id = EntityKeyGet(def, "ID");
-    if (id && *id)
-        entity->name = id;
-    else
-    {
-        ObjectID h = entity->GetHandle();
-        char name[64];
-        snprintf(name, sizeof name, "obj_%u_%u", h.index, (unsigned)(h.serial & 0xFFFFFFFFu));
-        entity->name = name;
-    }
-    int n = 0;
-    const char* v = EntityKeyGet(def, "bActive");
-    if (v && sscanf(v, "%d", &n) == 1 && n == 0) entity->flags |= EF_INACTIVE;
-    if ((v = EntityKeyGet(def, "CollectionReq"))) entity->SetCollectionReq(v);
-    int stage = 0, lvl = 0;
-    if ((v = EntityKeyGet(def, "StageReq")) && sscanf(v, "%d,%d", &stage, &lvl) == 2)
-        entity->SetStageReq(stage, lvl);
-    v = EntityKeyGet(def, "model");
-    if (v && v[0] == '*')
-    {
-        // A number beyond the level's brush models names none: the object keeps its empty box.
-        if (sscanf(v + 1, "%d", &n) == 1 && level && n > 0 && n < QBSPModelCount(level))
-        {
-            vec3 offset, lo, hi;
-            QBSPModelGetOffset(level, n, &offset);
-            QBSPModelGetMin(level, n, &lo);
-            QBSPModelGetMax(level, n, &hi);
-            entity->box.brushModel = n;
-            entity->SetPosition(offset);
-            const float lowest[3] = {lo.x - offset.x, lo.y - offset.y, lo.z - offset.z};
-            const float highest[3] = {hi.x - offset.x, hi.y - offset.y, hi.z - offset.z};
-            for (int i = 0; i < 3; ++i)
-            {
-                entity->box.min[i] = lowest[i];
-                entity->box.max[i] = highest[i];
-            }
-        }
-    }
-    else
-    {
-        std::string anim, file;
-        const char* animKey = EntityKeyGet(def, "modelFileAnim");
-        bool hasAnim = animKey && WorldDataPath(animKey, anim);
-        if ((v = EntityKeyGet(def, "modelFile")) && WorldDataPath(v, file))
-            if (Model* model = ModelLoad(0, file.c_str()))
-            {
-                ModelInstance* inst = InstanceCreate(0, model, 0, 0, 0, hasAnim ? 1 : 0,
-                                                     hasAnim ? anim.c_str() : nullptr);
-                // The instance holds the model; this load's own reference goes.
-                ModelRelease(&model);
-                if (inst) entity->SetModel(inst);
-            }
-        float x, y, z;
-        if ((v = EntityKeyGet(def, "origin")) && sscanf(v, "%f %f %f", &x, &y, &z) == 3)
-            entity->SetPosition({x, z, -y});
-        float angle;
-        if ((v = EntityKeyGet(def, "angle")) && sscanf(v, "%f", &angle) == 1)
-        {
-            float a = angle * 0.017453292f;
-            entity->SetDirection({cosf(a), 0, -sinf(a)});
-        }
-    }
-    entity->home = entity->position;
-    return 1;
 }
 
 bool WorldPathIsSafe(const char* value)
@@ -224,4 +166,32 @@ bool WorldDataPath(const char* value, std::string& out)
     if (!WorldPathIsSafe(value)) return false;
     out = std::string("Main\\") + value;
     return true;
+}
+
+// The entity text's file keys follow the data folder's path rule, which lives here.
+bool EntityKeyPath(const EntityDef* def, const char* key, std::string* out)
+{
+    out->clear();
+    const char* v = EntityKeyGet(def, key);
+    return v && WorldDataPath(v, *out);
+}
+
+ObjectID EntityKeyWaypointPath(World* world, const EntityDef* def, const char* key)
+{
+    const char* v = EntityKeyGet(def, key);
+    return world && v ? world->FindWaypointPath(v) : NULL_OBJECTID;
+}
+
+bool EntityKeyTarget(World* world, const EntityDef* def, const char* key, vec3* out)
+{
+    const char* v = EntityKeyGet(def, key);
+    return world && v && world->GetTarget(v, out);
+}
+
+std::string WorldMapSceneFile(const World* world)
+{
+    if (!world) return std::string();
+    std::string file = world->mapPath;
+    file.resize(PathGetExtension(file.c_str()) - file.c_str());
+    return file + ".scn";
 }

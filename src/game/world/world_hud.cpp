@@ -225,7 +225,7 @@ struct _HUDSlot
 
 static bool _HUDResolveSlot(const ObjectID& id, _HUDSlot* out)
 {
-    KivKiv* k = dynamic_cast<KivKiv*>(static_cast<IDObject*>(IDPoolGetObject(&id)));
+    KivKiv* k = IDPoolGet<KivKiv>(id);
     if (!k) return false;
     out->portrait = k->GetPortrait();
     out->hitPoints = k->hp;

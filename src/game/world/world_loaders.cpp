@@ -4,8 +4,6 @@
 #include <strings.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "game/entities/kivkiv.h"
 
@@ -16,15 +14,13 @@
 #include "gfx/level/skybox/skybox.h"
 #include "gfx/scene/light.h"
 #include "platform/core/helpers.h"
-#include "platform/core/paths.h"
 
-// A block without origin stands at the map's origin.
+// A block without origin, or with one that does not read, stands at the map's origin.
 static vec3 _Origin(const EntityDef* def)
 {
-    float x = 0, y = 0, z = 0;
-    const char* v = EntityKeyGet(def, "origin");
-    if (!v || sscanf(v, "%f %f %f", &x, &y, &z) != 3) return {0, 0, 0};
-    return {x, z, -y};
+    vec3 at = {0, 0, 0};
+    EntityKeyPosition(def, &at);
+    return at;
 }
 
 int WorldEntityLoadInfoNull(World* world, QBSP*, const EntityDef* def)
@@ -42,11 +38,10 @@ int WorldEntityLoadWaypoint(World* world, QBSP*, const EntityDef* def)
     const char* id = EntityKeyGet(def, "ID");
     if (!id) id = "";
     Waypoint point = {};
-    const char* v = EntityKeyGet(def, "Index");
-    if (v) sscanf(v, "%d", &point.Index);
+    EntityKeyInt(def, "Index", &point.Index);
     point.position = _Origin(def);
-    if ((v = EntityKeyGet(def, "delay"))) sscanf(v, "%lf", &point.delay);
-    if ((v = EntityKeyGet(def, "target"))) world->GetTarget(v, &point.look);
+    EntityKeyDouble(def, "delay", &point.delay);
+    EntityKeyTarget(world, def, "target", &point.look);
     WaypointPath* path = IDPoolGet<WaypointPath>(world->FindWaypointPath(id));
     if (!path)
     {
@@ -61,11 +56,10 @@ int WorldEntityLoadLight(World*, QBSP*, const EntityDef* def)
 {
     D9Light light = {};
     light.Type = D9LIGHT_POINT;
-    float r = 0, g = 0, b = 0;
-    const char* v = EntityKeyGet(def, "_color");
-    if (v && sscanf(v, "%f %f %f", &r, &g, &b) == 3) light.Diffuse = {r, g, b, 0};
+    float rgb[3];
+    if (EntityKeyFloat3(def, "_color", rgb)) light.Diffuse = {rgb[0], rgb[1], rgb[2], 0};
     light.Position = _Origin(def);
-    if ((v = EntityKeyGet(def, "light"))) sscanf(v, "%f", &light.Range);
+    EntityKeyFloat(def, "light", &light.Range);
     light.Attenuation0 = 1.0f;
     GFXHandle handle;
     LightAdd(&handle, &light);
@@ -77,21 +71,18 @@ int WorldEntityLoadAmbientSound(World* world, QBSP*, const EntityDef* def)
     if (!world) return 1;
     const char* name = EntityKeyGet(def, "ID");
     if (!name) name = "huh";
-    std::string file = "none";
-    const char* v = EntityKeyGet(def, "sound");
-    if (v && !WorldDataPath(v, file)) file = "none";
+    std::string file;
+    if (!EntityKeyPath(def, "sound", &file)) file = "none";
     vec3 pos = _Origin(def), orient = {0, 0, 0}, at;
     float maxDist = 10.0f, minDist = 1.0f;
-    if ((v = EntityKeyGet(def, "target")) && world->GetTarget(v, &at))
+    if (EntityKeyTarget(world, def, "target", &at))
     {
         vec3 d = {at.x - pos.x, at.y - pos.y, at.z - pos.z};
         maxDist = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
         if (maxDist > 0) orient = {d.x / maxDist, d.y / maxDist, d.z / maxDist};
     }
-    if ((v = EntityKeyGet(def, "minLength"))) sscanf(v, "%f", &minDist);
-    int loop = 0;
-    if ((v = EntityKeyGet(def, "bLoop"))) sscanf(v, "%d", &loop);
-    world->AddSound(name, file.c_str(), pos, orient, minDist, maxDist, loop != 0);
+    EntityKeyFloat(def, "minLength", &minDist);
+    world->AddSound(name, file.c_str(), pos, orient, minDist, maxDist, EntityKeyFlag(def, "bLoop"));
     return 1;
 }
 
@@ -105,23 +96,16 @@ int WorldEntityLoadKivKiv(World* world, QBSP*, const EntityDef* def)
     Creature* c = world->SpawnKivKiv(kind, at, data);
     if (!c) return 1;
     c->home = at;
-    float angle;
-    const char* v = EntityKeyGet(def, "angle");
-    if (v && sscanf(v, "%f", &angle) == 1)
-    {
-        float a = angle * 0.017453292f;
-        c->SetDirection({cosf(a), 0, -sinf(a)});
-    }
-    if ((v = EntityKeyGet(def, "waypointID")))
+    vec3 facing;
+    if (EntityKeyFacing(def, &facing)) c->SetDirection(facing);
+    if (const char* v = EntityKeyGet(def, "waypointID"))
     {
         c->path.Follow(world->FindWaypointPath(v));
         if (c->path.follower)
             c->path.follower->mode = WaypointModeByName(EntityKeyGet(def, "WPMode"));
     }
-    int npc = 0;
-    if ((v = EntityKeyGet(def, "bNPC"))) sscanf(v, "%d", &npc);
     // One outside the team walks on its own; a full team leaves a newcomer out.
-    if (npc == 0) world->AddToPlayList(c->GetHandle());
+    if (!EntityKeyFlag(def, "bNPC")) world->AddToPlayList(c->GetHandle());
     return 1;
 }
 
@@ -130,10 +114,7 @@ int WorldEntityLoadKivKiv(World* world, QBSP*, const EntityDef* def)
 static bool _SceneFile(World* world, const char* key, std::string& out)
 {
     if (key) return WorldPathIsSafe(key) ? (out = key, true) : false;
-    out = world->mapPath;
-    size_t ext = PathGetExtension(out.c_str()) - out.c_str();
-    out.resize(ext);
-    out += ".scn";
+    out = WorldMapSceneFile(world);
     return true;
 }
 
@@ -153,10 +134,9 @@ int WorldEntityLoadStart(World* world, QBSP*, const EntityDef* def)
     bool allSix = true;
     for (int i = 0; i < 6 && allSix; ++i)
     {
-        v = EntityKeyGet(def, skyKeys[i]);
-        allSix = v != nullptr;
+        allSix = EntityKeyGet(def, skyKeys[i]) != nullptr;
         // A face outside the data folder is a texture that does not load.
-        if (v && !WorldDataPath(v, skyPaths[i])) skyPaths[i].clear();
+        EntityKeyPath(def, skyKeys[i], &skyPaths[i]);
     }
     if (allSix)
     {
@@ -168,15 +148,20 @@ int WorldEntityLoadStart(World* world, QBSP*, const EntityDef* def)
         for (Texture*& face : faces)
             if (face) TextureRelease(&face);
     }
-    if ((v = EntityKeyGet(def, "goalImg")) && WorldDataPath(v, file))
+    if (EntityKeyPath(def, "goalImg", &file))
         world->hud.SetGoalImage(TextureCreate(0, file.c_str(), false, 0));
-    if ((v = EntityKeyGet(def, "goalMax"))) world->hud.SetGoalMax(atoi(v));
-    if ((v = EntityKeyGet(def, "descFile")) && WorldDataPath(v, file))
+    if (EntityKeyGet(def, "goalMax"))
+    {
+        // A garbled count is none, as a number of no digits always was.
+        int most = 0;
+        EntityKeyInt(def, "goalMax", &most);
+        world->hud.SetGoalMax(most);
+    }
+    if (EntityKeyPath(def, "descFile", &file))
     {
         std::string text;
         if (FileReadAll(file.c_str(), text)) world->description = text;
     }
-    if ((v = EntityKeyGet(def, "musicFile")) && WorldDataPath(v, file))
-        world->MusicPlay(file.c_str());
+    if (EntityKeyPath(def, "musicFile", &file)) world->MusicPlay(file.c_str());
     return 1;
 }

@@ -74,7 +74,7 @@ void World::ClearLevel()
     _WorldClearCorpses(this);
     for (std::vector<ObjectID>* list : {&images, &dialogs, &sounds})
     {
-        for (const ObjectID& id : *list) delete static_cast<IDObject*>(IDPoolGetObject(&id));
+        for (const ObjectID& id : *list) delete IDPoolGet<IDObject>(id);
         list->clear();
     }
     hud.SetGoalImage(nullptr);
@@ -82,7 +82,7 @@ void World::ClearLevel()
     hud.SetGoalBonus(0);
     hud.SetGoalMax(0);
     LightClearAll();
-    for (const ObjectID& id : paths) delete static_cast<IDObject*>(IDPoolGetObject(&id));
+    for (const ObjectID& id : paths) delete IDPoolGet<IDObject>(id);
     paths.clear();
     targets.clear();
     SkyBoxDestroy();

@@ -9,7 +9,7 @@
 // The player creature the handle names, or null: a stale handle, or an object that is not one.
 static Entity* _PlayerCreature(const ObjectID& id)
 {
-    Entity* e = dynamic_cast<Entity*>(static_cast<IDObject*>(IDPoolGetObject(&id)));
+    Entity* e = IDPoolGet<Entity>(id);
     return e && e->type == ENTITY_KIVKIV ? e : nullptr;
 }
 

@@ -23,7 +23,7 @@
 // The player creature in a slot, or null: gone, or not a creature.
 static Creature* _Controlled(const ObjectID& id)
 {
-    Creature* c = CreatureFromHandle(id);
+    Creature* c = IDPoolGet<Creature>(id);
     return c && c->type == ENTITY_KIVKIV ? c : nullptr;
 }
 
@@ -112,7 +112,7 @@ static void _WorldControl(World* w, Creature* c)
                     c->TurnByInput();
             }
             // In the air the creature neither walks nor acts.
-            if (s != 5)
+            if (s != CREATURE_STATE_AIR)
             {
                 c->MoveByInput();
                 if (InputIsDown(INPUT_A))

@@ -37,8 +37,13 @@ public:
     ObjectID id;
 };
 
-// Resolves a handle to a derived type; null when the object is gone.
+// The one way from a handle to a class: null when the object is gone or is not a T. A class
+// that stands for one kind of a wider class names it with a static IsKind (an entity's type,
+// and subtype where the class needs it), which must hold too.
 template <class T> T* IDPoolGet(const ObjectID& id)
 {
-    return static_cast<T*>(static_cast<IDObject*>(IDPoolGetObject(&id)));
+    T* object = dynamic_cast<T*>(static_cast<IDObject*>(IDPoolGetObject(&id)));
+    if constexpr (requires(const T* t) { T::IsKind(t); })
+        if (object && !T::IsKind(object)) return nullptr;
+    return object;
 }

@@ -37,11 +37,11 @@ TEST_F(GameScriptBabyTest, TheCarriedBabyIsSetDownAtItsHome)
     ASSERT_TRUE(carrier->IsCarrying());
     GFXHandle carried = carrier->carried;
     EntityUpdateAll(); // the hugged baby is gone
-    ASSERT_EQ(CreatureFromHandle(EntityFind("BabyKivKiv")), nullptr);
+    ASSERT_EQ(IDPoolGet<Creature>(EntityFind("BabyKivKiv")), nullptr);
 
     RunScript("kivkivdetachandspawnbaby ( \"CaptainKivKiv\" )\n");
     EXPECT_FALSE(carrier->IsCarrying());
-    Creature* again = CreatureFromHandle(EntityFind("BabyKivKiv"));
+    Creature* again = IDPoolGet<Creature>(EntityFind("BabyKivKiv"));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->subtype, KIVKIV_BABY);
     EXPECT_EQ(again->GetPosition().x, 120.0f);

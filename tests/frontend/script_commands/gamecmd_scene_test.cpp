@@ -136,7 +136,7 @@ TEST_F(GameScriptSceneTest, CameraDialogButtonPictureAndMapLoad)
     // along +x, a quarter turn faces it along the map's y.
     vec3 arrival;
     ASSERT_TRUE(world->GetTarget("arrival", &arrival));
-    Creature* captain = CreatureFromHandle(world->GetCurrent());
+    Creature* captain = IDPoolGet<Creature>(world->GetCurrent());
     ASSERT_NE(captain, nullptr);
     EXPECT_EQ(captain->name, "CaptainKivKiv");
     EXPECT_FLOAT_EQ(captain->GetPosition().x, arrival.x);

@@ -1,5 +1,6 @@
 // The creature base: definition files, the path step, steering, damage and death.
 #include "entities_testing.h"
+#include "game/entity/projectile.h"
 #include "game/world/waypoint.h"
 #include "platform/core/ini.h"
 #include "sys/d3dx/d3dximage.h"
@@ -173,9 +174,9 @@ TEST_F(CreatureTest, DamageOutcomes)
     };
     const Case cases[] = {
         {"invulnerable", EF_INVULNERABLE, 1, false, 3, CREATURE_EFFECT_NONE, 0, false},
-        {"a hit", 0, 1, true, 2, CREATURE_EFFECT_HURTBLINK, KIVKIV_STATE_HURT, false},
-        {"a hit of nothing", 0, 0, true, 3, CREATURE_EFFECT_HURTBLINK, KIVKIV_STATE_HURT, false},
-        {"a lethal hit", 0, 5, true, 0, CREATURE_EFFECT_NONE, KIVKIV_STATE_DEATH, true},
+        {"a hit", 0, 1, true, 2, CREATURE_EFFECT_HURTBLINK, CREATURE_STATE_HURT, false},
+        {"a hit of nothing", 0, 0, true, 3, CREATURE_EFFECT_HURTBLINK, CREATURE_STATE_HURT, false},
+        {"a lethal hit", 0, 5, true, 0, CREATURE_EFFECT_NONE, CREATURE_STATE_DEATH, true},
         {"a second hit in the frame of death", EF_DEAD, 1, false, 3, CREATURE_EFFECT_NONE, 0, true},
     };
     for (const Case& c : cases)
@@ -268,11 +269,11 @@ TEST_F(CreatureTest, CarrierThatDiesPutsDownABabyThatKeepsItsHome)
     EXPECT_FALSE(carrier->IsCarrying());
     EXPECT_EQ(world->corpses.size(), 1u);
     EntityUpdateAll(); // the carried baby and the carrier go
-    KivKiv* dropped = static_cast<KivKiv*>(CreatureFromHandle(EntityFind("BabyKivKiv")));
+    KivKiv* dropped = static_cast<KivKiv*>(IDPoolGet<Creature>(EntityFind("BabyKivKiv")));
     ASSERT_NE(dropped, nullptr);
     EXPECT_NE(dropped, baby);
     EXPECT_EQ(dropped->GetModel(), copy) << "the hugged copy itself";
-    EXPECT_EQ(dropped->GetState(), KIVKIV_STATE_IDLE) << "no longer hugging";
+    EXPECT_EQ(dropped->GetState(), CREATURE_STATE_IDLE) << "no longer hugging";
     EXPECT_FLOAT_EQ(dropped->home.x, 100);
     EXPECT_FLOAT_EQ(dropped->home.z, -20);
     EXPECT_NEAR(dropped->GetPosition().x, at[0], 1e-4);
@@ -461,4 +462,45 @@ TEST_F(CreatureTest, TeleportRules)
     EXPECT_EQ(k->GetEffect(), first) << "one teleport at a time";
     EXPECT_FALSE(k->Damage(1)) << "untouchable while it teleports";
     EXPECT_EQ(sounds.Count(37), 1);
+}
+
+TEST_F(CreatureTest, AHandleBecomesACreatureClassOnlyForItsTypeAndClass)
+{
+    // An enemy-typed entity that is no Creature, a creature whose type is not a creature's, a
+    // Creature that is not a Kiv-Kiv, a Kiv-Kiv, a projectile, and an object that is no entity.
+    Entity* plain = new Entity(ENTITY_ENEMY, ENEMY_FUNGASPY);
+    Creature* object = new Creature(ENTITY_OBJECT, MAPOBJECT_PLATFORM);
+    Creature* foe = new Creature(ENTITY_ENEMY, ENEMY_ZUDODAZID);
+    KivKiv* kiv = new KivKiv(KIVKIV_TUG);
+    Projectile* shot = new Projectile(PROJECTILE_SHOT, kiv->GetHandle());
+    WaypointPath* path = new WaypointPath("walk");
+    struct Case
+    {
+        const char* what;
+        ObjectID id;
+        bool entity, creature, kivkiv, projectile;
+    } cases[] = {
+        {"an enemy type without the class", plain->GetHandle(), true, false, false, false},
+        {"the class without a creature's type", object->GetHandle(), true, false, false, false},
+        {"an enemy creature", foe->GetHandle(), true, true, false, false},
+        {"a Kiv-Kiv", kiv->GetHandle(), true, true, true, false},
+        {"a projectile", shot->GetHandle(), true, false, false, true},
+        {"a path", path->id, false, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.entity, IDPoolGet<Entity>(c.id) != nullptr);
+        EXPECT_EQ(c.creature, IDPoolGet<Creature>(c.id) != nullptr);
+        EXPECT_EQ(c.kivkiv, IDPoolGet<KivKiv>(c.id) != nullptr);
+        EXPECT_EQ(c.projectile, IDPoolGet<Projectile>(c.id) != nullptr);
+    }
+    const ObjectID gone = foe->GetHandle();
+    delete foe;
+    EXPECT_EQ(nullptr, IDPoolGet<Creature>(gone));
+    delete shot;
+    delete kiv;
+    delete object;
+    delete plain;
+    delete path;
 }

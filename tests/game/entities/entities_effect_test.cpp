@@ -113,7 +113,7 @@ TEST_F(CreatureTest, StunHoldsTheUpdateAndThePath)
             EXPECT_EQ(k->Update(), 1);
             if (k->updates == 0)
             {
-                EXPECT_EQ(k->GetState(), KIVKIV_STATE_HURT);
+                EXPECT_EQ(k->GetState(), CREATURE_STATE_HURT);
                 EXPECT_TRUE(k->IsAtRest()) << "no path step while stunned";
             }
         }

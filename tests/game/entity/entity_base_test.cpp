@@ -253,7 +253,7 @@ TEST_F(EntityBase, AvailabilityAgainstTheProfile)
 
 TEST_F(EntityBase, AvailabilityOfEveryEntityMoversFirst)
 {
-    TestEntity a("listed"), m("mover", ENTITY_OBJECT, ENTITY_MOVER_SUBTYPE);
+    TestEntity a("listed"), m("mover", ENTITY_OBJECT, MAPOBJECT_DOODAD);
     a.SetCollectionReq("gem");
     m.SetCollectionReq("gem");
     EntityAvailabilityAllLists(nullptr);

@@ -145,7 +145,7 @@ TEST_F(Physics, GravityOnlyForEntitiesAtRestThatAnswer)
     TestEntity willing("willing", ENTITY_KIVKIV, 0, {100, 100, -100});
     TestEntity unwilling("unwilling", ENTITY_KIVKIV, 0, {200, 100, -100});
     TestEntity moving("moving", ENTITY_KIVKIV, 0, {300, 100, -100});
-    TestEntity mover("mover", ENTITY_OBJECT, ENTITY_MOVER_SUBTYPE, {400, 100, -100});
+    TestEntity mover("mover", ENTITY_OBJECT, MAPOBJECT_DOODAD, {400, 100, -100});
     willing.gravityAnswer = moving.gravityAnswer = mover.gravityAnswer = 1;
     willing.inMotion = true; // cleared for an entity at rest
     moving.velocity = {1, 0, 0};
@@ -346,7 +346,7 @@ TEST_F(Physics, GroundPointsForTheBlobShadows)
 TEST_F(Physics, MoversMoveByTheirVelocityAloneFirst)
 {
     Load(MapFixtureRoom());
-    TestEntity door("door", ENTITY_OBJECT, ENTITY_MOVER_SUBTYPE, {500, 100, -256});
+    TestEntity door("door", ENTITY_OBJECT, MAPOBJECT_DOODAD, {500, 100, -256});
     door.velocity = {100, 0, 0}; // through the wall: movers are not stopped
     TestEntity walker("walker", ENTITY_KIVKIV, 0, {560, 100, -256});
     EntityPhysicsStep(L->level);

@@ -88,7 +88,7 @@ class TestProjectile : public Projectile
 {
 public:
     TestProjectile(const char* id, const ObjectID& owner, vec3 at, float half = 4)
-        : Projectile(4, owner)
+        : Projectile(PROJECTILE_SHOT, owner)
     {
         name = id;
         for (int k = 0; k < 3; k++) box.min[k] = -half, box.max[k] = half;

@@ -51,7 +51,7 @@ TEST_F(ControlTest, UpWalksAtItsSpeedAndLeftTurns)
     Step({{TKEY_UP, true}});
     for (int i = 1; i < 10; ++i) Step();
     EXPECT_NEAR(team[0]->GetPosition().z, -10, 1e-4) << "100 units a second for 100 ms";
-    EXPECT_EQ(team[0]->GetState(), KIVKIV_STATE_WALK);
+    EXPECT_EQ(team[0]->GetState(), CREATURE_STATE_WALK);
     EXPECT_FLOAT_EQ(team[1]->GetPosition().z, 0) << "only the current creature";
     Step({{TKEY_UP, false}, {TKEY_LEFT, true}});
     for (int i = 1; i < 10; ++i) Step();
@@ -83,7 +83,7 @@ TEST_F(ControlTest, ActionButtonReachesOnlyTheCurrentCreatureOnTheGround)
     EXPECT_EQ(team[0]->actions, (std::vector<int>{1, 1, 2}));
     EXPECT_TRUE(team[1]->actions.empty());
     team[0]->actions.clear();
-    team[0]->SetState(KIVKIV_STATE_AIR);
+    team[0]->SetState(CREATURE_STATE_AIR);
     Step({{TKEY_A, true}, {TKEY_UP, true}});
     Step({{TKEY_A, false}});
     EXPECT_TRUE(team[0]->actions.empty()) << "nothing in the air";
@@ -174,7 +174,7 @@ TEST_F(ControlTest, CreatureGoneInTheEntityUpdateIsNotSteeredInTheAir)
     EXPECT_TRUE(team[0]->Damage(10));
     // The next frame's entity update deletes it after it was found current.
     Step();
-    EXPECT_EQ(CreatureFromHandle(first), nullptr);
+    EXPECT_EQ(IDPoolGet<Creature>(first), nullptr);
     Step();
     EXPECT_EQ(world->currentSlot, 1) << "the next creature takes over";
 }

@@ -1,7 +1,6 @@
 // The entity text of a level: blocks parsed into pairs, kept in class order,
-// loaded with a log line for each that fails; the keys every map object reads
-// on a compiled room with brush models; the loaders of targets, path points,
-// lights, sound emitters and the Start block.
+// loaded with a log line for each that fails; the loaders of targets, path
+// points, lights, sound emitters and the Start block.
 #include "game/world/waypoint.h"
 #include "gfx/scene/light.h"
 #include "platform/audio/audio.h"
@@ -99,6 +98,86 @@ TEST_F(EntityTextTest, BlocksAreKeptInClassOrderAndTextOrderWithinAClass)
     EXPECT_EQ("Door ?:bare Info_Null:a Info_Null:b BUTTON Goal worldspawn", Order());
 }
 
+TEST_F(EntityTextTest, ManyBlocksAreKeptByClassAndInTextOrderWhateverTheOrderTheyCameIn)
+{
+    // Classes from the last row to the first and back, each block numbered in text order; read
+    // once halfway, so that later blocks join a list already in order.
+    std::vector<int> classes;
+    for (int round = 0; round < 20; ++round)
+        for (int i = 0; i < EntitySpawnCount; ++i)
+            classes.push_back(round % 2 ? i : EntitySpawnCount - 1 - i);
+    std::string firstHalf, secondHalf;
+    for (size_t n = 0; n < classes.size(); ++n)
+    {
+        const char* classname = classes[n] ? EntitySpawnTable[classes[n]].classname : "Door";
+        std::string block =
+            MapEntityText(MapKey("classname", classname) + MapKey("ID", std::to_string(n).c_str()));
+        (n < classes.size() / 2 ? firstHalf : secondHalf) += block;
+    }
+    Parse(firstHalf);
+    EXPECT_EQ(classes.size() / 2, ParsedEntities.size());
+    EXPECT_EQ(0, ParsedEntities.begin()->classIndex);
+    Parse(secondHalf);
+    ASSERT_EQ(classes.size(), ParsedEntities.size());
+    int lastClass = 0, lastNumber = -1;
+    for (const EntityDef& d : ParsedEntities)
+    {
+        const int number = atoi(EntityKeyGet(&d, "ID"));
+        EXPECT_EQ(classes[number], d.classIndex) << number;
+        ASSERT_GE(d.classIndex, lastClass) << "by class";
+        if (d.classIndex == lastClass)
+        {
+            EXPECT_GT(number, lastNumber) << "in text order";
+        }
+        lastClass = d.classIndex;
+        lastNumber = number;
+    }
+}
+
+TEST_F(EntityTextTest, OriginsThatDoNotReadStandAtTheMapsOrigin)
+{
+    Parse(TargetBlock("nowhere", "nan 0 0") + TargetBlock("far", "1 inf 3") +
+          TargetBlock("short", "1 2") +
+          MapEntityText(MapKey("classname", "Waypoint") + MapKey("ID", "walk") +
+                        MapKey("Index", "nan") + MapKey("origin", "nan nan nan") +
+                        MapKey("delay", "inf")));
+    WorldEntityLoadAll(world);
+    for (const char* name : {"nowhere", "far", "short"})
+    {
+        SCOPED_TRACE(name);
+        vec3 at = {7, 7, 7};
+        ASSERT_TRUE(world->GetTarget(name, &at));
+        EXPECT_EQ(0, at.x);
+        EXPECT_EQ(0, at.y);
+        EXPECT_EQ(0, at.z);
+    }
+    WaypointPath* walk = IDPoolGet<WaypointPath>(world->FindWaypointPath("walk"));
+    ASSERT_NE(nullptr, walk);
+    ASSERT_EQ(1u, walk->points.size());
+    EXPECT_EQ(0, walk->points[0].Index);
+    EXPECT_EQ(0, walk->points[0].position.x);
+    EXPECT_EQ(0, walk->points[0].position.z);
+    EXPECT_EQ(0, walk->points[0].delay);
+}
+
+TEST_F(EntityTextTest, LightNumbersThatDoNotReadKeepTheirDefaults)
+{
+    Parse(MapEntityText(MapKey("classname", "Light") + MapKey("origin", "1 2 3") +
+                        MapKey("light", "nan") + MapKey("_color", "1 inf 1")));
+    WorldEntityLoadAll(world);
+    const D9Light* found = nullptr;
+    for (int i = 0; i < LightCount(); ++i)
+    {
+        const D9Light& l = LightGet(i)->light;
+        if (l.Position.x == 1 && l.Position.y == 3 && l.Position.z == -2) found = &l;
+    }
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(0, found->Range) << "no reach, not one that is not a number";
+    EXPECT_EQ(0, found->Diffuse.r);
+    EXPECT_EQ(0, found->Diffuse.g);
+    EXPECT_EQ(1.0f, found->Attenuation0);
+}
+
 TEST_F(EntityTextTest, UnknownAndFailingBlocksAreLoggedAndTheRestLoads)
 {
     Parse(MapEntityText(MapKey("classname", "worldspawn")) +
@@ -115,90 +194,6 @@ TEST_F(EntityTextTest, UnknownAndFailingBlocksAreLoggedAndTheRestLoads)
     EXPECT_EQ(1, at.x);
     EXPECT_EQ(3, at.y);
     EXPECT_EQ(-2, at.z);
-}
-
-TEST_F(EntityTextTest, CommonKeysOnAMapObject)
-{
-    CompiledLevel room(MapFixtureBrushModels());
-    ASSERT_NE(nullptr, room.level);
-    world->level = room.level;
-    vec3 lift;
-    QBSPModelGetOffset(room.level, 1, &lift);
-    const float pi = 3.14159265f;
-    struct Case
-    {
-        std::string keys;
-        vec3 position, direction;
-        int brushModel;
-        uint32_t flags;
-    } cases[] = {
-        {MapKey("origin", "10 20 30"), {10, 30, -20}, {0, 0, -1}, -1, 0},
-        {MapKey("angle", "90"), {0, 0, 0}, {cosf(pi / 2), 0, -1}, -1, 0},
-        {MapKey("angle", "0") + MapKey("bActive", "1"), {0, 0, 0}, {1, 0, 0}, -1, 0},
-        {MapKey("bActive", "0"), {0, 0, 0}, {0, 0, -1}, -1, EF_INACTIVE},
-        {MapKey("model", "*1") + MapKey("origin", "500 500 500"), lift, {0, 0, -1}, 1, 0},
-        // Beyond the level's brush models: no brush model, and origin is not read either.
-        {MapKey("model", "*9") + MapKey("origin", "500 500 500"), {0, 0, 0}, {0, 0, -1}, -1, 0},
-        {MapKey("modelFile", "..\\..\\etc\\passwd") + MapKey("origin", "1 1 1"),
-         {1, 1, -1},
-         {0, 0, -1},
-         -1,
-         0},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.keys);
-        EntityDef def;
-        EntityKeyParse(&def, c.keys.c_str());
-        Entity e(ENTITY_OBJECT, 0);
-        EXPECT_EQ(1, WorldEntityLoadCommon(world, room.level, &def, &e));
-        EXPECT_NEAR(c.position.x, e.position.x, 1e-4);
-        EXPECT_NEAR(c.position.y, e.position.y, 1e-4);
-        EXPECT_NEAR(c.position.z, e.position.z, 1e-4);
-        EXPECT_NEAR(c.direction.x, e.direction.x, 1e-4);
-        EXPECT_NEAR(c.direction.z, e.direction.z, 1e-4);
-        EXPECT_EQ(c.brushModel, e.box.brushModel);
-        EXPECT_EQ(c.flags, e.flags);
-        EXPECT_EQ(e.position.x, e.home.x);
-        EXPECT_EQ(e.position.y, e.home.y);
-        EXPECT_EQ(nullptr, e.GetModel());
-    }
-    world->level = nullptr;
-}
-
-TEST_F(EntityTextTest, ABrushModelObjectTakesTheModelsBoundsAroundItsPosition)
-{
-    CompiledLevel room(MapFixtureBrushModels());
-    world->level = room.level;
-    EntityDef def;
-    EntityKeyParse(&def, (MapKey("model", "*1") + MapKey("ID", "lift") + MapKey("StageReq", "2,3") +
-                          MapKey("CollectionReq", "gem"))
-                             .c_str());
-    Entity e(ENTITY_OBJECT, 0);
-    WorldEntityLoadCommon(world, room.level, &def, &e);
-    vec3 lo, hi;
-    QBSPModelGetMin(room.level, 1, &lo);
-    QBSPModelGetMax(room.level, 1, &hi);
-    EXPECT_EQ("lift", e.name);
-    EXPECT_EQ(2, e.stageReq);
-    EXPECT_EQ(3, e.levelReq);
-    EXPECT_EQ("gem", e.collectionReq);
-    EXPECT_FLOAT_EQ(lo.x, e.position.x + e.box.min[0]);
-    EXPECT_FLOAT_EQ(hi.y, e.position.y + e.box.max[1]);
-    EXPECT_FLOAT_EQ(hi.z, e.position.z + e.box.max[2]);
-    EXPECT_LT(e.box.min[1], 0);
-    world->level = nullptr;
-}
-
-TEST_F(EntityTextTest, ObjectsWithoutIDGetNamesOfTheirOwn)
-{
-    EntityDef def;
-    EntityKeyParse(&def, MapKey("ID", "").c_str());
-    Entity a(ENTITY_OBJECT, 0), b(ENTITY_OBJECT, 0);
-    WorldEntityLoadCommon(world, nullptr, &def, &a);
-    WorldEntityLoadCommon(world, nullptr, &def, &b);
-    EXPECT_EQ(0u, a.name.rfind("obj_", 0));
-    EXPECT_NE(a.name, b.name);
 }
 
 TEST_F(EntityTextTest, FileKeysStayInTheDataFolder)

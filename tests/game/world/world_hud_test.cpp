@@ -151,7 +151,7 @@ TEST_F(HudTest, PortraitsWithTheirFramePipsHurtAndGoalMarks)
     b.hp = 1;
     b.SetModel(InstanceCreate(0, body, 0, 0, 0, 1, (dir / "body.anm").c_str()));
     ModelRelease(&body);
-    ASSERT_EQ(InstanceSetState(b.GetModel(), KIVKIV_STATE_HURT), 1);
+    ASSERT_EQ(InstanceSetState(b.GetModel(), CREATURE_STATE_HURT), 1);
     b.flags |= EF_GOAL;
     item.flags |= EF_GOAL;
     const ObjectID slots[4] = {NULL_OBJECTID, a.GetHandle(), b.GetHandle(), item.GetHandle()};

@@ -81,7 +81,7 @@ protected:
         Frames(frames - 1);
         Press(key, false);
     }
-    Creature* Current() { return CreatureFromHandle(CurrentWorld->GetCurrent()); }
+    Creature* Current() { return IDPoolGet<Creature>(CurrentWorld->GetCurrent()); }
     // The current creature placed at a map point (its position's height), facing map +y,
     // standing still; then it settles.
     void Place(float x, float y, float z)

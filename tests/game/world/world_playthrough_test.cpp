@@ -76,7 +76,7 @@ TEST_F(PlayThrough, UpWalksAtTheCreaturesSpeed)
     EXPECT_LE(c->GetState(), 2) << "idle";
     Press(TKEY_UP, true);
     Frames(98);
-    EXPECT_EQ(c->GetState(), KIVKIV_STATE_WALK);
+    EXPECT_EQ(c->GetState(), CREATURE_STATE_WALK);
     Press(TKEY_UP, false); // one second of walking
     vec3 end = MapPoint(c->GetPosition());
     EXPECT_NEAR(end.y - start.y, c->movespd * 1.0, 1.5) << "movespd x time";
@@ -134,7 +134,7 @@ TEST_F(PlayThrough, OffTheLedgeInTheAirThenIdleOnLanding)
     for (int i = 0; i < 100 && !air; ++i)
     {
         shell.Frame(kFrame);
-        air = c->GetState() == KIVKIV_STATE_AIR;
+        air = c->GetState() == CREATURE_STATE_AIR;
     }
     EXPECT_TRUE(air) << "past the edge";
     Press(TKEY_UP, false);
@@ -185,7 +185,7 @@ TEST_F(PlayThrough, SwitchingCreatureMovesTheCamera)
 
 TEST_F(PlayThrough, TheCreatureOutsideTheTeamWalksItsPath)
 {
-    Creature* npc = CreatureFromHandle(EntityFind("ChiKiv"));
+    Creature* npc = IDPoolGet<Creature>(EntityFind("ChiKiv"));
     ASSERT_NE(npc, nullptr);
     EXPECT_FALSE(CurrentWorld->IsOnPlayList("ChiKiv"));
     float farthest = 0, back = 1e9f;

@@ -38,13 +38,13 @@ TEST_F(CreatureTest, KivKivBlocksMakeTheMapsCreatures)
     ASSERT_TRUE(world->MapLoad(Map("creatures.bsp", map).c_str()));
     EXPECT_TRUE(Log().empty()) << Log()[0];
 
-    Creature* captain = CreatureFromHandle(EntityFind("CaptainKivKiv"));
-    Creature* tug = CreatureFromHandle(EntityFind("KivKivTug"));
-    Creature* hop = CreatureFromHandle(EntityFind("HopKivHop"));
+    Creature* captain = IDPoolGet<Creature>(EntityFind("CaptainKivKiv"));
+    Creature* tug = IDPoolGet<Creature>(EntityFind("KivKivTug"));
+    Creature* hop = IDPoolGet<Creature>(EntityFind("HopKivHop"));
     ASSERT_TRUE(captain && tug && hop);
     EXPECT_EQ(tug->name, "kivkivtug") << "named as the map writes the kind";
     EXPECT_EQ(tug->subtype, KIVKIV_TUG);
-    EXPECT_EQ(CreatureFromHandle(EntityFind("KivKivKing")), nullptr);
+    EXPECT_EQ(IDPoolGet<Creature>(EntityFind("KivKivKing")), nullptr);
 
     EXPECT_FLOAT_EQ(captain->GetPosition().x, 64);
     EXPECT_FLOAT_EQ(captain->GetPosition().y, 16);
@@ -64,7 +64,7 @@ TEST_F(CreatureTest, KivKivBlocksMakeTheMapsCreatures)
     EXPECT_TRUE(ObjectIDEqual(world->GetPlayListSlot(0), captain->GetHandle()));
     EXPECT_TRUE(ObjectIDEqual(world->GetPlayListSlot(1), hop->GetHandle()));
     EXPECT_FALSE(world->IsOnPlayList("KivKivTug"));
-    EXPECT_EQ(CreatureFromHandle(world->GetPlayListSlot(2)), nullptr);
+    EXPECT_EQ(IDPoolGet<Creature>(world->GetPlayListSlot(2)), nullptr);
 }
 
 TEST_F(CreatureTest, AFullTeamLeavesANewcomerOut)
@@ -74,9 +74,9 @@ TEST_F(CreatureTest, AFullTeamLeavesANewcomerOut)
     for (const char* k : kinds) blocks += KivKivBlock(MapKey("ID", k) + MapKey("origin", "0 0 16"));
     ASSERT_TRUE(world->MapLoad(Map("five.bsp", MapFixtureRoom("", blocks)).c_str()));
     for (int i = 0; i < 4; ++i)
-        EXPECT_STREQ(CreatureFromHandle(world->GetPlayListSlot(i))->GetSubTypeName(), kinds[i]);
+        EXPECT_STREQ(IDPoolGet<Creature>(world->GetPlayListSlot(i))->GetSubTypeName(), kinds[i]);
     EXPECT_FALSE(world->IsOnPlayList("HopKivHop"));
-    EXPECT_NE(CreatureFromHandle(EntityFind("HopKivHop")), nullptr) << "made all the same";
+    EXPECT_NE(IDPoolGet<Creature>(EntityFind("HopKivHop")), nullptr) << "made all the same";
 }
 
 TEST_F(CreatureTest, TeamComesFromTheProfileToItsTargets)
@@ -91,27 +91,27 @@ TEST_F(CreatureTest, TeamComesFromTheProfileToItsTargets)
         KivKivBlock(MapKey("ID", "ParaKivKiv") + MapKey("origin", "50 -50 16") +
                     MapKey("bNPC", "1"));
     ASSERT_TRUE(world->MapLoad(Map("team.bsp", MapFixtureRoom("", blocks)).c_str()));
-    Creature* captain = CreatureFromHandle(EntityFind("CaptainKivKiv"));
-    Creature* tug = CreatureFromHandle(EntityFind("KivKivTug"));
+    Creature* captain = IDPoolGet<Creature>(EntityFind("CaptainKivKiv"));
+    Creature* tug = IDPoolGet<Creature>(EntityFind("KivKivTug"));
     ASSERT_TRUE(captain && tug);
     EXPECT_FLOAT_EQ(captain->GetPosition().x, 100);
     EXPECT_FLOAT_EQ(captain->GetPosition().z, 100);
     EXPECT_FLOAT_EQ(tug->GetPosition().x, 200);
-    EXPECT_EQ(CreatureFromHandle(EntityFind("HopKivHop")), nullptr) << "not in the team";
-    EXPECT_EQ(CreatureFromHandle(EntityFind("FrostKiv")), nullptr) << "no target of its name";
-    EXPECT_EQ(CreatureFromHandle(EntityFind("KivVatar")), nullptr) << "profile keys keep case";
-    Creature* para = CreatureFromHandle(EntityFind("ParaKivKiv"));
+    EXPECT_EQ(IDPoolGet<Creature>(EntityFind("HopKivHop")), nullptr) << "not in the team";
+    EXPECT_EQ(IDPoolGet<Creature>(EntityFind("FrostKiv")), nullptr) << "no target of its name";
+    EXPECT_EQ(IDPoolGet<Creature>(EntityFind("KivVatar")), nullptr) << "profile keys keep case";
+    Creature* para = IDPoolGet<Creature>(EntityFind("ParaKivKiv"));
     ASSERT_NE(para, nullptr);
     EXPECT_FLOAT_EQ(para->GetPosition().x, 50) << "the map's own; one of that name is there";
     // The team is the player's: on the play list in kind order.
     EXPECT_TRUE(ObjectIDEqual(world->GetPlayListSlot(0), captain->GetHandle()));
     EXPECT_TRUE(ObjectIDEqual(world->GetPlayListSlot(1), tug->GetHandle()));
     EXPECT_FALSE(world->IsOnPlayList("ParaKivKiv")) << "so none was spawned";
-    EXPECT_TRUE(CreatureFromHandle(world->GetPlayListSlot(2)) == nullptr);
+    EXPECT_TRUE(IDPoolGet<Creature>(world->GetPlayListSlot(2)) == nullptr);
 
     // Without a profile nobody comes.
     IniClose(&world->profile);
     world->profile = nullptr;
     ASSERT_TRUE(world->MapLoad(Map("team.bsp", MapFixtureRoom("", blocks)).c_str()));
-    EXPECT_EQ(CreatureFromHandle(EntityFind("CaptainKivKiv")), nullptr);
+    EXPECT_EQ(IDPoolGet<Creature>(EntityFind("CaptainKivKiv")), nullptr);
 }

@@ -50,7 +50,7 @@ TEST_F(WalkLevelPlay, TheTeamStandsInTheStartRoomAndWalksAtItsSpeed)
     const char* team[] = {"CaptainKivKiv", "KivKivTug", "TinkerKiv", "HopKivHop"};
     for (int i = 0; i < 4; ++i)
     {
-        Creature* c = CreatureFromHandle(w->GetPlayListSlot(i));
+        Creature* c = IDPoolGet<Creature>(w->GetPlayListSlot(i));
         ASSERT_NE(c, nullptr) << i;
         EXPECT_STREQ(c->GetSubTypeName(), team[i]);
         EXPECT_NEAR(MapPoint(c->GetPosition()).z, kStand, 0.1) << team[i] << " on its feet";
@@ -64,7 +64,7 @@ TEST_F(WalkLevelPlay, TheTeamStandsInTheStartRoomAndWalksAtItsSpeed)
     vec3 start = MapPoint(c->GetPosition());
     Press(TKEY_UP, true);
     Frames(98);
-    EXPECT_EQ(c->GetState(), KIVKIV_STATE_WALK);
+    EXPECT_EQ(c->GetState(), CREATURE_STATE_WALK);
     Press(TKEY_UP, false); // a second
     vec3 end = MapPoint(c->GetPosition());
     EXPECT_NEAR(end.y - start.y, c->movespd, 1.5) << "movespd x time";
@@ -110,7 +110,7 @@ TEST_F(WalkLevelPlay, OffTheLedgeThroughTheAirToIdle)
     for (int i = 0; i < 200 && !air; ++i)
     {
         shell.Frame(kFrame);
-        air = c->GetState() == KIVKIV_STATE_AIR;
+        air = c->GetState() == CREATURE_STATE_AIR;
     }
     Press(TKEY_UP, false);
     EXPECT_TRUE(air) << "past the edge";
@@ -159,7 +159,7 @@ TEST_F(WalkLevelPlay, SwitchingCreatureMovesTheCamera)
 
 TEST_F(WalkLevelPlay, TheWalkerGoesAlongItsPathAndBack)
 {
-    Creature* npc = CreatureFromHandle(EntityFind("ChiKiv"));
+    Creature* npc = IDPoolGet<Creature>(EntityFind("ChiKiv"));
     ASSERT_NE(npc, nullptr);
     EXPECT_FALSE(CurrentWorld->IsOnPlayList("ChiKiv"));
     float farthest = -1e9f, back = 1e9f;

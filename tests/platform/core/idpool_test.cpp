@@ -74,3 +74,37 @@ TEST_F(IDPoolTest, AnObjectThatOutlivesTheClearDoesNotFreeAnotherSlot)
     EXPECT_EQ(IDPoolGet<Thing>(newcomer.id), &newcomer);
     EXPECT_EQ(IDPoolLiveCount(), 1);
 }
+
+// A class that stands for one kind of Thing, as an entity class stands for a type and subtype.
+struct RedThing : Thing
+{
+    static bool IsKind(const RedThing* t) { return t->value == 1; }
+};
+struct Stranger : IDObject
+{
+};
+
+TEST_F(IDPoolTest, AHandleBecomesAClassOnlyWhenItIsThatClassAndKind)
+{
+    Stranger stranger;
+    RedThing red, painted;
+    red.value = 1;
+    painted.value = 2; // a RedThing whose kind says otherwise
+    struct Case
+    {
+        const char* what;
+        ObjectID id;
+        bool asThing, asRed;
+    } cases[] = {
+        {"another class", stranger.id, false, false},
+        {"the class and its kind", red.id, true, true},
+        {"the class, another kind", painted.id, true, false},
+        {"the null handle", NULL_OBJECTID, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.asThing, IDPoolGet<Thing>(c.id) != nullptr);
+        EXPECT_EQ(c.asRed, IDPoolGet<RedThing>(c.id) != nullptr);
+    }
+}

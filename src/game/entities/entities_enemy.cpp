@@ -1,12 +1,10 @@
 // The Enemy blocks read into their settings. The enemy kinds construct their
 // enemies from them; until they are there the loader makes nothing and
 // reports each block that would have made one.
+#include "game/entities/enemy.h"
 #include "game/entity/entity.h"
 #include "game/world/mapentity.h"
-#include "game/world/mapobjectdef.h"
 #include "game/world/waypoint.h"
-#include "game/world/world.h"
-#include "game/world/world_local.h"
 
 void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out)
 {
@@ -16,19 +14,11 @@ void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out
     out->typeName = type;
     out->type = EnemyTypeByName(type);
     if (out->type < 0) return;
-    if (out->type == EnemyTypeByName("FungaSpy"))
-    {
-        float degrees;
-        if ((out->hasScanAngle = _EntityKeyFloat(def, "scanAngle", &degrees)))
-            out->scanAngle = degrees * 0.017453292f;
-        out->hasScanLength = _EntityKeyFloat(def, "scanLength", &out->scanLength);
-        out->hasScanDelay = _EntityKeyDouble(def, "scanDelay", &out->scanDelay);
-        out->hasScanSpeed = _EntityKeyFloat(def, "scanSpd", &out->scanSpeed);
-    }
-    _EntityKeyText(def, "ID", &out->name);
-    _EntityKeyPosition(def, &out->position);
-    _EntityKeyFacing(def, &out->direction);
-    out->path = _EntityKeyWaypointPath(world, def, "waypointID");
+    if (out->type == ENEMY_FUNGASPY) WorldEntityReadFungaSpy(def, &out->spy);
+    EntityKeyText(def, "ID", &out->name);
+    EntityKeyPosition(def, &out->position);
+    EntityKeyFacing(def, &out->direction);
+    out->path = EntityKeyWaypointPath(world, def, "waypointID");
     if (!IDPoolGet<WaypointPath>(out->path))
     {
         out->path = NULL_OBJECTID;

@@ -2,11 +2,9 @@
 // collection items. The item classes construct their items from them; until
 // they are there the loader makes nothing and reports each block that would
 // have made one.
+#include "game/entities/item.h"
 #include "game/entity/entity.h"
-#include "game/world/mapentity.h"
-#include "game/world/mapobjectdef.h"
 #include "game/world/world.h"
-#include "game/world/world_local.h"
 #include "platform/core/ini.h"
 
 void WorldEntityReadItem(World* world, const EntityDef* def, ItemSettings* out)
@@ -14,9 +12,9 @@ void WorldEntityReadItem(World* world, const EntityDef* def, ItemSettings* out)
     *out = ItemSettings();
     const char* id = EntityKeyGet(def, "ID");
     if (id) out->kind = ItemTypeByName(id);
-    _EntityKeyText(def, "type", &out->file);
-    _EntityKeyPosition(def, &out->position);
-    if (out->kind == ItemTypeByName("collection") && !out->file.empty() && world && world->profile)
+    EntityKeyText(def, "type", &out->file);
+    EntityKeyPosition(def, &out->position);
+    if (out->kind == ITEM_COLLECTION && !out->file.empty() && world && world->profile)
         out->collected = IniGetInt(world->profile, "collection", out->file.c_str()) == 1;
 }
 
@@ -27,7 +25,7 @@ int WorldEntityLoadItem(World* world, QBSP*, const EntityDef* def)
     // An item without a definition file would be neither named nor placed: none is made, and
     // a collection item of none is not counted.
     if (settings.file.empty()) return 1;
-    const bool collection = settings.kind == ItemTypeByName("collection");
+    const bool collection = settings.kind == ITEM_COLLECTION;
     if (collection && world)
     {
         world->collectionsInLevel++;
@@ -37,7 +35,7 @@ int WorldEntityLoadItem(World* world, QBSP*, const EntityDef* def)
             return 1;
         }
     }
-    if (!collection && settings.kind != ItemTypeByName("resource")) return 1; // an egg, or no kind
+    if (!collection && settings.kind != ITEM_RESOURCE) return 1; // an egg, or no kind
     // The item classes join here: a ResourceItem or a CollectionItem, Item::Load with the file,
     // placed at the position, then Item::SetBobRange.
     return 0;
