@@ -174,3 +174,74 @@ TEST_F(WalkLevelPlay, TheWalkerGoesAlongItsPathAndBack)
     EXPECT_LT(back, 0) << "and back past the middle";
     EXPECT_NEAR(MapPoint(npc->GetPosition()).y, 912, 0.5);
 }
+// The ramp (48 up over 192, 14 degrees) walked and run up to its ledge at the pace of the
+// flat floor, on the creature's feet all the way.
+TEST_F(WalkLevelPlay, TheRampIsWalkedAndRunUpToItsLedge)
+{
+    for (bool run : {false, true})
+    {
+        SCOPED_TRACE(run ? "running" : "walking");
+        Place(0, 500, kStand + 1);
+        Frames(30); // a press now is no second tap of the last one
+        Creature* c = Current();
+        if (run)
+        {
+            Press(TKEY_UP, true);
+            Press(TKEY_UP, false);
+        }
+        Press(TKEY_UP, true);
+        ASSERT_EQ(run, (c->flags & EF_RUN) != 0);
+        const float pace = c->movespd * (run ? RunScale : 1) * (float)kFrame / 1000;
+        const float y0 = MapPoint(c->GetPosition()).y;
+        // To the ramp's top at y = 752 and 10 units onto the ledge, as far as on a floor.
+        const int frames = (int)((762 - y0) / pace) + 1;
+        bool feet = true;
+        for (int i = 0; i < frames; ++i)
+        {
+            shell.Frame(kFrame);
+            if (feet && c->GetState() != KIVKIV_STATE_WALK)
+                ADD_FAILURE() << "state " << c->GetState() << " at frame " << i << " at "
+                              << MapPoint(c->GetPosition()).y;
+            feet = feet && c->GetState() == KIVKIV_STATE_WALK;
+        }
+        Press(TKEY_UP, false);
+        vec3 p = MapPoint(c->GetPosition());
+        EXPECT_GT(p.y, 752 + 9.5f) << "onto the ledge in the time of the flat floor";
+        EXPECT_NEAR(p.z, 48 + kStand, 0.5) << "standing on it";
+        EXPECT_TRUE(feet) << "walking all the way, never in the air";
+    }
+}
+
+// The team standing in its room for 10 s, in frames of uneven lengths as the game runs them,
+// keeps its places to the last bit, frame after frame; so a change of creature glides the
+// camera over in its half second and it stops there.
+TEST_F(WalkLevelPlay, StandingCreaturesRestExactlyAndTheCameraArrivesInItsDelay)
+{
+    World* w = CurrentWorld;
+    vec3 last[WORLD_PLAYLIST_SIZE];
+    for (int i = 0; i < WORLD_PLAYLIST_SIZE; ++i)
+        last[i] = CreatureFromHandle(w->GetPlayListSlot(i))->GetPosition();
+    for (int frame = 0; frame < 1000; ++frame)
+    {
+        shell.Frame(frame % 3 ? 16 : 17);
+        for (int i = 0; i < WORLD_PLAYLIST_SIZE; ++i)
+        {
+            Creature* c = CreatureFromHandle(w->GetPlayListSlot(i));
+            const vec3 p = c->GetPosition();
+            ASSERT_TRUE(p.x == last[i].x && p.y == last[i].y && p.z == last[i].z)
+                << c->GetSubTypeName() << " moved at frame " << frame << " by " << p.y - last[i].y;
+            ASSERT_TRUE(c->IsAtRest());
+            last[i] = p;
+        }
+    }
+    EXPECT_TRUE(w->view.IsDone()) << "the camera came to rest too";
+    Hold(TKEY_D, 1);
+    Creature* next = Current();
+    const vec3 p = next->GetPosition();
+    Frames(20);
+    EXPECT_FALSE(w->view.IsDone()) << "on its way";
+    Frames(31); // 510 ms after the press
+    EXPECT_TRUE(w->view.IsDone()) << "there in its delay";
+    EXPECT_EQ(p.x, w->view.target.x);
+    EXPECT_EQ(p.z, w->view.target.z);
+}
