@@ -245,3 +245,59 @@ TEST_F(WalkLevelPlay, StandingCreaturesRestExactlyAndTheCameraArrivesInItsDelay)
     EXPECT_EQ(p.x, w->view.target.x);
     EXPECT_EQ(p.z, w->view.target.z);
 }
+
+// The camera along a walk that backs the creature into a wall, into a corner and along a wall
+// seen edge on, then orbits it into the floor and round: at every frame the eye is out of the
+// creature's box (and the near plane's unit around it) and in the open, with no textured wall
+// between it and the point it looks at.
+TEST_F(WalkLevelPlay, TheCameraStaysInTheLevelAndOutOfTheCreature)
+{
+    World* w = CurrentWorld;
+    QBSP* level = w->level;
+    int frames = 0;
+    auto check = [&](const char* where)
+    {
+        Creature* c = Current();
+        const vec3 e = w->view.eye, p = c->GetPosition();
+        const float n = 1; // the near plane
+        bool inside = e.x > p.x + c->box.min[0] - n && e.x < p.x + c->box.max[0] + n &&
+                      e.y > p.y + c->box.min[1] - n && e.y < p.y + c->box.max[1] + n &&
+                      e.z > p.z + c->box.min[2] - n && e.z < p.z + c->box.max[2] + n;
+        const vec3 mins = {-n, -n, -n}, maxs = {n, n, n};
+        HitRecord h;
+        QBSPTrace(level, &mins, &maxs, &w->view.target, &e, &h, 1.0f);
+        bool walled = h.fraction < 1.0f && QBSPGetTexture(level, h.surface);
+        ++frames;
+        if (inside || walled)
+            ADD_FAILURE() << where << ", frame " << frames << ": eye " << e.x << " " << e.y << " "
+                          << e.z << (inside ? " inside the creature" : " behind a wall");
+        return !inside && !walled;
+    };
+    auto hold = [&](std::initializer_list<int> keys, int n, const char* where)
+    {
+        for (int k : keys) shell.Key(k, true);
+        bool ok = true;
+        for (int i = 0; i < n && ok; ++i)
+        {
+            shell.Frame(kFrame);
+            ok = check(where);
+        }
+        for (int k : keys) shell.Key(k, false);
+        shell.Frame(kFrame);
+        check(where);
+    };
+    Place(0, -150, kStand + 1);
+    hold({TKEY_DOWN}, 200, "backed into the south wall");
+    EXPECT_LT(MapPoint(Current()->GetPosition()).y, -170) << "against it";
+    hold({TKEY_DOWN, TKEY_LEFT}, 150, "turning against it");
+    Place(150, -150, kStand + 1);
+    Current()->SetDirection({-0.7071f, 0, -0.7071f}); // the corner behind
+    hold({TKEY_DOWN}, 200, "backed into the corner");
+    Place(180, 0, kStand + 1);
+    hold({TKEY_DOWN}, 250, "backing along the east wall");
+    Place(0, 100, kStand + 1);
+    hold({TKEY_B, TKEY_UP}, 120, "orbited down into the floor");
+    hold({TKEY_B, TKEY_LEFT}, 400, "orbited round");
+    Place(150, 150, kStand + 1);
+    hold({TKEY_B, TKEY_UP, TKEY_LEFT}, 400, "orbited down and round in a corner");
+}
