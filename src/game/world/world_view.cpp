@@ -52,7 +52,8 @@ vec3 _PlaceEye(QBSP* level, const vec3& from, const vec3& to, const vec3* min, c
     bool inside = eye.x > min->x - r && eye.x < max->x + r && eye.y > min->y - r &&
                   eye.y < max->y + r && eye.z > min->z - r && eye.z < max->z + r;
     if (!inside) return eye;
-    const vec3 over = {eye.x, max->y + r + 1.0f, eye.z};
+    // A creature's height over its top: far enough to see it whole, looking down on it.
+    const vec3 over = {eye.x, max->y + (max->y - min->y) + r, eye.z};
     return _ClipEye(level, from, over);
 }
 

@@ -223,16 +223,16 @@ TEST_F(ViewTest, TheEyeStopsShortOfWallsAndRisesOutOfTheCreature)
         vec3 target, asked, want;
     } cases[] = {
         // Backed against the wall x = 0: the eye would be on the creature's back, so it is
-        // lifted over the creature's head.
+        // lifted a creature's height over its head.
         {"against a wall",
          {9.6f, 12.05f, -100},
          {-150, 60, -100},
-         {m, 12.05f + 12 + VIEW_EYE_RADIUS + 1, -100}},
+         {m, 12.05f + 12 + 24 + VIEW_EYE_RADIUS, -100}},
         // Orbited down: the floor stops it under the creature, and it is lifted over it.
         {"under the floor",
          {100, 12.05f, -100},
          {100, -80, -98},
-         {100, 12.05f + 12 + VIEW_EYE_RADIUS + 1, -99.8f}},
+         {100, 12.05f + 12 + 24 + VIEW_EYE_RADIUS, -99.8f}},
         // A wall well behind: the eye stops short of it, far from the creature.
         {"a wall behind", {100, 12.05f, -100}, {-60, 60, -100}, {m, 0, -100}},
         {"in the open", {100, 12.05f, -100}, {100, 60, -300}, {100, 60, -300}},
