@@ -160,10 +160,11 @@ void EntityCollisionResponse(QBSP* level, Entity* e)
         slide = {m.x - n.x * d, m.y - n.y * d, m.z - n.z * d};
     }
     // Standing already: a straight fall onto ground, stopped within the back-off of where it
-    // stands, leaves it exactly there. The back-off is a part of this frame's fall, and frames
-    // of different lengths would lift and lower a standing creature by a hair every frame (and
-    // the camera following it would start its glide again every frame).
-    if (fallingStraight && ground && f0 < 2 * kBackOff)
+    // stands, leaves it exactly there (one that starts inside a brush still steps up out of it).
+    // The back-off is a part of this frame's fall, and frames of different lengths would lift and
+    // lower a standing creature by a hair every frame (and the camera following it would start its
+    // glide again every frame).
+    if (fallingStraight && ground && f0 < 2 * kBackOff && !h.startSolid && !h.allSolid)
     {
         e->OnMoveState(1);
         e->velocity = kRest;
@@ -204,9 +205,12 @@ void EntityCollisionResponse(QBSP* level, Entity* e)
             e->SetPosition(q);
             e->SetVelocity({0, -r, 0});
             EntitySweepMap(level, e);
-            // Level ground or a slope it can walk: a ramp is walked as a floor is, at the walk's
-            // own pace and on its feet, rather than slid up a frame at a time off the ground.
-            if (h.fraction < 1.0f && h.normal.y > kGroundNormalY)
+            // Level ground (or no plane at all: a box let down inside a brush rises out of it a
+            // radius a frame) or a slope it can walk: a ramp is walked as a floor is, at the
+            // walk's own pace and on its feet, rather than slid up a frame at a time off the
+            // ground.
+            const bool level = h.normal.x == 0 && h.normal.z == 0;
+            if (h.fraction < 1.0f && (level || h.normal.y > kGroundNormalY))
             {
                 e->OnMoveState(2);
                 e->SetPosition({q.x, q.y - r * h.fraction, q.z});
