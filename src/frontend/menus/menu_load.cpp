@@ -95,8 +95,7 @@ void Menu::Load(const char* path_, MenuHandler handler_)
     }
 
     float v[3];
-    if (MenuFileGetFloats(ini, "main", "cameraLoc", v, 3))
-        camera.eye = camera.eyeDest = {v[0], v[1], v[2]};
+    if (MenuFileGetFloats(ini, "main", "cameraLoc", v, 3)) camera.SetLoc({v[0], v[1], v[2]});
     if (MenuFileGetFloats(ini, "main", "cameraTarget", v, 3))
         camera.target = camera.targetDest = {v[0], v[1], v[2]};
 

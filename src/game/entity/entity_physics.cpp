@@ -21,6 +21,9 @@ const vec3 kRest = {0, 0, 0};
 const vec3 kDown = {0, -1000, 0}; // the reach of the ground trace
 // What a mover is kept short of a hit, as a part of its displacement.
 const float kBackOff = 0.003f;
+// The least upward part of a surface's normal that makes it ground to walk on (up to 45.6
+// degrees of slope); steeper faces are walls, down which a fall slides.
+const float kGroundNormalY = 0.7f;
 
 HitRecord _NoHit()
 {
@@ -141,10 +144,30 @@ void EntityCollisionResponse(QBSP* level, Entity* e)
 
     vec3 slide = kRest;
     bool fallingStraight = v.x == 0 && v.z == 0 && v.y < 0;
-    if (f0 > 0 && !fallingStraight)
+    const bool ground = n.y > kGroundNormalY;
+    // Ground met at once (standing within the trace's margin of it, as a step up leaves a
+    // walker) slides too: else the walk would stop dead for a frame after every step.
+    if ((f0 > 0 || ground) && !fallingStraight)
     {
-        float d = n.x * v.x + n.y * v.y + n.z * v.z;
-        slide = {v.x - n.x * d, v.y - n.y * d, v.z - n.z * d};
+        // On ground it can stand on, a walker's fall only presses it onto the slope: the walk
+        // alone slides on, up or down the slope. Slid whole, the fall would pull it down every
+        // slope steeper than its walk against the fall speed (a walk of 60 against a fall of
+        // 300 stops at 11 degrees), and it could never climb a ramp.
+        vec3 m = v;
+        if (ground && v.y < 0) m.y = 0;
+        float d = n.x * m.x + n.y * m.y + n.z * m.z;
+        slide = {m.x - n.x * d, m.y - n.y * d, m.z - n.z * d};
+    }
+    // Standing already: a straight fall onto ground, stopped within the back-off of where it
+    // stands, leaves it exactly there (one that starts inside a brush still steps up out of it).
+    // The back-off is a part of this frame's fall, and frames of different lengths would lift and
+    // lower a standing creature by a hair every frame (and the camera following it would start its
+    // glide again every frame).
+    if (fallingStraight && ground && f0 < 2 * kBackOff && !h.startSolid && !h.allSolid)
+    {
+        e->OnMoveState(1);
+        e->velocity = kRest;
+        return;
     }
     float f = f0 - kBackOff;
 
@@ -165,7 +188,7 @@ void EntityCollisionResponse(QBSP* level, Entity* e)
     }
     const vec3 moved = _Add(p, _Scale(v, f));
 
-    // Step up: lifted by the radius, moved on level, then let down onto level ground.
+    // Step up: lifted by the radius, moved on level, then let down onto ground it can stand on.
     if (solid)
     {
         const vec3 keptVelocity = e->velocity;
@@ -181,7 +204,12 @@ void EntityCollisionResponse(QBSP* level, Entity* e)
             e->SetPosition(q);
             e->SetVelocity({0, -r, 0});
             EntitySweepMap(level, e);
-            if (h.fraction < 1.0f && h.normal.x == 0 && h.normal.z == 0)
+            // Level ground (or no plane at all: a box let down inside a brush rises out of it a
+            // radius a frame) or a slope it can walk: a ramp is walked as a floor is, at the
+            // walk's own pace and on its feet, rather than slid up a frame at a time off the
+            // ground.
+            const bool level = h.normal.x == 0 && h.normal.z == 0;
+            if (h.fraction < 1.0f && (level || h.normal.y > kGroundNormalY))
             {
                 e->OnMoveState(MOVESTATE_WALKING);
                 e->SetPosition({q.x, q.y - r * h.fraction, q.z});

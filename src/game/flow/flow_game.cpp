@@ -101,6 +101,8 @@ int _Draw()
 int _CreditsEnter()
 {
     if (!_WorldCreate()) return 0;
+    // The credits have no team: no portraits, not even the empty slots.
+    CurrentWorld->hud.drawn = false;
     CurrentWorld->MapLoad(CreditsLevelPath.c_str());
     s_credits = ScriptLoad(&s_creditsOwner, CreditsScenePath.c_str(), nullptr, nullptr);
     CurrentWorld->flags |= WF_NOINPUT;

@@ -56,6 +56,7 @@ public:
     float space = 0;                 // between two portraits
     int goalCount = 0, goalBonus = 0, goalMax = 0;
     float alpha = 0, targetAlpha = 0; // 0 to 255
+    bool drawn = true;                // false: never drawn, whatever shows it (the credits)
     Timer fadeTimer;
     GFXHandle marker = GFX_NULL_HANDLE; // the marker's model instance
     std::string markerModel;            // its model, made again when the instance is gone

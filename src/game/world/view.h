@@ -7,6 +7,10 @@
 
 struct Camera;
 
+// Half the side of the box the eye is traced with: it stays this far from walls, clear of the
+// camera's near plane (1 unit), and this far from the creature it looks at.
+#define VIEW_EYE_RADIUS 4.0f
+
 class View
 {
 public:
@@ -23,13 +27,16 @@ public:
     bool Update();                      // one frame of the glide; false without a camera
     bool IsDone() const;                // both points exactly at their destinations
     void Apply();                       // the camera applied for drawing
-    // Pulls the eye destination in to the first textured wall between it and the target.
-    void ClipToMap(QBSP* level);
+    // The eye and its destination pulled in short of the first textured wall between them and
+    // the look-at point, and raised out of the box (corners in the world) around the creature
+    // looked at, when one is given.
+    void ClipToMap(QBSP* level, const vec3* keepOutMin = nullptr, const vec3* keepOutMax = nullptr);
     void SetListener(); // the 3D listener at the eye, unless audio is off
 
     vec3 eye = {0, 0, 0};
     vec3 target = {0, 0, -1};
     vec3 eyeDest = {0, 0, 0};
+    vec3 eyeAsked = {0, 0, 0}; // the destination last asked for, before the walls cut it short
     vec3 targetDest = {0, 0, -1};
     Timer glideTimer;       // its period is the glide delay
     double glideFactor = 0; // the last factor Update used, 0 to 1

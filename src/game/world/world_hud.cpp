@@ -241,6 +241,7 @@ static void _HUDBlt(Texture* image, float x, float y, float w, float h, D9Color 
 
 int HUD::Display(const ObjectID* slots, int count, int current)
 {
+    if (!drawn) return 1;
     GFXSize screen = GFXGetScreenSize();
     float W = (float)screen.width, H = (float)screen.height;
     int a = (int)alpha;

@@ -112,10 +112,15 @@ void World::MapLoadPending()
 {
     if (!(flags & WF_MAPPENDING)) return;
     std::string map = requestedMap;
-    MapLoad(map.c_str());
-    if (stopScene) SceneStop();
-    ObjectID id = GetCurrent();
-    if (Entity* c = IDPoolGet<Entity>(id))
+    // A map that does not load leaves the level as it stands: the player is neither moved nor
+    // turned, and its scenes play on.
+    Entity* c = nullptr;
+    if (MapLoad(map.c_str()))
+    {
+        if (stopScene) SceneStop();
+        c = IDPoolGet<Entity>(GetCurrent());
+    }
+    if (c)
     {
         vec3 at;
         if (strcasecmp(startTarget.c_str(), "none") != 0 && GetTarget(startTarget.c_str(), &at))
@@ -143,7 +148,7 @@ int World::LoadReturnPoint(bool position, bool facing, bool stop)
 {
     if (returnMap == "none") return 1;
     std::string map = returnMap;
-    MapLoad(map.c_str());
+    if (!MapLoad(map.c_str())) return 1; // the level as it stands, the player where they are
     if (stop) SceneStop();
     if (Entity* c = IDPoolGet<Entity>(GetCurrent()))
     {

@@ -85,10 +85,15 @@ static void _WorldControl(World* w, Creature* c)
                 w->orbitYaw += step;
             else if (InputIsDown(INPUT_RIGHT))
                 w->orbitYaw -= step;
-            D9Matrix ypr;
-            D9XMatrixRotationYawPitchRoll(&ypr, w->orbitYaw, w->orbitPitch, 0);
-            vec3 turned = _TurnedBy(offset, _Yaw(c), &ypr);
-            D9XVec3Normalize(&w->cameraOffset, &turned);
+            // A default direction straight up or down has no way round the creature: the
+            // camera keeps the offset it had.
+            if (sqrtf(offset.x * offset.x + offset.z * offset.z) > 1e-4f)
+            {
+                D9Matrix ypr;
+                D9XMatrixRotationYawPitchRoll(&ypr, w->orbitYaw, w->orbitPitch, 0);
+                vec3 turned = _TurnedBy(offset, _Yaw(c), &ypr);
+                D9XVec3Normalize(&w->cameraOffset, &turned);
+            }
         }
         else
         {
@@ -173,7 +178,19 @@ int World::Update()
     }
     hud.SetGoalBonus(EntityGoalCount());
     EntityPhysicsStep(level);
-    if (!runningScene) view.ClipToMap(level);
+    if (!runningScene)
+    {
+        // The eye stays out of the creature it follows as well as out of the walls.
+        if (Creature* c = _Controlled(controlled))
+        {
+            const vec3 p = c->GetPosition();
+            const vec3 min = {p.x + c->box.min[0], p.y + c->box.min[1], p.z + c->box.min[2]};
+            const vec3 max = {p.x + c->box.max[0], p.y + c->box.max[1], p.z + c->box.max[2]};
+            view.ClipToMap(level, &min, &max);
+        }
+        else
+            view.ClipToMap(level);
+    }
     if (!GameMenuIsAvailable("menu_victory") && hud.IsGoalReached())
     {
         EntityVictoryAnimAll();

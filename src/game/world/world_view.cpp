@@ -6,6 +6,8 @@
 #include "platform/core/errorlog.h"
 #include "sys/audio/sysaudio.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -21,6 +23,38 @@ vec3 _Toward(const vec3& from, const vec3& to, double t)
     float f = (float)t;
     return {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f,
             from.z + (to.z - from.z) * f};
+}
+
+// The eye's way from the look-at point cut short where its box meets a textured wall; walls
+// whose texture did not load (invisible clip brushes) let it through.
+vec3 _ClipEye(QBSP* level, const vec3& from, const vec3& to)
+{
+    const vec3 mins = {-VIEW_EYE_RADIUS, -VIEW_EYE_RADIUS, -VIEW_EYE_RADIUS};
+    const vec3 maxs = {VIEW_EYE_RADIUS, VIEW_EYE_RADIUS, VIEW_EYE_RADIUS};
+    HitRecord h;
+    QBSPTrace(level, &mins, &maxs, &from, &to, &h, 1.0f);
+    if (!(h.fraction < 1.0f) || !QBSPGetTexture(level, h.surface)) return to;
+    // A point already cut short is left as it is: traced again it may come a hair short of
+    // itself, and the eye would never rest.
+    const vec3 d = {to.x - from.x, to.y - from.y, to.z - from.z};
+    if ((1.0f - h.fraction) * sqrtf(d.x * d.x + d.y * d.y + d.z * d.z) < 0.01f) return to;
+    return _Toward(from, to, h.fraction);
+}
+
+// The eye for the look-at point from: out of the walls and, with a box to keep out of, lifted
+// over it when it would fall in it (against a wall behind the creature, or under it when
+// orbiting), then kept under the ceiling.
+vec3 _PlaceEye(QBSP* level, const vec3& from, const vec3& to, const vec3* min, const vec3* max)
+{
+    vec3 eye = _ClipEye(level, from, to);
+    if (!min || !max) return eye;
+    const float r = VIEW_EYE_RADIUS;
+    bool inside = eye.x > min->x - r && eye.x < max->x + r && eye.y > min->y - r &&
+                  eye.y < max->y + r && eye.z > min->z - r && eye.z < max->z + r;
+    if (!inside) return eye;
+    // A creature's height over its top: far enough to see it whole, looking down on it.
+    const vec3 over = {eye.x, max->y + (max->y - min->y) + r, eye.z};
+    return _ClipEye(level, from, over);
 }
 
 } // namespace
@@ -50,6 +84,7 @@ void View::SetLoc(const vec3& point)
 {
     eye = point;
     eyeDest = point;
+    eyeAsked = point;
 }
 
 void View::SetTarget(const vec3& point)
@@ -60,12 +95,13 @@ void View::SetTarget(const vec3& point)
 
 void View::MoveLoc(const vec3& point)
 {
-    if (!_Equal(point, eyeDest))
-    {
-        eye = _Toward(eye, eyeDest, glideFactor);
-        TimerReset(&glideTimer);
-    }
+    // The same place asked again keeps the destination as the walls cut it short: asked every
+    // frame near a wall, the glide still runs out and the eye comes to rest.
+    if (_Equal(point, eyeAsked)) return;
+    eye = _Toward(eye, eyeDest, glideFactor);
+    TimerReset(&glideTimer);
     eyeDest = point;
+    eyeAsked = point;
 }
 
 void View::MoveTarget(const vec3& point)
@@ -109,16 +145,18 @@ void View::Apply()
     if (camera) CameraApply(camera);
 }
 
-void View::ClipToMap(QBSP* level)
+void View::ClipToMap(QBSP* level, const vec3* keepOutMin, const vec3* keepOutMax)
 {
     if (!level) return;
-    HitRecord h;
-    QBSPTrace(level, nullptr, nullptr, &targetDest, &eyeDest, &h, 1.0f);
-    // Walls whose texture did not load (invisible clip brushes) do not pull the eye in.
-    if (h.fraction < 1.0f && QBSPGetTexture(level, h.surface))
-        eyeDest = {targetDest.x + (eyeDest.x - targetDest.x) * h.fraction,
-                   targetDest.y + (eyeDest.y - targetDest.y) * h.fraction,
-                   targetDest.z + (eyeDest.z - targetDest.z) * h.fraction};
+    eyeDest = _PlaceEye(level, targetDest, eyeDest, keepOutMin, keepOutMax);
+    // The eye on its glide too, as it is drawn this frame: the straight way between two good
+    // places may cut through a corner or the creature.
+    const vec3 drawn = _PlaceEye(level, target, eye, keepOutMin, keepOutMax);
+    if (!_Equal(drawn, eye))
+    {
+        eye = drawn;
+        if (camera) CameraSetPosition(camera, &eye);
+    }
 }
 
 void View::SetListener()

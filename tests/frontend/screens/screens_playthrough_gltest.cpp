@@ -6,6 +6,8 @@
 // frames (saved as PNG files when KK_FRAME_DIR is set).
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screenprocs.h"
 #include "frontend/script_commands/gamecommands.h"
@@ -20,6 +22,7 @@
 #include "script/script.h"
 #include "support/engine.h"
 #include "support/gl_device.h"
+#include "sys/window/syswindow.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -249,6 +252,58 @@ TEST_F(WayIntoPlay, TheTutorialOfferedToANewProfileIsPlayed)
     shell.Key(KEY_UP, false);
     shell.Frames(20);
     EXPECT_GT(Colours(Shot("11_tutorial"), 640, 480), 8);
+}
+
+// A new profile, the tutorial declined, then the game left from the hub by the exit screen's
+// Quit, by the window's close box or by SIGTERM: the main loop ends, and the shell's shutdown
+// leaves the game state, whose World saves the profile as it goes.
+TEST_F(WayIntoPlay, LeavingTheGameAnyWaySavesTheNewProfile)
+{
+    SysInstallQuitSignals(); // as the program does first of all
+    const char* ways[] = {"the exit screen's Quit", "the close box", "SIGTERM"};
+    for (int way = 0; way < 3; ++way)
+    {
+        SCOPED_TRACE(ways[way]);
+        std::filesystem::remove(shell.Dir() / "Save/A.ini");
+        if (!CurrentWorld) ASSERT_EQ(1, GameStateSet(GS_GAME));
+        Settle();
+        Press(KEY_Z); // New
+        Settle();
+        Press(KEY_Z);     // A
+        Press(KEY_UP);    // ERASE
+        Press(KEY_RIGHT); // DONE
+        Press(KEY_Z);
+        Settle();
+        ASSERT_EQ("menu_playtutorial", Top());
+        Press(KEY_RIGHT); // NO
+        Press(KEY_Z);
+        shell.Frames(30);
+        ASSERT_EQ(CloudLevelPath, CurrentWorld->mapPath);
+        ASSERT_FALSE(FileExists(shell.Dir() / "Save/A.ini")) << "nothing written yet";
+        if (way == 0)
+        {
+            Press(KEY_ESC);
+            Settle();
+            ASSERT_EQ("menu_exit", Top());
+            Press(KEY_DOWN); // TITLE SCREEN
+            shell.Frames(20);
+            Press(KEY_DOWN); // QUIT
+            shell.Frames(20);
+            shell.Key(KEY_Z, true);
+            shell.Frame();
+            shell.Key(KEY_Z, false);
+        }
+        else if (way == 1)
+            SysPostMessage(shell.Window(), SYSMSG_CLOSE, 0, 0);
+        else
+            raise(SIGTERM);
+        bool ended = false;
+        for (int i = 0; i < 60 && !ended; ++i) ended = !shell.Frame();
+        ASSERT_TRUE(ended) << "the main loop ends";
+        GameStateLeave(); // the shutdown after the loop
+        EXPECT_EQ(nullptr, CurrentWorld);
+        EXPECT_EQ("[stage_0]\nlevel_0=0\n", ReadFile(shell.Dir() / "Save/A.ini"));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "../game_levels.h"
 #include "entity_testing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -371,4 +372,81 @@ TEST_F(Physics, WorldTraceRayNeedsALevel)
     const float up[3] = {256, 200, -256};
     EXPECT_FALSE(WorldTraceRay(from, up, &fraction, normal));
     EXPECT_EQ(1.0f, fraction);
+}
+
+// A creature's box (19 x 24 x 19, radius 8) walking and running up ramps of a range of slopes
+// to a ledge, with gravity pulling as in play (300 units a second in frames of 10 ms, against a
+// walk of 60 and a run of 120): every slope it can stand on is walked up at the walk's own pace
+// and on its feet, never off the ground; a steeper one is a wall.
+TEST_F(Physics, RampsItCanStandOnAreWalkedUpSteeperOnesStopIt)
+{
+    struct
+    {
+        double rise; // over 192 units
+        bool climbs;
+    } ramps[] = {{48, true}, {96, true}, {192, true}, {224, false}};
+    for (const auto& ramp : ramps)
+        for (float speed : {0.6f, 1.2f})
+        {
+            SCOPED_TRACE(testing::Message() << atan(ramp.rise / 192) * 57.29578 << " degrees, "
+                                            << speed << " a frame");
+            // The ramp from x = 128 up to x = 320, the ledge behind it to the far wall.
+            Load(MapFixtureRoom(MapBrushWedge(128, 128, 0, 320, 384, ramp.rise) +
+                                MapBrushBox(320, 128, 0, 512, 384, ramp.rise, "test/step")));
+            EntitySetDownSpeed(300);
+            TestEntity& e =
+                *new TestEntity("walker", ENTITY_KIVKIV, 0, {100, 12.1f, -256}, {9.5f, 12, 9.5f});
+            e.box.radius = 8;
+            e.gravityAnswer = 1;
+            e.onUpdate = [speed](TestEntity* t) {
+                t->SetVelocity({t->velocity.x + speed, t->velocity.y, t->velocity.z});
+            };
+            // Up to the ledge's edge at the walk's pace, and a little over.
+            int frames = (int)((320 - 100) / speed) + 20;
+            for (int i = 0; i < frames; ++i) Frame();
+            if (ramp.climbs)
+            {
+                EXPECT_NEAR(ramp.rise + 12 + kMargin, e.position.y, 0.01) << "on the ledge";
+                EXPECT_GT(e.position.x, 320 + 9.5f);
+                EXPECT_EQ(e.moveStates.end(), std::find_if(e.moveStates.begin(), e.moveStates.end(),
+                                                           [](int s) { return s != 2; }))
+                    << "walking every frame: never in the air, never stopped";
+            }
+            else
+            {
+                EXPECT_LT(e.position.x, 128) << "stopped at the foot";
+                EXPECT_LT(e.position.y, 12 + 1);
+            }
+            EntityDestroyAllLists();
+        }
+}
+
+// A creature standing on a floor or on a ramp, in frames of uneven lengths as the game runs
+// them, keeps its place to the last bit: the fall that gravity starts every frame does not lift
+// and lower it by a part of that frame's fall.
+TEST_F(Physics, StandingStaysExactlyInFramesOfUnevenLength)
+{
+    Load(MapFixtureRoom(MapBrushWedge(128, 128, 0, 320, 384, 48)));
+    EntitySetDownSpeed(300);
+    for (float x : {60.0f, 220.0f})
+    {
+        SCOPED_TRACE(x < 128 ? "on the floor" : "on the ramp");
+        TestEntity& e =
+            *new TestEntity("stander", ENTITY_KIVKIV, 0, {x, 40, -256}, {9.5f, 12, 9.5f});
+        e.box.radius = 8;
+        e.gravityAnswer = 1;
+        for (int i = 0; i < 60; ++i) Frame(); // landed
+        const vec3 p = e.position;
+        const double lengths[] = {16, 17, 16, 33, 8, 17, 50, 16};
+        for (int i = 0; i < 80; ++i)
+        {
+            FrameDelta = lengths[i % 8];
+            Frame();
+            ASSERT_EQ(p.y, e.position.y) << "frame " << i;
+            ASSERT_EQ(p.x, e.position.x);
+            ASSERT_TRUE(e.IsAtRest());
+        }
+        FrameDelta = 10;
+        EntityDestroyAllLists();
+    }
 }

@@ -2,15 +2,19 @@
 // creature, a key that skips it, and the hub fading in under its sky box with
 // its lights, music and sound emitters. With KK_FRAME_DIR set the frames are
 // saved there as PNG files.
+#include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
+#include "platform/core/config.h"
+#include "platform/core/datafiles.h"
 #include "platform/input/input.h"
 #include "script/script.h"
 #include "support/engine.h"
 #include "support/gl_device.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -96,3 +100,34 @@ TEST_F(DemoGame, TheIntroThenTheHubUnderItsSky)
     // Audio is off here: emitters without a sample are dropped by the first update.
     EXPECT_TRUE(CurrentWorld->sounds.empty());
 }
+
+namespace
+{
+
+// The credits fly the camera round the credits level with their dialog of names; no
+// head-up display around it.
+TEST_F(DemoGame, TheCreditsShowTheirDialogWithoutAHeadUpDisplay)
+{
+    std::string cfg = ConfigDefaultText;
+    cfg.replace(cfg.find("fullscreen=1"), 12, "fullscreen=0");
+    cfg.replace(cfg.find("enable=1"), 8, "enable=0");
+    ASSERT_TRUE(WriteFile(shell.Dir() / "play.cfg", cfg));
+    ConfigSetPath((shell.Dir() / "play.cfg").c_str());
+    GameScriptFunctionsInit(); // the credits are written in the game's commands
+    DataFileRegisterAll("Main\\Data", "*.ini");
+    const std::string level = CreditsLevelPath, scene = CreditsScenePath;
+    CreditsLevelPath = "Main\\Maps\\credits.bsp";
+    CreditsScenePath = "Main\\Maps\\Credits_The_Makers.scn";
+    GameStateSet(GS_CREDITS);
+    ASSERT_NE(nullptr, CurrentWorld);
+    shell.Frames(60 * 4); // the fade in, the dialog open with the game's name
+    std::vector<uint32_t> px = readback.Read("demo_credits", true);
+    EXPECT_GT(Colours(px, 640, 480), 8);
+    EXPECT_NE(nullptr, CurrentWorld->hud.blankImage) << "the HUD has its pictures, unshown";
+    ConfigSetPath("");
+    DataFileClear();
+    CreditsLevelPath = level;
+    CreditsScenePath = scene;
+}
+
+} // namespace

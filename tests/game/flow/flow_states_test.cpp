@@ -3,10 +3,12 @@
 // the gates of the pause and exit menus, restarts, the credits loop and a
 // button that leaves it.
 #include "../game_levels.h"
+#include "../sprite_quads.h"
 #include "game/flow/flow.h"
 #include "game/flow/menucalls.h"
 #include "game/world/world.h"
 #include "gfx/2d/transition.h"
+#include "platform/core/config.h"
 #include "platform/input/input.h"
 #include "script/script.h"
 
@@ -231,4 +233,32 @@ TEST_F(GameStateFlow, TheCreditsLoopUntilAKeyAndLeaveWithoutSteppingTheFreedScri
     EXPECT_EQ(nullptr, CreditsGetScript());
     ASSERT_NE(nullptr, CurrentWorld);
     EXPECT_EQ("Main\\Maps\\hub.bsp", CurrentWorld->mapPath);
+}
+
+TEST_F(GameStateFlow, TheCreditsDrawNoHeadUpDisplay)
+{
+    // A layout with a picture for the empty slots, which the hub's head-up display shows.
+    std::string tga(18, '\0');
+    tga[2] = 2, tga[12] = 2, tga[14] = 2, tga[16] = 32, tga[17] = 8;
+    tga += std::string(16, '\x7f');
+    ASSERT_TRUE(WriteFile(shell.Dir() / "Main/blank.tga", tga));
+    const std::string cfg = shell.Dir() / "hud.cfg";
+    ASSERT_TRUE(WriteFile(cfg, std::string(kConfig) +
+                                   "[HUD]\nblank=blank.tga\nstartX=0.1\n"
+                                   "startY=0.8\nendX=0.2\nendY=0.9\nspace=0.02\n"));
+    ConfigSetPath(cfg.c_str());
+    auto blanks = [this]()
+    {
+        D9RecordClear(GFXDevice());
+        shell.Frame();
+        EXPECT_NE(nullptr, CurrentWorld->hud.blankImage);
+        return SpriteQuadsOf(CurrentWorld->hud.blankImage).size();
+    };
+    GameStateSet(GS_GAME);
+    shell.Frames(200);
+    EXPECT_EQ(4u, blanks()) << "the hub shows the team's four empty slots";
+    GameStateSet(GS_CREDITS);
+    shell.Frames(200);
+    EXPECT_EQ(0u, blanks()) << "the credits show none";
+    ConfigSetPath("");
 }

@@ -151,6 +151,31 @@ TEST_F(ControlTest, OrbitHoldsTheCreatureAndStopsAtAThirdOfPi)
     EXPECT_NEAR(world->cameraOffset.z, 1, 1e-6) << "back behind the creature";
 }
 
+// A camera set straight above or below the creature has no way round it: orbiting keeps the
+// offset it had, where a normalised zero would put the eye nowhere.
+TEST_F(ControlTest, OrbitWithAVerticalDefaultDirectionKeepsTheLastOffset)
+{
+    const vec3 vertical[] = {{0, 1, 0}, {0, -1, 0}, {-4.371139e-8f, -1, 0}};
+    for (const vec3& dir : vertical)
+    {
+        SCOPED_TRACE(dir.y);
+        world->defaultCameraDir = dir;
+        Step();
+        const vec3 before = world->cameraOffset;
+        EXPECT_NEAR(before.y, dir.y, 1e-6);
+        Step({{TKEY_B, true}, {TKEY_LEFT, true}, {TKEY_UP, true}});
+        for (int i = 0; i < 20; ++i)
+        {
+            Step();
+            EXPECT_EQ(before.x, world->cameraOffset.x);
+            EXPECT_EQ(before.y, world->cameraOffset.y);
+            EXPECT_EQ(before.z, world->cameraOffset.z);
+            EXPECT_FALSE(std::isnan(world->view.eyeDest.x));
+        }
+        Step({{TKEY_B, false}, {TKEY_LEFT, false}, {TKEY_UP, false}});
+    }
+}
+
 TEST_F(ControlTest, WithoutInputOnlyTheCameraAndTheAirControlAct)
 {
     world->flags |= WF_NOINPUT;

@@ -165,3 +165,59 @@ TEST_F(WorldMapTest, MapReloadReadsTheMapAgainFromDisk)
     EXPECT_TRUE(world->GetTarget("door", nullptr));
     EXPECT_FALSE(world->GetTarget("entry", nullptr));
 }
+
+// A map that does not load, asked for at the end of an update or as the return point, leaves
+// the level's current creature where it stood and as it faced, and its scene playing.
+TEST_F(WorldMapTest, AFailedRequestOrReturnLeavesThePlayerAndTheSceneAsTheyWere)
+{
+    std::string hub = Map("hub.bsp", Hub());
+    // A scene of a statement a frame, long enough to outlast the test.
+    std::string scene = "int n\n";
+    for (int i = 0; i < 20; ++i) scene += "inc_i ( n )\n";
+    ASSERT_TRUE(WriteFile(dir / "Main/Maps/wait.scn", scene));
+    struct Case
+    {
+        const char* name;
+        void (*ask)(World*);
+    } cases[] = {
+        {"a request to a target, turned, scene stopped",
+         [](World* w) { w->MapLoadRequest("Maps\\missing.bsp", "door", 1.5f, true); }},
+        {"a request without a target, turned",
+         [](World* w) { w->MapLoadRequest("Maps\\missing.bsp", nullptr, 3.0f, true); }},
+        {"the hub's request", [](World* w) { w->MapLoadCloudRequest("door", 1.5f, true); }},
+        {"the return point, placed and turned",
+         [](World* w)
+         {
+             w->returnMap = "Main\\Maps\\missing.bsp";
+             w->returnPosition = {100, 16, -100};
+             w->returnDirection = {1, 0, 0};
+             w->LoadReturnPoint(true, true, true);
+         }},
+    };
+    std::string savedCloud = CloudLevelPath;
+    CloudLevelPath = "Main\\Maps\\missing.bsp";
+    EntitySetDownSpeed(0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(world->MapLoad(hub.c_str()));
+        Entity* creature = new Entity(ENTITY_KIVKIV, 0);
+        creature->SetPosition({-40, 16, 20});
+        creature->SetDirection({0, 0, -1});
+        ASSERT_TRUE(world->AddToPlayList(creature->GetHandle()));
+        ASSERT_TRUE(world->SceneLoad("Main\\Maps\\wait.scn", nullptr));
+        QBSP* level = world->level;
+        c.ask(world);
+        world->Update();
+        EXPECT_FALSE(world->flags & WF_MAPPENDING) << "the request is dropped";
+        EXPECT_EQ(level, world->level);
+        EXPECT_EQ(hub, world->mapPath);
+        ASSERT_EQ(creature, IDPoolGet<Entity>(world->GetCurrent()));
+        EXPECT_EQ(-40, creature->GetPosition().x);
+        EXPECT_EQ(20, creature->GetPosition().z);
+        EXPECT_EQ(0, creature->GetDirection().x);
+        EXPECT_EQ(-1, creature->GetDirection().z);
+        EXPECT_NE(nullptr, world->runningScene) << "the scene plays on";
+    }
+    CloudLevelPath = savedCloud;
+}

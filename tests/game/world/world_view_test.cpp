@@ -138,7 +138,8 @@ TEST_F(ViewTest, ClipToMapPullsTheEyeInOnlyAtTexturedWalls)
     QBSP* level = L.Load(MapEntityText(MapKey("classname", "worldspawn"), world), true);
     ASSERT_NE(nullptr, level);
 
-    const float m = 0.03125f;
+    // The eye stops short of a wall by its box and the trace's margin.
+    const float m = VIEW_EYE_RADIUS + 0.03125f;
     const vec3 target = {256, 100, -256};
     struct
     {
@@ -169,4 +170,169 @@ TEST_F(ViewTest, ClipToMapPullsTheEyeInOnlyAtTexturedWalls)
         v.ClipToMap(nullptr); // without a level nothing changes
         EXPECT_NEAR(c.want.x, v.eyeDest.x, c.tolerance);
     }
+}
+
+namespace
+{
+
+// A room 512 wide and 256 high (map z) with textured walls, and a pillar standing in it at map
+// x 240..260, y 190..210.
+QBSP* RoomWithPillar(CompiledLevel& L)
+{
+    D9XImage image;
+    image.width = image.height = 8;
+    image.pixels.assign(64, 0xFF808080);
+    for (const char* name : {"wall", "floor", "ceiling"})
+    {
+        std::string path = L.Dir() / (std::string("Main/test/") + name + ".tga");
+        EXPECT_TRUE(WriteFile(path, ""));
+        EXPECT_EQ(1, D9XImageSaveFile(path.c_str(), image, D9XIFF_TGA));
+    }
+    return L.Load(MapFixtureRoom(MapBrushBox(240, 190, 0, 260, 210, 256, "test/wall")), true);
+}
+
+// The eye as a player sees it: outside the box around the creature widened by the eye's own,
+// and with nothing drawn between it and the creature, one unit around it (the near plane).
+void ExpectClearEye(QBSP* level, const vec3& target, const vec3& eye, const vec3& min,
+                    const vec3& max)
+{
+    const float r = VIEW_EYE_RADIUS;
+    bool inside = eye.x > min.x - r && eye.x < max.x + r && eye.y > min.y - r &&
+                  eye.y < max.y + r && eye.z > min.z - r && eye.z < max.z + r;
+    EXPECT_FALSE(inside) << "eye " << eye.x << " " << eye.y << " " << eye.z;
+    const vec3 one = {1, 1, 1}, minusOne = {-1, -1, -1};
+    HitRecord h;
+    QBSPTrace(level, &minusOne, &one, &target, &eye, &h, 1.0f);
+    EXPECT_EQ(1.0f, h.fraction) << "a wall before the eye: " << eye.x << " " << eye.y << " "
+                                << eye.z;
+}
+
+} // namespace
+
+// The creature's box, 19 x 24 x 19 around its position, the eye asked for beyond a wall, under
+// the floor or in the open.
+TEST_F(ViewTest, TheEyeStopsShortOfWallsAndRisesOutOfTheCreature)
+{
+    CompiledLevel L;
+    QBSP* level = RoomWithPillar(L);
+    ASSERT_NE(nullptr, level);
+    const float m = VIEW_EYE_RADIUS + 0.03125f;
+    struct
+    {
+        const char* what;
+        vec3 target, asked, want;
+    } cases[] = {
+        // Backed against the wall x = 0: the eye would be on the creature's back, so it is
+        // lifted a creature's height over its head.
+        {"against a wall",
+         {9.6f, 12.05f, -100},
+         {-150, 60, -100},
+         {m, 12.05f + 12 + 24 + VIEW_EYE_RADIUS, -100}},
+        // Orbited down: the floor stops it under the creature, and it is lifted over it.
+        {"under the floor",
+         {100, 12.05f, -100},
+         {100, -80, -98},
+         {100, 12.05f + 12 + 24 + VIEW_EYE_RADIUS, -99.8f}},
+        // A wall well behind: the eye stops short of it, far from the creature.
+        {"a wall behind", {100, 12.05f, -100}, {-60, 60, -100}, {m, 0, -100}},
+        {"in the open", {100, 12.05f, -100}, {100, 60, -300}, {100, 60, -300}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const vec3 min = {c.target.x - 9.5f, c.target.y - 12, c.target.z - 9.5f};
+        const vec3 max = {c.target.x + 9.5f, c.target.y + 12, c.target.z + 9.5f};
+        View v;
+        v.SetDelay(0);
+        v.MoveTarget(c.target);
+        v.MoveLoc(c.asked);
+        v.Update();
+        v.ClipToMap(level, &min, &max);
+        ExpectClearEye(level, c.target, v.eyeDest, min, max);
+        ExpectClearEye(level, c.target, v.eye, min, max);
+        EXPECT_NEAR(c.want.x, v.eyeDest.x, 0.05f);
+        EXPECT_NEAR(c.want.z, v.eyeDest.z, 0.2f);
+        if (c.want.y != 0)
+        {
+            EXPECT_NEAR(c.want.y, v.eyeDest.y, 0.05f);
+        }
+        vec3 cam;
+        CameraGetPosition(v.camera, &cam);
+        EXPECT_EQ(v.eye.x, cam.x) << "drawn where it was put";
+        EXPECT_EQ(v.eye.y, cam.y);
+    }
+}
+
+// The eye's glide between two places in sight of the creature passes behind the pillar: on
+// the way it is drawn in front of it, frame after frame.
+TEST_F(ViewTest, TheEyeOnItsGlideStaysInSight)
+{
+    CompiledLevel L;
+    QBSP* level = RoomWithPillar(L);
+    ASSERT_NE(nullptr, level);
+    const vec3 target = {250, 12.05f, -250};
+    const vec3 min = {240.5f, 0.05f, -259.5f}, max = {259.5f, 24.05f, -240.5f};
+    View v;
+    v.SetDelay(0);
+    v.MoveTarget(target);
+    v.MoveLoc({350, 40, -150});
+    v.Update();
+    v.ClipToMap(level, &min, &max);
+    EXPECT_EQ(350, v.eye.x) << "in sight to begin with";
+    v.SetDelay(500);
+    bool cut = false;
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        v.MoveTarget(target);
+        v.MoveLoc({150, 40, -150});
+        clock.AdvanceMs(16);
+        v.Update();
+        v.ClipToMap(level, &min, &max);
+        ExpectClearEye(level, target, v.eye, min, max);
+        vec3 cam;
+        CameraGetPosition(v.camera, &cam);
+        EXPECT_EQ(v.eye.z, cam.z);
+        cut = cut || v.eye.z < -180;
+    }
+    EXPECT_TRUE(cut) << "the pillar came between";
+    EXPECT_TRUE(v.IsDone());
+    EXPECT_EQ(150, v.eye.x);
+}
+
+// Near a wall the same place is asked for every frame and cut short every frame: the glide
+// still runs out in its delay, and the eye comes to rest.
+TEST_F(ViewTest, AnEyeCutShortEveryFrameArrivesInItsDelay)
+{
+    CompiledLevel L;
+    QBSP* level = RoomWithPillar(L);
+    ASSERT_NE(nullptr, level);
+    const vec3 target = {100, 12.05f, -100};
+    View v;
+    v.SetDelay(0);
+    v.MoveTarget(target);
+    v.MoveLoc({100, 40, -200});
+    v.Update();
+    v.SetDelay(500);
+    for (int frame = 0; frame < 32; ++frame)
+    {
+        v.MoveTarget(target);
+        v.MoveLoc({-60, 40, -100});
+        clock.AdvanceMs(16);
+        v.Update();
+        v.ClipToMap(level);
+    }
+    EXPECT_TRUE(v.IsDone()) << "512 ms";
+    EXPECT_NEAR(VIEW_EYE_RADIUS + 0.03125f, v.eye.x, 0.01f);
+    const vec3 rest = v.eye;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        v.MoveTarget(target);
+        v.MoveLoc({-60, 40, -100});
+        clock.AdvanceMs(16);
+        v.Update();
+        v.ClipToMap(level);
+    }
+    EXPECT_EQ(rest.x, v.eye.x);
+    EXPECT_EQ(rest.y, v.eye.y);
 }

@@ -145,3 +145,47 @@ TEST_F(WalkLevelGL, TheTeamWalksAndTheCameraFollows)
     Press(TKEY_LEFT, false);
     Press(TKEY_B, false);
 }
+
+// The camera where it used to show the inside of a creature or the outside of the level: the
+// creature backed against a wall, backed into a corner, and orbited down into the floor. Each
+// frame shows the room and the creature, never one colour.
+TEST_F(WalkLevelGL, TheCameraAgainstWallsShowsTheRoom)
+{
+    Frames(30);
+    for (int i = 0; i < 4000 && CurrentWorld->runningScene; ++i)
+    {
+        shell.Key(TKEY_A, i % 50 == 0);
+        shell.Frame(10);
+    }
+    shell.Key(TKEY_A, false);
+    ASSERT_EQ(CurrentWorld->runningScene, nullptr);
+    Creature* c = CreatureFromHandle(CurrentWorld->GetCurrent());
+    ASSERT_NE(c, nullptr);
+    struct
+    {
+        const char* frame;
+        vec3 at, facing; // game coordinates
+        std::vector<int> keys;
+        int frames;
+    } shots[] = {
+        {"camera_wall_behind", {0, 13, 150}, {0, 0, -1}, {TKEY_DOWN}, 200},
+        {"camera_corner_behind", {150, 13, 150}, {-0.7071f, 0, -0.7071f}, {TKEY_DOWN}, 200},
+        {"camera_along_wall", {180, 13, 0}, {0, 0, -1}, {TKEY_DOWN}, 250},
+        {"camera_orbit_floor", {0, 13, -100}, {0, 0, -1}, {TKEY_B, TKEY_UP}, 120},
+        {"camera_ramp", {0, 13, -500}, {0, 0, -1}, {TKEY_UP}, 330},
+    };
+    for (const auto& s : shots)
+    {
+        SCOPED_TRACE(s.frame);
+        c->SetPosition(s.at);
+        c->SetDirection(s.facing);
+        c->velocity = {0, 0, 0};
+        Frames(80);
+        for (int k : s.keys) shell.Key(k, true);
+        Frames(s.frames);
+        std::vector<uint32_t> px = readback.Read(s.frame, true);
+        for (int k : s.keys) shell.Key(k, false);
+        Frames(2);
+        EXPECT_GT(Colours(px, 640, 480), 8) << "the room, not one colour";
+    }
+}

@@ -174,3 +174,130 @@ TEST_F(WalkLevelPlay, TheWalkerGoesAlongItsPathAndBack)
     EXPECT_LT(back, 0) << "and back past the middle";
     EXPECT_NEAR(MapPoint(npc->GetPosition()).y, 912, 0.5);
 }
+// The ramp (48 up over 192, 14 degrees) walked and run up to its ledge at the pace of the
+// flat floor, on the creature's feet all the way.
+TEST_F(WalkLevelPlay, TheRampIsWalkedAndRunUpToItsLedge)
+{
+    for (bool run : {false, true})
+    {
+        SCOPED_TRACE(run ? "running" : "walking");
+        Place(0, 500, kStand + 1);
+        Frames(30); // a press now is no second tap of the last one
+        Creature* c = Current();
+        if (run)
+        {
+            Press(TKEY_UP, true);
+            Press(TKEY_UP, false);
+        }
+        Press(TKEY_UP, true);
+        ASSERT_EQ(run, (c->flags & EF_RUN) != 0);
+        const float pace = c->movespd * (run ? RunScale : 1) * (float)kFrame / 1000;
+        const float y0 = MapPoint(c->GetPosition()).y;
+        // To the ramp's top at y = 752 and 10 units onto the ledge, as far as on a floor.
+        const int frames = (int)((762 - y0) / pace) + 1;
+        bool feet = true;
+        for (int i = 0; i < frames; ++i)
+        {
+            shell.Frame(kFrame);
+            if (feet && c->GetState() != KIVKIV_STATE_WALK)
+                ADD_FAILURE() << "state " << c->GetState() << " at frame " << i << " at "
+                              << MapPoint(c->GetPosition()).y;
+            feet = feet && c->GetState() == KIVKIV_STATE_WALK;
+        }
+        Press(TKEY_UP, false);
+        vec3 p = MapPoint(c->GetPosition());
+        EXPECT_GT(p.y, 752 + 9.5f) << "onto the ledge in the time of the flat floor";
+        EXPECT_NEAR(p.z, 48 + kStand, 0.5) << "standing on it";
+        EXPECT_TRUE(feet) << "walking all the way, never in the air";
+    }
+}
+
+// The team standing in its room for 10 s, in frames of uneven lengths as the game runs them,
+// keeps its places to the last bit, frame after frame; so a change of creature glides the
+// camera over in its half second and it stops there.
+TEST_F(WalkLevelPlay, StandingCreaturesRestExactlyAndTheCameraArrivesInItsDelay)
+{
+    World* w = CurrentWorld;
+    vec3 last[WORLD_PLAYLIST_SIZE];
+    for (int i = 0; i < WORLD_PLAYLIST_SIZE; ++i)
+        last[i] = CreatureFromHandle(w->GetPlayListSlot(i))->GetPosition();
+    for (int frame = 0; frame < 1000; ++frame)
+    {
+        shell.Frame(frame % 3 ? 16 : 17);
+        for (int i = 0; i < WORLD_PLAYLIST_SIZE; ++i)
+        {
+            Creature* c = CreatureFromHandle(w->GetPlayListSlot(i));
+            const vec3 p = c->GetPosition();
+            ASSERT_TRUE(p.x == last[i].x && p.y == last[i].y && p.z == last[i].z)
+                << c->GetSubTypeName() << " moved at frame " << frame << " by " << p.y - last[i].y;
+            ASSERT_TRUE(c->IsAtRest());
+            last[i] = p;
+        }
+    }
+    EXPECT_TRUE(w->view.IsDone()) << "the camera came to rest too";
+    Hold(TKEY_D, 1);
+    Creature* next = Current();
+    const vec3 p = next->GetPosition();
+    Frames(20);
+    EXPECT_FALSE(w->view.IsDone()) << "on its way";
+    Frames(31); // 510 ms after the press
+    EXPECT_TRUE(w->view.IsDone()) << "there in its delay";
+    EXPECT_EQ(p.x, w->view.target.x);
+    EXPECT_EQ(p.z, w->view.target.z);
+}
+
+// The camera along a walk that backs the creature into a wall, into a corner and along a wall
+// seen edge on, then orbits it into the floor and round: at every frame the eye is out of the
+// creature's box (and the near plane's unit around it) and in the open, with no textured wall
+// between it and the point it looks at.
+TEST_F(WalkLevelPlay, TheCameraStaysInTheLevelAndOutOfTheCreature)
+{
+    World* w = CurrentWorld;
+    QBSP* level = w->level;
+    int frames = 0;
+    auto check = [&](const char* where)
+    {
+        Creature* c = Current();
+        const vec3 e = w->view.eye, p = c->GetPosition();
+        const float n = 1; // the near plane
+        bool inside = e.x > p.x + c->box.min[0] - n && e.x < p.x + c->box.max[0] + n &&
+                      e.y > p.y + c->box.min[1] - n && e.y < p.y + c->box.max[1] + n &&
+                      e.z > p.z + c->box.min[2] - n && e.z < p.z + c->box.max[2] + n;
+        const vec3 mins = {-n, -n, -n}, maxs = {n, n, n};
+        HitRecord h;
+        QBSPTrace(level, &mins, &maxs, &w->view.target, &e, &h, 1.0f);
+        bool walled = h.fraction < 1.0f && QBSPGetTexture(level, h.surface);
+        ++frames;
+        if (inside || walled)
+            ADD_FAILURE() << where << ", frame " << frames << ": eye " << e.x << " " << e.y << " "
+                          << e.z << (inside ? " inside the creature" : " behind a wall");
+        return !inside && !walled;
+    };
+    auto hold = [&](std::initializer_list<int> keys, int n, const char* where)
+    {
+        for (int k : keys) shell.Key(k, true);
+        bool ok = true;
+        for (int i = 0; i < n && ok; ++i)
+        {
+            shell.Frame(kFrame);
+            ok = check(where);
+        }
+        for (int k : keys) shell.Key(k, false);
+        shell.Frame(kFrame);
+        check(where);
+    };
+    Place(0, -150, kStand + 1);
+    hold({TKEY_DOWN}, 200, "backed into the south wall");
+    EXPECT_LT(MapPoint(Current()->GetPosition()).y, -170) << "against it";
+    hold({TKEY_DOWN, TKEY_LEFT}, 150, "turning against it");
+    Place(150, -150, kStand + 1);
+    Current()->SetDirection({-0.7071f, 0, -0.7071f}); // the corner behind
+    hold({TKEY_DOWN}, 200, "backed into the corner");
+    Place(180, 0, kStand + 1);
+    hold({TKEY_DOWN}, 250, "backing along the east wall");
+    Place(0, 100, kStand + 1);
+    hold({TKEY_B, TKEY_UP}, 120, "orbited down into the floor");
+    hold({TKEY_B, TKEY_LEFT}, 400, "orbited round");
+    Place(150, 150, kStand + 1);
+    hold({TKEY_B, TKEY_UP, TKEY_LEFT}, 400, "orbited down and round in a corner");
+}
