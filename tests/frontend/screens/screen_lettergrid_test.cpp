@@ -58,8 +58,11 @@ TEST_F(MenuTest, EveryKeyOfTheLetterGridLeadsOnInAllFourDirections)
             ASSERT_NE(to, keys.end()) << "a link to a key, not " << k.links[d];
             const Key& t = to->second;
             ASSERT_NE(to->first, id) << "not to itself";
-            if (d == 0) EXPECT_TRUE(t.y < k.y - 1 || (k.y == topY && t.y == bottomY)) << t.text;
-            if (d == 1) EXPECT_TRUE(t.y > k.y + 1 || (k.y == bottomY && t.y == topY)) << t.text;
+            // Up to a row above, or round from the top row to the bottom one; down the same.
+            const bool upOk = t.y < k.y - 1 || (k.y == topY && t.y == bottomY);
+            const bool downOk = t.y > k.y + 1 || (k.y == bottomY && t.y == topY);
+            EXPECT_TRUE(d != 0 || upOk) << t.text;
+            EXPECT_TRUE(d != 1 || downOk) << t.text;
             if (d >= 2)
             {
                 ASSERT_TRUE(sameRow(k, t)) << t.text;
