@@ -33,7 +33,8 @@ bool WriteIntroArt(const std::string& main);
 bool WritePortraits(const std::string& main);
 // The abilities' particles and the frozen foes' ice under "Textures\FX".
 bool WriteFxTextures(const std::string& main);
-// The menus' pictures under "Textures\Menu": the pointing cursor and the button plate.
+// The menus' pictures under "Textures\Menu": the pointing cursor, the button plate and the
+// game's name for the title.
 bool WriteMenuArt(const std::string& main);
 // The head-up display's pictures at the default [HUD] paths, the goal picture, and the first
 // stage's map with its level dots under "Textures\Stages".

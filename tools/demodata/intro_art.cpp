@@ -123,14 +123,14 @@ DemoImage Mark()
     return img;
 }
 
-// The walking creature: six frames of 64 x 64 in a row, one per state: walk, look, hop,
-// wave, blink and bow.
+// The walking creature: six frames of 64 x 64, one per state: walk, look, hop, wave, blink
+// and bow. The sheet is 256 x 128, four frames a row: a texture's sides are powers of two, and
+// a sheet of another size would be stretched to one, moving every frame off the rectangles its
+// ".spr" gives. Each frame keeps a margin of clear pixels, so that the filtering at a frame's
+// edge never picks up its neighbour.
 DemoImage Walker()
 {
-    DemoImage img;
-    img.width = 64 * 6;
-    img.height = 64;
-    img.pixels.assign((size_t)img.width * 64, 0);
+    DemoImage img = DemoBlank(256, 128);
     const Rgb body = {0.95f, 0.55f, 0.65f}, dark = {0.15f, 0.1f, 0.1f};
     for (int f = 0; f < 6; ++f)
         for (int y = 0; y < 64; ++y)
@@ -138,17 +138,17 @@ DemoImage Walker()
             {
                 float fx = x + 0.5f, fy = y + 0.5f;
                 float lift = f == 2 ? 8.0f : 0.0f, lean = f == 5 ? 6.0f : 0.0f;
-                float a = DemoDisc(fx, fy, 32 - lean, 38 - lift, 20);
-                a = std::max(a, DemoDisc(fx, fy, 22, 58 - lift * 0.5f, 6));
-                a = std::max(a, DemoDisc(fx, fy, 42, 58 - lift * 0.5f, 6));
-                if (f == 3) a = std::max(a, DemoDisc(fx, fy, 54, 22, 6));
+                float a = DemoDisc(fx, fy, 32 - lean, 36 - lift, 20);
+                a = std::max(a, DemoDisc(fx, fy, 22, 54 - lift * 0.5f, 6));
+                a = std::max(a, DemoDisc(fx, fy, 42, 54 - lift * 0.5f, 6));
+                if (f == 3) a = std::max(a, DemoDisc(fx, fy, 54, 20, 6));
                 if (a <= 0) continue;
                 Rgb c = body;
                 float eyeX = f == 1 ? 4.0f : 0.0f;
-                float eye = f == 4 ? (std::fabs(fy - 34) < 1.5f && std::fabs(fx - 26) < 4 ? 1 : 0)
-                                   : DemoDisc(fx, fy, 26 + eyeX - lean, 34 - lift, 3.5f);
+                float eye = f == 4 ? (std::fabs(fy - 32) < 1.5f && std::fabs(fx - 26) < 4 ? 1 : 0)
+                                   : DemoDisc(fx, fy, 26 + eyeX - lean, 32 - lift, 3.5f);
                 c = Mix(c, dark, eye);
-                img.pixels[(size_t)y * img.width + f * 64 + x] = Pack(c, a);
+                img.pixels[(size_t)(f / 4 * 64 + y) * img.width + f % 4 * 64 + x] = Pack(c, a);
             }
     return img;
 }

@@ -8,12 +8,14 @@
 
 static int _Usage()
 {
-    fprintf(stderr, "usage: kk_mapc [-textures FOLDER] [-block UNITS] [-nolight] level.map "
-                    "[level.bsp]\n"
-                    "  -textures  folder of the texture images (their sizes set the texture "
-                    "coordinates)\n"
-                    "  -block     grid on which the world is cut first (default 1024)\n"
-                    "  -nolight   every face full bright\n");
+    fprintf(stderr,
+            "usage: kk_mapc [-textures FOLDER] [-block UNITS] [-nolight] [-werror] level.map "
+            "[level.bsp]\n"
+            "  -textures  folder of the texture images (their sizes set the texture "
+            "coordinates)\n"
+            "  -block     grid on which the world is cut first (default 1024)\n"
+            "  -nolight   every face full bright\n"
+            "  -werror    a warning fails the compile (no file is written)\n");
     return 2;
 }
 
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
             options.blockSize = atoi(argv[++i]);
         else if (strcmp(argv[i], "-nolight") == 0)
             options.lighting = false;
+        else if (strcmp(argv[i], "-werror") == 0)
+            options.warningsFail = true;
         else if (argv[i][0] == '-')
             return _Usage();
         else if (!in)

@@ -13,6 +13,7 @@ struct MapCompileOptions
     std::string textureDir; // folder whose images give the texture sizes; empty: 64 x 64 each
     int blockSize = 1024;   // the world is first cut on this grid (x and y), so no leaf grows huge
     bool lighting = true;   // false: every face full bright (quick test builds)
+    bool warningsFail = false; // true: a warning fails the compile, as the demo levels' build does
 };
 
 // Compiles map text into BSP bytes; warnings and errors (with line numbers) go to log. 1 or 0.

@@ -201,6 +201,7 @@ struct Compile
     const MapCompileOptions* options = nullptr;
     std::string* log = nullptr;
     int errors = 0;
+    int warnings = 0;
 
     PlaneSet planes;
     std::vector<TexInfo> texinfos;

@@ -117,6 +117,7 @@ static void _Message(std::string* log, int line, const char* kind, const char* f
 
 void Compile::Warn(int line, const char* fmt, ...)
 {
+    warnings++;
     va_list ap;
     va_start(ap, fmt);
     _Message(log, line, "warning: ", fmt, ap);
@@ -336,6 +337,12 @@ int MapCompile(const std::string& mapText, const MapCompileOptions& options,
     MapBuildFaces(&c);
     MapBuildVis(&c);
     MapBuildLighting(&c);
+    if (options.warningsFail && c.warnings > 0)
+    {
+        c.Error(0, "%d warning%s, and warnings fail this compile", c.warnings,
+                c.warnings == 1 ? "" : "s");
+        return 0;
+    }
     MapWrite(&c, bsp);
     return 1;
 }

@@ -1,7 +1,7 @@
-// The title screen on the demo data, on GL, frame by frame: its model
-// buttons fly in over the hub and stand lit by the menu's light with their
-// labels beside them; DOWN, DOWN, UP move the model cursor between them with
-// the move sound each time. With KK_FRAME_DIR set the frames are saved there
+// The title screen on the demo data, on GL, frame by frame: the game's name
+// over it, its model buttons fly in over the hub and stand lit by the menu's
+// light with their dark labels on them; DOWN, DOWN, UP move the model cursor
+// beside them with the move sound each time. With KK_FRAME_DIR set the frames are saved there
 // as PNG files.
 #include "frontend/items/menucursor.h"
 #include "frontend/menus/menu.h"
@@ -52,10 +52,25 @@ int Count(const std::vector<uint32_t>& px, int x0, int y0, int x1, int y1,
     return n;
 }
 
-// Brighter than anything of the hub under the title's half-dark quad.
-bool Bright(int r, int g, int b)
+// The lit face of a button: cyan, far less red than green.
+bool Plate(int r, int g, int b)
 {
-    return std::max({r, g, b}) > 150;
+    return g > 150 && b > 150 && r < g - 60;
+}
+// A label's dark blue letters on a button.
+bool Label(int r, int g, int b)
+{
+    return std::max({r, g, b}) < 110 && b > r + 30 && b > g + 20;
+}
+// The cursor's red head.
+bool Red(int r, int g, int b)
+{
+    return r > 150 && g < 110 && b < 100 && r > g + 60;
+}
+// The gold to orange of the game's name.
+bool Gold(int r, int g, int b)
+{
+    return r > 150 && g > 90 && b < 80 && r > g + 30;
 }
 
 class TitleScreen : public ::testing::Test
@@ -113,7 +128,7 @@ TEST_F(TitleScreen, TheButtonsFlyInOverTheHubAndTheCursorFollowsTheArrows)
     Menu* title = MenuStackGet(0);
     EXPECT_EQ("menu_main", title->title);
     EXPECT_EQ(MENU_OPENING, title->state);
-    ASSERT_EQ(10u, title->items.size());
+    ASSERT_EQ(11u, title->items.size()) << "five buttons, their labels and the name";
     ASSERT_NE(nullptr, dynamic_cast<MenuCursor3D*>(title->cursor));
     ASSERT_NE(nullptr, dynamic_cast<MenuCursor3D*>(title->cursor)->instance);
     ASSERT_EQ(1u, title->fonts.size());
@@ -125,11 +140,15 @@ TEST_F(TitleScreen, TheButtonsFlyInOverTheHubAndTheCursorFollowsTheArrows)
     shell.Frames(75); // the last button's fly takes 1400 ms
     ASSERT_EQ(MENU_IDLE, title->state);
     std::vector<uint32_t> idle = readback.Read("menu_title", true);
-    // The first button, lit, where it ends; its label beside it; the cursor to its left.
-    EXPECT_GT(Count(idle, 200, 88, 266, 102, Bright), 400) << "a lit button";
-    EXPECT_LT(Count(flying, 200, 88, 266, 102, Bright), 100) << "not there yet";
-    EXPECT_GT(Count(idle, 310, 80, 440, 112, Bright), 60) << "its label";
-    EXPECT_GT(Count(idle, 132, 88, 148, 102, Bright), 40) << "the cursor";
+    // The name at the top; the first button, lit, where it ends; its label on it; the cursor
+    // to its left.
+    EXPECT_GT(Count(idle, 128, 7, 512, 79, Gold), 1500) << "the game's name";
+    EXPECT_LT(Count(flying, 128, 7, 512, 79, Gold), 300) << "on its way in";
+    EXPECT_GT(Count(idle, 240, 108, 400, 150, Plate), 2000) << "a lit button";
+    EXPECT_LT(Count(flying, 240, 108, 400, 150, Plate), 100) << "not there yet";
+    EXPECT_GT(Count(idle, 250, 118, 392, 146, Label), 250) << "its label";
+    EXPECT_LT(Count(flying, 250, 118, 392, 146, Label), 20) << "its label not there yet";
+    EXPECT_GT(Count(idle, 190, 117, 226, 149, Red), 300) << "the cursor";
     EXPECT_EQ(1, title->GetSelectedItemId());
 
     // DOWN, DOWN, UP: the second button, the move sound each time.
@@ -139,7 +158,7 @@ TEST_F(TitleScreen, TheButtonsFlyInOverTheHubAndTheCursorFollowsTheArrows)
               s_played);
     shell.Frames(40); // the glide's end
     std::vector<uint32_t> moved = readback.Read("menu_title_moved", true);
-    EXPECT_GT(Count(moved, 132, 160, 148, 175, Bright), 40) << "the cursor at the second";
-    EXPECT_LT(Count(moved, 132, 88, 148, 102, Bright), 5) << "and gone from the first";
+    EXPECT_GT(Count(moved, 190, 185, 226, 218, Red), 200) << "the cursor at the second";
+    EXPECT_LT(Count(moved, 190, 117, 226, 149, Red), 5) << "and gone from the first";
     EXPECT_TRUE(CurrentWorld->flags & WF_NOINPUT) << "the hub plays on under the title";
 }

@@ -244,7 +244,7 @@ TEST_F(WayIntoPlay, TheTutorialOfferedToANewProfileIsPlayed)
     EXPECT_EQ(-1, CurrentWorld->stage);
     EXPECT_FALSE(CurrentWorld->IsPlayListEmpty());
     EXPECT_FALSE(MenuIsAvailable("menu_gameover"));
-    EXPECT_STREQ("A walled meadow with one step in it: walk with the arrows, look around, and "
+    EXPECT_STREQ("A walled meadow with a low block in it: walk with the arrows, look around, and "
                  "step up when you are ready.\n",
                  CurrentWorld->GetDescription());
     shell.Key(KEY_UP, true);

@@ -328,6 +328,34 @@ TEST(MapCompile, LeakIsReportedAndTheOutsideKept)
     EXPECT_GT(b.Lump<BSPFileFace>(BSP_LUMP_FACES).size(), 5u);
 }
 
+// The demo levels' build compiles with warnings failing: a leak writes nothing and says why,
+// while a sealed room compiles as ever.
+TEST(MapCompile, AWarningFailsTheCompileWhenWarningsFail)
+{
+    std::string walls = MapBrushBox(-16, -16, -16, 528, 528, 0) +
+                        MapBrushBox(-16, -16, 0, 0, 528, 256) +
+                        MapBrushBox(512, -16, 0, 528, 528, 256) +
+                        MapBrushBox(0, -16, 0, 512, 0, 256) + MapBrushBox(0, 512, 0, 512, 528, 256);
+    std::string kiv = MapEntityText(MapKey("classname", "KivKiv") + MapKey("origin", "64 64 32"));
+    std::string open = MapEntityText(MapKey("classname", "worldspawn"), walls) + kiv;
+    std::string sealed = MapEntityText(MapKey("classname", "worldspawn"),
+                                       walls + MapBrushBox(-16, -16, 256, 528, 528, 272)) +
+                         kiv;
+    MapCompileOptions strict;
+    strict.lighting = false;
+    strict.warningsFail = true;
+    std::vector<uint8_t> bytes;
+    std::string log;
+    EXPECT_EQ(0, MapCompile(open, strict, &bytes, &log));
+    EXPECT_TRUE(bytes.empty()) << "nothing written";
+    EXPECT_NE(std::string::npos, log.find("open to the void")) << log;
+    EXPECT_NE(std::string::npos, log.find("error: 1 warning, and warnings fail")) << log;
+    log.clear();
+    EXPECT_EQ(1, MapCompile(sealed, strict, &bytes, &log)) << log;
+    EXPECT_EQ("", log);
+    EXPECT_FALSE(bytes.empty());
+}
+
 TEST(MapCompile, ValveFormatGivesTheSamePlanesAndMapping)
 {
     const char* standard = "{\n\"classname\" \"worldspawn\"\n{\n"
