@@ -1,8 +1,10 @@
 // Levels: load time of three OpenArena maps without and with their images
-// (decoded afresh, or already in the texture cache),
+// (decoded afresh, or already in the texture cache; with images, each is drawn
+// once, so that its upload to GL counts, as it does in the peer's load),
 // frames per second flying each map's reference camera path at 800 x 600
 // through the GL device (pacing off), and point and box traces per second on
-// one thread. The maps come from the test corpus (tools/install-deps.sh test);
+// one thread. The maps come from the test corpus (tools/install-deps.sh test),
+// with the same data folder as the peer's (textures, shader scripts, models);
 // the camera paths are bench/paths/<map>.path.csv, one frame a row
 // in the map file's axes (z up).
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/level/camera.h"
 #include "gfx/level/qbsp/qbsp_local.h"
@@ -64,12 +67,27 @@ std::vector<PathFrame> _ReadPath(const char* map)
     return path;
 }
 
+// A pixel of each of the level's images and lightmaps drawn in the corner: the
+// device hands a texture to GL at its first draw.
+void _DrawEachTextureOnce(const QBSP* level)
+{
+    GFXBeginScene();
+    GFXBeginSprite();
+    for (int i = 0; i < level->textureCount; i++)
+        if (Texture* t = level->textures[i].texture)
+            TextureBltStretch(t, 0, 0, 1, 1, nullptr, nullptr, 0);
+    for (int i = 0; i < level->lightmapCount; i++)
+        if (Texture* t = level->lightmaps[i]) TextureBltStretch(t, 0, 0, 1, 1, nullptr, nullptr, 0);
+    GFXEndSprite();
+    GFXEndScene();
+}
+
 // Images: 0 none, 1 decoded afresh by every load, 2 already in the texture
 // cache (an earlier load of the map stays alive and holds them).
 void BM_Load(benchmark::State& state, const char* map, int images)
 {
     std::string path = _MapPath(map);
-    std::string textures = images ? OpenArenaTextureFolder() : std::string();
+    std::string textures = images ? OpenArenaDataFolder() : std::string();
     if (path.empty() || (images && textures.empty()))
     {
         state.SkipWithError(OpenArenaMissing());
@@ -95,6 +113,9 @@ void BM_Load(benchmark::State& state, const char* map, int images)
             return;
         }
         QBSPUseVertexColors(level, false);
+        // Our uploads wait for a texture's first draw, where the peer's loader uploads as it
+        // loads: each image and lightmap is drawn once, so that both sides count the upload.
+        if (images) _DrawEachTextureOnce(level);
         QBSPDestroy(&level);
     }
     state.counters["cpu_ms/load"] =
@@ -105,7 +126,7 @@ void BM_Load(benchmark::State& state, const char* map, int images)
 // One iteration is the whole path; the counter is its frames per second.
 void BM_FlyPath(benchmark::State& state, const char* map)
 {
-    std::string path = _MapPath(map), textures = OpenArenaTextureFolder();
+    std::string path = _MapPath(map), textures = OpenArenaDataFolder();
     std::vector<PathFrame> frames = _ReadPath(map);
     if (path.empty() || textures.empty() || frames.empty())
     {
@@ -125,10 +146,7 @@ void BM_FlyPath(benchmark::State& state, const char* map)
     }
     QBSPUseVertexColors(level, false);
     Camera* camera = CameraCreate(&frames[0].eye, 0, 0, 0);
-    // The processor time of every thread of ours (the GL rasterizer's too) per
-    // frame: steadier than the frame rate when others share the machine.
-    std::clock_t cpu0 = std::clock();
-    for (auto _ : state)
+    auto fly = [&]()
     {
         for (const PathFrame& f : frames)
         {
@@ -141,7 +159,14 @@ void BM_FlyPath(benchmark::State& state, const char* map)
             GFXEndScene();
             GFXUpdate(nullptr, nullptr, nullptr);
         }
-    }
+    };
+    // One pass first, as the peer flies one: texture uploads and the driver's first-use costs
+    // stay out of the timing on both sides.
+    fly();
+    // The processor time of every thread of ours (the GL rasterizer's too) per
+    // frame: steadier than the frame rate when others share the machine.
+    std::clock_t cpu0 = std::clock();
+    for (auto _ : state) fly();
     double frameCount = (double)frames.size() * (double)state.iterations();
     state.counters["cpu_ms/frame"] =
         (double)(std::clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC / frameCount;
