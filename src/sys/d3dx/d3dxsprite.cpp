@@ -182,8 +182,8 @@ D9Result D9XSprite::Draw(D9Texture* texture, const D9WinRect* src, const D9Vecto
         // texture not gathered yet that overlaps gathered ones draws them first.
         bool overlaps = false;
         for (const Box& b : m_boxes)
-            if ((group == m_used || b.group > group) && b.left < box.right && box.left < b.right &&
-                b.top < box.bottom && box.top < b.bottom)
+            if ((group == m_used || b.group > group) && b.left < box.right &&
+                box.left < b.right && b.top < box.bottom && box.top < b.bottom)
             {
                 overlaps = true;
                 break;
@@ -226,9 +226,9 @@ D9Result D9XSprite::Flush()
     {
         const Group& group = m_groups[g];
         m_device->SetTexture(0, group.texture);
-        D9Result r =
-            m_device->DrawPrimitiveUP(D9PT_TRIANGLELIST, (uint32_t)group.vertices.size() / 3,
-                                      group.vertices.data(), sizeof(Vertex));
+        D9Result r = m_device->DrawPrimitiveUP(D9PT_TRIANGLELIST,
+                                               (uint32_t)group.vertices.size() / 3,
+                                               group.vertices.data(), sizeof(Vertex));
         if (hr == D9_OK) hr = r;
     }
     _ReleaseGroups();
