@@ -3,8 +3,6 @@
 
 #include "sys/d3dx/d3dxmath.h"
 
-#include <cmath>
-
 #define _D9XSPRITE_FVF (D9FVF_XYZRHW | D9FVF_DIFFUSE | D9FVF_TEX1)
 
 D9XSprite::D9XSprite(D9Device* device) : m_device(device)
@@ -15,7 +13,7 @@ D9XSprite::D9XSprite(D9Device* device) : m_device(device)
 
 D9XSprite::~D9XSprite()
 {
-    _ReleaseGroups();
+    if (m_texture) m_texture->Release();
     _ReleaseBlocks();
     m_device->Release();
 }
@@ -137,6 +135,13 @@ D9Result D9XSprite::Draw(D9Texture* texture, const D9WinRect* src, const D9Vecto
     D9SurfaceDesc desc;
     if (texture->GetLevelDesc(0, &desc) != D9_OK || desc.Width == 0 || desc.Height == 0)
         return D9ERR_INVALIDCALL;
+    if (texture != m_texture)
+    {
+        Flush();
+        texture->AddRef();
+        if (m_texture) m_texture->Release();
+        m_texture = texture;
+    }
     D9WinRect r = src ? *src : D9WinRect{0, 0, (int32_t)desc.Width, (int32_t)desc.Height};
     float w = (float)(r.right - r.left), h = (float)(r.bottom - r.top);
     D9Vector3 c = center ? *center : D9Vector3{0, 0, 0};
@@ -158,80 +163,20 @@ D9Result D9XSprite::Draw(D9Texture* texture, const D9WinRect* src, const D9Vecto
         q[i].u = corner[i][2];
         q[i].v = corner[i][3];
     }
-    // Its corners' box, a pixel wider on every side: no pixel outside it is touched.
-    Box box = {q[0].x, q[0].y, q[0].x, q[0].y, 0};
-    for (const Vertex& v : q)
-    {
-        box.left = fminf(box.left, v.x);
-        box.top = fminf(box.top, v.y);
-        box.right = fmaxf(box.right, v.x);
-        box.bottom = fmaxf(box.bottom, v.y);
-    }
-    box.left -= 1;
-    box.top -= 1;
-    box.right += 1;
-    box.bottom += 1;
-    size_t group = m_used;
-    if (m_used > 0 && m_groups[m_used - 1].texture == texture)
-        group = m_used - 1;
-    else
-    {
-        for (size_t g = 0; g < m_used; ++g)
-            if (m_groups[g].texture == texture) group = g;
-        // It may go to its texture's group only past sprites it does not overlap; a sprite of a
-        // texture not gathered yet that overlaps gathered ones draws them first.
-        bool overlaps = false;
-        for (const Box& b : m_boxes)
-            if ((group == m_used || b.group > group) && b.left < box.right &&
-                box.left < b.right && b.top < box.bottom && box.top < b.bottom)
-            {
-                overlaps = true;
-                break;
-            }
-        if (overlaps)
-        {
-            Flush();
-            group = 0;
-        }
-    }
-    if (group == m_used)
-    {
-        if (m_used == m_groups.size()) m_groups.push_back({nullptr, {}});
-        m_groups[m_used].texture = texture;
-        m_groups[m_used].vertices.clear();
-        texture->AddRef();
-        m_used++;
-    }
-    box.group = (uint32_t)group;
-    m_boxes.push_back(box);
-    for (int i : {0, 1, 2, 0, 2, 3}) m_groups[group].vertices.push_back(q[i]);
+    for (int i : {0, 1, 2, 0, 2, 3}) m_vertices.push_back(q[i]);
     return D9_OK;
-}
-
-void D9XSprite::_ReleaseGroups()
-{
-    for (size_t g = 0; g < m_used; ++g) m_groups[g].texture->Release();
-    m_used = 0;
-    m_boxes.clear();
 }
 
 D9Result D9XSprite::Flush()
 {
     if (!m_begun) return D9ERR_INVALIDCALL;
-    if (m_used == 0) return D9_OK;
+    if (m_vertices.empty()) return D9_OK;
     if (!(m_flags & D9XSPRITE_DONOTMODIFY_RENDERSTATE)) m_draw->Apply();
+    m_device->SetTexture(0, m_texture);
     m_device->SetFVF(_D9XSPRITE_FVF);
-    D9Result hr = D9_OK;
-    for (size_t g = 0; g < m_used; ++g)
-    {
-        const Group& group = m_groups[g];
-        m_device->SetTexture(0, group.texture);
-        D9Result r = m_device->DrawPrimitiveUP(D9PT_TRIANGLELIST,
-                                               (uint32_t)group.vertices.size() / 3,
-                                               group.vertices.data(), sizeof(Vertex));
-        if (hr == D9_OK) hr = r;
-    }
-    _ReleaseGroups();
+    D9Result hr = m_device->DrawPrimitiveUP(D9PT_TRIANGLELIST, (uint32_t)m_vertices.size() / 3,
+                                            m_vertices.data(), sizeof(Vertex));
+    m_vertices.clear();
     return hr;
 }
 
@@ -240,6 +185,8 @@ D9Result D9XSprite::End()
     if (!m_begun) return D9ERR_INVALIDCALL;
     D9Result hr = Flush();
     if (!(m_flags & D9XSPRITE_DONOTSAVESTATE)) m_saved->Apply();
+    if (m_texture) m_texture->Release();
+    m_texture = nullptr;
     m_begun = false;
     return hr;
 }

@@ -1,9 +1,5 @@
 // D3DX sprite-batch stand-in: rectangles of textures drawn on the screen in
-// pixels (y down), gathered and drawn together as pre-transformed quads, one
-// draw a texture. A sprite of another texture than the last joins the sprites
-// of its own texture gathered earlier when it overlaps none gathered since
-// (the pixels are the same in either order); one that overlaps sprites of
-// other textures draws what is gathered first, so the order shows. Begin
+// pixels (y down), gathered and drawn together as pre-transformed quads. Begin
 // saves the device states the batch changes and End puts them back; every
 // flush sets the batch's own states again, so draws between sprites cannot
 // leak into them. A sprite's corners are moved by the batch transform (row
@@ -57,20 +53,6 @@ private:
     // untransformed, stage 1 and those after it off.
     void D9XSetTextured2DStages(D9Device* device);
 
-    // The sprites of one texture, drawn together.
-    struct Group
-    {
-        D9Texture* texture; // referenced while gathered
-        std::vector<Vertex> vertices;
-    };
-    // The pixels a sprite may touch, and its group.
-    struct Box
-    {
-        float left, top, right, bottom;
-        uint32_t group;
-    };
-    void _ReleaseGroups();
-
     uint32_t m_refs = 1;
     D9Device* m_device;
     D9StateBlock* m_saved = nullptr; // the caller's values, captured at Begin
@@ -78,9 +60,8 @@ private:
     D9Matrix m_transform;
     bool m_begun = false;
     uint32_t m_flags = 0;
-    std::vector<Group> m_groups; // in drawing order; the first m_used are gathered
-    size_t m_used = 0;
-    std::vector<Box> m_boxes; // of every gathered sprite
+    D9Texture* m_texture = nullptr; // of the gathered quads (referenced)
+    std::vector<Vertex> m_vertices;
 };
 
 D9Result D9XCreateSprite(D9Device* device, D9XSprite** out);

@@ -305,13 +305,6 @@ TEST_F(Gfx2DGLTest, BlitsThatShareADrawLeaveTheSamePixels)
             TextureBltStretch(t, 80.0f + i * 38, 150.0f + (i % 4) * 30, 56, 56, nullptr, &c, 0);
             blitted();
         }
-        // A row of dots apart, the two kinds taking turns: each kind is drawn at once.
-        for (int i = 0; i < 8; i++)
-        {
-            D9Color c = 0xFFFFFFFF;
-            TextureBltStretch(i % 2 ? done : dot, 60.0f + i * 64, 410, 36, 36, nullptr, &c, 0.3f);
-            blitted();
-        }
         // Over the last dot, which still waits in the batch.
         D9WinRect box = {420, 220, 630, 330};
         GFXFillRect(&box, 0x80000000);

@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <string>
-#include <vector>
 
 struct SpriteTest : ::testing::Test
 {
@@ -168,57 +166,4 @@ TEST_F(SpriteTest, MisuseIsRefused)
     EXPECT_EQ(sprite->Draw(nullptr, nullptr, nullptr, nullptr, 0xFFFFFFFF), D9ERR_INVALIDCALL);
     EXPECT_EQ(sprite->End(), D9_OK);
     EXPECT_TRUE(D9RecordDraws(rd.dev).empty());
-}
-
-// A sprite of another texture than the last joins its texture's draw when it overlaps nothing
-// gathered after it; sprites that overlap keep their order. Draws: a texture ('a' the 32 x 16,
-// 'b' the 8 x 8) and the left edges of its sprites, in the order they are drawn.
-TEST_F(SpriteTest, SpritesApartShareTheirTexturesDrawAndOverlapsKeepTheirOrder)
-{
-    struct Sprite
-    {
-        char texture;
-        float x, y;
-    };
-    struct Case
-    {
-        const char* name;
-        std::vector<Sprite> sprites;
-        std::vector<std::string> draws;
-    } cases[] = {
-        {"apart, the textures taking turns",
-         {{'a', 0, 0}, {'b', 100, 0}, {'a', 200, 0}, {'b', 300, 0}},
-         {"a 0 200", "b 100 300"}},
-        {"joining would pass an overlap",
-         {{'a', 0, 0}, {'b', 100, 0}, {'a', 104, 0}},
-         {"a 0", "b 100", "a 104"}},
-        {"another texture over gathered sprites", {{'a', 0, 0}, {'b', 4, 4}}, {"a 0", "b 4"}},
-        {"edges that touch count as overlapping",
-         {{'a', 0, 0}, {'b', 32, 0}, {'a', 200, 0}},
-         {"a 0", "b 32", "a 200"}},
-        {"an overlap of its own texture is drawn in order",
-         {{'a', 0, 0}, {'a', 10, 5}, {'b', 100, 0}, {'a', 20, 0}},
-         {"a 0 10 20", "b 100"}},
-    };
-    for (const Case& k : cases)
-    {
-        D9RecordClear(rd.dev);
-        sprite->Begin(0);
-        for (const Sprite& s : k.sprites)
-        {
-            D9Vector3 at = {s.x, s.y, 0};
-            sprite->Draw(s.texture == 'a' ? tex : tex2, nullptr, nullptr, &at, 0xFFFFFFFF);
-        }
-        sprite->End();
-        std::vector<std::string> got;
-        for (const D9DrawRecord& d : D9RecordDraws(rd.dev))
-        {
-            std::string line(1, d.textures[0] == tex ? 'a' : 'b');
-            const D9XSprite::Vertex* v = Vertices(d);
-            for (uint32_t q = 0; q < d.primitiveCount / 2; q++)
-                line += " " + std::to_string((int)(v[q * 6].x + 0.5f));
-            got.push_back(line);
-        }
-        EXPECT_EQ(got, k.draws) << k.name;
-    }
 }
