@@ -9,6 +9,7 @@
 // in the map file's axes (z up).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -101,9 +102,13 @@ void BM_Load(benchmark::State& state, const char* map, int images)
     // One load first, so that the files are read from memory and the device's
     // first-use costs are paid outside the timing.
     QBSP* warm = QBSPLoad(path.c_str(), images ? textures.c_str() : nullptr, nullptr, nullptr);
+    if (warm && images) _DrawEachTextureOnce(warm);
     if (images != 2) QBSPDestroy(&warm);
-    // The processor time of every thread of ours: the image decoding runs on several.
-    std::clock_t cpu0 = std::clock();
+    // The processor time of every thread of ours: the image decoding runs on several. The
+    // uploads are left out of it (the peer's processor figure is without a driver) and counted
+    // apart, in wall time.
+    std::clock_t cpu0 = std::clock(), uploadCpu = 0;
+    double uploadMs = 0;
     for (auto _ : state)
     {
         QBSP* level = QBSPLoad(path.c_str(), images ? textures.c_str() : nullptr, nullptr, nullptr);
@@ -115,11 +120,21 @@ void BM_Load(benchmark::State& state, const char* map, int images)
         QBSPUseVertexColors(level, false);
         // Our uploads wait for a texture's first draw, where the peer's loader uploads as it
         // loads: each image and lightmap is drawn once, so that both sides count the upload.
-        if (images) _DrawEachTextureOnce(level);
+        if (images)
+        {
+            std::clock_t c = std::clock();
+            auto t = std::chrono::steady_clock::now();
+            _DrawEachTextureOnce(level);
+            uploadMs +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
+                    .count();
+            uploadCpu += std::clock() - c;
+        }
         QBSPDestroy(&level);
     }
-    state.counters["cpu_ms/load"] =
-        (double)(std::clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC / (double)state.iterations();
+    state.counters["cpu_ms/load"] = (double)(std::clock() - cpu0 - uploadCpu) * 1000.0 /
+                                    CLOCKS_PER_SEC / (double)state.iterations();
+    if (images) state.counters["upload_ms"] = uploadMs / (double)state.iterations();
     if (images == 2) QBSPDestroy(&warm);
 }
 
