@@ -2,8 +2,12 @@
 // heaviest settings the game uses: gas clouds full at 150 particles, long
 // lightning bolts, the largest bursts, beams and shot trails, on a fixed
 // 16 ms frame clock, drawn through the GL device into a 800 x 600 frame.
+// Two rates: per second of the main thread's processor time ("particles/cpu_s",
+// the game's own work), and per second of wall time ("particles/wall_s", what a
+// player sees: with drawing, the GL rasterizer's threads and the present count too).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "gfx/2d/texture.h"
@@ -198,6 +202,7 @@ void _Run(benchmark::State& state, bool draw)
         return;
     }
     size_t particles = 0;
+    auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         _Bursts();
@@ -215,8 +220,12 @@ void _Run(benchmark::State& state, bool draw)
     }
     state.counters["particles"] =
         benchmark::Counter((double)particles / (double)state.iterations());
-    state.counters["particles/s"] =
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The benchmark's own rate divides by the main thread's processor time.
+    state.counters["particles/cpu_s"] =
         benchmark::Counter((double)particles, benchmark::Counter::kIsRate);
+    state.counters["particles/wall_s"] =
+        benchmark::Counter(wall > 0 ? (double)particles / wall : 0);
 }
 
 void BM_FXUpdate(benchmark::State& state)

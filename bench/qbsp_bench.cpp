@@ -1,17 +1,21 @@
 // Levels: load time of three OpenArena maps without and with their images
-// (decoded afresh, or already in the texture cache),
+// (decoded afresh, or already in the texture cache; with images, each is drawn
+// once, so that its upload to GL counts, as it does in the peer's load),
 // frames per second flying each map's reference camera path at 800 x 600
 // through the GL device (pacing off), and point and box traces per second on
-// one thread. The maps come from the test corpus (tools/install-deps.sh test);
+// one thread. The maps come from the test corpus (tools/install-deps.sh test),
+// with the same data folder as the peer's (textures, shader scripts, models);
 // the camera paths are bench/paths/<map>.path.csv, one frame a row
 // in the map file's axes (z up).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/level/camera.h"
 #include "gfx/level/qbsp/qbsp_local.h"
@@ -64,12 +68,27 @@ std::vector<PathFrame> _ReadPath(const char* map)
     return path;
 }
 
+// A pixel of each of the level's images and lightmaps drawn in the corner: the
+// device hands a texture to GL at its first draw.
+void _DrawEachTextureOnce(const QBSP* level)
+{
+    GFXBeginScene();
+    GFXBeginSprite();
+    for (int i = 0; i < level->textureCount; i++)
+        if (Texture* t = level->textures[i].texture)
+            TextureBltStretch(t, 0, 0, 1, 1, nullptr, nullptr, 0);
+    for (int i = 0; i < level->lightmapCount; i++)
+        if (Texture* t = level->lightmaps[i]) TextureBltStretch(t, 0, 0, 1, 1, nullptr, nullptr, 0);
+    GFXEndSprite();
+    GFXEndScene();
+}
+
 // Images: 0 none, 1 decoded afresh by every load, 2 already in the texture
 // cache (an earlier load of the map stays alive and holds them).
 void BM_Load(benchmark::State& state, const char* map, int images)
 {
     std::string path = _MapPath(map);
-    std::string textures = images ? OpenArenaTextureFolder() : std::string();
+    std::string textures = images ? OpenArenaDataFolder() : std::string();
     if (path.empty() || (images && textures.empty()))
     {
         state.SkipWithError(OpenArenaMissing());
@@ -83,9 +102,13 @@ void BM_Load(benchmark::State& state, const char* map, int images)
     // One load first, so that the files are read from memory and the device's
     // first-use costs are paid outside the timing.
     QBSP* warm = QBSPLoad(path.c_str(), images ? textures.c_str() : nullptr, nullptr, nullptr);
+    if (warm && images) _DrawEachTextureOnce(warm);
     if (images != 2) QBSPDestroy(&warm);
-    // The processor time of every thread of ours: the image decoding runs on several.
-    std::clock_t cpu0 = std::clock();
+    // The processor time of every thread of ours: the image decoding runs on several. The
+    // uploads are left out of it (the peer's processor figure is without a driver) and counted
+    // apart, in wall time.
+    std::clock_t cpu0 = std::clock(), uploadCpu = 0;
+    double uploadMs = 0;
     for (auto _ : state)
     {
         QBSP* level = QBSPLoad(path.c_str(), images ? textures.c_str() : nullptr, nullptr, nullptr);
@@ -95,17 +118,30 @@ void BM_Load(benchmark::State& state, const char* map, int images)
             return;
         }
         QBSPUseVertexColors(level, false);
+        // Our uploads wait for a texture's first draw, where the peer's loader uploads as it
+        // loads: each image and lightmap is drawn once, so that both sides count the upload.
+        if (images)
+        {
+            std::clock_t c = std::clock();
+            auto t = std::chrono::steady_clock::now();
+            _DrawEachTextureOnce(level);
+            uploadMs +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
+                    .count();
+            uploadCpu += std::clock() - c;
+        }
         QBSPDestroy(&level);
     }
-    state.counters["cpu_ms/load"] =
-        (double)(std::clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC / (double)state.iterations();
+    state.counters["cpu_ms/load"] = (double)(std::clock() - cpu0 - uploadCpu) * 1000.0 /
+                                    CLOCKS_PER_SEC / (double)state.iterations();
+    if (images) state.counters["upload_ms"] = uploadMs / (double)state.iterations();
     if (images == 2) QBSPDestroy(&warm);
 }
 
 // One iteration is the whole path; the counter is its frames per second.
 void BM_FlyPath(benchmark::State& state, const char* map)
 {
-    std::string path = _MapPath(map), textures = OpenArenaTextureFolder();
+    std::string path = _MapPath(map), textures = OpenArenaDataFolder();
     std::vector<PathFrame> frames = _ReadPath(map);
     if (path.empty() || textures.empty() || frames.empty())
     {
@@ -125,10 +161,7 @@ void BM_FlyPath(benchmark::State& state, const char* map)
     }
     QBSPUseVertexColors(level, false);
     Camera* camera = CameraCreate(&frames[0].eye, 0, 0, 0);
-    // The processor time of every thread of ours (the GL rasterizer's too) per
-    // frame: steadier than the frame rate when others share the machine.
-    std::clock_t cpu0 = std::clock();
-    for (auto _ : state)
+    auto fly = [&]()
     {
         for (const PathFrame& f : frames)
         {
@@ -141,7 +174,14 @@ void BM_FlyPath(benchmark::State& state, const char* map)
             GFXEndScene();
             GFXUpdate(nullptr, nullptr, nullptr);
         }
-    }
+    };
+    // One pass first, as the peer flies one: texture uploads and the driver's first-use costs
+    // stay out of the timing on both sides.
+    fly();
+    // The processor time of every thread of ours (the GL rasterizer's too) per
+    // frame: steadier than the frame rate when others share the machine.
+    std::clock_t cpu0 = std::clock();
+    for (auto _ : state) fly();
     double frameCount = (double)frames.size() * (double)state.iterations();
     state.counters["cpu_ms/frame"] =
         (double)(std::clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC / frameCount;

@@ -1,8 +1,10 @@
 // The level select's frame: a stage picture with twenty level dots and the three cursor
-// layers, two of them turned, drawn in one 2D batch (CPU time of the draw on GL).
+// layers, two of them turned, drawn in one 2D batch (CPU time of the draw on GL, or on the
+// recording device with KK_BENCH_RECORD=1).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,7 +45,10 @@ std::string _Tga(int size)
 bool _Setup()
 {
     if (GFXDevice()) return true;
-    D9SetBackend(D9BACKEND_GL);
+    // KK_BENCH_RECORD=1: on the recording device, so that the frame shows the game's own time
+    // without the GL driver's.
+    const char* record = getenv("KK_BENCH_RECORD");
+    D9SetBackend(record && *record == '1' ? D9BACKEND_RECORD : D9BACKEND_GL);
     D9SetPresentPacing(0);
     s_window = SysWindowCreate("screens", SYSWS_POPUP, 0, 0, 800, 600, nullptr);
     if (!s_window || !GFXInit(s_window, nullptr)) return false;
@@ -85,7 +90,15 @@ void BM_LevelSelectDraw(benchmark::State& state)
         {"level_dot_size", "0.04,0.04"}};
     for (auto& k : keys) IniSetString(menu, "level_select", k[0], k[1]);
     MenuLevelSelectProc(nullptr, MENUMSG_LOAD, (intptr_t)menu, 0);
-    for (auto _ : state) MenuLevelSelectProc(nullptr, MENUMSG_DRAW, 0, 0);
+    const char* record = getenv("KK_BENCH_RECORD");
+    bool recording = record && *record == '1';
+    for (auto _ : state)
+    {
+        // The records of one frame only: kept ones would grow without end.
+        if (recording) D9RecordClear(GFXDevice());
+        MenuLevelSelectProc(nullptr, MENUMSG_DRAW, 0, 0);
+    }
+    if (recording) state.counters["draws"] = (double)D9RecordDraws(GFXDevice()).size();
     MenuLevelSelectProc(nullptr, MENUMSG_UNLOAD, 0, 0);
     IniClose(&menu);
     IniClose(&profile);

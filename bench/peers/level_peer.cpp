@@ -60,7 +60,8 @@ IrrlichtDevice* _Device(video::E_DRIVER_TYPE type, const std::string& textures)
     p.Stencilbuffer = false;
     p.LoggingLevel = ELL_ERROR;
     IrrlichtDevice* dev = createDeviceEx(p);
-    // Texture names in the map are paths under the texture folder.
+    // The game's data as a game mounts it: textures, and the shader scripts and models that
+    // Irrlicht's level loader looks for beside them. Names in the map are paths under it.
     if (dev) dev->getFileSystem()->addFileArchive(textures.c_str(), true, false, io::EFAT_FOLDER);
     return dev;
 }
@@ -72,7 +73,7 @@ double _Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clo
 
 int _Fly(const char* map, int shotFrame, const char* shotFile)
 {
-    std::string maps = OpenArenaMapFolder(), textures = OpenArenaTextureFolder();
+    std::string maps = OpenArenaMapFolder(), textures = OpenArenaDataFolder();
     std::vector<PathFrame> path = _ReadPath(map);
     if (maps.empty() || textures.empty() || path.empty())
     {
@@ -148,7 +149,7 @@ int _Fly(const char* map, int shotFrame, const char* shotFile)
 // textures of the one before are dropped first.
 int _Load(const char* map, bool opengl)
 {
-    std::string maps = OpenArenaMapFolder(), textures = OpenArenaTextureFolder();
+    std::string maps = OpenArenaMapFolder(), textures = OpenArenaDataFolder();
     if (maps.empty() || textures.empty())
     {
         fprintf(stderr, "peer: %s\n", OpenArenaMissing());

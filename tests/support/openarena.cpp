@@ -13,22 +13,29 @@ extern char** environ;
 
 static const char* kBase = "/usr/share/games/openarena/baseoa/";
 
-static bool _Unzip(const std::string& archive, const char* pattern, const std::string& into)
+// The members matching any of the patterns; an archive that holds none of some pattern's is
+// fine as long as some pattern matched (unzip's status 11 with several patterns).
+static bool _Unzip(const std::string& archive, const std::vector<std::string>& patterns,
+                   const std::string& into)
 {
-    std::string a = archive, p = pattern, d = into;
-    char* argv[] = {(char*)"unzip", (char*)"-q", (char*)"-o", a.data(),
-                    p.data(),       (char*)"-d", d.data(),    nullptr};
+    std::vector<std::string> args = {"unzip", "-q", "-o", archive};
+    args.insert(args.end(), patterns.begin(), patterns.end());
+    args.insert(args.end(), {"-d", into});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid;
-    if (posix_spawnp(&pid, "unzip", nullptr, nullptr, argv, environ) != 0) return false;
+    if (posix_spawnp(&pid, "unzip", nullptr, nullptr, argv.data(), environ) != 0) return false;
     int status = 0;
     if (waitpid(pid, &status, 0) < 0) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!WIFEXITED(status)) return false;
+    return WEXITSTATUS(status) == 0 || (patterns.size() > 1 && WEXITSTATUS(status) == 11);
 }
 
 // Unpacks the archives (later ones win) into a cache folder named after them, once:
 // the unpacking goes to a private folder that is renamed into place when whole.
 static std::string _Unpacked(const char* name, const std::vector<std::string>& archives,
-                             const char* pattern)
+                             const std::vector<std::string>& patterns)
 {
     std::string stamp;
     for (const std::string& a : archives)
@@ -47,7 +54,7 @@ static std::string _Unpacked(const char* name, const std::vector<std::string>& a
     fs::remove_all(tmp, ec);
     fs::create_directories(tmp, ec);
     for (const std::string& a : archives)
-        if (!_Unzip(kBase + a, pattern, tmp))
+        if (!_Unzip(kBase + a, patterns, tmp))
         {
             fs::remove_all(tmp, ec);
             return "";
@@ -61,7 +68,7 @@ static std::string _Unpacked(const char* name, const std::vector<std::string>& a
 
 std::string OpenArenaMapFolder()
 {
-    std::string dir = _Unpacked("maps", {"pak1-maps.pk3"}, "maps/*.bsp");
+    std::string dir = _Unpacked("maps", {"pak1-maps.pk3"}, {"maps/*.bsp"});
     return dir.empty() ? dir : dir + "/maps";
 }
 
@@ -78,7 +85,13 @@ std::vector<std::string> OpenArenaMaps()
 
 std::string OpenArenaTextureFolder()
 {
-    return _Unpacked("textures", {"pak0.pk3", "pak4-textures.pk3"}, "textures/*");
+    return _Unpacked("textures", {"pak0.pk3", "pak4-textures.pk3"}, {"textures/*"});
+}
+
+std::string OpenArenaDataFolder()
+{
+    return _Unpacked("data", {"pak0.pk3", "pak4-textures.pk3"},
+                     {"textures/*", "scripts/*", "models/*"});
 }
 
 std::vector<CameraPathFrame> ReadCameraPath(const std::string& file)

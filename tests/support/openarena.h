@@ -11,6 +11,9 @@ std::string OpenArenaMapFolder();
 std::vector<std::string> OpenArenaMaps();
 // A folder holding "textures/..." of openarena-data and openarena-081-textures; empty when missing.
 std::string OpenArenaTextureFolder();
+// The same with the shader scripts ("scripts/...") and models ("models/...") beside them, as a
+// game mounts its data: what a level loader that reads scripts finds; empty when missing.
+std::string OpenArenaDataFolder();
 // A reference camera flight (bench/paths/<map>.path.csv): one eye and target a frame, in the
 // map file's axes (z up); empty when the file cannot be read.
 struct CameraPathFrame

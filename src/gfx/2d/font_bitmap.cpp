@@ -1,5 +1,6 @@
 // BitmapFont: the glyph texture, its layout and the drawing of strings.
 #include "gfx/2d/font.h"
+#include "gfx/core/gfx_device.h"
 
 #include "sys/d3dx/d3dxsprite.h"
 #include "sys/glyphs/glyphs.h"
@@ -218,6 +219,7 @@ D9Result BitmapFont::Print(float x, float y, D9Color color, const char* text, in
 {
     // A font whose buffers could not be made prints nothing rather than draw through null.
     if (!m_device || !m_vb || !m_saved || !m_draw || !text) return D9E_FAIL;
+    GFXFlushSprite(); // the blits before the text are drawn under it
     m_saved->Capture();
     m_draw->Apply();
     m_device->SetFVF(_FONT_FVF);

@@ -122,8 +122,8 @@ int TextureBltStretch(Texture* texture, float x, float y, float width, float hei
     m = s * t1 * r * t2 * t3;
     s_sprite->SetTransform(&m);
     D9Vector3 centre = {0, 0, 0};
+    // It waits in the batch: consecutive blits share a draw (GFXFlushSprite).
     s_sprite->Draw(texture->texture, src, &centre, nullptr, color ? *color : 0xFFFFFFFF);
-    s_sprite->Flush();
     return 1;
 }
 
@@ -151,7 +151,6 @@ int TextureBlt(Texture* texture, float x, float y, const D9WinRect* src, const D
     }
     s_sprite->SetTransform(&m);
     s_sprite->Draw(texture->texture, src, &centre, at, color ? *color : 0xFFFFFFFF);
-    s_sprite->Flush();
     return 1;
 }
 

@@ -176,6 +176,7 @@ int TextureLock(Texture* texture, uint32_t level, const D9WinRect* rect, uint32_
                 uint8_t** bits)
 {
     if (!texture || !texture->texture || !pitch || !bits) return 0;
+    GFXFlushSprite(); // a blit of it that waits shows what it held when it was made
     D9LockedRect lr;
     if (texture->texture->LockRect(level, &lr, rect, flags) != D9_OK) return 0;
     *pitch = lr.Pitch;

@@ -50,6 +50,7 @@ void _GFXDestroy(int slot)
 
 D9Device* GFXDevice()
 {
+    if (GFXFlags & GFXF_SPRITE) GFXFlushSprite();
     return _gfx.device;
 }
 

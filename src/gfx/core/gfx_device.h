@@ -51,10 +51,15 @@ D9Result GFXEndScene();
 int GFXUpdate(const D9WinRect* source, const D9WinRect* dest, SysWindow* overrideWindow); // 1: lost
 void GFXBeginSprite(); // the shared sprite batch, when one is set
 void GFXEndSprite();
+// Blits wait in the sprite batch, so that consecutive ones share a draw; whatever else draws,
+// sets state or writes a texture while the batch is open calls this first, so that the blits
+// keep their place among the other draws. GFXDevice and the frame calls do it for their callers.
+void GFXFlushSprite();
 int GFXSetSamplerState(uint32_t sampler, uint32_t type, uint32_t value); // 1
 D9Result GFXGetSamplerState(uint32_t sampler, uint32_t type, uint32_t* value);
 
-D9Device* GFXDevice(); // the device, null before GFXInit and after GFXShutdown
+// the device, null before GFXInit and after GFXShutdown; draws the blits waiting first
+D9Device* GFXDevice();
 D9Direct3D* GFXDirect3D();
 const D9Caps* GFXGetCaps();           // of the device type in use
 void GFXSetSprite(D9XSprite* sprite); // the shared sprite batch (the blit module owns it)

@@ -6,28 +6,33 @@
 
 D9Result GFXClear(uint32_t count, const D9Rect* rects, D9Color color)
 {
+    GFXFlushSprite();
     if (!_gfx.device) return D9ERR_INVALIDCALL;
     return _gfx.device->Clear(count, rects, D9CLEAR_TARGET | D9CLEAR_ZBUFFER, color, 1.0f, 0);
 }
 
 D9Result GFXClearDepth()
 {
+    GFXFlushSprite();
     if (!_gfx.device) return D9ERR_INVALIDCALL;
     return _gfx.device->Clear(0, nullptr, D9CLEAR_ZBUFFER, 0, 1.0f, 0);
 }
 
 D9Result GFXBeginScene()
 {
+    GFXFlushSprite();
     return _gfx.device ? _gfx.device->BeginScene() : D9ERR_INVALIDCALL;
 }
 
 D9Result GFXEndScene()
 {
+    GFXFlushSprite();
     return _gfx.device ? _gfx.device->EndScene() : D9ERR_INVALIDCALL;
 }
 
 int GFXUpdate(const D9WinRect* source, const D9WinRect* dest, SysWindow* overrideWindow)
 {
+    GFXFlushSprite();
     if (!_gfx.device) return 0;
     D9Result r = _gfx.device->Present(source, dest, overrideWindow, nullptr);
     if (r == D9ERR_DEVICELOST)
@@ -150,6 +155,11 @@ void GFXBeginSprite()
     GFXFlags |= GFXF_SPRITE;
 }
 
+void GFXFlushSprite()
+{
+    if ((GFXFlags & GFXF_SPRITE) && _gfx.sprite) _gfx.sprite->Flush();
+}
+
 void GFXEndSprite()
 {
     if (_gfx.sprite) _gfx.sprite->End();
@@ -158,11 +168,13 @@ void GFXEndSprite()
 
 int GFXSetSamplerState(uint32_t sampler, uint32_t type, uint32_t value)
 {
+    GFXFlushSprite();
     if (_gfx.device) _gfx.device->SetSamplerState(sampler, type, value);
     return 1;
 }
 
 D9Result GFXGetSamplerState(uint32_t sampler, uint32_t type, uint32_t* value)
 {
+    GFXFlushSprite();
     return _gfx.device ? _gfx.device->GetSamplerState(sampler, type, value) : D9ERR_INVALIDCALL;
 }

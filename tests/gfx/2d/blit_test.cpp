@@ -1,3 +1,4 @@
+#include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
 #include "gfx/level/camera.h"
 #include "gfx2d_fixture.h"
@@ -5,6 +6,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 struct BlitTest : Gfx2DTest
 {
@@ -258,4 +260,87 @@ TEST_F(BlitTest, GroundQuadsLeaveTheMipFilterAsTheyFoundIt)
     dev->GetSamplerState(0, D9SAMP_MIPFILTER, &mip);
     EXPECT_EQ(mip, (uint32_t)D9TEXF_LINEAR);
     for (int c = 0; c < 4; c++) EXPECT_FLOAT_EQ(Draws()[0].vsConst[4][c], 1.0f);
+}
+
+// Blits wait in the batch while nothing else reaches the device: consecutive ones share a draw,
+// and whatever else comes between them is drawn after the blits before it and before those after.
+TEST_F(BlitTest, ConsecutiveBlitsShareADrawAndEverythingElseKeepsItsPlace)
+{
+    Texture* other = TextureCreateCustom(0, "other", 8, 8, 1, 0, GFXFMT_A8R8G8B8);
+    Font* font = FontCreate("Arial", 16, 0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(font, nullptr);
+    // a: a stretched blit of the image, r: a turned one at natural size, b: a blit of another
+    // image; f: a filled rectangle, t: a line of text, l: the image locked and written,
+    // d: a render state set on the device, s: a sampler state set.
+    // Draws: a texture and its number of images ("a3"), or "f" or "t".
+    struct Case
+    {
+        const char* name;
+        const char* steps;
+        std::vector<std::string> draws;
+    } cases[] = {
+        {"one image four times", "aaaa", {"a4"}},
+        {"turned and stretched alike", "araa", {"a4"}},
+        {"another image between", "aaba", {"a2", "b1", "a1"}},
+        {"a filled rectangle between", "aafa", {"a2", "f", "a1"}},
+        {"text between", "atab", {"a1", "t", "a1", "b1"}},
+        {"the image written between", "alaa", {"a1", "a2"}},
+        {"a render state between", "ada", {"a1", "a1"}},
+        {"a sampler state between", "asa", {"a1", "a1"}},
+    };
+    D9WinRect box = {0, 0, 20, 20};
+    for (const Case& k : cases)
+    {
+        D9RecordClear(dev);
+        GFXBeginSprite();
+        int blits = 0;
+        for (const char* c = k.steps; *c; c++)
+        {
+            switch (*c)
+            {
+                case 'a': TextureBltStretch(tex, 10, 10, 64, 32, nullptr, nullptr, 0); break;
+                case 'r': TextureBlt(tex, 40, 10, nullptr, nullptr, 0.5f); break;
+                case 'b': TextureBlt(other, 5, 5, nullptr, nullptr, 0); break;
+                case 'f': GFXFillRect(&box, 0xFF00FF00); break;
+                case 't': FontPrint(font, 10, 40, 0xFFFFFFFF, "Stage 1"); break;
+                case 'l':
+                {
+                    int pitch = 0;
+                    uint8_t* bits = nullptr;
+                    ASSERT_EQ(TextureLock(tex, 0, nullptr, 0, &pitch, &bits), 1) << k.name;
+                    bits[0] = 0xFF;
+                    TextureUnlock(tex, 0);
+                    break;
+                }
+                case 'd': GFXDevice()->SetRenderState(D9RS_CULLMODE, D9CULL_CW); break;
+                case 's': GFXSetSamplerState(0, D9SAMP_MAGFILTER, D9TEXF_POINT); break;
+            }
+            if (*c == 'a' || *c == 'r' || *c == 'b')
+            {
+                blits++;
+                continue;
+            }
+            // Every blit made before this step is drawn by now.
+            int drawn = 0;
+            for (const D9DrawRecord& d : Draws())
+                if (d.textures[0] == tex->texture || d.textures[0] == other->texture)
+                    drawn += (int)d.primitiveCount / 2;
+            EXPECT_EQ(drawn, blits) << k.name << " at '" << *c << "'";
+        }
+        GFXEndSprite();
+        std::vector<std::string> got;
+        for (const D9DrawRecord& d : Draws())
+        {
+            if (d.textures[0] == tex->texture)
+                got.push_back("a" + std::to_string(d.primitiveCount / 2));
+            else if (d.textures[0] == other->texture)
+                got.push_back("b" + std::to_string(d.primitiveCount / 2));
+            else
+                got.push_back(d.textures[0] ? "t" : "f");
+        }
+        EXPECT_EQ(got, k.draws) << k.name;
+    }
+    FontDestroy(&font);
+    TextureRelease(&other);
 }

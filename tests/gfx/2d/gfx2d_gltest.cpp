@@ -1,6 +1,7 @@
 // The 2D module drawn on GL and read back: blits on their pixels, a line of
 // text in the main font, a fade across frames and the screen capture. With
 // KK_FRAME_DIR set, the frames are saved there as PNG files to look at.
+#include "gfx/2d/2d_local.h"
 #include "gfx/2d/capture.h"
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
@@ -268,6 +269,77 @@ TEST_F(Gfx2DGLTest, ACapturedFrameMatchesWhatWasPresented)
     EXPECT_EQ(shown[5 * 640 + 120], 0x00FF80u) << "the first band";
     EXPECT_EQ(shown[60 * 640 + 120], 0x204060u) << "between the bands";
     TextureRelease(&tex);
+}
+
+// A screen as the level select draws it: a stage picture, translucent dots of two kinds that
+// overlap, turned cursors, a darkened box and text over them. Drawn with each blit on its own,
+// as every blit once was, and with the blits waiting in the batch: the pixels are the same.
+TEST_F(Gfx2DGLTest, BlitsThatShareADrawLeaveTheSamePixels)
+{
+    Texture* stage = Pattern(64, 32);
+    Texture* dot = TextureCreateRadial("dot", 255, 200, 40, 0, 32);
+    Texture* done = TextureCreateRadial("done", 60, 220, 90, 0, 32);
+    Font* font = FontCreate("Arial", 20, 0);
+    ASSERT_NE(stage, nullptr);
+    ASSERT_NE(dot, nullptr);
+    ASSERT_NE(done, nullptr);
+    ASSERT_NE(font, nullptr);
+    auto frame = [&](bool each, const char* name)
+    {
+        Clear(0xFF102030);
+        GFXBeginScene();
+        GFXBeginSprite();
+        // Alone: the batch drawn at once after each blit, as the blits once did.
+        auto blitted = [&]()
+        {
+            if (each) _TextureSprite()->Flush();
+        };
+        D9Color half = 0xC0FFFFFF;
+        TextureBltStretch(stage, 40, 40, 560, 360, nullptr, &half, 0);
+        blitted();
+        for (int i = 0; i < 12; i++)
+        {
+            // Neighbours overlap, so the order among them shows.
+            Texture* t = i % 3 == 2 ? done : dot;
+            D9Color c = 0xA0FFFFFF;
+            TextureBltStretch(t, 80.0f + i * 38, 150.0f + (i % 4) * 30, 56, 56, nullptr, &c, 0);
+            blitted();
+        }
+        // Over the last dot, which still waits in the batch.
+        D9WinRect box = {420, 220, 630, 330};
+        GFXFillRect(&box, 0x80000000);
+        FontPrint(font, 430, 255, 0xFFFFFFFF, "Stage 1: Hub");
+        for (int i = 0; i < 3; i++)
+        {
+            D9Color c = 0xE0FFFFFF;
+            TextureBltStretch(i == 1 ? done : dot, 200, 240, 80, 100, nullptr, &c, 0.4f * i);
+            blitted();
+        }
+        D9WinRect srcRect = {8, 4, 40, 28};
+        TextureBlt(stage, 500, 60, &srcRect, nullptr, 1.0f);
+        blitted();
+        GFXEndSprite();
+        GFXEndScene();
+        return Read(name);
+    };
+    std::vector<uint32_t> alone = frame(true, "blits_each_alone");
+    std::vector<uint32_t> shared = frame(false, "blits_sharing_draws");
+    // Not an empty frame: the picture, a dot, the box and the text all show.
+    EXPECT_NE(alone[60 * 640 + 60], 0x102030u) << "the stage picture";
+    EXPECT_EQ(alone[10 * 640 + 10], 0x102030u) << "outside everything";
+    EXPECT_GT((alone[178 * 640 + 108] >> 16) & 0xFF, (alone[178 * 640 + 108] & 0xFF) + 60)
+        << "the first dot is orange";
+    int lit = 0;
+    for (int y = 250; y < 290; y++)
+        for (int x = 430; x < 630; x++) lit += (alone[y * 640 + x] & 0xFF) > 200;
+    EXPECT_GT(lit, 100) << "the text";
+    int differ = 0;
+    for (size_t i = 0; i < alone.size(); i++) differ += alone[i] != shared[i];
+    EXPECT_EQ(differ, 0) << "pixels that differ between the two ways";
+    FontDestroy(&font);
+    TextureRelease(&done);
+    TextureRelease(&dot);
+    TextureRelease(&stage);
 }
 
 } // namespace
