@@ -5,8 +5,6 @@
 // the hub as it was), resume, the title again and the credits.
 #include "screens_testing.h"
 
-#include <unistd.h>
-
 namespace
 {
 
@@ -123,7 +121,7 @@ TEST_F(ProfileScreensTest, OnlyFilesThatNameAProfileAreOfferedByTheirWholeName)
 // the screen never waits on it; nor is a name longer than the folder can save.
 TEST_F(ProfileScreensTest, PipesAndNamesTooLongToSaveAreNotOffered)
 {
-    alarm(60); // a list that waited on the pipe ends the test instead of hanging it
+    HangGuard guard(60); // a list that waited on the pipe ends the test instead of hanging it
     Profile("ANNA.ini", "[stage_0]\nlevel_0=1\n");
     Profile("shared/BOB.ini", "[stage_0]\nlevel_0=0\n");
     ASSERT_EQ(symlink("shared/BOB.ini", (ProfileFolderPath + "/BOB.ini").c_str()), 0);
@@ -136,7 +134,6 @@ TEST_F(ProfileScreensTest, PipesAndNamesTooLongToSaveAreNotOffered)
     EXPECT_STREQ("ANNA", ProfileListName(0));
     EXPECT_STREQ("BOB", ProfileListName(1));
     EXPECT_EQ(std::string(WorldProfileNameMax(), 'L'), ProfileListName(2));
-    alarm(0);
 }
 
 TEST_F(ProfileScreensTest, LoadingTheChosenProfileBeginsPlayOnTheHub)

@@ -291,8 +291,7 @@ TEST_F(WorldProfileTest, TricksInTheSaveFolderNeitherWriteOutsideItNorHoldTheGam
         {"a name with a control character", "A\tB", [](const std::string&) {}, false, "", "",
          "Refused profile name"},
     };
-    // Whatever goes wrong, a test that would wait on a pipe ends instead of hanging.
-    alarm(60);
+    HangGuard guard(60); // a load that waited on the pipe ends the test instead of hanging it
     for (const Trick& t : tricks)
     {
         SCOPED_TRACE(t.what);
@@ -350,7 +349,6 @@ TEST_F(WorldProfileTest, TricksInTheSaveFolderNeitherWriteOutsideItNorHoldTheGam
             EXPECT_EQ(Bytes("HELD.ini"), "[stage_0]\nlevel_0=0\n");
         }
     }
-    alarm(0);
 }
 
 // A profile of many keys, so that a save takes long enough to be cut off midway.
