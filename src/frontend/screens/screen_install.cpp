@@ -11,4 +11,10 @@ void ScreenProcsInstall()
     MenuSetHandler(MENU_EXIT, MenuExitProc);
     MenuSetHandler(MENU_LEVEL_SELECT, MenuLevelSelectProc);
     MenuSetHandler(MENU_LEVEL_START, MenuLevelStartProc);
+    MenuSetHandler(MENU_OPTIONS, MenuOptionsProc);
+    MenuSetHandler(MENU_OPTIONS_GFX, MenuOptionsGfxProc);
+    MenuSetHandler(MENU_OPTIONS_AUDIO, MenuOptionsAudioProc);
+    MenuSetHandler(MENU_OPTIONS_INPUT, MenuOptionsInputProc);
+    MenuSetHandler(MENU_KB_CFG, MenuKbCfgProc);
+    MenuSetHandler(MENU_JSTICK_CFG, MenuJstickCfgProc);
 }
