@@ -3,6 +3,7 @@
 // saved as every map load saves it (changed since the last save, which writes
 // and syncs the file to the disk, or not, which writes nothing), and one frame of the head-up
 // display with four creatures, the goal box and its counter (CPU time, inside its 2D batch).
+// Lists of 1,000 and 32,000 stages show that reading one grows with its length, not faster.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -97,6 +98,31 @@ void BM_LevelListLoad(benchmark::State& state)
     IniClose(&profile);
 }
 
+// A list of many stages of one level each, with a profile that has played every other one:
+// the look-ups of stages, their keys and their progress stay linear in the list's length.
+void BM_LevelListLoadLong(benchmark::State& state)
+{
+    if (!_Setup()) return state.SkipWithError("no GL device");
+    const int stages = (int)state.range(0);
+    std::string levels, played;
+    for (int s = 0; s < stages; ++s)
+    {
+        std::string section = "[stage_" + std::to_string(s) + "]\n";
+        levels += section + "level_0=\"Maps\\s" + std::to_string(s) + ".bsp\",\"S\",0.5,0.5\n";
+        if (s % 2 == 0) played += section + "level_0=1\n";
+    }
+    std::string list = s_dir + "/Main/long_" + std::to_string(stages) + ".cfg";
+    _Write(list, levels);
+    _Write(s_dir + "/long.ini", played);
+    IniFile* profile = IniOpen((s_dir + "/long.ini").c_str());
+    for (auto _ : state) StageListLoad(list.c_str(), profile);
+    if (StageGetLevelStatus(stages - 2, 0) != STAGE_DONE)
+        state.SkipWithError("the list did not read");
+    state.SetItemsProcessed(state.iterations() * stages);
+    StageListFree();
+    IniClose(&profile);
+}
+
 void BM_ProfileLoad(benchmark::State& state)
 {
     if (!_Setup()) return state.SkipWithError("no GL device");
@@ -183,6 +209,7 @@ void BM_StageDraw(benchmark::State& state)
 
 BENCHMARK(BM_StageDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelListLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelListLoadLong)->Arg(1000)->Arg(32000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProfileSave, changed, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProfileSave, unchanged, false)->Unit(benchmark::kMillisecond);

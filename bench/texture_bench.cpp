@@ -2,7 +2,8 @@
 // files (a level loads about a hundred JPEG and TGA textures, so a level's load
 // time is mostly spent here), first as bare image decoding, then through the
 // texture cache on the GL device; font creation for the faces the default
-// configuration makes; and blits per second through the shared sprite batch.
+// configuration makes; and blits per second through the shared sprite batch. An image
+// larger than the device takes, fitted as it is decoded or after.
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 static std::string s_benchDir;
@@ -87,6 +90,48 @@ static void BM_ImageLoadRescaled(benchmark::State& state)
     _BenchLoad(state, _BenchImage(600, D9XIFF_JPG, ".jpg", false));
 }
 BENCHMARK(BM_ImageLoadRescaled)->Unit(benchmark::kMillisecond);
+
+// An 8192 x 8192 JPEG for a device whose largest texture is 4096 x 4096: decoded whole and
+// then rescaled (fit 0), or fitted as it is decoded (fit 4096), as texture loading does.
+// peak_MB: the most a process that loads it once holds at a time, above what it held before.
+static bool _BenchLoadOversized(const std::string& path, int fit)
+{
+    std::vector<D9XImage> chain;
+    D9XImage img;
+    bool ok = D9XImageLoadFile(path.c_str(), &img, nullptr, fit) != 0;
+    ok = ok && D9XImageBuildChain(std::move(img), 4096, 4096, 0, &chain);
+    benchmark::DoNotOptimize(chain.data());
+    return ok;
+}
+
+static void BM_ImageLoadOversized(benchmark::State& state)
+{
+    const int fit = (int)state.range(0);
+    std::string path = _BenchImage(8192, D9XIFF_JPG, ".jpg", false);
+    for (auto _ : state)
+        if (!_BenchLoadOversized(path, fit)) state.SkipWithError("load failed");
+    // Measured in a child of its own, whose high-water mark starts where it was forked.
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_t child = fork();
+    if (child == 0)
+    {
+        struct rusage before, after;
+        getrusage(RUSAGE_SELF, &before);
+        _BenchLoadOversized(path, fit);
+        getrusage(RUSAGE_SELF, &after);
+        long grown = after.ru_maxrss - before.ru_maxrss;
+        ssize_t n = write(fds[1], &grown, sizeof grown);
+        _exit(n == sizeof grown ? 0 : 1);
+    }
+    long grown = 0;
+    if (child > 0 && read(fds[0], &grown, sizeof grown) == sizeof grown)
+        state.counters["peak_MB"] = (double)grown / 1024;
+    close(fds[0]);
+    close(fds[1]);
+    if (child > 0) waitpid(child, nullptr, 0);
+}
+BENCHMARK(BM_ImageLoadOversized)->Arg(0)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // ---- On the GL device, as the game runs ----
 

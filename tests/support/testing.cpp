@@ -93,6 +93,16 @@ FakeClock::~FakeClock()
     SysClockSetSource(nullptr);
 }
 
+HangGuard::HangGuard(unsigned seconds)
+{
+    alarm(seconds);
+}
+
+HangGuard::~HangGuard()
+{
+    alarm(0);
+}
+
 void FakeClock::AdvanceMs(double ms)
 {
     s_fakeNs += (uint64_t)(ms * 1000000.0);

@@ -40,6 +40,15 @@ private:
     bool m_had;
 };
 
+// Ends the test process after seconds unless the object is gone by then: a test that could
+// wait for ever (on a named pipe, say) fails instead of hanging.
+class HangGuard
+{
+public:
+    explicit HangGuard(unsigned seconds);
+    ~HangGuard();
+};
+
 // Replaces the system time source for the life of the object; time stands
 // still until advanced.
 class FakeClock

@@ -16,6 +16,7 @@
 #include "platform/core/datafiles.h"
 #include "platform/core/errorlog.h"
 #include "platform/input/input.h"
+#include "sys/files/files.h"
 
 #define KEY_BACKSPACE 14
 #define PROFILE_NAME_MAX 254 // longest name the list offers
@@ -89,6 +90,8 @@ void ProfileListAddFile(const char* path)
     if (len <= 4 || strcasecmp(file + len - 4, ".ini") != 0) return;
     std::string name(file, len - 4);
     if (name.size() > PROFILE_NAME_MAX || !WorldProfileNameIsValid(name.c_str())) return;
+    // A pipe or a device of that name is no profile: it is not offered, so nothing waits on it.
+    if (!SysIsPlainFile(path)) return;
     s_profiles.emplace_back(name, path);
 }
 

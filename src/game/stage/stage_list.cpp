@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "game/flow/flow.h"
 #include "game/stage/stage.h"
@@ -18,6 +19,7 @@
 #include "gfx/core/gfx_device.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
+#include "platform/core/timer.h"
 
 std::vector<Stage> StageList;
 int CurrentStage = 0;
@@ -82,16 +84,27 @@ static bool _StageParseLine(const char* value, LevelInfo* info)
     return true;
 }
 
+// Every section of a file by name, each name's sections in file order: built once per file,
+// so that finding a stage's sections does not walk the whole file again for every stage.
+using _StageSections = std::unordered_map<std::string_view, std::vector<const IniSection*>>;
+static _StageSections _StageSectionIndex(const IniFile* ini)
+{
+    _StageSections index;
+    if (!ini) return index;
+    for (const IniSection& s : ini->sections) index[s.name].push_back(&s);
+    return index;
+}
+
 // The first value of every key in the sections of that name, as IniGetString finds it; read
 // once per section instead of once per key.
 using _StageKeyIndex = std::unordered_map<std::string_view, const std::string*>;
-static _StageKeyIndex _StageIndex(const IniFile* ini, const char* section)
+static _StageKeyIndex _StageIndex(const _StageSections& sections, const char* section)
 {
     _StageKeyIndex index;
-    if (!ini) return index;
-    for (const IniSection& s : ini->sections)
-        if (s.name == section)
-            for (const IniEntry& e : s.entries) index.emplace(e.key, &e.value);
+    auto found = sections.find(section);
+    if (found == sections.end()) return index;
+    for (const IniSection* s : found->second)
+        for (const IniEntry& e : s->entries) index.emplace(e.key, &e.value);
     return index;
 }
 
@@ -118,11 +131,10 @@ static bool _StageNumberedAfter(const std::string& name, const char* prefix, int
     return ec == std::errc() && end == name.data() + name.size() && k > n;
 }
 
-void StageParseLevels(IniFile* file, IniFile* profile, const char* section, Stage* stage)
+// The levels of one section from the keys of the file and of the profile.
+static void _StageParseLevels(const _StageKeyIndex& lines, const _StageKeyIndex& progress,
+                              const char* section, Stage* stage)
 {
-    if (!file || !section || !stage) return;
-    const _StageKeyIndex lines = _StageIndex(file, section);
-    const _StageKeyIndex progress = _StageIndex(profile, section);
     char key[32];
     int m = 0;
     for (;; ++m)
@@ -152,26 +164,44 @@ void StageParseLevels(IniFile* file, IniFile* profile, const char* section, Stag
         }
 }
 
+void StageParseLevels(IniFile* file, IniFile* profile, const char* section, Stage* stage)
+{
+    if (!file || !section || !stage) return;
+    _StageParseLevels(_StageIndex(_StageSectionIndex(file), section),
+                      _StageIndex(_StageSectionIndex(profile), section), section, stage);
+}
+
 void StageListLoad(const char* path, IniFile* profile)
 {
     LoadingScreenText("Destroying Previous Stages...");
     StageListFree();
     IniFile* file = IniOpen(path ? path : "");
     if (!file) return;
+    const _StageSections sections = _StageSectionIndex(file);
+    const _StageSections progress = _StageSectionIndex(profile);
+    // A status line costs a present: lines closer together than a frame of the screen are
+    // not shown, so that a long list does not wait on the display.
+    Timer shown;
+    TimerInit(&shown, 16);
     char section[32];
     int n = 0;
     for (;; ++n)
     {
         snprintf(section, sizeof section, "stage_%d", n);
-        if (!IniHasSection(file, section)) break;
-        LoadingScreenText("Parsing Stage %d", n);
+        if (!sections.count(section)) break;
+        if (n == 0 || TimerElapsed(&shown) >= 16)
+        {
+            LoadingScreenText("Parsing Stage %d", n);
+            TimerReset(&shown);
+        }
         Stage stage;
-        std::string image, imagePath;
-        if (IniGetString(file, section, "mapImage", image) &&
-            WorldDataPath(image.c_str(), imagePath))
+        const _StageKeyIndex keys = _StageIndex(sections, section);
+        auto image = keys.find("mapImage");
+        std::string imagePath;
+        if (image != keys.end() && WorldDataPath(image->second->c_str(), imagePath))
             stage.mapImage = TextureCreate(0, imagePath.c_str(), false, 0);
-        stage.status = profile && IniHasSection(profile, section) ? STAGE_OPEN : STAGE_LOCKED;
-        StageParseLevels(file, profile, section, &stage);
+        stage.status = profile && progress.count(section) ? STAGE_OPEN : STAGE_LOCKED;
+        _StageParseLevels(keys, _StageIndex(progress, section), section, &stage);
         StageList.push_back(std::move(stage));
     }
     // A file that is there but does not read as a stage list is a fault of the data.

@@ -154,11 +154,12 @@ public:
 
     // Profiles: one file per player name, "<name>.ini" in the user's save folder. Loading one
     // closes the one held without writing it and rebuilds the stage list from it; a name that
-    // could leave the folder or break the file's lines is refused (logged, 0, nothing changes).
+    // could leave the folder or break the file's lines, or one that names no plain file (a
+    // pipe, a folder), is refused (logged, 0, nothing changes).
     int ProfileLoad(const char* name);
     int ProfileNew(const char* name); // loaded, with stage 0 and its level 0 open
-    // Writes the profile (each level clear) unless its file holds it already; a failure is
-    // logged and the old file stays.
+    // Writes the profile (each level clear) unless its file holds it already, as a plain file
+    // of the save folder; a failure is logged once and the old file stays.
     void ProfileSave();
     IniFile* GetProfile() const; // null when none is loaded
 
@@ -176,6 +177,7 @@ public:
     // empty when the file read cleanly.
     std::string profileDamaged;
     std::string profileOnDisk; // the text the profile's file holds, as last read or written
+    int profileSaveSaid = 0;   // the save failures already logged for this profile
     HUD hud;
     uint32_t musicStream = 0;
     std::string musicFile = "none";
@@ -203,9 +205,12 @@ public:
     vec3 returnPosition = {0, 0, 0}, returnDirection = {0, 0, 0};
 };
 
-// A player name that can name a profile file: not empty, no brackets, '=', line breaks or
-// folder separators, no "..".
+// A player name that can name a profile file: not empty, no brackets, '=', ':', control
+// characters or folder separators, no "..", not dots only, and no longer than
+// WorldProfileNameMax.
 bool WorldProfileNameIsValid(const char* name);
+// The longest name whose files (the profile and its temporary files) the save folder can hold.
+int WorldProfileNameMax();
 
 extern World* CurrentWorld;   // the live World, null when none
 extern double HurtInvulDelay; // ms a hurt creature cannot be hurt again, [game] hurtInvulDelay

@@ -12,15 +12,41 @@
 #include "game/world/world.h"
 #include "platform/core/config.h"
 #include "platform/core/errorlog.h"
-#include "platform/core/helpers.h"
 #include "platform/core/ini.h"
 #include "sys/files/files.h"
+
+// The save folder's files of a profile beyond its name: its own, and the temporary file its
+// damaged copy is written through, the longest of them.
+#define PROFILE_LONGEST_SUFFIX ".ini.bak.tmp"
+#define PROFILE_SAID_COPY 1 // the damaged file could not be copied
+#define PROFILE_SAID_SAVE 2 // the profile could not be saved
+
+// The user's save folder; without one (no Documents folder was found) the data folder's own.
+static std::string _ProfileFolder()
+{
+    return ProfileFolderPath.empty() ? std::string("Main\\Save") : ProfileFolderPath;
+}
+
+int WorldProfileNameMax()
+{
+    int most = SysFileNameMax(_ProfileFolder().c_str()) - (int)strlen(PROFILE_LONGEST_SUFFIX);
+    return most > 0 ? most : 0;
+}
 
 bool WorldProfileNameIsValid(const char* name)
 {
     if (!name || !*name) return false;
-    if (strpbrk(name, "[]=\r\n/\\")) return false;
-    return strstr(name, "..") == nullptr;
+    // Windows would refuse ':' and control characters in a file name; the folder must
+    // hold every file the profile writes.
+    if (strpbrk(name, "[]=:/\\")) return false;
+    size_t len = 0, dots = 0;
+    for (const char* c = name; *c; ++c, ++len)
+    {
+        if ((unsigned char)*c < 0x20 || *c == 0x7F) return false;
+        dots += *c == '.';
+    }
+    if (dots == len || strstr(name, "..")) return false;
+    return len <= (size_t)WorldProfileNameMax();
 }
 
 // A whole number of the text and nothing else but blanks around it.
@@ -92,12 +118,6 @@ static bool _ProfileMend(IniFile* ini, const std::string& bytes)
     return damaged;
 }
 
-// The user's save folder; without one (no Documents folder was found) the data folder's own.
-static std::string _ProfileFolder()
-{
-    return ProfileFolderPath.empty() ? std::string("Main\\Save") : ProfileFolderPath;
-}
-
 static bool _ProfileHasStage(const IniFile* ini)
 {
     for (const IniSection& s : ini->sections)
@@ -116,7 +136,16 @@ int World::ProfileLoad(const char* name)
     LoadingScreenDraw();
     LoadingScreenText("Loading Profile: %s", name);
     std::string path = _ProfileFolder() + "\\" + name + ".ini";
-    IniFile* loaded = IniOpen(path.c_str());
+    // A pipe, a device or a folder of the profile's name is not read, nor waited on; a link to
+    // a plain file is read (and saved back as a plain file of the folder).
+    std::string bytes;
+    int notPlain = 0;
+    if (!SysFileReadPlain(path.c_str(), bytes, &notPlain) && notPlain)
+    {
+        ErrorLogAdd("World: ProfileLoad", ("Not a plain file: " + path).c_str());
+        return 0;
+    }
+    IniFile* loaded = IniOpenBytes(path.c_str(), bytes);
     if (!loaded)
     {
         ErrorLogAdd("World: ProfileLoad", ("Unable to load profile: " + path).c_str());
@@ -125,9 +154,8 @@ int World::ProfileLoad(const char* name)
     IniClose(&profile);
     profile = loaded;
     profileDamaged.clear();
-    profileOnDisk.clear();
-    std::string bytes;
-    if (FileReadAll(path.c_str(), bytes)) profileOnDisk = bytes;
+    profileOnDisk = bytes;
+    profileSaveSaid = 0;
     if (!profileOnDisk.empty() && _ProfileMend(profile, bytes))
     {
         ErrorLogAdd("World: ProfileLoad", ("Damaged profile read with defaults: " + path).c_str());
@@ -151,15 +179,15 @@ int World::ProfileNew(const char* name)
 // The damaged file's bytes beside it as "<name>.ini.bak", whole or not at all.
 static bool _ProfileBackup(const std::string& path, const std::string& bytes)
 {
-    std::string backup = path + ".bak", temp = backup + ".tmp";
-    FILE* f = SysFileOpen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = SysFileSync(f) && ok;
-    ok = fclose(f) == 0 && ok;
-    if (ok) ok = SysFileReplace(temp.c_str(), backup.c_str()) == 1;
-    if (!ok) SysRemove(temp.c_str());
-    return ok;
+    return SysFileWriteReplacing((path + ".bak").c_str(), bytes) == 1;
+}
+
+// A failure of one kind is said once, until the profile saves again or another is loaded: a
+// save folder that refuses the profile refuses it at every level.
+static void _ProfileSaveFailed(int* said, int kind, const char* what, const std::string& path)
+{
+    if (!(*said & kind)) ErrorLogAdd("World: ProfileSave", (what + path).c_str());
+    *said |= kind;
 }
 
 void World::ProfileSave()
@@ -169,20 +197,29 @@ void World::ProfileSave()
     {
         // Kept for the next save when the copy fails, so that it is tried again.
         if (_ProfileBackup(profile->path, profileDamaged))
+        {
             profileDamaged.clear();
+            profileSaveSaid &= ~PROFILE_SAID_COPY;
+        }
         else
-            ErrorLogAdd("World: ProfileSave",
-                        ("Unable to keep a copy of the damaged profile: " + profile->path).c_str());
+            _ProfileSaveFailed(&profileSaveSaid, PROFILE_SAID_COPY,
+                               "Unable to keep a copy of the damaged profile: ", profile->path);
     }
     std::string text = IniText(profile);
     if (text == profileOnDisk) return;
     // The shell makes the save folder at start-up; one removed since is made again.
     std::string folder = profile->path.substr(0, profile->path.find_last_of("\\/"));
     if (!folder.empty() && !SysIsDirectory(folder.c_str())) SysMakeDir(folder.c_str());
-    if (IniSave(profile))
+    // Written in the folder, never through a link: a link as the profile becomes a plain
+    // file of the save folder, and the file it named is left as it was.
+    if (SysFileWriteReplacing(profile->path.c_str(), text))
+    {
         profileOnDisk = std::move(text);
+        profileSaveSaid &= ~PROFILE_SAID_SAVE;
+    }
     else
-        ErrorLogAdd("World: ProfileSave", ("Unable to save profile: " + profile->path).c_str());
+        _ProfileSaveFailed(&profileSaveSaid, PROFILE_SAID_SAVE,
+                           "Unable to save profile: ", profile->path);
 }
 
 IniFile* World::GetProfile() const

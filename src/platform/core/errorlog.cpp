@@ -2,12 +2,25 @@
 
 #include "sys/files/files.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 static std::vector<std::pair<std::string, std::string>> s_log;
 static unsigned long s_leftOut; // entries past the limit, only counted
+
+// The text as kept: at most ERRORLOG_MAX_TEXT bytes, a longer one cut (never inside a
+// UTF-8 character) and marked. Only the bytes kept are read.
+static std::string _ErrorLogText(const char* text)
+{
+    if (!text) return std::string();
+    size_t len = strnlen(text, ERRORLOG_MAX_TEXT + 1);
+    if (len <= ERRORLOG_MAX_TEXT) return std::string(text, len);
+    size_t keep = ERRORLOG_MAX_TEXT - (sizeof ERRORLOG_CUT_MARK - 1);
+    while (keep > 0 && ((unsigned char)text[keep] & 0xC0) == 0x80) --keep;
+    return std::string(text, keep) + ERRORLOG_CUT_MARK;
+}
 
 void ErrorLogAdd(const char* context, const char* message)
 {
@@ -17,7 +30,7 @@ void ErrorLogAdd(const char* context, const char* message)
         s_leftOut++;
         return;
     }
-    s_log.emplace_back(context ? context : "", message ? message : "");
+    s_log.emplace_back(_ErrorLogText(context), _ErrorLogText(message));
 }
 
 void ErrorLogWrite(const char* path)

@@ -28,14 +28,10 @@ static void _IniAddKeyLine(IniFile* ini, const std::string& line)
     ini->sections.back().entries.push_back({key, cursor});
 }
 
-// The file is read whole, then split into lines: a line ends at its LF, the
-// first empty line ends the file and a last line without LF is not read.
-static void _IniRead(IniFile* ini, FILE* f)
+// The text split into lines: a line ends at its LF, the first empty line ends the file and a
+// last line without LF is not read.
+static void _IniParse(IniFile* ini, const std::string& text)
 {
-    std::string text;
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
     std::string line;
     for (size_t at = 0;;)
     {
@@ -56,11 +52,27 @@ IniFile* IniOpen(const char* path)
     IniFile* ini = new (std::nothrow) IniFile;
     if (!ini) return nullptr;
     ini->path = path ? path : "";
+    // The file is read whole, then split.
     if (FILE* f = SysFileOpen(ini->path.c_str(), "r"))
     {
-        _IniRead(ini, f);
+        std::string text;
+        char chunk[65536];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
         fclose(f);
+        _IniParse(ini, text);
     }
+    return ini;
+}
+
+IniFile* IniOpenBytes(const char* path, const std::string& bytes)
+{
+    IniFile* ini = new (std::nothrow) IniFile;
+    if (!ini) return nullptr;
+    ini->path = path ? path : "";
+    std::string text = bytes;
+    SysTextFromBytes(text);
+    _IniParse(ini, text);
     return ini;
 }
 
@@ -208,14 +220,5 @@ bool IniSave(const IniFile* ini)
     if (!SysRealPath(ini->path.c_str(), target)) target = ini->path;
     // The new text goes to a file beside the old one, which it replaces only
     // when complete, so a failure or a crash midway never loses the old file.
-    std::string temp = target + ".tmp";
-    FILE* f = SysFileOpen(temp.c_str(), "w");
-    if (!f) return false;
-    const std::string text = IniText(ini);
-    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = SysFileSync(f) && ok;
-    ok = fclose(f) == 0 && ok;
-    if (ok) ok = SysFileReplace(temp.c_str(), target.c_str()) == 1;
-    if (!ok) SysRemove(temp.c_str());
-    return ok;
+    return SysFileWriteReplacing(target.c_str(), IniText(ini)) == 1;
 }

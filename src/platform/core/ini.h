@@ -30,6 +30,8 @@ struct IniFile
 
 // Reads the file; a missing or unreadable file gives an empty object. Null only without memory.
 IniFile* IniOpen(const char* path);
+// The same from the file's bytes, already read (a CR before each LF dropped as in text mode).
+IniFile* IniOpenBytes(const char* path, const std::string& bytes);
 // Frees the object; the caller's pointer is left as it was.
 void IniClose(IniFile** ini);
 bool IniHasSection(const IniFile* ini, const char* section); // a section of that name exists

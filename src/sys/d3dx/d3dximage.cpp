@@ -167,57 +167,117 @@ int D9XImageMeasure(const void* data, size_t size, int* width, int* height, cons
     return 1;
 }
 
-static int _D9XImageDecodeJpeg(const unsigned char* data, size_t size, int w, int h, D9XImage* out,
-                               const char** why)
+// The largest of the decoder's scales at which a w x h JPEG has no more pixels than a
+// fit x fit texture (1 when it has no more as it is; the smallest scale when none is enough).
+static tjscalingfactor _D9XJpegScale(int w, int h, int fit)
 {
-    D9Texels pixels((size_t)w * h);
+    tjscalingfactor best = {1, 1};
+    long long most = (long long)fit * fit;
+    if (fit <= 0 || (long long)w * h <= most) return best;
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    double bestScale = 0, leastScale = 2;
+    for (int i = 0; factors && i < count; i++)
+    {
+        const tjscalingfactor& f = factors[i];
+        double scale = (double)f.num / f.denom;
+        if (scale > 1) continue;
+        if ((long long)TJSCALED(w, f) * TJSCALED(h, f) <= most && scale > bestScale)
+            best = f, bestScale = scale;
+        if (bestScale == 0 && scale < leastScale) best = f, leastScale = scale;
+    }
+    return best;
+}
+
+// Each side of the image above fit scaled down to it.
+static int _D9XImageFit(D9XImage* img, int fit)
+{
+    if (fit <= 0 || (img->width <= fit && img->height <= fit)) return 1;
+    D9XImage fitted;
+    if (!D9XImageResize(*img, img->width > fit ? fit : img->width,
+                        img->height > fit ? fit : img->height, &fitted))
+        return 0;
+    img->width = fitted.width, img->height = fitted.height;
+    img->pixels.swap(fitted.pixels);
+    return 1;
+}
+
+static int _D9XImageDecodeJpeg(const unsigned char* data, size_t size, int w, int h, int fit,
+                               D9XImage* out, const char** why)
+{
+    tjscalingfactor scale = _D9XJpegScale(w, h, fit);
+    int sw = TJSCALED(w, scale), sh = TJSCALED(h, scale);
+    D9Texels pixels((size_t)sw * sh);
     // TJPF_BGRA writes B, G, R, A bytes with alpha 255: exactly A8R8G8B8. Any warning means
-    // that part of the scan was missing or damaged and the rest would be made up.
+    // that part of the scan was missing or damaged and the rest would be made up. Asked for
+    // sw x sh, the decoder takes the scale that gives them.
     if (tjDecompress2(_D9XJpegDecoder(), data, (unsigned long)size, (unsigned char*)pixels.data(),
-                      w, w * 4, h, TJPF_BGRA, 0) != 0)
+                      sw, sw * 4, sh, TJPF_BGRA, 0) != 0)
         return _D9XImageRefuse(why, _D9X_DAMAGED);
-    out->width = w;
-    out->height = h;
+    out->width = sw;
+    out->height = sh;
+    out->fileWidth = w;
+    out->fileHeight = h;
     out->hasAlpha = false;
     out->fileFormat = D9XIFF_JPG;
     out->pixels.swap(pixels);
-    return 1;
+    return _D9XImageFit(out, fit) ? 1 : _D9XImageRefuse(why, _D9X_TOO_LARGE);
 }
 
-static int _D9XImageDecodeStb(const unsigned char* data, size_t size, D9XImage* out,
+static int _D9XImageDecodeStb(const unsigned char* data, size_t size, int fit, D9XImage* out,
                               const char** why)
 {
     int w, h, comp;
-    unsigned char* rgba = stbi_load_from_memory(data, (int)size, &w, &h, &comp, 4);
-    if (!rgba) return _D9XImageRefuse(why, _D9X_NOT_IMAGE);
-    if (!_D9XImageSizeOk(w, h))
+    // The file's own channels: a grey image needs a quarter of the memory of its colour copy.
+    unsigned char* raw = stbi_load_from_memory(data, (int)size, &w, &h, &comp, 0);
+    if (!raw) return _D9XImageRefuse(why, _D9X_NOT_IMAGE);
+    if (!_D9XImageSizeOk(w, h) || comp < 1 || comp > 4)
     {
-        stbi_image_free(rgba);
+        stbi_image_free(raw);
         return _D9XImageRefuse(why, _D9X_TOO_LARGE);
     }
-    out->width = w;
-    out->height = h;
+    // Each side above the fit is scaled down to it before the pixels are widened.
+    int ow = fit > 0 && w > fit ? fit : w, oh = fit > 0 && h > fit ? fit : h;
+    const unsigned char* src = raw;
+    std::vector<unsigned char> fitted;
+    if (ow != w || oh != h)
+    {
+        fitted.resize((size_t)ow * oh * comp);
+        int ok = stbir_resize_uint8_generic(
+            raw, w, h, w * comp, fitted.data(), ow, oh, ow * comp, comp, STBIR_ALPHA_CHANNEL_NONE,
+            0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
+        stbi_image_free(raw);
+        raw = nullptr;
+        if (!ok) return _D9XImageRefuse(why, _D9X_TOO_LARGE);
+        src = fitted.data();
+    }
+    out->width = ow;
+    out->height = oh;
+    out->fileWidth = w;
+    out->fileHeight = h;
     out->hasAlpha = comp == 2 || comp == 4;
     out->fileFormat = _D9XImageKind(data, size);
-    out->pixels.resize((size_t)w * h);
-    const unsigned char* p = rgba;
+    out->pixels.resize((size_t)ow * oh);
+    const unsigned char* p = src;
     for (uint32_t& px : out->pixels)
     {
-        px = (uint32_t)p[3] << 24 | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
-        p += 4;
+        uint32_t r = p[0], g = comp >= 3 ? p[1] : r, b = comp >= 3 ? p[2] : r;
+        uint32_t a = comp == 4 ? p[3] : comp == 2 ? p[1] : 255;
+        px = a << 24 | r << 16 | g << 8 | b;
+        p += comp;
     }
-    stbi_image_free(rgba);
+    if (raw) stbi_image_free(raw);
     return 1;
 }
 
-int D9XImageDecode(const void* data, size_t size, D9XImage* out, const char** why)
+int D9XImageDecode(const void* data, size_t size, D9XImage* out, const char** why, int fit)
 {
     const unsigned char* d = (const unsigned char*)data;
     int w, h;
     bool jpeg;
     if (!out || !_D9XImageMeasure(d, size, &w, &h, &jpeg, why)) return 0;
-    if (jpeg) return _D9XImageDecodeJpeg(d, size, w, h, out, why);
-    return _D9XImageDecodeStb(d, size, out, why);
+    if (jpeg) return _D9XImageDecodeJpeg(d, size, w, h, fit, out, why);
+    return _D9XImageDecodeStb(d, size, fit, out, why);
 }
 
 int D9XImageReadFile(const char* path, D9XFileBytes* bytes)
@@ -236,11 +296,11 @@ int D9XImageReadFile(const char* path, D9XFileBytes* bytes)
     return !bytes->empty();
 }
 
-int D9XImageLoadFile(const char* path, D9XImage* out, const char** why)
+int D9XImageLoadFile(const char* path, D9XImage* out, const char** why, int fit)
 {
     D9XFileBytes bytes;
     if (!D9XImageReadFile(path, &bytes)) return _D9XImageRefuse(why, "cannot be read whole");
-    return D9XImageDecode(bytes.data(), bytes.size(), out, why);
+    return D9XImageDecode(bytes.data(), bytes.size(), out, why, fit);
 }
 
 int D9XImageSaveFile(const char* path, const D9XImage& image, int kind)

@@ -28,21 +28,26 @@
 struct D9XImage
 {
     int width = 0, height = 0;
-    bool hasAlpha = false; // the file carries alpha; otherwise every alpha is 255
-    int fileFormat = -1;   // D9XIFF_* of the decoded file, -1 for another kind
-    D9Texels pixels;       // rows top-down, width x height
+    int fileWidth = 0, fileHeight = 0; // the sides the file declares (decoding may fit them)
+    bool hasAlpha = false;             // the file carries alpha; otherwise every alpha is 255
+    int fileFormat = -1;               // D9XIFF_* of the decoded file, -1 for another kind
+    D9Texels pixels;                   // rows top-down, width x height
 };
 
 // 1 and the image, or 0 for data that is not a readable image (or larger than the limit);
-// why, when given, then says what was wrong in a few words.
+// why, when given, then says what was wrong in a few words. With fit above 0 no side of the
+// image comes out above fit (each such side scaled down to it), as a device whose largest
+// texture is fit x fit takes it: a JPEG of more pixels than such a texture is decoded at the
+// largest of its scales that has no more, other files are decoded whole first.
 // Decoding, resizing and chains touch no shared state: any thread may run them at once.
-int D9XImageDecode(const void* data, size_t size, D9XImage* out, const char** why = nullptr);
+int D9XImageDecode(const void* data, size_t size, D9XImage* out, const char** why = nullptr,
+                   int fit = 0);
 // What the decoder would try from the header alone: 1 and the declared sides, or 0 (and why)
 // for data it refuses before decoding.
 int D9XImageMeasure(const void* data, size_t size, int* width, int* height,
                     const char** why = nullptr);
 // The same from a file, opened with the game's path rules.
-int D9XImageLoadFile(const char* path, D9XImage* out, const char** why = nullptr);
+int D9XImageLoadFile(const char* path, D9XImage* out, const char** why = nullptr, int fit = 0);
 // A file's bytes, read straight into memory that is not cleared first.
 typedef std::vector<unsigned char, D9NoClearAllocator<unsigned char>> D9XFileBytes;
 // A whole image file's bytes (game path rules); 0 for a file that is missing, empty or too large.

@@ -112,16 +112,19 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
         _D9XNoteRefused(path, got.why);
         return D9XERR_INVALIDDATA;
     }
+    // An image larger than the device's largest texture is fitted to it as it is decoded, so
+    // that it never costs more than such a texture beyond what its decoder holds.
+    uint32_t maxSide = _D9XMaxSide(device);
     D9XImage img;
     if (got.state < 0)
     {
         const char* why = nullptr;
-        if (!D9XImageLoadFile(path, &img, &why))
+        if (!D9XImageLoadFile(path, &img, &why, (int)maxSide))
         {
             _D9XNoteRefused(path, why);
             return D9XERR_INVALIDDATA;
         }
-        got.width = img.width, got.height = img.height;
+        got.width = img.fileWidth, got.height = img.fileHeight;
         got.hasAlpha = img.hasAlpha, got.fileFormat = img.fileFormat;
     }
     uint32_t fileFormat = got.hasAlpha ? D9FMT_A8R8G8B8 : D9FMT_X8R8G8B8;
@@ -136,7 +139,6 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
         for (uint32_t& px : img.pixels)
             if (px == colorKey) px = 0;
 
-    uint32_t maxSide = _D9XMaxSide(device);
     uint32_t w = _D9XSide(width, got.width), h = _D9XSide(height, got.height);
     if (w > maxSide) w = maxSide;
     if (h > maxSide) h = maxSide;
@@ -155,7 +157,7 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
     {
         chain.clear();
         const char* why = nullptr;
-        if (!D9XImageLoadFile(path, &img, &why))
+        if (!D9XImageLoadFile(path, &img, &why, (int)maxSide))
         {
             tex->Release();
             _D9XNoteRefused(path, why);
@@ -241,17 +243,18 @@ void D9XTexturePrefetch(D9Device* device, const char* const* paths, int count)
             int i = order[k];
             _D9XPrefetched& job = jobs[i];
             D9XImage img;
-            bool decoded = D9XImageDecode(files[i].data(), files[i].size(), &img, &job.why);
+            bool decoded =
+                D9XImageDecode(files[i].data(), files[i].size(), &img, &job.why, (int)maxSide);
             D9XFileBytes().swap(files[i]);
             if (!decoded)
             {
                 job.state = 0;
                 continue;
             }
-            job.width = img.width, job.height = img.height;
+            job.width = img.fileWidth, job.height = img.fileHeight;
             job.hasAlpha = img.hasAlpha, job.fileFormat = img.fileFormat;
-            uint32_t w = std::min((uint32_t)D9XImageNextPow2(img.width), maxSide);
-            uint32_t h = std::min((uint32_t)D9XImageNextPow2(img.height), maxSide);
+            uint32_t w = std::min((uint32_t)D9XImageNextPow2(job.width), maxSide);
+            uint32_t h = std::min((uint32_t)D9XImageNextPow2(job.height), maxSide);
             // A chain that cannot be built here is tried again when its texture is made.
             if (!D9XImageBuildChain(std::move(img), (int)w, (int)h, 0, &job.chain)) job.state = -1;
         }

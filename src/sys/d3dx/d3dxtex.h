@@ -1,6 +1,8 @@
 // D3DX texture stand-in: textures made empty or loaded from image files (the
 // pixel work is d3dximage.h). By default a file's sides are rounded up to
-// powers of two and the image rescaled, with a full mip chain, as D3DX does.
+// powers of two and the image rescaled, with a full mip chain, as D3DX does;
+// no side exceeds the device's largest texture, and a larger image is fitted
+// to it as it is decoded.
 // Left out: formats other than A8R8G8B8 and X8R8G8B8 for file textures.
 // Left out: the filter arguments (images are always triangle-filtered, mips box-filtered).
 // Left out: palettes (the palette argument must be null), cube and volume textures.

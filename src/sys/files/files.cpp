@@ -210,33 +210,27 @@ FILE* SysFileOpen(const char* path, const char* mode)
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) t->data.append(buf, n);
     fclose(f);
-    size_t w = 0;
-    for (size_t r = 0; r < t->data.size(); ++r)
-    {
-        if (t->data[r] == '\r' && r + 1 < t->data.size() && t->data[r + 1] == '\n') continue;
-        t->data[w++] = t->data[r];
-    }
-    t->data.resize(w);
+    SysTextFromBytes(t->data);
     cookie_io_functions_t io = {_SysTextRead, nullptr, _SysTextSeek, _SysTextClose};
     FILE* s = fopencookie(t, "r", io);
     if (!s) delete t;
     return s;
 }
 
-int SysFileReadAll(const char* path, std::string& out)
+void SysTextFromBytes(std::string& text)
 {
-    out.clear();
-    bool found;
-    std::string native = _SysResolve(path, &found);
-    if (!found) return 0;
-    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    size_t w = 0;
+    for (size_t r = 0; r < text.size(); ++r)
     {
-        close(fd);
-        return 0;
+        if (text[r] == '\r' && r + 1 < text.size() && text[r + 1] == '\n') continue;
+        text[w++] = text[r];
     }
+    text.resize(w);
+}
+
+// The rest of an open file into out; closes it. 0 (out empty) when a read fails.
+static int _SysReadOpen(int fd, const struct stat& st, std::string& out)
+{
     // One read at the size the file has now, asking one byte more: a short read of a file
     // of known size is its end. Files that report no size (or grew) are read on to the end.
     size_t known = S_ISREG(st.st_mode) && st.st_size > 0 ? (size_t)st.st_size : 0;
@@ -257,6 +251,77 @@ int SysFileReadAll(const char* path, std::string& out)
     close(fd);
     out.resize(ok ? got : 0);
     return ok ? 1 : 0;
+}
+
+int SysFileReadAll(const char* path, std::string& out)
+{
+    out.clear();
+    bool found;
+    std::string native = _SysResolve(path, &found);
+    if (!found) return 0;
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    {
+        close(fd);
+        return 0;
+    }
+    return _SysReadOpen(fd, st, out);
+}
+
+int SysFileReadPlain(const char* path, std::string& out, int* notPlain)
+{
+    out.clear();
+    if (notPlain) *notPlain = 0;
+    bool found;
+    std::string native = _SysResolve(path, &found);
+    if (!found) return 0;
+    // Opening a pipe to read waits for a writer unless told not to.
+    int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int err = errno;
+    struct stat st;
+    if (fd < 0)
+    {
+        // A plain file that cannot be read is unreadable; anything else there is no plain file.
+        if (notPlain && err != ENOENT && stat(native.c_str(), &st) == 0)
+            *notPlain = S_ISREG(st.st_mode) ? 0 : 1;
+        return 0;
+    }
+    bool known = fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode))
+    {
+        if (notPlain && known) *notPlain = 1;
+        close(fd);
+        return 0;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        close(fd);
+        return 0;
+    }
+    return _SysReadOpen(fd, st, out);
+}
+
+int SysIsPlainFile(const char* path)
+{
+    struct stat st;
+    return stat(SysPathNative(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
+int SysFileNameMax(const char* folder)
+{
+    std::string native = SysPathNative(folder ? folder : "");
+    if (native.empty()) native.push_back('.');
+    long name = pathconf(native.c_str(), _PC_NAME_MAX);
+    long path = pathconf(native.c_str(), _PC_PATH_MAX);
+    if (name <= 0) name = 255;
+    if (path <= 0) path = 4096;
+    // The path as the game passes it: the folder, a separator, the name and its terminator.
+    long room = path - (long)native.size() - 2;
+    long most = std::min(name, room);
+    return most > 0 ? (int)most : 0;
 }
 
 int SysFileExists(const char* path)
@@ -317,6 +382,31 @@ int SysFileReplace(const char* from, const char* to)
     int ok = fsync(dir) == 0 || errno == EINVAL;
     close(dir);
     return ok;
+}
+
+int SysFileWriteReplacing(const char* path, const std::string& bytes)
+{
+    if (!path || !*path) return 0;
+    std::string temp = SysPathNative((std::string(path) + ".tmp").c_str());
+    // A stale file of the name is a leftover of a save cut short, or something put there:
+    // either way it goes, and the new one is made where nothing is.
+    unlink(temp.c_str());
+    int fd =
+        open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;
+    FILE* f = fdopen(fd, "w");
+    if (!f)
+    {
+        close(fd);
+        unlink(temp.c_str());
+        return 0;
+    }
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = SysFileSync(f) && ok;
+    ok = fclose(f) == 0 && ok;
+    if (ok) ok = SysFileReplace(temp.c_str(), path) == 1;
+    if (!ok) unlink(temp.c_str());
+    return ok ? 1 : 0;
 }
 
 // Whether the resolved path lies in the resolved folder root or is root itself.

@@ -14,7 +14,17 @@ std::string SysPathNative(const char* path); // '\' -> '/', each existing compon
 // fopen with the Windows path and text-mode rules.
 FILE* SysFileOpen(const char* path, const char* mode);
 int SysFileReadAll(const char* path,
-                   std::string& out);            // the whole file as bytes; 0 when unreadable
+                   std::string& out); // the whole file as bytes; 0 when unreadable
+// The whole of a plain file as bytes, a link followed to one. Opened without waiting and read
+// only when it is a regular file, so a named pipe, a device or a folder of that name is never
+// waited on. 0 (out empty) when missing, unreadable or not a plain file; *notPlain, when
+// given, then says whether something other than a plain file has that name.
+int SysFileReadPlain(const char* path, std::string& out, int* notPlain);
+int SysIsPlainFile(const char* path);     // 1 when the path names a regular file (links followed)
+void SysTextFromBytes(std::string& text); // drops the CR of each CRLF pair, as text reads do
+// The longest file name that can be made in the folder: its file system's limit, and the
+// whole path within the system's (255 when the folder cannot tell).
+int SysFileNameMax(const char* folder);
 int SysFileExists(const char* path);             // 1 when a file or folder of that name exists
 int SysIsDirectory(const char* path);            // 1 when the path names a folder
 int SysMakeDir(const char* path);                // 1 when created; 0 when it failed or existed
@@ -26,6 +36,10 @@ int SysFileSync(FILE* file); // flushes the stream to the disk itself; 1 on succ
 // Renames from over to, giving from the permission bits of the file it replaces,
 // then syncs the folder so that the new name survives a power cut. 1 on success.
 int SysFileReplace(const char* from, const char* to);
+// Writes bytes to path whole or not at all: into "<path>.tmp", made new and exclusive (a stale
+// file or link of that name is removed first, never written through), synced, then put in
+// place with SysFileReplace. A link at path itself is replaced by the new file. 1 on success.
+int SysFileWriteReplacing(const char* path, const std::string& bytes);
 
 // Creates (or truncates) a file for writing in text mode, kept inside the folder
 // root: the file's folder, every link resolved, must lie inside root (its links

@@ -117,6 +117,25 @@ TEST_F(ProfileScreensTest, OnlyFilesThatNameAProfileAreOfferedByTheirWholeName)
     EXPECT_EQ(1, StageGetLevelStatus(0, 0));
 }
 
+// Only plain files are offered (a link to one is): a named pipe named like a profile is not, so
+// the screen never waits on it; nor is a name longer than the folder can save.
+TEST_F(ProfileScreensTest, PipesAndNamesTooLongToSaveAreNotOffered)
+{
+    HangGuard guard(60); // a list that waited on the pipe ends the test instead of hanging it
+    Profile("ANNA.ini", "[stage_0]\nlevel_0=1\n");
+    Profile("shared/BOB.ini", "[stage_0]\nlevel_0=0\n");
+    ASSERT_EQ(symlink("shared/BOB.ini", (ProfileFolderPath + "/BOB.ini").c_str()), 0);
+    ASSERT_EQ(mkfifo((ProfileFolderPath + "/PIPE.ini").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("PIPE.ini", (ProfileFolderPath + "/TOPIPE.ini").c_str()), 0);
+    Profile(std::string(WorldProfileNameMax(), 'L') + ".ini", "[stage_0]\nlevel_0=0\n");
+    Profile(std::string(WorldProfileNameMax() + 1, 'M') + ".ini", "[stage_0]\nlevel_0=0\n");
+    Open(MENU_LOAD);
+    ASSERT_EQ(3, ProfileListCount());
+    EXPECT_STREQ("ANNA", ProfileListName(0));
+    EXPECT_STREQ("BOB", ProfileListName(1));
+    EXPECT_EQ(std::string(WorldProfileNameMax(), 'L'), ProfileListName(2));
+}
+
 TEST_F(ProfileScreensTest, LoadingTheChosenProfileBeginsPlayOnTheHub)
 {
     Profile("ANNA.ini", "[stage_0]\nlevel_0=0\n");

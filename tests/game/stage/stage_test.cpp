@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "../sprite_quads.h"
+#include "game/flow/flow.h"
 #include "game/stage/stage.h"
+#include "gfx/2d/font.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
@@ -104,6 +106,10 @@ TEST_F(StageTest, TheFileAsATable)
          "[stage_0]\nlevel_0=\"" + std::string(254, 'm') + "\",\"A\",0,0\nlevel_1=\"" +
              std::string(255, 'm') + "\",\"B\",0,0\n",
          "Main\\" + std::string(254, 'm') + "|A,-|", 1},
+        {"a stage's second section of its name gives the keys the first lacks",
+         "[stage_0]\nlevel_0=\"a\",\"A\",0,0\n[stage_1]\nlevel_0=\"c\",\"C\",0,0\n"
+         "[stage_0]\nlevel_0=\"x\",\"X\",0,0\nlevel_1=\"b\",\"B\",0,0\n",
+         "Main\\a|A,Main\\b|B / Main\\c|C", 0},
         {"no stage_0", "[stage_1]\nlevel_0=\"a\",\"A\",0,0\n", "", 1},
         {"an empty file", "", "", 0},
     };
@@ -115,6 +121,38 @@ TEST_F(StageTest, TheFileAsATable)
         EXPECT_EQ(Summary(), c.summary);
         EXPECT_EQ(ErrorLogCount(), c.logged) << LogText();
     }
+}
+
+// A long list shows its progress as the map load does, a line a frame at most, instead of
+// presenting a frame for every stage it reads.
+TEST_F(StageTest, AThousandStagesPresentOnlyAFewLoadingFrames)
+{
+    MainFont = FontCreate("Arial", 12, 0);
+    ASSERT_NE(MainFont, nullptr);
+    std::string text, progress;
+    for (int n = 0; n < 1000; ++n)
+    {
+        std::string name = "[stage_" + std::to_string(n) + "]\n";
+        text += name + "level_0=\"Maps\\s" + std::to_string(n) + ".bsp\",\"S\",0,0\n";
+        if (n % 2) progress += name + "level_0=1\n";
+    }
+    ASSERT_TRUE(WriteFile(dir / "p.ini", progress));
+    IniFile* played = IniOpen((dir / "p.ini").c_str());
+    D9RecordClear(GFXDevice());
+    Load(text, played);
+    int presents = 0;
+    for (const D9RecordEvent& e : D9RecordEvents(GFXDevice())) presents += e.kind == D9REC_PRESENT;
+    EXPECT_GE(presents, 1);
+    EXPECT_LE(presents, 3);
+    ASSERT_EQ(StageList.size(), 1000u);
+    EXPECT_STREQ(StageGetLevelMap(999, 0), "Main\\Maps\\s999.bsp");
+    EXPECT_EQ(StageList[998].status, STAGE_LOCKED);
+    EXPECT_EQ(StageGetLevelStatus(998, 0), STAGE_LOCKED);
+    EXPECT_EQ(StageList[999].status, STAGE_OPEN);
+    EXPECT_EQ(StageGetLevelStatus(999, 0), STAGE_DONE);
+    IniClose(&played);
+    FontDestroy(&MainFont);
+    MainFont = nullptr;
 }
 
 TEST_F(StageTest, AMissingFileGivesAnEmptyListWithoutAMessage)

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <random>
 
 #include "game/stage/stage.h"
@@ -101,8 +103,9 @@ TEST_F(WorldProfileTest, NamesThatCouldLeaveTheFolderOrBreakTheFileAreRefused)
 {
     ASSERT_EQ(world->ProfileNew("KEEP"), 1);
     IniFile* held = world->GetProfile();
-    const char* refused[] = {"",    "[stage_0]", "a]",  "a[",    "a=b", "a\nb",
-                             "a\r", "../x",      "a/b", "a\\..", "..",  "x..y"};
+    const char* refused[] = {"",      "[stage_0]", "a]",    "a[",  "a=b",  "a\nb", "a\r",
+                             "../x",  "a/b",       "a\\..", "..",  "x..y", "a\tb", "a\x01b",
+                             "a\x1f", "a\x7f",     "C:",    "a:b", ".",    "...."};
     for (const char* name : refused)
     {
         SCOPED_TRACE(testing::Message() << "name \"" << name << "\"");
@@ -220,11 +223,132 @@ TEST_F(WorldProfileTest, AFailedSaveIsLoggedAndTheOldFileStays)
     ASSERT_TRUE(MapLoad());
     EXPECT_TRUE(Logged("Unable to save profile"));
     EXPECT_EQ(Bytes("F.ini"), "[stage_0]\nlevel_0=0\n");
+    // Every later level fails the same way: it was said once.
+    ASSERT_TRUE(MapLoad());
+    ASSERT_TRUE(MapLoad());
+    EXPECT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Bytes("F.ini"), "[stage_0]\nlevel_0=0\n");
     rmdir(File("F.ini.tmp").c_str());
     ErrorLogClear();
     ASSERT_TRUE(MapLoad());
     EXPECT_EQ(Bytes("F.ini"), "[stage_0]\nlevel_0=1\nlevel_1=0\n");
     EXPECT_TRUE(Log().empty());
+}
+
+// What a crowded save folder can hold where a profile's files go: links to files outside it
+// (as the temporary files or as the profile itself), pipes, folders and names at and past the
+// longest the folder can save. Nothing outside the folder is written, nothing waits, and the
+// game goes on with the profile it holds or the new one.
+TEST_F(WorldProfileTest, TricksInTheSaveFolderNeitherWriteOutsideItNorHoldTheGameUp)
+{
+    const int longest = WorldProfileNameMax();
+    // The folder holds names of 255 bytes; the longest profile file of a name adds 12.
+    EXPECT_EQ(longest, 243);
+    const std::string atLimit(longest, 'L'), pastLimit(longest + 1, 'L');
+    const std::string played = "[stage_0]\nlevel_0=1\nlevel_1=0\n";
+    const std::string outside = dir / "outside";
+    struct Trick
+    {
+        const char* what;
+        std::string name;
+        std::function<void(const std::string& profile)> plant; // given the profile's path
+        bool loads;
+        std::string saved;  // the profile's file after level 0 is won and the next map loads
+        std::string backup; // the damaged file's copy, when one is made
+        const char* logged; // a line the load logs, or null for none
+    } tricks[] = {
+        {"a link as the temporary file", "T",
+         [&](const std::string& p)
+         {
+             WriteFile(p, "[stage_0]\nlevel_0=0\n");
+             symlink((outside + "/victim").c_str(), (p + ".tmp").c_str());
+         },
+         true, played, "", nullptr},
+        {"a link as the damaged copy's temporary file", "T",
+         [&](const std::string& p)
+         {
+             WriteFile(p, "[stage_0]\nlevel_0=7\n");
+             symlink((outside + "/victim").c_str(), (p + ".bak.tmp").c_str());
+         },
+         true, played, "[stage_0]\nlevel_0=7\n", "Damaged profile"},
+        {"a link as the profile", "T",
+         [&](const std::string& p) { symlink((outside + "/shared.ini").c_str(), p.c_str()); }, true,
+         "[stage_0]\nlevel_0=1\nlevel_1=0\n[Resource]\nlove=7\n", "", nullptr},
+        {"a named pipe as the profile", "T", [&](const std::string& p) { mkfifo(p.c_str(), 0644); },
+         false, "", "", "Not a plain file"},
+        {"a link to a named pipe as the profile", "T",
+         [&](const std::string& p) { symlink((outside + "/pipe").c_str(), p.c_str()); }, false, "",
+         "", "Not a plain file"},
+        {"a folder as the profile", "T", [&](const std::string& p) { mkdir(p.c_str(), 0755); },
+         false, "", "", "Not a plain file"},
+        {"a new name of the longest length", atLimit, [](const std::string&) {}, true, played, "",
+         nullptr},
+        {"a damaged profile of the longest name", atLimit,
+         [](const std::string& p) { WriteFile(p, "[stage_0]\nlevel_0=9\n"); }, true, played,
+         "[stage_0]\nlevel_0=9\n", "Damaged profile"},
+        {"a name one longer", pastLimit, [](const std::string&) {}, false, "", "",
+         "Refused profile name"},
+        {"a name with a control character", "A\tB", [](const std::string&) {}, false, "", "",
+         "Refused profile name"},
+    };
+    HangGuard guard(60); // a load that waited on the pipe ends the test instead of hanging it
+    for (const Trick& t : tricks)
+    {
+        SCOPED_TRACE(t.what);
+        std::filesystem::remove_all(ProfileFolderPath);
+        std::filesystem::remove_all(outside);
+        ASSERT_EQ(mkdir(ProfileFolderPath.c_str(), 0755), 0);
+        ASSERT_TRUE(WriteFile(outside + "/victim", "keep me\n"));
+        ASSERT_TRUE(
+            WriteFile(outside + "/shared.ini", "[stage_0]\nlevel_0=0\n[Resource]\nlove=7\n"));
+        ASSERT_EQ(mkfifo((outside + "/pipe").c_str(), 0644), 0);
+        ASSERT_EQ(world->ProfileNew("HELD"), 1);
+        IniFile* held = world->GetProfile();
+        const std::string path = File(t.name + ".ini");
+        t.plant(path);
+        ErrorLogClear();
+        EXPECT_EQ(world->ProfileLoad(t.name.c_str()), t.loads ? 1 : 0);
+        if (t.logged)
+        {
+            EXPECT_TRUE(Logged(t.logged));
+        }
+        else
+        {
+            EXPECT_TRUE(Log().empty()) << Log()[0];
+        }
+        if (t.loads)
+        {
+            EXPECT_NE(world->GetProfile(), held);
+            StageCompleteLevel(world->GetProfile(), 0, 0);
+        }
+        else
+        {
+            EXPECT_EQ(world->GetProfile(), held);
+        }
+        // The game goes on: the next map loads and saves the profile held.
+        ErrorLogClear();
+        ASSERT_TRUE(MapLoad());
+        EXPECT_FALSE(Logged("Unable"));
+        EXPECT_EQ(ReadFile(outside + "/victim"), "keep me\n");
+        EXPECT_EQ(ReadFile(outside + "/shared.ini"), "[stage_0]\nlevel_0=0\n[Resource]\nlove=7\n");
+        if (t.loads)
+        {
+            struct stat st;
+            ASSERT_EQ(lstat(path.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << "a plain file of the save folder";
+            EXPECT_EQ(ReadFile(path), t.saved);
+            EXPECT_FALSE(FileExists(path + ".tmp"));
+            EXPECT_FALSE(FileExists(path + ".bak.tmp"));
+            if (!t.backup.empty())
+            {
+                EXPECT_EQ(ReadFile(path + ".bak"), t.backup);
+            }
+        }
+        else
+        {
+            EXPECT_EQ(Bytes("HELD.ini"), "[stage_0]\nlevel_0=0\n");
+        }
+    }
 }
 
 // A profile of many keys, so that a save takes long enough to be cut off midway.

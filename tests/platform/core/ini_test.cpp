@@ -223,6 +223,24 @@ TEST(IniFile, SavingKeepsPermissionsAndLinks)
     EXPECT_FALSE(FileExists(dir / "shared/game.cfg.tmp"));
 }
 
+// The temporary file beside the one saved is made new: a link of its name (left by someone
+// else in a shared folder) is replaced, and the file it names is never written.
+TEST(IniFile, ALinkAsTheTemporaryFileIsNotWrittenThrough)
+{
+    TempDir dir;
+    WriteFile(dir / "game.cfg", "[graphics]\nwidth=640\n");
+    WriteFile(dir / "elsewhere.txt", "keep me\n");
+    ASSERT_EQ(symlink((dir / "elsewhere.txt").c_str(), (dir / "game.cfg.tmp").c_str()), 0);
+    IniFile* ini = IniOpen((dir / "game.cfg").c_str());
+    IniSetInt(ini, "graphics", "width", 800);
+    ASSERT_TRUE(IniSave(ini));
+    IniClose(&ini);
+    EXPECT_EQ(ReadFile(dir / "elsewhere.txt"), "keep me\n");
+    EXPECT_EQ(ReadFile(dir / "game.cfg"), "[graphics]\nwidth=800\n");
+    struct stat st;
+    EXPECT_NE(lstat((dir / "game.cfg.tmp").c_str(), &st), 0);
+}
+
 TEST(IniFile, AValueCannotPlantLines)
 {
     TempDir dir;

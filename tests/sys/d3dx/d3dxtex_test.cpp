@@ -389,3 +389,90 @@ TEST(D9XTexture, RealLevelImagesLoadTheSamePrefetchedOrPlain)
     }
     D9XTexturePrefetchBudget(0);
 }
+
+// A run-length TGA of w x h whose left half is black and right half white: a small file that
+// declares many pixels, as a shared level's picture may.
+static std::string HalvesTga(int w, int h)
+{
+    std::string t(18, '\0');
+    t[2] = 10; // run-length true colour
+    t[12] = (char)(w & 0xFF), t[13] = (char)(w >> 8);
+    t[14] = (char)(h & 0xFF), t[15] = (char)(h >> 8);
+    t[16] = 24;
+    t[17] = 0x20; // rows top-down
+    std::string row;
+    for (int x = 0; x < w;)
+    {
+        int run = std::min(128, (x < w / 2 ? w / 2 : w) - x);
+        row += (char)(0x80 | (run - 1));
+        row += std::string(3, x < w / 2 ? '\0' : '\xFF');
+        x += run;
+    }
+    for (int y = 0; y < h; y++) t += row;
+    return t;
+}
+
+// The device takes textures of 4096 x 4096 at most, as Direct3D 9 hardware does; a larger
+// image is fitted to that as it is decoded, the picture whole (each half where it was), and
+// a JPEG is decoded at a smaller scale rather than whole.
+TEST(D9XTexture, ImagesLargerThanTheDevicesLargestTextureAreFittedToIt)
+{
+    TempDir dir(true);
+    RecordDevice rd;
+    D9Caps caps;
+    ASSERT_EQ(rd.dev->GetDeviceCaps(&caps), D9_OK);
+    EXPECT_EQ(caps.MaxTextureWidth, 4096u);
+    EXPECT_EQ(caps.MaxTextureHeight, 4096u);
+    struct Case
+    {
+        const char* file;
+        int w, h;
+        uint32_t texW, texH, levels;
+    } cases[] = {
+        {"huge.tga", 8192, 8192, 4096, 4096, 13},
+        {"wide.tga", 8192, 1024, 4096, 1024, 13},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.file);
+        ASSERT_TRUE(WriteFile(k.file, HalvesTga(k.w, k.h)));
+        D9Texture* tex = nullptr;
+        D9XImageInfo info;
+        ASSERT_EQ(D9XCreateTextureFromFileExA(rd.dev, k.file, D9X_DEFAULT, D9X_DEFAULT, D9X_DEFAULT,
+                                              0, D9FMT_UNKNOWN, D9POOL_MANAGED, D9X_DEFAULT,
+                                              D9X_DEFAULT, 0, &info, nullptr, &tex),
+                  D9_OK);
+        EXPECT_EQ(info.Width, (uint32_t)k.w); // the file's own size is reported
+        D9SurfaceDesc desc;
+        tex->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Width, k.texW);
+        EXPECT_EQ(desc.Height, k.texH);
+        EXPECT_EQ(tex->GetLevelCount(), k.levels);
+        EXPECT_EQ(Texel(tex, 0, k.texW / 4, k.texH / 2), 0xFF000000u);
+        EXPECT_EQ(Texel(tex, 0, k.texW * 3 / 4, k.texH / 2), 0xFFFFFFFFu);
+        tex->Release();
+    }
+
+    // A JPEG on a device of 64 x 64: decoded at half its size, never whole.
+    D9DebugSetMaxTextureSize(64);
+    D9XImage halves;
+    halves.width = halves.height = 128;
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++) halves.pixels.push_back(x < 64 ? 0xFF000000u : 0xFFFFFFFFu);
+    ASSERT_EQ(D9XImageSaveFile("halves.jpg", halves, D9XIFF_JPG), 1);
+    D9XImage img;
+    ASSERT_EQ(D9XImageLoadFile("halves.jpg", &img, nullptr, 64), 1);
+    EXPECT_EQ(img.width, 64);
+    EXPECT_EQ(img.height, 64);
+    EXPECT_EQ(img.fileWidth, 128);
+    D9Texture* tex = nullptr;
+    ASSERT_EQ(D9XCreateTextureFromFileA(rd.dev, "halves.jpg", &tex), D9_OK);
+    D9SurfaceDesc desc;
+    tex->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 64u);
+    EXPECT_EQ(desc.Height, 64u);
+    EXPECT_LT(Texel(tex, 0, 8, 32) & 0xFF, 0x10u);
+    EXPECT_GT(Texel(tex, 0, 56, 32) & 0xFF, 0xF0u);
+    tex->Release();
+    D9DebugSetMaxTextureSize(0);
+}
