@@ -4,6 +4,7 @@
 // buttons of one frame leaving once, with the end scene played to its end and
 // the way back to the hub; and a level without the screen's file, whose win
 // is recorded once.
+#include "gfx/2d/transition.h"
 #include "screens_testing.h"
 
 namespace
@@ -143,7 +144,8 @@ TEST_F(VictoryTest, ABCDStartEnterAndEscLeaveForTheEndSceneButENavigationAndPres
         EXPECT_FALSE(world->flags & WF_NOINPUT);
         EXPECT_NE(nullptr, world->runningScene) << "the end scene plays";
         EXPECT_EQ(nullptr, world->endScene);
-        EXPECT_NE(nullptr, TransitionGet()) << "a white fade";
+        ASSERT_NE(nullptr, TransitionGet()) << "a white fade";
+        EXPECT_EQ(TRANSITION_FADEINOUT, TransitionGet()->type);
         EXPECT_EQ(255, world->hud.targetAlpha);
         for (int i = 0; i < 4; ++i) Frame();
         EXPECT_EQ((std::vector<std::string>{"menu_pause_cloud (hidden)"}), Stack());
