@@ -1,10 +1,11 @@
-// The game on the demo data, keys given frame by frame on the whole shell;
-// and a round of play on it: a saved profile loaded from the title, START on the hub and resume,
-// the hub's portal to the level select and the walking level, START there,
-// resume, restart, every creature lost, the game over and a retry, the goal
-// reached, the victory, A, and the way back to the hub with its own pause.
-// The headless and the GL programs play the same round; the GL one looks at
-// its frames (saved as PNG files when KK_FRAME_DIR is set).
+// The game on the demo data, keys given frame by frame on the whole shell,
+// and a round of play on it: a saved profile loaded from the title, START on
+// the hub and resume, the hub's portal to the level select and the walking
+// level, START there, resume, restart, every creature lost, the game over and
+// a retry, the goal reached, the victory, A, the way back to the hub with its
+// own pause, and from there the title. The headless and the GL programs play
+// the same round; the GL one looks at its frames (saved as PNG files when
+// KK_FRAME_DIR is set).
 #pragma once
 #include <sys/stat.h>
 
@@ -264,6 +265,15 @@ protected:
         EXPECT_TRUE(IniGetString(profile, "stage_0", "level_1_dat", record));
         EXPECT_EQ(won, record) << "the time shown is the time recorded";
         PauseAndResume("menu_pause_cloud", "36_hub_again", "37_hub_again_paused");
+        // The hub's pause leads to the title.
+        Press(PLAY_KEY_START);
+        Settle();
+        Press(PLAY_KEY_DOWN);
+        Press(PLAY_KEY_DOWN);
+        Press(PLAY_KEY_A); // TITLE SCREEN
+        Settle();
+        EXPECT_EQ("menu_main", Top());
+        EXPECT_EQ(CloudLevelPath, CurrentWorld->mapPath);
         EXPECT_FALSE(Logged("No menu file for menu_pause"));
         EXPECT_FALSE(Logged("No menu file for menu_victory"));
         EXPECT_FALSE(Logged("No menu file for menu_gameover"));
