@@ -15,4 +15,10 @@ void ScreenProcsInstall()
     MenuSetHandler(MENU_PAUSE_INGAME, MenuPauseIngameProc);
     MenuSetHandler(MENU_GAMEOVER, MenuGameOverProc);
     MenuSetHandler(MENU_VICTORY, MenuVictoryProc);
+    MenuSetHandler(MENU_OPTIONS, MenuOptionsProc);
+    MenuSetHandler(MENU_OPTIONS_GFX, MenuOptionsGfxProc);
+    MenuSetHandler(MENU_OPTIONS_AUDIO, MenuOptionsAudioProc);
+    MenuSetHandler(MENU_OPTIONS_INPUT, MenuOptionsInputProc);
+    MenuSetHandler(MENU_KB_CFG, MenuKbCfgProc);
+    MenuSetHandler(MENU_JSTICK_CFG, MenuJstickCfgProc);
 }

@@ -8,6 +8,7 @@
 #include "frontend/screens/screens_local.h"
 #include "game/world/world.h"
 #include "platform/core/config.h"
+#include "platform/core/datafiles.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
 #include "sys/window/syswindow.h"
@@ -41,6 +42,30 @@ void _PlayTutorial(World* w)
 }
 
 } // namespace
+
+void _ScreenForward(int index)
+{
+    // A screen without its file leaves the current one open (the engine logs the missing file).
+    if (!DataFileFind(MenuGetName(index)))
+    {
+        MenuActivate(index);
+        return;
+    }
+    MenuShowTop(false);
+    MenuActivate(index);
+    MenuShowTop(true);
+}
+
+void _ScreenBack()
+{
+    MenuPopTop();
+    MenuShowTop(true);
+}
+
+bool _ScreenTransitionUpdate(int message, intptr_t a)
+{
+    return message == MENUMSG_UPDATE && (a == 1 || a == 2);
+}
 
 int MenuMainProc(Menu* menu, int message, intptr_t a, intptr_t)
 {

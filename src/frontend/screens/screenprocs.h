@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/core/config.h"
+#include "platform/core/idpool.h"
 #include "platform/core/timer.h"
 #include "sys/d3d/d3d.h"
 
@@ -31,6 +33,12 @@ int MenuVictoryProc(Menu* menu, int message, intptr_t a, intptr_t b);
 // The won level's end scene under a white fade, on the way to the hub; once, while the
 // victory screen stands open.
 void MenuVictoryLeave(Menu* menu);
+int MenuOptionsProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuOptionsGfxProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuOptionsAudioProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuOptionsInputProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuKbCfgProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuJstickCfgProc(Menu* menu, int message, intptr_t a, intptr_t b);
 
 // The screens' handlers plugged into the menu engine's name table.
 void ScreenProcsInstall();
@@ -82,3 +90,25 @@ struct LevelStartState
     bool left = false; // the player started the level: the card is on its way out
 };
 const LevelStartState* LevelStartGetState();
+
+// The options screens' working state, one for the process: what the options hub
+// found when it opened (cancel puts it back) and what the screens under it change.
+#define OPTIONS_MUSIC 0
+#define OPTIONS_SAMPLE 1
+#define OPTIONS_STREAM 2
+struct OptionsState
+{
+    int joystick = -1, savedJoystick = -1; // controller indexes; -1 none
+    bool vertexLighting = false;           // the lighting chosen (NoLightmaps once applied)
+    GFXMode savedMode = {};                // the display mode the hub found
+    int volumes[3] = {100, 100, 100};      // music, sample, stream: 0-100
+    int savedVolumes[3] = {100, 100, 100}; // as the hub found them
+    int chosenMode = 0;                    // index into GFXModeList
+    int waitingKey = -1;                   // action 0-9 waiting for a key on menu_kb_cfg
+    int waitingButton = -1;                // action A-START (0-5) waiting on menu_jstick_cfg
+    // A mode chosen in a window: the window keeps its size, the mode is stored for full screen.
+    bool modeForFullScreen = false;
+    GFXMode fullScreenMode = {};
+    ObjectID hub = NULL_OBJECTID; // the hub menu that took the found values: its reloads keep them
+};
+const OptionsState* OptionsGetState();

@@ -1,10 +1,8 @@
-// What the screens share: the way forward to a sub-screen and the answer of a
-// screen without graphics of its own to its transitions.
+// What the screens share: the ways forward and back between screens.
 #pragma once
 #include <cstdint>
 
-// A screen below the current one: the current one closes and is kept, the next one opens. A
-// screen without its file leaves the current one open (the engine logs the missing file).
-void _ScreenForward(int index);
-// The handlers' part of a transition is always done at once: true for the transition's update.
+void _ScreenForward(int index); // the current screen closes and is kept, the next one opens
+void _ScreenBack();             // the current screen closes for good, the one below opens
+// The handlers' part of a transition is always done at once.
 bool _ScreenTransitionUpdate(int message, intptr_t a);

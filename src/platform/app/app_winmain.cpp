@@ -177,6 +177,9 @@ int KivkivInit(const char* configPath, SysWindow** outWindow, void* instance)
     }
     int result = _KivkivInitWithConfig(ini, outWindow, instance);
     IniClose(&ini);
+    // What the options screens save into "game.cfg".
+    ConfigSources sources{_ConfigMode, _ConfigVolumes, InputSaveBindings};
+    ConfigSetSources(&sources);
     ShadowTextureCreate(); // also after a failure above: without a device it stays empty
     return result;
 }
@@ -312,9 +315,6 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
         return exitCode;
     }
     AppTrace("startup: window and devices up");
-    // What the options screens save into "game.cfg".
-    ConfigSources sources{_ConfigMode, _ConfigVolumes, InputSaveBindings};
-    ConfigSetSources(&sources);
     _ClearAndPresentTwice();
     GFXHideCursor();
     LoadingScreenText("Initializing Script Engine...");
