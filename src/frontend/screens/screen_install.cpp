@@ -11,6 +11,10 @@ void ScreenProcsInstall()
     MenuSetHandler(MENU_EXIT, MenuExitProc);
     MenuSetHandler(MENU_LEVEL_SELECT, MenuLevelSelectProc);
     MenuSetHandler(MENU_LEVEL_START, MenuLevelStartProc);
+    MenuSetHandler(MENU_PAUSE_CLOUD, MenuPauseCloudProc);
+    MenuSetHandler(MENU_PAUSE_INGAME, MenuPauseIngameProc);
+    MenuSetHandler(MENU_GAMEOVER, MenuGameOverProc);
+    MenuSetHandler(MENU_VICTORY, MenuVictoryProc);
     MenuSetHandler(MENU_OPTIONS, MenuOptionsProc);
     MenuSetHandler(MENU_OPTIONS_GFX, MenuOptionsGfxProc);
     MenuSetHandler(MENU_OPTIONS_AUDIO, MenuOptionsAudioProc);

@@ -2,8 +2,11 @@
 // the title (menu_main), the saved profiles (menu_load), the new profile's
 // name typed on a letter grid (menu_new), the tutorial offer after a new
 // profile (menu_playtutorial), the Esc menu during play (menu_exit), the level
-// select with its stage picture, dots and rotating cursor (menu_level_select)
-// and the title card over a freshly loaded level (menu_level_start).
+// select with its stage picture, dots and rotating cursor (menu_level_select),
+// the title card over a freshly loaded level (menu_level_start); and the
+// screens of play: the pauses of the hub and of a level (menu_pause_cloud,
+// menu_pause_ingame), the game over (menu_gameover) and the victory
+// (menu_victory).
 #pragma once
 #include <cstdint>
 
@@ -23,6 +26,13 @@ int MenuPlayTutorialProc(Menu* menu, int message, intptr_t a, intptr_t b);
 int MenuExitProc(Menu* menu, int message, intptr_t a, intptr_t b);
 int MenuLevelSelectProc(Menu* menu, int message, intptr_t a, intptr_t b);
 int MenuLevelStartProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuPauseCloudProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuPauseIngameProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuGameOverProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuVictoryProc(Menu* menu, int message, intptr_t a, intptr_t b);
+// The won level's end scene under a white fade, on the way to the hub; once, while the
+// victory screen stands open.
+void MenuVictoryLeave(Menu* menu);
 int MenuOptionsProc(Menu* menu, int message, intptr_t a, intptr_t b);
 int MenuOptionsGfxProc(Menu* menu, int message, intptr_t a, intptr_t b);
 int MenuOptionsAudioProc(Menu* menu, int message, intptr_t a, intptr_t b);

@@ -190,6 +190,9 @@ public:
     uint16_t love = 0, care = 0;
     Clock levelClock = {};
     int collectionsFound = 0, collectionsInLevel = 0;
+    // The level's victory (its record and completion written) and its game over, each opened
+    // once a level: a menu file that is missing cannot make them come back every frame.
+    bool victoryShown = false, gameOverShown = false;
     ObjectID playList[WORLD_PLAYLIST_SIZE];
     int currentSlot = 0;
     std::vector<Corpse*> corpses;

@@ -43,6 +43,7 @@ bool World::MapLoad(const char* path)
     mapPath = path;
     collectionsFound = 0;
     collectionsInLevel = 0;
+    victoryShown = gameOverShown = false;
     level = loaded;
     QBSPUseVertexColors(level, NoLightmaps);
     WorldEntityLoadAll(this);

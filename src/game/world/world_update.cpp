@@ -149,12 +149,14 @@ int World::Update()
         view.SetListener();
     else if (IsPlayListEmpty())
     {
-        // Game over, unless the last creature reached the level's goal. Shown only when it
-        // was made: without its file, showing would open again whatever menu lies idle on the
-        // stack (the title, or the pause menu), every frame.
-        if (!GameMenuIsAvailable("menu_gameover") && !hud.IsGoalReached() &&
-            GameMenuActivate("menu_gameover"))
-            GameMenuShowTop(true);
+        // Game over, once a level, unless the last creature reached the level's goal. Shown
+        // only when it was made: without its file, showing would open whatever menu lies idle
+        // on the stack (the title, or the pause menu).
+        if (!gameOverShown && !GameMenuIsAvailable("menu_gameover") && !hud.IsGoalReached())
+        {
+            gameOverShown = true;
+            if (GameMenuActivate("menu_gameover")) GameMenuShowTop(true);
+        }
     }
     else
     {
@@ -191,11 +193,13 @@ int World::Update()
         else
             view.ClipToMap(level);
     }
-    if (!GameMenuIsAvailable("menu_victory") && hud.IsGoalReached())
+    // Victory, once a level: the record and the completion are written here, and the screen
+    // is shown only when it was made (as the game over).
+    if (!victoryShown && !GameMenuIsAvailable("menu_victory") && hud.IsGoalReached())
     {
+        victoryShown = true;
         EntityVictoryAnimAll();
-        GameMenuActivate("menu_victory");
-        GameMenuShowTop(true);
+        if (GameMenuActivate("menu_victory")) GameMenuShowTop(true);
         StageSaveRecord(profile, stage, levelIndex);
         StageCompleteLevel(profile, stage, levelIndex);
     }

@@ -19,6 +19,7 @@
 #include "platform/core/datafiles.h"
 #include "platform/core/ini.h"
 #include "platform/input/input.h"
+#include "screens_play.h"
 #include "script/script.h"
 #include "support/engine.h"
 #include "support/gl_device.h"
@@ -40,14 +41,6 @@ namespace
 #define KEY_RIGHT 0xCD
 #define KEY_ESC 1
 
-std::string Config()
-{
-    std::string cfg = ConfigDefaultText;
-    cfg.replace(cfg.find("fullscreen=1"), 12, "fullscreen=0");
-    cfg.replace(cfg.find("enable=1"), 8, "enable=0");
-    return cfg;
-}
-
 int Colours(const std::vector<uint32_t>& px, int w, int h)
 {
     std::set<uint32_t> seen;
@@ -56,82 +49,24 @@ int Colours(const std::vector<uint32_t>& px, int w, int h)
     return (int)seen.size();
 }
 
-class WayIntoPlay : public ::testing::Test
+class WayIntoPlay : public DemoShellTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shell.Ready());
-        INPXKeyboardClear();
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        DemoShellTest::SetUp();
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/tutorial_basic.bsp"));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Textures/Menu/letter_grid.tga"));
-        savedFolder = ProfileFolderPath;
-        savedConfig = ConfigGetPath();
-        ConfigSetPath((shell.Dir() / "game.cfg").c_str());
-        ProfileFolderPath = shell.Dir() / "Save";
-        mkdir(ProfileFolderPath.c_str(), 0755);
-        ASSERT_EQ(1, ScriptInit());
-        GameScriptFunctionsInit();
-        DataFileRegisterAll("Main\\Data", "*.ini");
-        MenuInit();
         readback.Attach(GFXDevice(), 640, 480);
-        ASSERT_EQ(1, GameStateSet(GS_GAME));
     }
     void TearDown() override
     {
         readback.Detach();
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
-        MenuShutdown();
-        DataFileClear();
-        ScriptShutdown();
-        ProfileFolderPath = savedFolder;
-        ConfigSetPath(savedConfig.c_str());
-    }
-    void Press(int key)
-    {
-        shell.Key(key, true);
-        shell.Frame();
-        shell.Key(key, false);
-        shell.Frame();
-    }
-    // Frames until the top menu stands idle (at most four seconds).
-    void Settle(int frames = 30)
-    {
-        // Until the top menu is open and every menu under it has finished closing.
-        for (int i = 0; i < 240; ++i)
-        {
-            Menu* top = MenuStackGet(0);
-            bool busy = top && (top->state != MENU_IDLE || (top->flags & MF_HIDDEN));
-            for (int k = 1; !busy && MenuStackGet(k); ++k)
-                busy = MenuStackGet(k)->state != MENU_IDLE;
-            if (!busy) break;
-            shell.Frame();
-        }
-        shell.Frames(frames);
-    }
-    std::vector<std::string> Stack()
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < MenuStackCount(); ++i)
-        {
-            Menu* m = MenuStackGet(i);
-            out.push_back(!m ? "?" : m->title + (m->flags & MF_HIDDEN ? " (hidden)" : ""));
-        }
-        return out;
-    }
-    std::string Top()
-    {
-        Menu* m = MenuStackGet(0);
-        return m ? m->title : "";
+        DemoShellTest::TearDown();
     }
     std::vector<uint32_t> Shot(const char* name) { return readback.Read(name, true); }
 
-    TestShell shell{Config()};
     GLReadback readback;
-    std::string savedFolder, savedConfig;
 };
 
 TEST_F(WayIntoPlay, ANewProfileIsTypedPlayedAndLoadedAgain)

@@ -409,11 +409,12 @@ namespace
 {
 
 std::vector<std::string> g_menus; // every menu call, in order
+bool g_menuFiles = true;          // false: no menu has its file, none is made
 
 int RecActivate(const char* name)
 {
-    g_menus.push_back(std::string("activate ") + name);
-    return 1;
+    g_menus.push_back(std::string("activate ") + name + (g_menuFiles ? "" : " (no file)"));
+    return g_menuFiles ? 1 : 0;
 }
 int RecShowTop(bool show)
 {
@@ -445,6 +446,7 @@ protected:
     void TearDown() override
     {
         MenuCallsSet(nullptr);
+        g_menuFiles = true;
         WorldTest::TearDown();
     }
 };
@@ -514,6 +516,26 @@ TEST_F(WorldHudTest, AReachedGoalWinsOnceInsteadOfEndingTheGame)
     EXPECT_TRUE(g_menus.empty());
     world->Update();
     EXPECT_EQ((std::vector<std::string>{"activate menu_gameover", "show"}), g_menus);
+}
+
+TEST_F(WorldHudTest, WithoutTheirFilesTheGameOverAndTheVictoryAreTriedOnceALevel)
+{
+    g_menuFiles = false;
+    std::string plain = Map("plain.bsp", MapFixtureRoom());
+    ASSERT_TRUE(world->MapLoad(plain.c_str()));
+    for (int i = 0; i < 3; ++i) world->Update();
+    EXPECT_EQ((std::vector<std::string>{"activate menu_gameover (no file)"}), g_menus);
+    world->hud.SetGoalMax(1);
+    world->hud.SetGoalCount(1);
+    for (int i = 0; i < 3; ++i) world->Update();
+    EXPECT_EQ((std::vector<std::string>{"activate menu_gameover (no file)",
+                                        "activate menu_victory (no file)"}),
+              g_menus);
+    // The next level is a new chance for both.
+    g_menus.clear();
+    ASSERT_TRUE(world->MapReload());
+    for (int i = 0; i < 3; ++i) world->Update();
+    EXPECT_EQ((std::vector<std::string>{"activate menu_gameover (no file)"}), g_menus);
 }
 
 } // namespace
