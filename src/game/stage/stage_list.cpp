@@ -11,13 +11,13 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "game/flow/flow.h"
+#include "game/slots/renderslots.h"
 #include "game/stage/stage.h"
-#include "game/world/mapentity.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
+#include "platform/core/paths.h"
 
 std::vector<Stage> StageList;
 int CurrentStage = 0;

@@ -40,11 +40,6 @@ void WorldEntityLoadAll(World* world);
 // The keys every map object reads, on one just constructed; 1.
 int WorldEntityLoadCommon(World* world, QBSP* level, const EntityDef* def, Entity* entity);
 
-// "Main\" + a file key of map or script text; false for a path that would leave the data
-// folder (absolute, a drive, "..").
-bool WorldDataPath(const char* value, std::string& out);
-bool WorldPathIsSafe(const char* path); // relative, no drive, no ".." folder
-
 // The loaders of the level's own records; 1 when loaded.
 int WorldEntityLoadInfoNull(World* world, QBSP* level, const EntityDef* def);
 int WorldEntityLoadWaypoint(World* world, QBSP* level, const EntityDef* def);

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "game/entity/entity.h"
-#include "game/flow/flow.h"
+#include "game/slots/renderslots.h"
 #include "game/world/mapentity.h"
 #include "game/world/mapobjectdef.h"
 #include "game/world/world.h"
@@ -15,6 +15,7 @@
 #include "gfx/scene/model.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/parse.h"
+#include "platform/core/paths.h"
 #include "platform/core/timer.h"
 
 const char* const EntityClassNames[ENTITY_CLASS_COUNT] = {
@@ -201,27 +202,4 @@ int WorldEntityLoadCommon(World*, QBSP* level, const EntityDef* def, Entity* ent
     }
     entity->home = entity->position;
     return 1;
-}
-
-bool WorldPathIsSafe(const char* value)
-{
-    if (!value || !*value) return false;
-    if (value[0] == '\\' || value[0] == '/' || strchr(value, ':')) return false;
-    // ".." as a whole folder name climbs out of the data folder.
-    const char* p = value;
-    while (*p)
-    {
-        const char* end = p;
-        while (*end && *end != '\\' && *end != '/') ++end;
-        if (end - p == 2 && p[0] == '.' && p[1] == '.') return false;
-        p = *end ? end + 1 : end;
-    }
-    return true;
-}
-
-bool WorldDataPath(const char* value, std::string& out)
-{
-    if (!WorldPathIsSafe(value)) return false;
-    out = std::string("Main\\") + value;
-    return true;
 }

@@ -2,9 +2,9 @@
 // enemies from them; until they are there the loader makes nothing and
 // reports each block that would have made one.
 #include "game/entity/entity.h"
+#include "game/entity/waypoint.h"
 #include "game/world/mapentity.h"
 #include "game/world/mapobjectdef.h"
-#include "game/world/waypoint.h"
 #include "game/world/world.h"
 #include "game/world/world_local.h"
 

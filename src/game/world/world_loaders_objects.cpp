@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "game/entity/entity.h"
+#include "game/entity/waypoint.h"
 #include "game/world/mapentity.h"
 #include "game/world/mapobjectdef.h"
-#include "game/world/waypoint.h"
 #include "game/world/world.h"
 #include "game/world/world_local.h"
 #include "gfx/2d/texture.h"

@@ -8,6 +8,7 @@
 
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screenprocs.h"
+#include "frontend/screens/screens_local.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "game/stage/stage.h"
@@ -58,20 +59,15 @@ class WayIntoPlay : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shell.Ready());
         INPXKeyboardClear();
         ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/tutorial_basic.bsp"));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Textures/Menu/letter_grid.tga"));
         savedFolder = ProfileFolderPath;
         savedConfig = ConfigGetPath();
-        ConfigSetPath((shell.Dir() / "game.cfg").c_str());
         ProfileFolderPath = shell.Dir() / "Save";
         mkdir(ProfileFolderPath.c_str(), 0755);
-        ASSERT_EQ(1, ScriptInit());
-        GameScriptFunctionsInit();
-        DataFileRegisterAll("Main\\Data", "*.ini");
-        MenuInit();
         readback.Attach(GFXDevice(), 640, 480);
         ASSERT_EQ(1, GameStateSet(GS_GAME));
     }
@@ -81,9 +77,6 @@ protected:
         GameStateLeave();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
-        MenuShutdown();
-        DataFileClear();
-        ScriptShutdown();
         ProfileFolderPath = savedFolder;
         ConfigSetPath(savedConfig.c_str());
     }
@@ -126,7 +119,7 @@ protected:
     }
     std::vector<uint32_t> Shot(const char* name) { return readback.Read(name, true); }
 
-    TestShell shell{Config()};
+    TestShell shell{Config(), 1, false};
     GLReadback readback;
     std::string savedFolder, savedConfig;
 };

@@ -1,6 +1,6 @@
 // The creature base: definition files, the path step, steering, damage and death.
 #include "entities_testing.h"
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "platform/core/ini.h"
 #include "sys/d3dx/d3dximage.h"
 

@@ -3,6 +3,7 @@
 // its lights, music and sound emitters. With KK_FRAME_DIR set the frames are
 // saved there as PNG files.
 #include "game/flow/flow.h"
+#include "game/flow/flow_local.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/input/input.h"
@@ -37,12 +38,11 @@ class DemoGame : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shell.Ready());
         INPXKeyboardClear();
         // The demo "Main" as make run assembles it, in the shell's working folder.
         ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/cloud.bsp"));
-        ASSERT_EQ(1, ScriptInit());
         readback.Attach(GFXDevice(), 640, 480);
     }
     void TearDown() override
@@ -51,10 +51,9 @@ protected:
         GameStateLeave();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
-        ScriptShutdown();
     }
 
-    TestShell shell{kConfig};
+    TestShell shell{kConfig, 1, false};
     GLReadback readback;
 };
 

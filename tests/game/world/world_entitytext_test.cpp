@@ -2,7 +2,7 @@
 // loaded with a log line for each that fails; the keys every map object reads
 // on a compiled room with brush models; the loaders of targets, path points,
 // lights, sound emitters and the Start block.
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "gfx/scene/light.h"
 #include "platform/audio/audio.h"
 #include "platform/core/ini.h"
@@ -199,32 +199,6 @@ TEST_F(EntityTextTest, ObjectsWithoutIDGetNamesOfTheirOwn)
     WorldEntityLoadCommon(world, nullptr, &def, &b);
     EXPECT_EQ(0u, a.name.rfind("obj_", 0));
     EXPECT_NE(a.name, b.name);
-}
-
-TEST_F(EntityTextTest, FileKeysStayInTheDataFolder)
-{
-    struct Case
-    {
-        const char* value;
-        bool ok;
-    } cases[] = {{"Maps\\sky\\top.tga", true},
-                 {"a..b\\c.tga", true},
-                 {"..\\x", false},
-                 {"Maps\\..\\..\\x", false},
-                 {"/etc/passwd", false},
-                 {"\\x", false},
-                 {"C:\\x", false},
-                 {"Maps/../x", false},
-                 {"", false}};
-    for (const Case& c : cases)
-    {
-        std::string out;
-        EXPECT_EQ(c.ok, WorldDataPath(c.value, out)) << c.value;
-        if (c.ok)
-        {
-            EXPECT_EQ(std::string("Main\\") + c.value, out);
-        }
-    }
 }
 
 TEST_F(EntityTextTest, WaypointsMakeNamedPathsInIndexOrderLookingAtTargets)

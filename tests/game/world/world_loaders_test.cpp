@@ -2,8 +2,8 @@
 // settings: every classname with its keys, record by record, with targets and
 // paths found and not found, defaults of missing keys and garbled numbers;
 // and the report of each block whose object is not made yet.
+#include "game/entity/waypoint.h"
 #include "game/world/mapobjectdef.h"
-#include "game/world/waypoint.h"
 #include "game/world/world_local.h"
 #include "platform/core/ini.h"
 #include "world_testing.h"
@@ -14,19 +14,6 @@
 
 namespace
 {
-
-// An uncompressed 24-bit TGA of the size, grey.
-std::string Tga(int w, int h)
-{
-    std::string s(18, '\0');
-    s[2] = 2;
-    s[12] = (char)(w & 0xFF);
-    s[13] = (char)(w >> 8);
-    s[14] = (char)(h & 0xFF);
-    s[15] = (char)(h >> 8);
-    s[16] = 24;
-    return s + std::string((size_t)w * h * 3, '\x80');
-}
 
 std::string Block(const char* classname, const std::string& keys, const std::string& brushes = "")
 {
@@ -159,7 +146,7 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        ASSERT_TRUE(WriteFile(dir / "Main/Textures/sign.tga", Tga(200, 101)));
+        ASSERT_TRUE(WriteFile(dir / "Main/Textures/sign.tga", TgaPicture(200, 101, 0x808080, 24)));
         ASSERT_TRUE(WriteFile(dir / "Main/profile.ini", "[collection]\nartifact1=1\n"));
         world->profile = IniOpen("Main/profile.ini");
         path = Map("all.bsp", EveryObject());
