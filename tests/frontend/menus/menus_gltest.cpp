@@ -59,6 +59,13 @@ bool Bright(int r, int g, int b)
     return std::max({r, g, b}) > 150;
 }
 
+// The model cursor's red; the hub's sky behind it is bright too while its start scene flies the
+// camera.
+bool CursorRed(int r, int g, int b)
+{
+    return r > 120 && r > g + 60 && r > b + 60;
+}
+
 class TitleScreen : public ::testing::Test
 {
 protected:
@@ -123,7 +130,7 @@ TEST_F(TitleScreen, TheButtonsFlyInOverTheHubAndTheCursorFollowsTheArrows)
     EXPECT_GT(Count(idle, 200, 88, 266, 102, Bright), 400) << "a lit button";
     EXPECT_LT(Count(flying, 200, 88, 266, 102, Bright), 100) << "not there yet";
     EXPECT_GT(Count(idle, 310, 80, 440, 112, Bright), 60) << "its label";
-    EXPECT_GT(Count(idle, 132, 88, 148, 102, Bright), 40) << "the cursor";
+    EXPECT_GT(Count(idle, 132, 88, 148, 102, CursorRed), 40) << "the cursor";
     EXPECT_EQ(1, title->GetSelectedItemId());
 
     // DOWN, DOWN, UP: the second button, the move sound each time.
@@ -133,7 +140,7 @@ TEST_F(TitleScreen, TheButtonsFlyInOverTheHubAndTheCursorFollowsTheArrows)
               s_played);
     shell.Frames(40); // the glide's end
     std::vector<uint32_t> moved = readback.Read("menu_title_moved", true);
-    EXPECT_GT(Count(moved, 132, 160, 148, 175, Bright), 40) << "the cursor at the second";
-    EXPECT_LT(Count(moved, 132, 88, 148, 102, Bright), 5) << "and gone from the first";
+    EXPECT_GT(Count(moved, 132, 160, 148, 175, CursorRed), 40) << "the cursor at the second";
+    EXPECT_LT(Count(moved, 132, 88, 148, 102, CursorRed), 5) << "and gone from the first";
     EXPECT_TRUE(CurrentWorld->flags & WF_NOINPUT) << "the hub plays on under the title";
 }

@@ -81,17 +81,15 @@ TEST_F(DemoGame, TheIntroThenTheHubUnderItsSky)
                  CurrentWorld->GetDescription());
     shell.Frames(10);
     std::vector<uint32_t> fading = readback.Read("demo_hub_fading", true);
+    // The fade from white runs over the first frames of the hub and is over within its two
+    // seconds. (The hub's start scene flies the camera up toward the clouds meanwhile, so the
+    // frames before and after are not of one view to compare for brightness.)
+    EXPECT_NE(nullptr, TransitionGet()) << "fading in";
     shell.Frames(60 * 3);
     std::vector<uint32_t> hub = readback.Read("demo_hub", true);
+    EXPECT_EQ(nullptr, TransitionGet()) << "the fade is over";
     EXPECT_GT(Colours(hub, 640, 480), 8) << "sky and islands";
-    // The fade from white: brighter early than once it is over.
-    auto brightness = [](const std::vector<uint32_t>& px)
-    {
-        double sum = 0;
-        for (uint32_t c : px) sum += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
-        return sum / px.size();
-    };
-    EXPECT_GT(brightness(fading), brightness(hub));
+    EXPECT_NE(fading, hub);
     // Audio is off here: emitters without a sample are dropped by the first update.
     EXPECT_TRUE(CurrentWorld->sounds.empty());
 }
