@@ -100,6 +100,7 @@ TEST_F(CreatureTest, ModelAnimationAndPortraitAreLoggedOnlyWhenNamedAndFailing)
     img.width = img.height = 4, img.hasAlpha = true;
     img.pixels.assign(16, 0xFF336699);
     ASSERT_EQ(D9XImageSaveFile((dir / "Main/face.tga").c_str(), img, D9XIFF_TGA), 1);
+    ASSERT_EQ(D9XImageSaveFile((dir / "face.tga").c_str(), img, D9XIFF_TGA), 1); // outside "Main"
     struct Case
     {
         std::string main;
@@ -124,6 +125,9 @@ TEST_F(CreatureTest, ModelAnimationAndPortraitAreLoggedOnlyWhenNamedAndFailing)
          true,
          false,
          {"Creature::LoadPortrait: Unable to load portrait"}},
+        // Files named outside the data folder are not read: as if the key were not there.
+        {model + anim + "portrait=..\\face.tga\n", true, false, {}},
+        {"model=..\\Main\\Models\\kiv.ms3d\n" + anim, false, false, {}},
     };
     for (const Case& c : cases)
     {
