@@ -5,6 +5,7 @@
 
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screenprocs.h"
+#include "frontend/screens/screens_local.h"
 #include "game/world/world.h"
 #include "platform/core/config.h"
 #include "platform/core/datafiles.h"
@@ -15,26 +16,6 @@
 
 namespace
 {
-
-// A screen below the current one: the current one closes and is kept, the next one opens. A
-// screen without its file leaves the current one open (the engine logs the missing file).
-void _Forward(int index)
-{
-    if (!DataFileFind(MenuGetName(index)))
-    {
-        MenuActivate(index);
-        return;
-    }
-    MenuShowTop(false);
-    MenuActivate(index);
-    MenuShowTop(true);
-}
-
-// The handlers' part of a transition is always done at once.
-bool _TransitionUpdate(int message, intptr_t a)
-{
-    return message == MENUMSG_UPDATE && (a == 1 || a == 2);
-}
 
 // The tutorial from "game.cfg" [game] tutorialLevel, played as a level of no stage. A missing
 // key or a map that does not load leaves the player on the hub as it was, with its pause menu.
@@ -63,9 +44,33 @@ void _PlayTutorial(World* w)
 
 } // namespace
 
+void _ScreenForward(int index)
+{
+    // A screen without its file leaves the current one open (the engine logs the missing file).
+    if (!DataFileFind(MenuGetName(index)))
+    {
+        MenuActivate(index);
+        return;
+    }
+    MenuShowTop(false);
+    MenuActivate(index);
+    MenuShowTop(true);
+}
+
+void _ScreenBack()
+{
+    MenuPopTop();
+    MenuShowTop(true);
+}
+
+bool _ScreenTransitionUpdate(int message, intptr_t a)
+{
+    return message == MENUMSG_UPDATE && (a == 1 || a == 2);
+}
+
 int MenuMainProc(Menu* menu, int message, intptr_t a, intptr_t)
 {
-    if (_TransitionUpdate(message, a)) return -1;
+    if (_ScreenTransitionUpdate(message, a)) return -1;
     World* w = CurrentWorld;
     if (message == MENUMSG_LOAD)
     {
@@ -82,9 +87,9 @@ int MenuMainProc(Menu* menu, int message, intptr_t a, intptr_t)
     if (message != MENUMSG_ACTIVATE) return 1;
     switch (a)
     {
-        case 1: _Forward(MENU_NEW); break;
-        case 2: _Forward(MENU_LOAD); break;
-        case 3: _Forward(MENU_OPTIONS); break;
+        case 1: _ScreenForward(MENU_NEW); break;
+        case 2: _ScreenForward(MENU_LOAD); break;
+        case 3: _ScreenForward(MENU_OPTIONS); break;
         case 4:
             if (w) w->flags |= WF_CREDITS;
             MenuShowTop(false);
@@ -97,7 +102,7 @@ int MenuMainProc(Menu* menu, int message, intptr_t a, intptr_t)
 
 int MenuPlayTutorialProc(Menu*, int message, intptr_t a, intptr_t)
 {
-    if (_TransitionUpdate(message, a)) return -1;
+    if (_ScreenTransitionUpdate(message, a)) return -1;
     World* w = CurrentWorld;
     if (!w) return 1;
     if (message == MENUMSG_LOAD) w->flags |= WF_NOINPUT;
@@ -114,7 +119,7 @@ int MenuPlayTutorialProc(Menu*, int message, intptr_t a, intptr_t)
 
 int MenuExitProc(Menu*, int message, intptr_t a, intptr_t)
 {
-    if (_TransitionUpdate(message, a)) return -1;
+    if (_ScreenTransitionUpdate(message, a)) return -1;
     World* w = CurrentWorld;
     if (message == MENUMSG_LOAD && w) w->flags |= WF_PAUSED;
     if (message != MENUMSG_ACTIVATE) return 1;

@@ -1,9 +1,10 @@
-// The screens of the way into play, each the handler of the menu of its name:
+// The screens of the front end, each the handler of the menu of its name:
 // the title (menu_main), the saved profiles (menu_load), the new profile's
 // name typed on a letter grid (menu_new), the tutorial offer after a new
 // profile (menu_playtutorial), the Esc menu during play (menu_exit), the level
-// select with its stage picture, dots and rotating cursor (menu_level_select)
-// and the title card over a freshly loaded level (menu_level_start).
+// select with its stage picture, dots and rotating cursor (menu_level_select),
+// the title card over a freshly loaded level (menu_level_start) and the
+// options with their graphics, audio, input, key and controller set-up.
 #pragma once
 #include <cstdint>
 
@@ -16,3 +17,9 @@ int MenuPlayTutorialProc(Menu* menu, int message, intptr_t a, intptr_t b);
 int MenuExitProc(Menu* menu, int message, intptr_t a, intptr_t b);
 int MenuLevelSelectProc(Menu* menu, int message, intptr_t a, intptr_t b);
 int MenuLevelStartProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuOptionsProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuOptionsGfxProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuOptionsAudioProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuOptionsInputProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuKbCfgProc(Menu* menu, int message, intptr_t a, intptr_t b);
+int MenuJstickCfgProc(Menu* menu, int message, intptr_t a, intptr_t b);

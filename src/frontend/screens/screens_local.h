@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/core/config.h"
+#include "platform/core/idpool.h"
 #include "platform/core/timer.h"
 #include "sys/d3d/d3d.h"
 
@@ -55,3 +57,31 @@ struct LevelStartState
     bool left = false; // the player started the level: the card is on its way out
 };
 const LevelStartState* LevelStartGetState();
+
+// The options screens' working state, one for the process: what the options hub
+// found when it opened (cancel puts it back) and what the screens under it change.
+#define OPTIONS_MUSIC 0
+#define OPTIONS_SAMPLE 1
+#define OPTIONS_STREAM 2
+struct OptionsState
+{
+    int joystick = -1, savedJoystick = -1; // controller indexes; -1 none
+    bool vertexLighting = false;           // the lighting chosen (NoLightmaps once applied)
+    GFXMode savedMode = {};                // the display mode the hub found
+    int volumes[3] = {100, 100, 100};      // music, sample, stream: 0-100
+    int savedVolumes[3] = {100, 100, 100}; // as the hub found them
+    int chosenMode = 0;                    // index into GFXModeList
+    int waitingKey = -1;                   // action 0-9 waiting for a key on menu_kb_cfg
+    int waitingButton = -1;                // action A-START (0-5) waiting on menu_jstick_cfg
+    // A mode chosen in a window: the window keeps its size, the mode is stored for full screen.
+    bool modeForFullScreen = false;
+    GFXMode fullScreenMode = {};
+    ObjectID hub = NULL_OBJECTID; // the hub menu that took the found values: its reloads keep them
+};
+const OptionsState* OptionsGetState();
+
+// The ways forward and back between screens.
+void _ScreenForward(int index); // the current screen closes and is kept, the next one opens
+void _ScreenBack();             // the current screen closes for good, the one below opens
+// The handlers' part of a transition is always done at once.
+bool _ScreenTransitionUpdate(int message, intptr_t a);

@@ -178,6 +178,9 @@ int KivkivInit(const char* configPath, SysWindow** outWindow, void* instance)
     }
     int result = _KivkivInitWithConfig(ini, outWindow, instance);
     IniClose(&ini);
+    // What the options screens save into "game.cfg".
+    ConfigSources sources{_ConfigMode, _ConfigVolumes, InputSaveBindings};
+    ConfigSetSources(&sources);
     ShadowTextureCreate(); // also after a failure above: without a device it stays empty
     return result;
 }
@@ -233,9 +236,6 @@ int AppStart(const char* configPath, void* instance)
     int result = KivkivInit(configPath, &MainWindow, instance);
     if (result != 1) return result;
     AppTrace("startup: window and devices up");
-    // What the options screens save into "game.cfg".
-    static const ConfigSources sources{_ConfigMode, _ConfigVolumes, InputSaveBindings};
-    ConfigSetSources(&sources);
     _ClearAndPresentTwice();
     GFXHideCursor();
     LoadingScreenText("Initializing Script Engine...");

@@ -1,4 +1,5 @@
 #include "platform/core/config.h"
+#include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
 #include "sys/files/files.h"
 
@@ -101,13 +102,18 @@ void ConfigSetSources(const ConfigSources* sources)
     s_sources = sources ? *sources : ConfigSources{};
 }
 
-int ConfigSaveOptions()
+int ConfigSaveOptions(const GFXMode* chosen)
 {
     if (s_configPath.empty()) return 0;
     IniFile* ini = IniOpen(s_configPath.c_str());
-    if (!ini) return 0;
+    if (!ini)
+    {
+        ErrorLogAdd("ConfigSaveOptions", ("Unable to open " + s_configPath).c_str());
+        return 0;
+    }
     GFXMode mode;
-    if (s_sources.getMode && s_sources.getMode(&mode))
+    if (chosen) mode = *chosen;
+    if (chosen || (s_sources.getMode && s_sources.getMode(&mode)))
     {
         IniSetInt(ini, "graphics", "width", mode.width);
         IniSetInt(ini, "graphics", "height", mode.height);
@@ -124,5 +130,6 @@ int ConfigSaveOptions()
     if (s_sources.saveBindings) s_sources.saveBindings(ini);
     bool ok = IniSave(ini);
     IniClose(&ini);
+    if (!ok) ErrorLogAdd("ConfigSaveOptions", ("Unable to save " + s_configPath).c_str());
     return ok ? 1 : 0;
 }

@@ -56,5 +56,7 @@ void ConfigSetPath(const char* path); // the "game.cfg" of this user
 const char* ConfigGetPath();
 void ConfigSetSources(const ConfigSources* sources); // copied; null forgets them
 // Stores the display mode, the lightmap choice, the volumes and the bindings
-// into "game.cfg", keeping everything else; 0 when it could not be saved.
-int ConfigSaveOptions();
+// into "game.cfg", keeping everything else; 0 when it could not be saved (logged,
+// and the old file stays). A mode given is stored instead of the one in use (a
+// mode chosen in a window, for full screen).
+int ConfigSaveOptions(const GFXMode* mode = nullptr);

@@ -1,4 +1,5 @@
 #include "platform/core/config.h"
+#include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
 #include "support/testing.h"
 
@@ -104,4 +105,33 @@ TEST(Config, SaveOptionsKeepsTheRestOfTheFileInOrder)
     ConfigSetSources(nullptr);
     ConfigSetPath("");
     EXPECT_EQ(ConfigSaveOptions(), 0);
+}
+
+// A mode given to the save (one chosen in a window) is stored in place of the one in use; a save
+// that cannot be written is logged and leaves the file as it was.
+TEST(Config, SaveOptionsStoresAGivenModeAndLogsAFailedSave)
+{
+    TempDir dir;
+    const std::string path = dir / "game.cfg";
+    WriteFile(path, "[graphics]\nwidth=640\nheight=480\n");
+    ConfigSetPath(path.c_str());
+    ConfigSources sources{FakeMode, nullptr, nullptr};
+    ConfigSetSources(&sources);
+    NoLightmaps = false;
+    const GFXMode chosen = {800, 600, 2, 0};
+    ASSERT_EQ(ConfigSaveOptions(&chosen), 1);
+    EXPECT_EQ(ReadFile(path),
+              "[graphics]\nwidth=800\nheight=600\nbpp=2\nrefreshrate=0\nlightmap=1\n");
+
+    ErrorLogClear();
+    WriteFile(path + ".tmp/blocker", ""); // the save's temporary file cannot be made
+    EXPECT_EQ(ConfigSaveOptions(), 0);
+    EXPECT_EQ(ReadFile(path),
+              "[graphics]\nwidth=800\nheight=600\nbpp=2\nrefreshrate=0\nlightmap=1\n");
+    ASSERT_EQ(ErrorLogCount(), 1);
+    EXPECT_STREQ(ErrorLogContext(0), "ConfigSaveOptions");
+    EXPECT_EQ(std::string(ErrorLogMessage(0)), "Unable to save " + path);
+    ErrorLogClear();
+    ConfigSetSources(nullptr);
+    ConfigSetPath("");
 }

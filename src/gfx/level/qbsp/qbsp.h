@@ -35,6 +35,7 @@ QBSP* QBSPLoad(const char* path, const char* textureFolder, QBSPEntityCallback c
 void QBSPDestroy(QBSP** level);                 // frees the level; the caller's pointer stays
 int QBSPRender(QBSP* level, Camera* camera);    // brush models, then the world seen from the camera
 void QBSPUseVertexColors(QBSP* level, bool on); // vertex colours (on) or lightmaps (off)
+bool QBSPUsesVertexColors(const QBSP* level);   // the lighting the level shows: vertex colours
 int QBSPFindLeaf(QBSP* level, const vec3* point); // the leaf holding a point
 Texture* QBSPGetTexture(QBSP* level, int slot);   // a texture slot's texture; null for none
 int QBSPModelCount(QBSP* level);                  // brush models, the world (0) included

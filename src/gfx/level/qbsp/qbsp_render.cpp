@@ -204,6 +204,11 @@ void QBSPUseVertexColors(QBSP* level, bool on)
         level->flags &= ~QBSP_VERTEXCOLORS;
 }
 
+bool QBSPUsesVertexColors(const QBSP* level)
+{
+    return level && (level->flags & QBSP_VERTEXCOLORS);
+}
+
 int QBSPFindLeaf(QBSP* level, const vec3* point)
 {
     if (!level || !point) return 0;
