@@ -7,6 +7,7 @@
 #include "frontend/items/menuitem.h"
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screenprocs.h"
+#include "frontend/screens/screens_local.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "game/world/world.h"
