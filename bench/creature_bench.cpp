@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/entities/kivkiv.h"
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/scene/model.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frontend/menus/menu.h"
+#include "frontend/screens/screens.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/scene/model_fixtures.h"
 #include "platform/core/datafiles.h"

@@ -9,6 +9,10 @@ Fails (exit 1), naming file and line, on:
     top of every layer (it starts them all) and src/main.cpp above it;
   - within gfx, an include against core -> 2d -> scene -> level -> fx (core at the bottom);
     within platform, core at the bottom, input and audio side by side above it;
+  - within game, an include against slots -> stage -> entity -> entities -> world -> flow (the
+    shell's render slots and the menu calls at the bottom, the game states on top); the one
+    header of the World that the lower folders may include is world.h, for CurrentWorld;
+  - within frontend, an include against items -> menus -> screens -> script_commands;
   - an include of another module's private header (*_local.h): only the module's own files
     and its tests (tests/ mirrors src/) may include it;
   - a platform library header (SDL, GL, OpenAL, GTK, FreeType, fontconfig, libsndfile,
@@ -31,6 +35,14 @@ SHELL = "platform/app"  # on top of everything
 SUBLAYERS = {
     "gfx": {"core": 0, "2d": 1, "scene": 2, "level": 3, "fx": 4},
     "platform": {"core": 0, "input": 1, "audio": 1},
+    "game": {"slots": 0, "stage": 1, "entity": 2, "entities": 3, "world": 4, "flow": 5},
+    "frontend": {"items": 0, "menus": 1, "screens": 2, "script_commands": 3},
+}
+# Includes that may point up inside a layer, each with what it is there for. The entities, the
+# stages and the object manager reach the live World through CurrentWorld (as id Tech 3's game
+# code reaches `level`); nothing else of the World is theirs to include.
+ALLOWED_UP = {
+    "game/world/world.h": "CurrentWorld",
 }
 LIBRARY = re.compile(
     r"^(SDL2?/|SDL[._]|GL/|GLES|EGL/|AL/|al\.h|alc\.h|gtk/|gdk/|glib|ft2build\.h|freetype/|"
@@ -71,6 +83,8 @@ def check_src_include(src, target, problems, where):
     elif a[0] == b[0] and a[1] != b[1]:
         problems.append(f"{where}: {a[1]} and {b[1]} stand side by side: {src} may not include {target}")
     elif a[1] == b[1] and b[2] > a[2]:
+        if target in ALLOWED_UP and a[0] == b[0]:
+            return  # the one named exception
         problems.append(f"{where}: {src} includes {target}, a module above it in {a[1]}")
     elif a[1] == b[1] and a[0] == b[0] and a[2] == b[2] and a[1] in SUBLAYERS:
         sa, sb = src.split("/"), target.split("/")

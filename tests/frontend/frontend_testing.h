@@ -2,6 +2,7 @@
 // registered, the keyboard and the actions read frame by frame from injected
 // keys, and scripts loaded from text as the World's scenes run them.
 #pragma once
+#include "frontend/screens/screens.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/world/world_testing.h"
 #include "platform/app/app.h"
@@ -56,6 +57,7 @@ protected:
         INPXKeyboardClear();
         InputBindingsReset();
         ASSERT_EQ(GameScriptFunctionsInit(), 1);
+        ScreensInstall(); // the menus open by the screens' names
         ScriptRegisterCommand("probe_i", "int", TestProbeNumber<SVK_INT>);
         ScriptRegisterCommand("probe_f", "float", TestProbeNumber<SVK_FLOAT>);
         ScriptRegisterCommand("probe_s", "string", TestProbe);
@@ -66,6 +68,7 @@ protected:
         for (Script* s : scripts) ScriptDestroy(&world->sceneOwner, &s);
         scripts.clear();
         INPXShutdown();
+        MenuSetScreens(nullptr, 0);
         WorldTest::TearDown();
     }
     // One frame's input: the keys pressed or released, then the keyboard and actions read.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/menus/menu.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/app/app.h"
 #include "platform/audio/audio.h"
+#include "platform/core/datafiles.h"
+#include "script/script.h"
 #include "sys/files/files.h"
 #include "sys/input/sysinput.h"
 #include "sys/window/syswindow.h"
@@ -114,23 +117,40 @@ void SoundRecorder::Clear()
     s_sounds.clear();
 }
 
-TestShell::TestShell(const std::string& config, unsigned seed) : m_dir(true)
+TestShell::TestShell(const std::string& config, unsigned seed, bool start) : m_dir(true)
 {
     setenv("ALSOFT_DRIVERS", "null", 0);
     SysSrand(seed);
     StartupFlags = 0;
-    std::string cfg = m_dir / "game.cfg";
-    EXPECT_TRUE(WriteFile(cfg, config));
-    SysWindow* window = nullptr;
-    m_ready = KivkivInit(cfg.c_str(), &window, nullptr) == 1;
+    EXPECT_TRUE(WriteFile(m_dir / "game.cfg", config));
+    if (start) Start();
+}
+
+bool TestShell::Start()
+{
+    if (m_started) return m_ready;
+    m_started = true;
+    // The shell's own start-up, from the configuration to the menus and their screens.
+    m_ready = AppStart((m_dir / "game.cfg").c_str(), nullptr) == 1;
     EXPECT_TRUE(m_ready);
-    if (m_ready) SysInputInjectFocus(window, 1);
+    if (m_ready) SysInputInjectFocus(MainWindow, 1);
+    return m_ready;
 }
 
 TestShell::~TestShell()
 {
-    AppFreeScreens();
-    AppShutdown();
+    if (m_started)
+    {
+        // The shell's shutdown order, less the error log's file and the state's leave, which
+        // the tests look at themselves.
+        AppFreeScreens();
+        MenuShutdown();
+        AppShutdown();
+        ScriptShutdown();
+        DataFileClear();
+        ConfigSetPath("");
+        ConfigSetSources(nullptr);
+    }
     StartupFlags = 0;
 }
 

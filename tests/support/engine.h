@@ -67,12 +67,17 @@ public:
 };
 
 // The shell started in a fresh folder (the test's working directory) with "game.cfg" written
-// from the given text, audio on its "no sound" device, frames stepped one at a time.
+// from the given text, audio on its "no sound" device, frames stepped one at a time. It starts
+// as the program does (AppStart: configuration, devices, script engine with the game's
+// commands, the data files of the folder's "Main", menus and screens); with start false it
+// waits for Start, so that the test can first put its data in the folder.
 class TestShell
 {
 public:
-    explicit TestShell(const std::string& config = "[audio]\nenable=0\n", unsigned seed = 1);
+    explicit TestShell(const std::string& config = "[audio]\nenable=0\n", unsigned seed = 1,
+                       bool start = true);
     ~TestShell();
+    bool Start();       // the start-up, once; the shell started
     bool Ready() const; // the shell started
     const TempDir& Dir() const { return m_dir; }
     void Key(int dikCode, bool down);    // queued for the next frame
@@ -83,6 +88,7 @@ public:
 private:
     TempDir m_dir;
     FakeClock m_clock;
+    bool m_started = false;
     bool m_ready = false;
     int m_exitCode = 0;
 };

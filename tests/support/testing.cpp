@@ -154,3 +154,21 @@ bool AssembleDemoRun(const std::string& folder)
                       folder + " >/dev/null 2>&1";
     return system(cmd.c_str()) == 0;
 }
+
+std::string TgaPicture(int w, int h, uint32_t argb, int bits, bool topDown)
+{
+    std::string t(18, '\0');
+    t[2] = 2; // uncompressed true colour
+    t[12] = (char)(w & 0xFF);
+    t[13] = (char)(w >> 8);
+    t[14] = (char)(h & 0xFF);
+    t[15] = (char)(h >> 8);
+    t[16] = (char)bits;
+    t[17] = (char)((bits == 32 ? 8 : 0) | (topDown ? 0x20 : 0));
+    std::string pixel = {(char)(argb & 0xFF), (char)((argb >> 8) & 0xFF),
+                         (char)((argb >> 16) & 0xFF)};
+    if (bits == 32) pixel += (char)(argb >> 24);
+    t.reserve(t.size() + pixel.size() * (size_t)w * (size_t)h);
+    for (int i = 0; i < w * h; ++i) t += pixel;
+    return t;
+}

@@ -63,3 +63,6 @@ public:
 // A 16-bit PCM WAV file of a sine wave (every channel alike); false on failure.
 bool WriteSineWav(const std::string& path, double seconds, double hz = 440.0, int rate = 22050,
                   int channels = 1, double amplitude = 0.5);
+// An uncompressed TGA picture of w x h pixels all of one colour (0xAARRGGBB): 32 bits with an
+// 8-bit alpha, or 24 bits without; rows bottom-up unless topDown.
+std::string TgaPicture(int w, int h, uint32_t argb, int bits = 32, bool topDown = false);

@@ -1,7 +1,7 @@
 // The picture button: a picture flying across the screen in pixels.
 #include "frontend/items/items_local.h"
+#include "frontend/items/menufile.h"
 #include "frontend/items/menuitem.h"
-#include "frontend/menus/menufile.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
 
@@ -15,16 +15,12 @@ Button2D::Button2D(const ObjectID& owner_, const IniFile* ini, const char* secti
     std::string image;
     if (MenuFileGetPath(ini, section, "image", image))
         texture = TextureCreate(0, image.c_str(), false, 0);
+    fly.Read(ini, section, w, h);
     float v[2];
-    if (MenuFileGetFloats(ini, section, "sLoc", v, 2)) start[0] = v[0] * w, start[1] = v[1] * h;
-    if (MenuFileGetFloats(ini, section, "eLoc", v, 2)) end[0] = v[0] * w, end[1] = v[1] * h;
     if (MenuFileGetFloats(ini, section, "size", v, 2)) size[0] = v[0] * w, size[1] = v[1] * h;
-    place[0] = start[0];
-    place[1] = start[1];
-    startAlpha = MenuFileGetFloat(ini, section, "sAlpha");
-    endAlpha = MenuFileGetFloat(ini, section, "eAlpha");
-    delay = MenuFileGetFloat(ini, section, "delay");
-    TimerInit(&fly, delay);
+    // A picture stands at its start place until its first fly.
+    fly.place[0] = fly.start[0];
+    fly.place[1] = fly.start[1];
 }
 
 Button2D::~Button2D()
@@ -34,7 +30,7 @@ Button2D::~Button2D()
 
 void Button2D::GetCursorPos(vec3& out)
 {
-    out = {end[0] + cursorOfs.x, end[1] + cursorOfs.y, 0};
+    out = {fly.end[0] + cursorOfs.x, fly.end[1] + cursorOfs.y, 0};
 }
 
 intptr_t Button2D::OnMessage(int message, intptr_t a, intptr_t)
@@ -45,8 +41,7 @@ intptr_t Button2D::OnMessage(int message, intptr_t a, intptr_t)
         {
             if (a != 1 && a != 2) return 1;
             bool complete;
-            uint8_t alpha =
-                _ItemFly2D(&fly, delay, (int)a, start, end, startAlpha, endAlpha, place, &complete);
+            uint8_t alpha = fly.Step((int)a, &complete);
             color = (D9Color)alpha << 24 | 0xFFFFFF;
             return complete ? -1 : 1;
         }
@@ -54,12 +49,12 @@ intptr_t Button2D::OnMessage(int message, intptr_t a, intptr_t)
             if (texture)
             {
                 GFXBeginSprite();
-                TextureBltStretch(texture, place[0], place[1], size[0] * scale.x, size[1] * scale.y,
-                                  nullptr, &color, 0);
+                TextureBltStretch(texture, fly.place[0], fly.place[1], size[0] * scale.x,
+                                  size[1] * scale.y, nullptr, &color, 0);
                 GFXEndSprite();
             }
             return 1;
-        case ITEMMSG_RESTART: TimerReset(&fly); return 1;
+        case ITEMMSG_RESTART: TimerReset(&fly.timer); return 1;
         default: return 1;
     }
 }

@@ -3,8 +3,8 @@
 // The button draws its instance itself, so the instance stays out of the
 // level's drawing and animation.
 #include "frontend/items/items_local.h"
+#include "frontend/items/menufile.h"
 #include "frontend/items/menuitem.h"
-#include "frontend/menus/menufile.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
 #include "platform/core/ini.h"

@@ -1,9 +1,8 @@
 // The text button: a line of text in one of its menu's fonts, flying across
 // the screen in pixels; the screens write their changing texts into it.
 #include "frontend/items/items_local.h"
+#include "frontend/items/menufile.h"
 #include "frontend/items/menuitem.h"
-#include "frontend/menus/menu.h"
-#include "frontend/menus/menufile.h"
 #include "gfx/2d/font.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/core/ini.h"
@@ -17,9 +16,7 @@ ButtonText::ButtonText(const ObjectID& owner_, const IniFile* ini, const char* s
     cursorOfs.y *= h;
     fontIndex = MenuFileGetInt(ini, section, "fontInd");
     IniGetString(ini, section, "text", text);
-    float v[2];
-    if (MenuFileGetFloats(ini, section, "sLoc", v, 2)) start[0] = v[0] * w, start[1] = v[1] * h;
-    if (MenuFileGetFloats(ini, section, "eLoc", v, 2)) end[0] = v[0] * w, end[1] = v[1] * h;
+    fly.Read(ini, section, w, h);
     int rgb[3];
     if (MenuFileGetInts(ini, section, "color", rgb, 3))
     {
@@ -27,17 +24,13 @@ ButtonText::ButtonText(const ObjectID& owner_, const IniFile* ini, const char* s
         green = (uint8_t)_ItemClamp((float)rgb[1], 0, 255);
         blue = (uint8_t)_ItemClamp((float)rgb[2], 0, 255);
     }
-    startAlpha = MenuFileGetFloat(ini, section, "sAlpha");
-    endAlpha = MenuFileGetFloat(ini, section, "eAlpha");
-    delay = MenuFileGetFloat(ini, section, "delay");
     centred = MenuFileGetInt(ini, section, "bCenter") == 1;
-    color = D9COLOR_ARGB(_ItemAlphaByte(startAlpha), red, green, blue);
-    TimerInit(&fly, delay);
+    color = D9COLOR_ARGB(_ItemAlphaByte(fly.startAlpha), red, green, blue);
 }
 
 void ButtonText::GetCursorPos(vec3& out)
 {
-    out = {end[0] + cursorOfs.x, end[1] + cursorOfs.y, 0};
+    out = {fly.end[0] + cursorOfs.x, fly.end[1] + cursorOfs.y, 0};
 }
 
 intptr_t ButtonText::OnMessage(int message, intptr_t a, intptr_t)
@@ -48,27 +41,25 @@ intptr_t ButtonText::OnMessage(int message, intptr_t a, intptr_t)
         {
             if (a != 1 && a != 2) return 1;
             bool complete;
-            uint8_t alpha =
-                _ItemFly2D(&fly, delay, (int)a, start, end, startAlpha, endAlpha, place, &complete);
+            uint8_t alpha = fly.Step((int)a, &complete);
             color = D9COLOR_ARGB(alpha, red, green, blue);
             return complete ? -1 : 1;
         }
         case ITEMMSG_DRAW:
         {
-            Menu* menu = IDPoolGet<Menu>(owner);
-            if (!menu || fontIndex < 0 || fontIndex >= (int)menu->fonts.size()) return 1;
-            Font* font = menu->fonts[fontIndex];
-            float x = place[0];
+            Font* font = MenuItemGetFont(owner, fontIndex);
+            if (!font) return 1;
+            float x = fly.place[0];
             if (centred)
             {
                 int extent[2] = {0, 0};
                 FontGetExtent(font, text.c_str(), extent);
                 x -= (float)(extent[0] / 2);
             }
-            FontPrint(font, x, place[1], color, "%s", text.c_str());
+            FontPrint(font, x, fly.place[1], color, "%s", text.c_str());
             return 1;
         }
-        case ITEMMSG_RESTART: TimerReset(&fly); return 1;
+        case ITEMMSG_RESTART: TimerReset(&fly.timer); return 1;
         case ITEMMSG_SETTEXT: text = a ? (const char*)a : ""; return 1;
         case ITEMMSG_GETTEXT: return (intptr_t)text.c_str();
         default: return 1;

@@ -1,8 +1,8 @@
 // The menu cursors and their glide.
 #include "frontend/items/items_local.h"
 #include "frontend/items/menucursor.h"
+#include "frontend/items/menufile.h"
 #include "frontend/items/menuitem.h"
-#include "frontend/menus/menufile.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/scene/instance.h"

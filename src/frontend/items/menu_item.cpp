@@ -1,9 +1,9 @@
 // What every menu item shares: the keys of its section, its links and press
 // sound, the fly's clock; the item types by name.
 #include "frontend/items/items_local.h"
+#include "frontend/items/menufile.h"
 #include "frontend/items/menuitem.h"
-#include "frontend/menus/menu.h"
-#include "frontend/menus/menufile.h"
+#include "frontend/items/menusound.h"
 #include "sys/audio/sysaudio.h"
 #include "sys/files/files.h"
 
@@ -19,11 +19,20 @@ uint8_t _ItemAlphaByte(float alpha)
     return (uint8_t)_ItemClamp(std::trunc(alpha), 0.0f, 255.0f);
 }
 
-uint8_t _ItemFly2D(const Timer* fly, float delay, int direction, const float start[2],
-                   const float end[2], float startAlpha, float endAlpha, float place[2],
-                   bool* complete)
+void MenuFly2D::Read(const IniFile* ini, const char* section, float w, float h)
 {
-    float t = MenuItemFlyFraction(fly, delay, complete);
+    float v[2];
+    if (MenuFileGetFloats(ini, section, "sLoc", v, 2)) start[0] = v[0] * w, start[1] = v[1] * h;
+    if (MenuFileGetFloats(ini, section, "eLoc", v, 2)) end[0] = v[0] * w, end[1] = v[1] * h;
+    startAlpha = MenuFileGetFloat(ini, section, "sAlpha");
+    endAlpha = MenuFileGetFloat(ini, section, "eAlpha");
+    delay = MenuFileGetFloat(ini, section, "delay");
+    TimerInit(&timer, delay);
+}
+
+uint8_t MenuFly2D::Step(int direction, bool* complete)
+{
+    float t = MenuItemFlyFraction(&timer, delay, complete);
     const float* from = direction == 1 ? start : end;
     const float* to = direction == 1 ? end : start;
     float fromAlpha = direction == 1 ? startAlpha : endAlpha;
@@ -81,6 +90,18 @@ float MenuItemFlyFraction(const Timer* timer, float delay, bool* complete)
     }
     *complete = false;
     return t > 0 ? (float)t : 0.0f;
+}
+
+static MenuItemFontSource s_fontSource;
+
+void MenuItemSetFontSource(MenuItemFontSource source)
+{
+    s_fontSource = source;
+}
+
+Font* MenuItemGetFont(const ObjectID& owner, int index)
+{
+    return s_fontSource ? s_fontSource(owner, index) : nullptr;
 }
 
 int MenuItemTypeFromName(const char* name)

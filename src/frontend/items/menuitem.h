@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+struct Font;
 struct IniFile;
 struct ModelInstance;
 struct Texture;
@@ -62,6 +63,21 @@ public:
 // fly of no time (delay 0, missing or negative) is complete at once.
 float MenuItemFlyFraction(const Timer* timer, float delay, bool* complete);
 
+// The fly of a picture or text button, in pixels: from its start place and alpha to its end
+// place and alpha over its delay while the menu opens, and back while it closes.
+struct MenuFly2D
+{
+    // sLoc, eLoc (screen fractions times W and H), sAlpha, eAlpha and delay; the timer started.
+    void Read(const IniFile* ini, const char* section, float w, float h);
+    // One step, direction 1 in or 2 out: the place moved; the alpha byte; complete when done.
+    uint8_t Step(int direction, bool* complete);
+
+    float start[2] = {0, 0}, end[2] = {0, 0}, place[2] = {0, 0};
+    float startAlpha = -1, endAlpha = -1; // 0-255
+    float delay = -1;                     // ms
+    Timer timer;
+};
+
 class Button2D : public MenuItem
 {
 public:
@@ -71,11 +87,9 @@ public:
     intptr_t OnMessage(int message, intptr_t a, intptr_t b) override;
 
     Texture* texture = nullptr;
-    float start[2] = {0, 0}, end[2] = {0, 0}, place[2] = {0, 0}, size[2] = {0, 0}; // pixels
+    MenuFly2D fly;
+    float size[2] = {0, 0}; // pixels
     D9Color color = 0xFFFFFFFF;
-    float startAlpha, endAlpha; // 0-255
-    float delay;                // ms
-    Timer fly;
 };
 
 class Button3D : public MenuItem
@@ -102,14 +116,17 @@ public:
 
     int fontIndex;    // into the owner menu's fonts
     std::string text; // shown as it is
-    float start[2] = {0, 0}, end[2] = {0, 0}, place[2] = {0, 0};
+    MenuFly2D fly;    // its place stays (0, 0) until the first update
     D9Color color;
     uint8_t red = 255, green = 255, blue = 255;
-    float startAlpha, endAlpha; // 0-255
-    float delay;
-    Timer fly;
     bool centred = false; // centred across its place
 };
+
+// The way from an item to its menu's fonts, handed down by the menu engine: the font at the
+// index in the owner menu's [fonts] list; null when the menu is gone or the index is outside it.
+typedef Font* (*MenuItemFontSource)(const ObjectID& owner, int index);
+void MenuItemSetFontSource(MenuItemFontSource source); // null: no item finds a font
+Font* MenuItemGetFont(const ObjectID& owner, int index);
 
 // "Button3D", "Button2D" or "ButtonText" without regard to case; -1 otherwise.
 int MenuItemTypeFromName(const char* name);

@@ -43,25 +43,13 @@ struct Font;
 // A screen's handler. Only MENUMSG_UPDATE's answer during a transition is looked at.
 typedef int (*MenuHandler)(Menu* menu, int message, intptr_t a, intptr_t b);
 
-// The screens, by index into the name table.
-#define MENU_MAIN 0
-#define MENU_PAUSE_CLOUD 1
-#define MENU_LEVEL_SELECT 2
-#define MENU_PAUSE_INGAME 3
-#define MENU_GAMEOVER 4
-#define MENU_VICTORY 5
-#define MENU_LEVEL_START 6
-#define MENU_NEW 7
-#define MENU_LOAD 8
-#define MENU_OPTIONS 9
-#define MENU_OPTIONS_GFX 10
-#define MENU_OPTIONS_AUDIO 11
-#define MENU_OPTIONS_INPUT 12
-#define MENU_KB_CFG 13
-#define MENU_JSTICK_CFG 14
-#define MENU_PLAYTUTORIAL 15
-#define MENU_EXIT 16
-#define MENU_COUNT 17
+// A screen: its name (also its menu file's name in the data files) and its handler; a null
+// handler stands for a screen without graphics of its own (MenuPlainProc).
+struct MenuScreen
+{
+    const char* name;
+    MenuHandler handler;
+};
 
 class Menu : public IDObject
 {
@@ -105,12 +93,12 @@ public:
     bool doomed = false; // deleted once its running calls end (already off the stack)
 };
 
-// The name table.
-const char* MenuGetName(int index); // "menu_main" ...; null outside 0-16
-int MenuGetIndex(const char* name); // index of the name without regard to case; -1 when none
-// The screen handler of an index; until a screen is built it has one without graphics of its own.
-MenuHandler MenuGetHandler(int index);
-void MenuSetHandler(int index, MenuHandler handler); // null puts the plain one back
+// The screens the stack opens by index: the front end's table, handed over at start-up and
+// kept (not copied). Without one no screen is known.
+void MenuSetScreens(const MenuScreen* screens, int count); // null: none
+const char* MenuGetName(int index);    // "menu_main" ...; null outside the table
+int MenuGetIndex(const char* name);    // index of the name without regard to case; -1 when none
+MenuHandler MenuGetHandler(int index); // the screen's handler, the plain one when it has none
 // The handler of a screen without graphics: -1 for a transition's update, 1 otherwise.
 int MenuPlainProc(Menu* menu, int message, intptr_t a, intptr_t b);
 
@@ -129,12 +117,7 @@ void MenuReloadAll(); // every menu unloaded and loaded again (after a mode chan
 int MenuStackCount();
 Menu* MenuStackGet(int index); // 0 is the top; null outside the stack
 
-// Start-up: the game's table of menu calls installed; each missing file is reported once from here.
+// Start-up: the game's table of menu calls installed; each missing file is reported once from
+// here. The screens come with MenuSetScreens.
 void MenuInit();
-void MenuShutdown(); // the menus deleted and the game's table removed
-
-// Tests: told of every menu sample played (the item's own or the menu's), with its channel.
-typedef void (*MenuSoundHook)(uint32_t sample, uint32_t channel);
-void MenuSoundSetHook(MenuSoundHook hook);        // null: none
-uint32_t MenuSamplePlay(uint32_t sample);         // plays it and tells the hook; the channel
-uint32_t MenuSampleLoad(const std::string& path); // at most 10 playbacks at once; 0 when it fails
+void MenuShutdown(); // the menus deleted, the game's table and the screens removed

@@ -2,8 +2,7 @@
 // state and the World open, close and drive them.
 #include "frontend/menus/menu.h"
 #include "frontend/menus/menus_local.h"
-#include "frontend/screens/screenprocs.h"
-#include "game/flow/menucalls.h"
+#include "game/slots/menucalls.h"
 
 namespace
 {
@@ -60,7 +59,6 @@ int _DrawAll()
 void MenuInit()
 {
     _MenuForgetMissing();
-    ScreenProcsInstall(); // the screens' handlers in the name table
     MenuCalls calls = {};
     calls.activate = _Activate;
     calls.showTop = _ShowTop;
@@ -78,4 +76,5 @@ void MenuShutdown()
 {
     MenuDestroyAll();
     MenuCallsSet(nullptr);
+    MenuSetScreens(nullptr, 0);
 }

@@ -1,8 +1,9 @@
 // A menu's life: made from its file, unloaded and loaded again, deleted.
 #include "frontend/items/menucursor.h"
+#include "frontend/items/menufile.h"
 #include "frontend/items/menuitem.h"
+#include "frontend/items/menusound.h"
 #include "frontend/menus/menu.h"
-#include "frontend/menus/menufile.h"
 #include "frontend/menus/menus_local.h"
 #include "gfx/2d/font.h"
 #include "gfx/core/gfx_device.h"
@@ -54,6 +55,13 @@ void _ReadColour(const IniFile* ini, const char* key, D9ColorValue* out)
 {
     float v[4];
     if (MenuFileGetFloats(ini, "main", key, v, 4)) *out = {v[0], v[1], v[2], v[3]};
+}
+
+Font* _MenuFontOf(const ObjectID& owner, int index)
+{
+    Menu* menu = IDPoolGet<Menu>(owner);
+    if (!menu || index < 0 || index >= (int)menu->fonts.size()) return nullptr;
+    return menu->fonts[index];
 }
 
 } // namespace
@@ -116,6 +124,7 @@ void Menu::Load(const char* path_, MenuHandler handler_)
     selected = MenuFileGetInt(ini, "main", "startItmInd");
 
     _LoadFonts(this, ini);
+    MenuItemSetFontSource(_MenuFontOf); // the text buttons find their fonts in their menu
 
     std::string sound;
     if (MenuFileGetPath(ini, "sound", "action", sound)) samples[0] = MenuSampleLoad(sound);

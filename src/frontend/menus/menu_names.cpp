@@ -1,22 +1,20 @@
-// The screens by name and their handlers. A screen whose handler is not
-// plugged in yet is driven by the plain one, which has no graphics of its
-// own and never holds a transition back.
+// The screens by name and their handlers, as the front end hands them over. A
+// screen whose handler is not plugged in yet is driven by the plain one, which
+// has no graphics of its own and never holds a transition back.
 #include "frontend/menus/menu.h"
 #include "sys/files/files.h"
 
 namespace
 {
-
-const char* const kNames[MENU_COUNT] = {
-    "menu_main",          "menu_pause_cloud", "menu_level_select", "menu_pause_ingame",
-    "menu_gameover",      "menu_victory",     "menu_level_start",  "menu_new",
-    "menu_load",          "menu_options",     "menu_options_gfx",  "menu_options_audio",
-    "menu_options_input", "menu_kb_cfg",      "menu_jstick_cfg",   "menu_playtutorial",
-    "menu_exit"};
-
-MenuHandler s_handlers[MENU_COUNT];
-
+const MenuScreen* s_screens;
+int s_count;
 } // namespace
+
+void MenuSetScreens(const MenuScreen* screens, int count)
+{
+    s_screens = screens && count > 0 ? screens : nullptr;
+    s_count = s_screens ? count : 0;
+}
 
 int MenuPlainProc(Menu*, int message, intptr_t a, intptr_t)
 {
@@ -25,24 +23,19 @@ int MenuPlainProc(Menu*, int message, intptr_t a, intptr_t)
 
 const char* MenuGetName(int index)
 {
-    return index >= 0 && index < MENU_COUNT ? kNames[index] : nullptr;
+    return index >= 0 && index < s_count ? s_screens[index].name : nullptr;
 }
 
 int MenuGetIndex(const char* name)
 {
     if (!name) return -1;
-    for (int i = 0; i < MENU_COUNT; ++i)
-        if (SysStrICmp(name, kNames[i]) == 0) return i;
+    for (int i = 0; i < s_count; ++i)
+        if (s_screens[i].name && SysStrICmp(name, s_screens[i].name) == 0) return i;
     return -1;
 }
 
 MenuHandler MenuGetHandler(int index)
 {
-    if (index < 0 || index >= MENU_COUNT) return MenuPlainProc;
-    return s_handlers[index] ? s_handlers[index] : MenuPlainProc;
-}
-
-void MenuSetHandler(int index, MenuHandler handler)
-{
-    if (index >= 0 && index < MENU_COUNT) s_handlers[index] = handler;
+    if (index < 0 || index >= s_count || !s_screens[index].handler) return MenuPlainProc;
+    return s_screens[index].handler;
 }

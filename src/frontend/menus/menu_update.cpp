@@ -2,6 +2,7 @@
 // press, and its drawing over the scene.
 #include "frontend/items/menucursor.h"
 #include "frontend/items/menuitem.h"
+#include "frontend/items/menusound.h"
 #include "frontend/menus/menu.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "frontend/items/menufile.h"
 #include "frontend/items/menuitem.h"
 #include "frontend/menus/menu.h"
-#include "frontend/menus/menufile.h"
 #include "frontend/screens/screenprocs.h"
+#include "frontend/screens/screens_local.h"
 #include "game/flow/flow.h"
 #include "game/stage/stage.h"
 #include "game/world/world.h"

@@ -3,9 +3,10 @@
 // plays; the first button ends both and play begins.
 #include <string>
 
+#include "frontend/items/menufile.h"
 #include "frontend/menus/menu.h"
-#include "frontend/menus/menufile.h"
 #include "frontend/screens/screenprocs.h"
+#include "frontend/screens/screens_local.h"
 #include "game/world/world.h"
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"

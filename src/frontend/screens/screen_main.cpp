@@ -11,6 +11,7 @@
 #include "platform/core/datafiles.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
+#include "platform/core/paths.h"
 #include "sys/window/syswindow.h"
 
 namespace
@@ -77,8 +78,10 @@ int MenuMainProc(Menu* menu, int message, intptr_t a, intptr_t)
         if (!w) return 1;
         w->SpawnTeam();
         std::string music;
-        if (a && IniGetString((const IniFile*)a, "special", "music", music) && !music.empty())
-            w->MusicPlay(("Main\\" + music).c_str());
+        std::string path;
+        if (a && IniGetString((const IniFile*)a, "special", "music", music) &&
+            WorldDataPath(music.c_str(), path))
+            w->MusicPlay(path.c_str());
         return 1;
     }
     if (message != MENUMSG_ACTIVATE) return 1;

@@ -11,6 +11,7 @@
 #include "frontend/items/menuitem.h"
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screenprocs.h"
+#include "frontend/screens/screens_local.h"
 #include "game/world/world.h"
 #include "platform/core/config.h"
 #include "platform/core/datafiles.h"

@@ -12,6 +12,7 @@
 #include "game/world/mapentity.h"
 #include "game/world/world.h"
 #include "platform/core/errorlog.h"
+#include "platform/core/paths.h"
 #include "platform/core/timer.h"
 #include "platform/input/input.h"
 

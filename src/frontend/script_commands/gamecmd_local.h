@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "platform/core/idpool.h"
 #include "script/script.h"
 

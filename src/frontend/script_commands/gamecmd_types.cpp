@@ -11,6 +11,7 @@
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
 #include "platform/core/errorlog.h"
+#include "platform/core/paths.h"
 
 static void _GameEvalInt(void* p, int value)
 {

@@ -5,7 +5,7 @@
 // data-file registry; damage is taken only through Creature::Damage.
 #pragma once
 #include "game/entity/entity.h"
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "gfx/fx/fx.h"
 #include "platform/core/timer.h"
 

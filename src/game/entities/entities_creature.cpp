@@ -12,6 +12,7 @@
 #include "platform/core/datafiles.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
+#include "platform/core/paths.h"
 #include "platform/input/input.h"
 
 Creature::Creature(int type, int subtype) : Entity(type, subtype)
@@ -27,13 +28,13 @@ Creature::~Creature()
     path.Release();
 }
 
-// "Main\" and the value of a [main] key; false when the key is missing.
+// "Main\" and the value of a [main] key; false when the key is missing or its file would lie
+// outside the data folder.
 static bool _MainPath(IniFile* ini, const char* key, std::string& out)
 {
     std::string value;
     if (!ini || !IniGetString(ini, "main", key, value)) return false;
-    out = "Main\\" + value;
-    return true;
+    return WorldDataPath(value.c_str(), out);
 }
 
 Model* Creature::LoadModel(IniFile* ini)

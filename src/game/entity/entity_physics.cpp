@@ -4,7 +4,7 @@
 // that place the blob shadows, and their drawing.
 #include "game/entity/entity_local.h"
 #include "game/entity/projectile.h"
-#include "game/flow/flow.h"
+#include "game/slots/renderslots.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"

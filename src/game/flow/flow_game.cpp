@@ -1,7 +1,8 @@
 // The game state and the credits state: each owns a World (and the menus)
 // between its enter and its leave.
 #include "game/flow/flow.h"
-#include "game/flow/menucalls.h"
+#include "game/flow/flow_local.h"
+#include "game/slots/menucalls.h"
 #include "game/stage/stage.h"
 #include "game/world/scriptowner.h"
 #include "game/world/world.h"

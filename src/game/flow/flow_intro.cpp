@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/flow/flow.h"
+#include "game/flow/flow_local.h"
 #include "gfx/2d/sprite.h"
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"

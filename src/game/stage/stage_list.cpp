@@ -12,13 +12,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/flow/flow.h"
+#include "game/slots/renderslots.h"
 #include "game/stage/stage.h"
-#include "game/world/mapentity.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
+#include "platform/core/paths.h"
 #include "platform/core/timer.h"
 
 std::vector<Stage> StageList;

@@ -51,11 +51,6 @@ int WorldEntityParse(const char* block, QBSP* level, void* user);
 // Every parsed block through its class's loader, with a log line for each that fails.
 void WorldEntityLoadAll(World* world);
 
-// "Main\" + a file key of map or script text; false for a path that would leave the data
-// folder (absolute, a drive, "..").
-bool WorldDataPath(const char* value, std::string& out);
-bool WorldPathIsSafe(const char* path); // relative, no drive, no ".." folder
-
 // Keys that name something of the World.
 // The named path (exact name); the null handle when missing or unknown.
 ObjectID EntityKeyWaypointPath(World* world, const EntityDef* def, const char* key);

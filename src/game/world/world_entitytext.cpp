@@ -13,7 +13,7 @@
 #include "game/entities/switches.h"
 #include "game/entities/turret.h"
 #include "game/entities/volumes.h"
-#include "game/flow/flow.h"
+#include "game/slots/renderslots.h"
 #include "game/world/mapentity.h"
 #include "game/world/world.h"
 #include "platform/core/errorlog.h"
@@ -145,30 +145,7 @@ void WorldEntityLoadAll(World* world)
     }
 }
 
-bool WorldPathIsSafe(const char* value)
-{
-    if (!value || !*value) return false;
-    if (value[0] == '\\' || value[0] == '/' || strchr(value, ':')) return false;
-    // ".." as a whole folder name climbs out of the data folder.
-    const char* p = value;
-    while (*p)
-    {
-        const char* end = p;
-        while (*end && *end != '\\' && *end != '/') ++end;
-        if (end - p == 2 && p[0] == '.' && p[1] == '.') return false;
-        p = *end ? end + 1 : end;
-    }
-    return true;
-}
-
-bool WorldDataPath(const char* value, std::string& out)
-{
-    if (!WorldPathIsSafe(value)) return false;
-    out = std::string("Main\\") + value;
-    return true;
-}
-
-// The entity text's file keys follow the data folder's path rule, which lives here.
+// The entity text's file keys follow the data folder's path rule.
 bool EntityKeyPath(const EntityDef* def, const char* key, std::string* out)
 {
     out->clear();

@@ -7,8 +7,8 @@
 
 #include "game/entities/kivkiv.h"
 
+#include "game/entity/waypoint.h"
 #include "game/world/mapentity.h"
-#include "game/world/waypoint.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
 #include "gfx/level/skybox/skybox.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/entity/entity.h"
-#include "game/flow/flow.h"
+#include "game/slots/renderslots.h"
 #include "game/world/mapentity.h"
 #include "game/world/world.h"
 #include "game/world/world_local.h"
@@ -16,6 +16,7 @@
 #include "gfx/scene/light.h"
 #include "platform/core/config.h"
 #include "platform/core/errorlog.h"
+#include "platform/core/paths.h"
 #include "sys/d3dx/d3dxmath.h"
 
 // A map path of the data folder: "Main" and a separator, then a path that stays inside it.

@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "game/entity/entity.h"
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "game/world/world.h"
 
 // The player creature the handle names, or null: a stale handle, or an object that is not one.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/flow.h"
+#include "game/slots/renderslots.h"
 #include "game/stage/stage.h"
 #include "game/world/world.h"
 #include "platform/core/config.h"

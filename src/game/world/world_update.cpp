@@ -5,7 +5,7 @@
 
 #include "game/entities/creature.h"
 #include "game/entity/entity.h"
-#include "game/flow/menucalls.h"
+#include "game/slots/menucalls.h"
 #include "game/stage/stage.h"
 #include "game/world/overlay.h"
 #include "game/world/world.h"

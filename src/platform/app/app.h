@@ -27,6 +27,11 @@ SysWindow* WindowCreatePopup(const char* classAndTitle, SysWndProc proc, void* i
                              void* param, int x, int y, int w, int h, int iconId);
 // Dispatches every waiting message; returns the last one looked at (0: the queue was empty).
 uint32_t WindowPumpMessages();
+// The start-up the shell and the tests share: the configuration path, KivkivInit, the screen
+// cleared twice and the cursor hidden, the script engine with the game's commands, the data
+// files of "Main\Data" and the menus with their screens. 1 when the game can run; KivkivInit's
+// result when that failed, 0 when the script engine did not start.
+int AppStart(const char* configPath, void* instance);
 void AppShutdown(); // the engine half of the shutdown order
 // One pass of the main loop: messages, device check, clocks, input, the state's update, music,
 // drawing. False when the loop ends, with the exit code set.

@@ -1,4 +1,5 @@
 #include "frontend/menus/menu.h"
+#include "frontend/screens/screens.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "gfx/2d/font.h"
@@ -229,6 +230,27 @@ void AppShutdown()
     SysVideoShutdown();
 }
 
+int AppStart(const char* configPath, void* instance)
+{
+    ConfigSetPath(configPath);
+    int result = KivkivInit(configPath, &MainWindow, instance);
+    if (result != 1) return result;
+    AppTrace("startup: window and devices up");
+    _ClearAndPresentTwice();
+    GFXHideCursor();
+    LoadingScreenText("Initializing Script Engine...");
+    if (ScriptInit() != 1) return 0;
+    AppTrace("startup: script engine");
+    LoadingScreenText("Initializing Script Functions...");
+    GameScriptFunctionsInit();
+    LoadingScreenText("Initializing Data File Stuff...");
+    AppTrace("startup: data files");
+    DataFileRegisterAll("Main\\Data", "*.ini");
+    MenuInit(); // the game reaches the menus through the calls this hands it
+    ScreensInstall();
+    return 1;
+}
+
 static void _AppShutdownAll()
 {
     AppTrace("shutdown: begin");
@@ -309,27 +331,11 @@ int WinMain(void* instance, void*, const char* cmdLine, int showCmd)
         _AppShutdownAll();
         return 0;
     }
-    if (KivkivInit(s_configPath.c_str(), &MainWindow, instance) != 1)
+    if (AppStart(s_configPath.c_str(), instance) != 1)
     {
         _AppShutdownAll();
         return exitCode;
     }
-    AppTrace("startup: window and devices up");
-    _ClearAndPresentTwice();
-    GFXHideCursor();
-    LoadingScreenText("Initializing Script Engine...");
-    if (ScriptInit() != 1)
-    {
-        _AppShutdownAll();
-        return exitCode;
-    }
-    AppTrace("startup: script engine");
-    LoadingScreenText("Initializing Script Functions...");
-    GameScriptFunctionsInit();
-    LoadingScreenText("Initializing Data File Stuff...");
-    AppTrace("startup: data files");
-    DataFileRegisterAll("Main\\Data", "*.ini");
-    MenuInit(); // the game reaches the menus through the calls this hands it
     FrameTimerUpdate();
     SysWindowShow(MainWindow, showCmd);
     // The game when skipintro or map was given, else the logo intro.

@@ -63,3 +63,26 @@ void PathResolveRelative(const char* base, const char* relative, std::string& ou
     if (!out.empty()) out += '\\';
     out += rest;
 }
+
+bool WorldPathIsSafe(const char* value)
+{
+    if (!value || !*value) return false;
+    if (value[0] == '\\' || value[0] == '/' || strchr(value, ':')) return false;
+    // ".." as a whole folder name climbs out of the data folder.
+    const char* p = value;
+    while (*p)
+    {
+        const char* end = p;
+        while (*end && *end != '\\' && *end != '/') ++end;
+        if (end - p == 2 && p[0] == '.' && p[1] == '.') return false;
+        p = *end ? end + 1 : end;
+    }
+    return true;
+}
+
+bool WorldDataPath(const char* value, std::string& out)
+{
+    if (!WorldPathIsSafe(value)) return false;
+    out = std::string("Main\\") + value;
+    return true;
+}

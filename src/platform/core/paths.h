@@ -10,3 +10,7 @@ void PathGetBaseName(const char* path, char* out, int count);
 // relative resolved against the folder of the base file ("\", ".\" and "..\" prefixes); empty: out
 // untouched.
 void PathResolveRelative(const char* base, const char* relative, std::string& out);
+// "Main\" + a file name taken from a file's text (map entities, scripts, definition and menu
+// files); false for a name that would leave the data folder (empty, absolute, a drive, "..").
+bool WorldDataPath(const char* value, std::string& out);
+bool WorldPathIsSafe(const char* path); // relative, no drive, no ".." folder

@@ -91,7 +91,7 @@ TEST_F(ItemTest, APictureButtonFliesInAndOutOverItsDelay)
     Button2D* b = Item<Button2D>(kPicture);
     ASSERT_NE(nullptr, b);
     ASSERT_NE(nullptr, b->texture);
-    EXPECT_EQ(0.0f, b->place[0]) << "at its start place until it flies";
+    EXPECT_EQ(0.0f, b->fly.place[0]) << "at its start place until it flies";
     EXPECT_EQ(0xFFFFFFFFu, b->color);
     struct Step
     {
@@ -112,23 +112,23 @@ TEST_F(ItemTest, APictureButtonFliesInAndOutOverItsDelay)
         clock.AdvanceMs(s.at - now);
         now = s.at;
         EXPECT_EQ(s.result, b->OnMessage(ITEMMSG_UPDATE, s.a, 0));
-        EXPECT_FLOAT_EQ(s.x, b->place[0]);
-        EXPECT_FLOAT_EQ(s.y, b->place[1]);
+        EXPECT_FLOAT_EQ(s.x, b->fly.place[0]);
+        EXPECT_FLOAT_EQ(s.y, b->fly.place[1]);
         EXPECT_EQ(s.alpha, b->color >> 24);
         EXPECT_EQ(0xFFFFFFu, b->color & 0xFFFFFF);
     }
     // Out: from the end place back to the start.
     b->OnMessage(ITEMMSG_RESTART, 0, 0);
     EXPECT_EQ(1, b->OnMessage(ITEMMSG_UPDATE, 2, 0));
-    EXPECT_FLOAT_EQ(320, b->place[0]);
+    EXPECT_FLOAT_EQ(320, b->fly.place[0]);
     EXPECT_EQ(255u, b->color >> 24);
     clock.AdvanceMs(250);
     b->OnMessage(ITEMMSG_UPDATE, 2, 0);
-    EXPECT_FLOAT_EQ(240, b->place[0]);
+    EXPECT_FLOAT_EQ(240, b->fly.place[0]);
     EXPECT_EQ(191u, b->color >> 24);
     clock.AdvanceMs(751);
     EXPECT_EQ(-1, b->OnMessage(ITEMMSG_UPDATE, 2, 0));
-    EXPECT_FLOAT_EQ(0, b->place[1]);
+    EXPECT_FLOAT_EQ(0, b->fly.place[1]);
     EXPECT_EQ(0u, b->color >> 24);
     vec3 cursor;
     b->GetCursorPos(cursor);
@@ -160,11 +160,11 @@ TEST_F(ItemTest, AFlyOfNoTimeIsCompleteAtOnce)
             item->OnMessage(ITEMMSG_UPDATE, 1, 0);
             if (Button2D* b = dynamic_cast<Button2D*>(item))
             {
-                EXPECT_EQ(320.0f, b->place[0]);
+                EXPECT_EQ(320.0f, b->fly.place[0]);
             }
             if (ButtonText* t = dynamic_cast<ButtonText*>(item))
             {
-                EXPECT_EQ(320.0f, t->place[0]);
+                EXPECT_EQ(320.0f, t->fly.place[0]);
             }
             if (Button3D* b = dynamic_cast<Button3D*>(item))
             {

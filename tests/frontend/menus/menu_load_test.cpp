@@ -2,7 +2,7 @@
 // later ones down), sounds, items in file order with typeless and unknown
 // sections skipped, the start item selected with the cursor on it at once;
 // missing keys and garbled numbers giving the defaults; a missing file.
-#include "frontend/menus/menufile.h"
+#include "frontend/items/menufile.h"
 #include "gfx/2d/font.h"
 #include "menu_testing.h"
 #include "platform/core/ini.h"
@@ -155,18 +155,18 @@ TEST_F(MenuTest, GarbledNumbersGiveTheKeysDefaults)
     ASSERT_EQ(1u, m->items.size());
     Button2D* b = IDPoolGet<Button2D>(m->items[0]);
     EXPECT_EQ(0, b->itemId);
-    EXPECT_EQ(320.0f, b->start[0]);
-    EXPECT_EQ(0.0f, b->end[0]) << "an end place with a bad number is not taken";
-    EXPECT_EQ(-1.0f, b->startAlpha);
-    EXPECT_EQ(-1.0f, b->delay);
+    EXPECT_EQ(320.0f, b->fly.start[0]);
+    EXPECT_EQ(0.0f, b->fly.end[0]) << "an end place with a bad number is not taken";
+    EXPECT_EQ(-1.0f, b->fly.startAlpha);
+    EXPECT_EQ(-1.0f, b->fly.delay);
     for (int d = 0; d < 4; ++d) EXPECT_EQ(-1, b->GetLink(d));
     EXPECT_EQ(-1, b->GetLink(4));
     EXPECT_EQ(-1, b->GetLink(-1));
     EXPECT_EQ(0.0f, b->cursorOfs.x);
     // A fly of no time ends at once at its end place, and the alpha stays in its byte.
     EXPECT_EQ(-1, b->OnMessage(ITEMMSG_UPDATE, 1, 0));
-    EXPECT_FALSE(std::isnan(b->place[0]));
-    EXPECT_EQ(0.0f, b->place[0]);
+    EXPECT_FALSE(std::isnan(b->fly.place[0]));
+    EXPECT_EQ(0.0f, b->fly.place[0]);
     EXPECT_EQ(0xFFFFFFFFu, b->color);
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 #include "frontend/items/menucursor.h"
 #include "frontend/items/menuitem.h"
+#include "frontend/items/menusound.h"
 #include "frontend/menus/menu.h"
-#include "game/flow/menucalls.h"
+#include "frontend/screens/screens.h"
+#include "game/slots/menucalls.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/app/app.h"
 #include "platform/core/datafiles.h"
@@ -66,7 +68,10 @@ protected:
         ErrorLogClear();
         DataFileClear();
         MenuInit();
-        for (int i = 0; i < MENU_COUNT; ++i) MenuSetHandler(i, RecordingProc);
+        // The screens' names, every one driven by the recording handler.
+        static MenuScreen screens[MENU_COUNT];
+        for (int i = 0; i < MENU_COUNT; ++i) screens[i] = {ScreenTable[i].name, RecordingProc};
+        MenuSetScreens(screens, MENU_COUNT);
         g_menuMsgs.clear();
         g_samplesPlayed.clear();
         g_transitionDone = true;
@@ -80,7 +85,7 @@ protected:
     {
         g_menuReact = nullptr;
         MenuShutdown();
-        for (int i = 0; i < MENU_COUNT; ++i) MenuSetHandler(i, nullptr);
+        MenuSetScreens(nullptr, 0);
         MenuSoundSetHook(nullptr);
         DataFileClear();
         SysAudioFree();

@@ -4,6 +4,7 @@
 // beside them with the move sound each time. With KK_FRAME_DIR set the frames are saved there
 // as PNG files.
 #include "frontend/items/menucursor.h"
+#include "frontend/items/menusound.h"
 #include "frontend/menus/menu.h"
 #include "game/flow/flow.h"
 #include "game/world/world.h"
@@ -78,18 +79,14 @@ class TitleScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shell.Ready());
         INPXKeyboardClear();
         ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Data/menu_main.ini"));
         // The model generator's button and cursor, with their states.
         for (const char* f : {"button.ms3d", "button.anm", "cursor.ms3d", "cursor.anm"})
             ASSERT_TRUE(FileExists(shell.Dir() / (std::string("Main/Models/Menu/") + f))) << f;
         ASSERT_EQ(1, SysAudioInit(SYSAUDIO_DEVICE_NOSOUND, 44100, 0, nullptr));
-        ASSERT_EQ(1, ScriptInit());
-        DataFileClear();
-        DataFileRegisterAll("Main\\Data", "*.ini");
-        MenuInit();
         s_played.clear();
         MenuSoundSetHook(_Played);
         readback.Attach(GFXDevice(), 640, 480);
@@ -101,9 +98,6 @@ protected:
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
         MenuSoundSetHook(nullptr);
-        MenuShutdown();
-        DataFileClear();
-        ScriptShutdown();
         SysAudioFree();
     }
     void Press(int key)
@@ -114,7 +108,7 @@ protected:
         shell.Frame();
     }
 
-    TestShell shell{kConfig};
+    TestShell shell{kConfig, 1, false};
     GLReadback readback;
 };
 

@@ -2,7 +2,7 @@
 // colour over a second on the clock, and shown or hidden by handle as a sign does.
 #include "frontend/frontend_testing.h"
 #include "frontend/screens/screenimage.h"
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "frontend/items/menuitem.h"
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screenprocs.h"
+#include "frontend/screens/screens_local.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "game/world/world.h"
@@ -63,18 +64,13 @@ protected:
         // What an earlier shell of the process left: the start reads it from the file alone.
         InputBindingsReset();
         SysAudioSetGlobalVolumes(100, 100, 100);
-        shell = std::make_unique<TestShell>(config);
-        ASSERT_TRUE(shell->Ready());
+        shell = std::make_unique<TestShell>(config, 1, false);
         INPXKeyboardClear();
         ASSERT_TRUE(AssembleDemoRun(shell->Dir().path()));
+        ASSERT_TRUE(shell->Start()); // the game starts on the demo data
         savedFolder = ProfileFolderPath;
-        ConfigSetPath((shell->Dir() / "game.cfg").c_str());
         ProfileFolderPath = shell->Dir() / "Save";
         mkdir(ProfileFolderPath.c_str(), 0755);
-        ASSERT_EQ(1, ScriptInit());
-        GameScriptFunctionsInit();
-        DataFileRegisterAll("Main\\Data", "*.ini");
-        MenuInit();
         ErrorLogClear();
         ASSERT_EQ(1, GameStateSet(GS_GAME));
         ASSERT_NE(nullptr, CurrentWorld);
@@ -87,11 +83,7 @@ protected:
         GameStateLeave();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
-        MenuShutdown();
-        DataFileClear();
-        ScriptShutdown();
         ProfileFolderPath = savedFolder;
-        ConfigSetPath("");
         shell.reset();
         ErrorLogClear();
     }

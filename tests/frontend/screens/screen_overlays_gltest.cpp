@@ -19,27 +19,6 @@ namespace
 const int kW = 640, kH = 480;
 const D9Color kGround = 0xFF206020;
 
-// An uncompressed 32-bit TGA of one colour, w x h.
-std::string Tga(int w, int h, uint32_t argb)
-{
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = (char)(w & 0xFF);
-    t[13] = (char)(w >> 8);
-    t[14] = (char)(h & 0xFF);
-    t[15] = (char)(h >> 8);
-    t[16] = 32;
-    t[17] = 8 | 0x20; // top-down
-    for (int i = 0; i < w * h; ++i)
-    {
-        t += (char)(argb & 0xFF);
-        t += (char)((argb >> 8) & 0xFF);
-        t += (char)((argb >> 16) & 0xFF);
-        t += (char)(argb >> 24);
-    }
-    return t;
-}
-
 struct Rgb
 {
     int r, g, b;
@@ -55,8 +34,8 @@ protected:
         o.width = kW, o.height = kH;
         graphics = std::make_unique<TestGraphics>(o);
         ASSERT_TRUE(graphics->Ready());
-        ASSERT_TRUE(WriteFile(dir / "Main/picture.tga", Tga(8, 8, 0xFFE0C020)));
-        ASSERT_TRUE(WriteFile(dir / "Main/backdrop.tga", Tga(8, 8, 0xFF202080)));
+        ASSERT_TRUE(WriteFile(dir / "Main/picture.tga", TgaPicture(8, 8, 0xFFE0C020, 32, true)));
+        ASSERT_TRUE(WriteFile(dir / "Main/backdrop.tga", TgaPicture(8, 8, 0xFF202080, 32, true)));
         world = new World();
         CurrentWorld = world;
         back.Attach(GFXDevice(), kW, kH);

@@ -44,26 +44,21 @@ inline std::string PlayRoundConfig()
     return cfg;
 }
 
-// The game state on the demo data assembled in the shell's folder, with its menus, a save
-// folder of its own and the keys of the player.
+// The game state on the demo data assembled in the shell's folder, started as the shell starts,
+// with its menus, a save folder of its own and the keys of the player.
 class DemoShellTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shell.Ready());
         INPXKeyboardClear();
         ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
         savedFolder = ProfileFolderPath;
         savedConfig = ConfigGetPath();
-        ConfigSetPath((shell.Dir() / "game.cfg").c_str());
         ProfileFolderPath = shell.Dir() / "Save";
         mkdir(ProfileFolderPath.c_str(), 0755);
         Prepare();
-        ASSERT_EQ(1, ScriptInit());
-        GameScriptFunctionsInit();
-        DataFileRegisterAll("Main\\Data", "*.ini");
-        MenuInit();
+        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
         ASSERT_EQ(1, GameStateSet(GS_GAME));
     }
     void TearDown() override
@@ -71,9 +66,6 @@ protected:
         GameStateLeave();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
-        MenuShutdown();
-        DataFileClear();
-        ScriptShutdown();
         ProfileFolderPath = savedFolder;
         ConfigSetPath(savedConfig.c_str());
     }
@@ -116,7 +108,7 @@ protected:
         return m ? m->title : "";
     }
 
-    TestShell shell{PlayRoundConfig()};
+    TestShell shell{PlayRoundConfig(), 1, false};
     std::string savedFolder, savedConfig;
 };
 
@@ -223,7 +215,7 @@ protected:
 
         // Every creature lost: the game over, and a retry.
         for (int i = 0; i < WORLD_PLAYLIST_SIZE; ++i)
-            if (Creature* c = CreatureFromHandle(w->GetPlayListSlot(i))) c->Damage(1000);
+            if (Creature* c = IDPoolGet<Creature>(w->GetPlayListSlot(i))) c->Damage(1000);
         shell.Frames(10);
         Settle();
         ASSERT_EQ("menu_gameover", Top());

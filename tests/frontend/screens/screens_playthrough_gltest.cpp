@@ -10,6 +10,7 @@
 
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screenprocs.h"
+#include "frontend/screens/screens_local.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
 #include "game/stage/stage.h"

@@ -9,6 +9,7 @@
 #include "frontend/items/menuitem.h"
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screenprocs.h"
+#include "frontend/screens/screens_local.h"
 #include "game/stage/stage.h"
 #include "platform/core/config.h"
 #include "platform/core/datafiles.h"
@@ -61,6 +62,7 @@ protected:
         ConfigSetPath((dir / "game.cfg").c_str());
         DataFileClear();
         MenuInit();
+        ScreensInstall();
         CurrentStage = CurrentLevel = 0;
     }
     void TearDown() override

@@ -42,18 +42,13 @@ template <const char* config> class DemoSceneShell : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shell.Ready());
         INPXKeyboardClear();
         ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/cloud.scn"));
         // As the start-up does after the shell: the interpreter and the game's commands, the
         // data files and the menus.
         ASSERT_EQ(1, SysAudioInit(SYSAUDIO_DEVICE_NOSOUND, 44100, 0, nullptr));
-        ASSERT_EQ(1, ScriptInit());
-        ASSERT_EQ(1, GameScriptFunctionsInit());
-        DataFileClear();
-        DataFileRegisterAll("Main\\Data", "*.ini");
-        MenuInit();
         readback.Attach(GFXDevice(), 640, 480);
     }
     void TearDown() override
@@ -62,13 +57,10 @@ protected:
         GameStateLeave();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
-        MenuShutdown();
-        DataFileClear();
-        ScriptShutdown();
         SysAudioFree();
     }
 
-    TestShell shell{config};
+    TestShell shell{config, 1, false};
     GLReadback readback;
 };
 

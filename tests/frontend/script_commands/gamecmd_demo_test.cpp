@@ -8,7 +8,7 @@
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screendialog.h"
 #include "frontend/screens/screenimage.h"
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "gamecmd_testing.h"
 #include "platform/core/datafiles.h"
 

@@ -14,19 +14,6 @@
 namespace
 {
 
-// A 2 x 2 uncompressed 32-bit TGA.
-std::string Tga()
-{
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = 2;
-    t[14] = 2;
-    t[16] = 32;
-    t[17] = 8;
-    for (int i = 0; i < 4; ++i) t += std::string("\x40\x80\xC0\xFF", 4);
-    return t;
-}
-
 const char* const kOverlays = "image p\ndialog d\n"
                               "p ( \"pic.tga\", 0.0, 0.0, 0.5, 0.5, 255, 255, 255, 255 )\n"
                               "d ( \"pic.tga\", 0.1, 0.6, 0.9, 0.9 )\n";
@@ -47,7 +34,7 @@ protected:
     void SetUp() override
     {
         FrontendTest::SetUp();
-        ASSERT_TRUE(WriteFile(dir / "Main/pic.tga", Tga()));
+        ASSERT_TRUE(WriteFile(dir / "Main/pic.tga", TgaPicture(2, 2, 0xFFC08040)));
     }
 
     // Frame by frame as the game runs a scene: the clock, the input, one step, then the

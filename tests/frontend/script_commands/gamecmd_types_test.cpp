@@ -9,26 +9,13 @@
 namespace
 {
 
-// A 2 x 2 uncompressed 32-bit TGA.
-std::string Tga()
-{
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = 2;
-    t[14] = 2;
-    t[16] = 32;
-    t[17] = 8;
-    for (int i = 0; i < 4; ++i) t += std::string("\x40\x80\xC0\xFF", 4);
-    return t;
-}
-
 class GameScriptTypesTest : public FrontendTest
 {
 protected:
     void SetUp() override
     {
         FrontendTest::SetUp();
-        ASSERT_TRUE(WriteFile(dir / "Main/Textures/pic.tga", Tga()));
+        ASSERT_TRUE(WriteFile(dir / "Main/Textures/pic.tga", TgaPicture(2, 2, 0xFFC08040)));
     }
 };
 

@@ -3,7 +3,7 @@
 // While loop: a glide to the start, then the spline, done at the last point.
 #include <cmath>
 
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "gamecmd_testing.h"
 
 namespace

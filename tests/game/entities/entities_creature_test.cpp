@@ -1,7 +1,7 @@
 // The creature base: definition files, the path step, steering, damage and death.
 #include "entities_testing.h"
 #include "game/entity/projectile.h"
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "platform/core/ini.h"
 #include "sys/d3dx/d3dximage.h"
 
@@ -101,6 +101,7 @@ TEST_F(CreatureTest, ModelAnimationAndPortraitAreLoggedOnlyWhenNamedAndFailing)
     img.width = img.height = 4, img.hasAlpha = true;
     img.pixels.assign(16, 0xFF336699);
     ASSERT_EQ(D9XImageSaveFile((dir / "Main/face.tga").c_str(), img, D9XIFF_TGA), 1);
+    ASSERT_EQ(D9XImageSaveFile((dir / "face.tga").c_str(), img, D9XIFF_TGA), 1); // outside "Main"
     struct Case
     {
         std::string main;
@@ -125,6 +126,9 @@ TEST_F(CreatureTest, ModelAnimationAndPortraitAreLoggedOnlyWhenNamedAndFailing)
          true,
          false,
          {"Creature::LoadPortrait: Unable to load portrait"}},
+        // Files named outside the data folder are not read: as if the key were not there.
+        {model + anim + "portrait=..\\face.tga\n", true, false, {}},
+        {"model=..\\Main\\Models\\kiv.ms3d\n" + anim, false, false, {}},
     };
     for (const Case& c : cases)
     {

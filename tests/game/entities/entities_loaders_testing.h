@@ -3,25 +3,12 @@
 #pragma once
 #include "../world/world_testing.h"
 #include "game/entities/mapobject.h"
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "platform/core/ini.h"
 
 #include <cmath>
 #include <cstring>
 #include <map>
-
-// An uncompressed 24-bit TGA of the size, grey.
-inline std::string Tga(int w, int h)
-{
-    std::string s(18, '\0');
-    s[2] = 2;
-    s[12] = (char)(w & 0xFF);
-    s[13] = (char)(w >> 8);
-    s[14] = (char)(h & 0xFF);
-    s[15] = (char)(h >> 8);
-    s[16] = 24;
-    return s + std::string((size_t)w * h * 3, '\x80');
-}
 
 inline std::string Block(const char* classname, const std::string& keys,
                          const std::string& brushes = "")
@@ -155,7 +142,7 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        ASSERT_TRUE(WriteFile(dir / "Main/Textures/sign.tga", Tga(200, 101)));
+        ASSERT_TRUE(WriteFile(dir / "Main/Textures/sign.tga", TgaPicture(200, 101, 0x808080, 24)));
         ASSERT_TRUE(WriteFile(dir / "Main/profile.ini", "[collection]\nartifact1=1\n"));
         world->profile = IniOpen("Main/profile.ini");
         path = Map("all.bsp", EveryObject());

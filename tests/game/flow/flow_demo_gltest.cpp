@@ -4,6 +4,7 @@
 // saved there as PNG files.
 #include "frontend/script_commands/gamecommands.h"
 #include "game/flow/flow.h"
+#include "game/flow/flow_local.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/core/config.h"
@@ -41,12 +42,11 @@ class DemoGame : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shell.Ready());
         INPXKeyboardClear();
         // The demo "Main" as make run assembles it, in the shell's working folder.
         ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/cloud.bsp"));
-        ASSERT_EQ(1, ScriptInit());
         readback.Attach(GFXDevice(), 640, 480);
     }
     void TearDown() override
@@ -55,10 +55,9 @@ protected:
         GameStateLeave();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
-        ScriptShutdown();
     }
 
-    TestShell shell{kConfig};
+    TestShell shell{kConfig, 1, false};
     GLReadback readback;
 };
 
@@ -86,17 +85,15 @@ TEST_F(DemoGame, TheIntroThenTheHubUnderItsSky)
                  CurrentWorld->GetDescription());
     shell.Frames(10);
     std::vector<uint32_t> fading = readback.Read("demo_hub_fading", true);
+    // The fade from white runs over the first frames of the hub and is over within its two
+    // seconds. (The hub's start scene flies the camera up toward the clouds meanwhile, so the
+    // frames before and after are not of one view to compare for brightness.)
+    EXPECT_NE(nullptr, TransitionGet()) << "fading in";
     shell.Frames(60 * 3);
     std::vector<uint32_t> hub = readback.Read("demo_hub", true);
+    EXPECT_EQ(nullptr, TransitionGet()) << "the fade is over";
     EXPECT_GT(Colours(hub, 640, 480), 8) << "sky and islands";
-    // The fade from white: brighter early than once it is over.
-    auto brightness = [](const std::vector<uint32_t>& px)
-    {
-        double sum = 0;
-        for (uint32_t c : px) sum += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
-        return sum / px.size();
-    };
-    EXPECT_GT(brightness(fading), brightness(hub));
+    EXPECT_NE(fading, hub);
     // Audio is off here: emitters without a sample are dropped by the first update.
     EXPECT_TRUE(CurrentWorld->sounds.empty());
 }

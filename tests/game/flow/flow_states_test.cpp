@@ -5,7 +5,8 @@
 #include "../game_levels.h"
 #include "../sprite_quads.h"
 #include "game/flow/flow.h"
-#include "game/flow/menucalls.h"
+#include "game/flow/flow_local.h"
+#include "game/slots/menucalls.h"
 #include "game/world/world.h"
 #include "gfx/2d/transition.h"
 #include "platform/core/config.h"
@@ -60,7 +61,6 @@ protected:
     {
         ASSERT_TRUE(shell.Ready());
         INPXKeyboardClear(); // no key state left over from an earlier shell
-        ASSERT_EQ(1, ScriptInit());
         MenuCalls calls = {};
         calls.activate = RecActivate;
         calls.showTop = RecShowTop;
@@ -82,7 +82,6 @@ protected:
         EXPECT_EQ(nullptr, CurrentWorld);
         MenuCallsSet(nullptr);
         TransitionSet(nullptr);
-        ScriptShutdown();
     }
     // Frames of 1/60 s until the state changes; the ms they took.
     double RunUntilState(int state, double limitMs)

@@ -20,7 +20,6 @@ TEST(StageFlow, ALevelOfTheCommandLinePlaysWithEveryStageLocked)
 {
     TestShell shell("[audio]\nenable=0\n[game]\nlevelList=levels.cfg\n");
     ASSERT_TRUE(shell.Ready());
-    ASSERT_EQ(1, ScriptInit());
     const std::vector<uint8_t>& bytes = CompiledMap(MapFixtureRoom());
     ASSERT_TRUE(
         WriteFile(shell.Dir() / "Main/Maps/a.bsp", std::string(bytes.begin(), bytes.end())));
@@ -44,7 +43,6 @@ TEST(StageFlow, ALevelOfTheCommandLinePlaysWithEveryStageLocked)
     CurrentGameState = GS_NONE;
     EXPECT_TRUE(StageList.empty());
     TransitionSet(nullptr);
-    ScriptShutdown();
 }
 
 } // namespace

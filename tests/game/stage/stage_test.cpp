@@ -251,21 +251,9 @@ TEST_F(StageTest, StatusFromTheProfile)
     EXPECT_EQ(StageGetLevelStatus(0, 0), STAGE_LOCKED);
 }
 
-// A 2 x 2 uncompressed 24-bit TGA.
-std::string TinyTga()
-{
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = 2;
-    t[14] = 2;
-    t[16] = 24;
-    t += std::string(12, '\x7f');
-    return t;
-}
-
 TEST_F(StageTest, DrawingAStageStretchesItsPictureAndCentresAnIconOnEveryLevel)
 {
-    ASSERT_TRUE(WriteFile(dir / "Main/Textures/stage0.tga", TinyTga()));
+    ASSERT_TRUE(WriteFile(dir / "Main/Textures/stage0.tga", TgaPicture(2, 2, 0x7F7F7F, 24)));
     IniFile profile;
     IniSetInt(&profile, "stage_0", "level_0", 1);
     IniSetInt(&profile, "stage_0", "level_1", 0);

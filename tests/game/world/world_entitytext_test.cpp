@@ -1,7 +1,7 @@
 // The entity text of a level: blocks parsed into pairs, kept in class order,
 // loaded with a log line for each that fails; the loaders of targets, path
 // points, lights, sound emitters and the Start block.
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "gfx/scene/light.h"
 #include "platform/audio/audio.h"
 #include "platform/core/ini.h"
@@ -194,32 +194,6 @@ TEST_F(EntityTextTest, UnknownAndFailingBlocksAreLoggedAndTheRestLoads)
     EXPECT_EQ(1, at.x);
     EXPECT_EQ(3, at.y);
     EXPECT_EQ(-2, at.z);
-}
-
-TEST_F(EntityTextTest, FileKeysStayInTheDataFolder)
-{
-    struct Case
-    {
-        const char* value;
-        bool ok;
-    } cases[] = {{"Maps\\sky\\top.tga", true},
-                 {"a..b\\c.tga", true},
-                 {"..\\x", false},
-                 {"Maps\\..\\..\\x", false},
-                 {"/etc/passwd", false},
-                 {"\\x", false},
-                 {"C:\\x", false},
-                 {"Maps/../x", false},
-                 {"", false}};
-    for (const Case& c : cases)
-    {
-        std::string out;
-        EXPECT_EQ(c.ok, WorldDataPath(c.value, out)) << c.value;
-        if (c.ok)
-        {
-            EXPECT_EQ(std::string("Main\\") + c.value, out);
-        }
-    }
 }
 
 TEST_F(EntityTextTest, WaypointsMakeNamedPathsInIndexOrderLookingAtTargets)

@@ -3,7 +3,7 @@
 // the goal box with its counter, faded in. With KK_FRAME_DIR set the
 // frame is saved there as a PNG file.
 #include "game/flow/flow.h"
-#include "game/flow/menucalls.h"
+#include "game/slots/menucalls.h"
 #include "game/stage/stage.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
@@ -54,31 +54,24 @@ class HudOnTheHub : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shell.Ready());
         INPXKeyboardClear();
         ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
         // The creatures' definition files, as the shell registers them at start-up.
-        DataFileClear();
-        DataFileRegisterAll("Main\\Data", "*.ini");
-        ASSERT_EQ(1, ScriptInit());
         readback.Attach(GFXDevice(), 640, 480);
         // The World reads its settings and the [HUD] layout from the shell's configuration.
-        ConfigSetPath((shell.Dir() / "game.cfg").c_str());
     }
     void TearDown() override
     {
         readback.Detach();
         GameStateLeave();
-        ConfigSetPath(nullptr);
-        DataFileClear();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
-        ScriptShutdown();
     }
 
     TempDir home;
     FakeHome fakeHome{home.path()};
-    TestShell shell{Config()};
+    TestShell shell{Config(), 1, false};
     GLReadback readback;
 };
 

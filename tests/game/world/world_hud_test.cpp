@@ -9,7 +9,7 @@
 #include "../sprite_quads.h"
 #include "game/entities/kivkiv.h"
 #include "game/entity/entity.h"
-#include "game/flow/menucalls.h"
+#include "game/slots/menucalls.h"
 #include "game/world/hud.h"
 #include "gfx/2d/font.h"
 #include "gfx/scene/instance.h"
@@ -30,19 +30,6 @@ TestGraphicsOptions FullScreen800()
     TestGraphicsOptions o;
     o.fullScreen = &kMode800;
     return o;
-}
-
-// A 2 x 2 uncompressed 32-bit TGA of one grey.
-std::string TinyTga(uint8_t grey)
-{
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = 2;
-    t[14] = 2;
-    t[16] = 32;
-    t[17] = 8;
-    for (int i = 0; i < 4; ++i) t += std::string{(char)grey, (char)grey, (char)grey, '\xff'};
-    return t;
 }
 
 // A one-triangle model one unit high with one material, so that its alpha can be read.
@@ -72,10 +59,10 @@ protected:
         uint8_t grey = 10;
         for (const char* i : images)
             ASSERT_TRUE(WriteFile(dir / (std::string("Main/textures/portraits/") + i + ".tga"),
-                                  TinyTga(grey += 20)));
+                                  TgaPicture(2, 2, 0xFF000000u | (grey += 20) * 0x010101u)));
         ASSERT_TRUE(WriteFile(dir / "Main/Models/Misc/select.ms3d", MarkerModel()));
         ASSERT_TRUE(WriteFile(dir / "Main/Models/Misc/select.anm", "numStates=1\ns=0 e=0 d=100\n"));
-        ASSERT_TRUE(WriteFile(dir / "Main/goal.tga", TinyTga(200)));
+        ASSERT_TRUE(WriteFile(dir / "Main/goal.tga", TgaPicture(2, 2, 0xFFC8C8C8)));
         ASSERT_TRUE(WriteFile(dir / "body.ms3d", Ms3dFixture::Triangle1().Bytes()));
         ASSERT_TRUE(WriteFile(dir / "game.cfg", ConfigDefaultText));
         cfg = IniOpen((dir / "game.cfg").c_str());
@@ -467,7 +454,7 @@ TEST_F(WorldHudTest, AScenePlaysWithTheHudHidden)
 
 TEST_F(WorldHudTest, TheLevelsStartBlockSetsTheGoal)
 {
-    ASSERT_TRUE(WriteFile(dir / "Main/Textures/goal.tga", TinyTga(90)));
+    ASSERT_TRUE(WriteFile(dir / "Main/Textures/goal.tga", TgaPicture(2, 2, 0xFF5A5A5A)));
     std::string map =
         Map("goal.bsp", MapFixtureRoom("", MapEntityText(MapKey("classname", "Start") +
                                                          MapKey("goalImg", "Textures\\goal.tga") +

@@ -31,12 +31,8 @@ protected:
     void Start(const char* map)
     {
         INPXKeyboardClear();
-        ASSERT_EQ(1, ScriptInit());
-        GameScriptFunctionsInit(); // the levels' scenes are written in the game's commands
-        DataFileClear();
-        DataFileRegisterAll("Main\\Data", "*.ini");
-        // The World reads its settings from the shell's configuration.
-        ConfigSetPath((shell.Dir() / "game.cfg").c_str());
+        // The game starts as the program does, on the data the fixture put in the folder.
+        ASSERT_TRUE(shell.Start());
         shell.Frame(kFrame); // the frame clock starts: the first frame takes 10 ms, not all time
         StartupFlags |= FLAG_MAP;
         MapArgPath = map;
@@ -60,9 +56,6 @@ protected:
         GameStateLeave();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
-        ScriptShutdown();
-        DataFileClear();
-        ConfigSetPath("");
     }
     void Frames(int n)
     {
@@ -93,5 +86,5 @@ protected:
         Frames(20);
     }
 
-    TestShell shell{kPlayConfig};
+    TestShell shell{kPlayConfig, 1, false};
 };

@@ -54,15 +54,10 @@ class WalkLevelGL : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shell.Ready());
         INPXKeyboardClear();
         ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
-        ASSERT_EQ(1, ScriptInit());
-        GameScriptFunctionsInit(); // the levels' scenes are written in the game's commands
-        DataFileClear();
-        DataFileRegisterAll("Main\\Data", "*.ini");
-        ConfigSetPath((shell.Dir() / "game.cfg").c_str());
         readback.Attach(GFXDevice(), 640, 480);
         shell.Frame(10);
         StartupFlags |= FLAG_MAP;
@@ -76,9 +71,6 @@ protected:
         GameStateLeave();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
-        ScriptShutdown();
-        DataFileClear();
-        ConfigSetPath("");
     }
     void Frames(int n)
     {
@@ -90,7 +82,7 @@ protected:
         shell.Frame(10);
     }
 
-    TestShell shell{Config()};
+    TestShell shell{Config(), 1, false};
     GLReadback readback;
 };
 
@@ -159,7 +151,7 @@ TEST_F(WalkLevelGL, TheCameraAgainstWallsShowsTheRoom)
     }
     shell.Key(TKEY_A, false);
     ASSERT_EQ(CurrentWorld->runningScene, nullptr);
-    Creature* c = CreatureFromHandle(CurrentWorld->GetCurrent());
+    Creature* c = IDPoolGet<Creature>(CurrentWorld->GetCurrent());
     ASSERT_NE(c, nullptr);
     struct
     {

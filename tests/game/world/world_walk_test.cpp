@@ -1,32 +1,198 @@
-// The walking level of the demo on the whole shell, frame by frame on the
-// fixed clock with the player's keys: the team in its start room walks at its
-// speed, a wall stops it and it slides along, the low stairs climb and the
-// tall ones stop it, it falls off the ledge and stands again, turns, runs,
-// and the player switches creature with the camera gliding after; the walker
-// outside the team goes along its path.
+// Walking on the whole shell, frame by frame on the fixed clock with the
+// player's keys injected, on two levels: a small level compiled by the test
+// and the demo's walking level. On each the team stands and walks at its
+// speed, a wall stops it and it slides along, low stairs climb and a tall
+// step stops it, it falls off a ledge and stands again, turns, runs, the
+// player switches creature with the camera gliding after, and the creature
+// outside the team walks its path and back.
 #include "world_playthrough.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
 {
 
-// Heights of the walking level (map units): a creature's position stands 12 over its floor.
-const float kStand = 12;
+// The small level (map units, z up; the creatures walk toward +y, the game's -z). The floor is
+// at 0; every creature's box is 16 wide and 32 high, its radius (the step it climbs) 8.
+//  - x 0..200: open floor up to the wall at y = 512;
+//  - x 300..400: stairs of 6 from y = 200, three steps 40 deep;
+//  - x 500..600: a step of 16 from y = 200;
+//  - x 700..800: a ledge 64 high up to y = 250;
+//  - x 900: a path from y = 100 to y = 250 walked by a creature outside the team.
+std::string WalkFixture()
+{
+    std::string brushes = MapBrushBox(300, 200, 0, 400, 240, 6, "test/step") +
+                          MapBrushBox(300, 240, 0, 400, 280, 12, "test/step") +
+                          MapBrushBox(300, 280, 0, 400, 320, 18, "test/step") +
+                          MapBrushBox(500, 200, 0, 600, 300, 16, "test/step") +
+                          MapBrushBox(700, 0, 0, 800, 250, 64, "test/step");
+    auto kiv = [](const char* id, const char* origin, const std::string& more)
+    {
+        return MapEntityText(MapKey("classname", "KivKiv") + MapKey("ID", id) +
+                             MapKey("origin", origin) + more);
+    };
+    auto point = [](int index, const char* origin)
+    {
+        return MapEntityText(MapKey("classname", "Waypoint") + MapKey("ID", "npcpath") +
+                             MapKey("Index", std::to_string(index)) + MapKey("origin", origin));
+    };
+    return MapEntityText(MapKey("classname", "worldspawn"),
+                         MapRoomBrushes(0, 0, 0, 1024, 512, 256) + brushes) +
+           kiv("CaptainKivKiv", "100 100 16", MapKey("bNPC", "0")) +
+           kiv("KivKivTug", "150 100 16", MapKey("bNPC", "0")) +
+           kiv("ChiKiv", "900 100 16",
+               MapKey("bNPC", "1") + MapKey("waypointID", "npcpath") +
+                   MapKey("WPMode", "backtrace")) +
+           point(0, "900 100 16") + point(1, "900 250 16");
+}
 
-class WalkLevelPlay : public ShellPlay
+const float kNone = NAN; // a check the level does not make
+
+struct Point
+{
+    float x, y, z;
+};
+
+// One level and where its walls, stairs, ledge and path stand. Points are map units (z up);
+// heights are a creature's position, which stands `stand` over its floor.
+struct WalkLevel
+{
+    const char* name;
+    bool demo; // the demo's walking level, else the compiled small one
+    const char* map;
+    float stand;
+    const char* team[4]; // the team's first slots in order (null: not checked)
+    int walker;          // the slot of the creature that walks first (D presses)
+    int idleWithin;      // frames after the key is let go until it is idle
+    // A wall ahead: where the walk starts, how long, the y it stops at, the slide along it.
+    Point wallFrom;
+    int wallFrames;
+    float wallStop, slideMin;
+    // Stairs: the walk up them, the top stood on, where it ends (beyond y, on the floor again).
+    Point stairsFrom;
+    int stairsFrames;
+    float stairsTop, stairsBeyond, stairsEndZ;
+    Point topStep; // placed here, it stands on the top step (stairsTop)
+    // A step too tall: the walk, the y it stops at.
+    Point tallFrom;
+    float tallStop, tallSlack;
+    // A ledge: the start on it, its height, the frames to leave it, the y past its edge, the
+    // frames to land.
+    Point ledgeFrom;
+    float ledgeHeight;
+    int airWithin;
+    float pastEdge;
+    int landFrames;
+    float turnSlack;
+    Point runFrom;                       // clear of the others
+    int settleFrames;                    // for the camera's glide to arrive
+    const char* npc;                     // outside the team, on a backtrace path
+    bool npcAlongX;                      // its path runs along x (else y)
+    float npcFar, npcBackBelow, npcSide; // far end, back below, the other coordinate
+    int npcFrames;
+};
+
+const WalkLevel kLevels[] = {
+    {"SmallLevel",
+     false,
+     "Main\\Maps\\walkfixture.bsp",
+     16,
+     {"CaptainKivKiv", "KivKivTug"},
+     0,
+     0,
+     {100, 400, 16},
+     200,
+     512 - 8,
+     20,
+     {350, 150, 16},
+     200,
+     18 + 16,
+     320,
+     16,
+     {350, 290, 16},
+     {550, 150, 16},
+     200 - 8,
+     0.5f,
+     {750, 200, 64 + 16},
+     64,
+     100,
+     250,
+     60,
+     0.03f,
+     {100, 100, 16},
+     60,
+     "ChiKiv",
+     false,
+     250,
+     150,
+     900,
+     400},
+    {"DemoWalkLevel",
+     true,
+     "Main\\Maps\\walk.bsp",
+     12,
+     {"CaptainKivKiv", "KivKivTug", "TinkerKiv", "HopKivHop"},
+     1,
+     10,
+     {-150, 100, 13},
+     300,
+     192 - 9.5f,
+     10,
+     {-192, 490, 13},
+     400,
+     30 + 12,
+     kNone,
+     kNone,
+     {kNone, kNone, kNone},
+     {192, 490, 13},
+     520 - 9.5f,
+     1.0f,
+     {0, 820, 48 + 12 + 1},
+     48,
+     200,
+     860,
+     100,
+     0.05f,
+     {-150, -150, 13},
+     300,
+     "ChiKiv",
+     true,
+     220,
+     0,
+     912,
+     1800},
+};
+
+class WalkPlay : public ShellPlay, public ::testing::WithParamInterface<WalkLevel>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shell.Ready());
-        // The demo "Main" as make run assembles it, in the shell's working folder.
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-        ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
-        Start("Main\\Maps\\walk.bsp");
+        const WalkLevel& l = GetParam();
+        const TempDir& dir = shell.Dir();
+        if (l.demo)
+        {
+            // The demo "Main" as make run assembles it, in the shell's working folder.
+            ASSERT_TRUE(AssembleDemoRun(dir.path()));
+        }
+        else
+        {
+            WriteFile(dir / "Main/Models/kiv.ms3d", CreatureModelFixture().Bytes());
+            std::string anm = "numStates=10\n";
+            for (int s = 0; s < 10; ++s)
+                anm +=
+                    "s=" + std::to_string(2 * s) + " e=" + std::to_string(2 * s + 1) + " d=200\n";
+            WriteFile(dir / "Main/Models/kiv.anm", anm);
+            for (int k = 0; k < KIVKIV_TYPE_COUNT; ++k)
+                WriteFile(dir / (std::string("Main/Data/") + KivKivTypeName(k) + ".ini"),
+                          CreatureDefinition());
+            const std::vector<uint8_t>& bytes = CompiledMap(WalkFixture());
+            WriteFile(dir / "Main/Maps/walkfixture.bsp", std::string(bytes.begin(), bytes.end()));
+        }
+        Start(l.map);
     }
+    void PlaceAt(const Point& p) { Place(p.x, p.y, p.z); }
     // Every frame of a held key, the highest the current creature stood.
     float HoldTrackingHeight(int key, int frames)
     {
@@ -42,138 +208,198 @@ protected:
     }
 };
 
+// The demo's walking level alone, for what only its rooms hold: a ramp up to a ledge, a room to
+// stand in, walls and corners for the camera. A creature's position stands 12 over its floor.
+const float kStand = 12;
+
+class WalkLevelPlay : public ShellPlay
+{
+protected:
+    void SetUp() override
+    {
+        // The demo "Main" as make run assembles it, in the shell's working folder.
+        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
+        Start("Main\\Maps\\walk.bsp");
+    }
+};
+
 } // namespace
 
-TEST_F(WalkLevelPlay, TheTeamStandsInTheStartRoomAndWalksAtItsSpeed)
+TEST_P(WalkPlay, TheTeamStandsAndWalksAtItsSpeed)
 {
+    const WalkLevel& l = GetParam();
     World* w = CurrentWorld;
-    const char* team[] = {"CaptainKivKiv", "KivKivTug", "TinkerKiv", "HopKivHop"};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4 && l.team[i]; ++i)
     {
         Creature* c = IDPoolGet<Creature>(w->GetPlayListSlot(i));
         ASSERT_NE(c, nullptr) << i;
-        EXPECT_STREQ(c->GetSubTypeName(), team[i]);
-        EXPECT_NEAR(MapPoint(c->GetPosition()).z, kStand, 0.1) << team[i] << " on its feet";
-        EXPECT_LE(c->GetState(), 2) << team[i] << " idle";
+        EXPECT_STREQ(c->GetSubTypeName(), l.team[i]);
+        EXPECT_NEAR(MapPoint(c->GetPosition()).z, l.stand, 0.1) << l.team[i] << " on its feet";
+        EXPECT_LE(c->GetState(), 2) << l.team[i] << " idle";
         EXPECT_NE(c->GetModel(), nullptr);
     }
-    // The Tug, second in the row, walks ahead up the room.
-    Hold(TKEY_D, 1);
+    for (int i = 0; i < l.walker; ++i) Hold(TKEY_D, 1);
     Creature* c = Current();
-    ASSERT_STREQ(c->GetSubTypeName(), "KivKivTug");
+    ASSERT_NE(c, nullptr);
+    ASSERT_STREQ(c->GetSubTypeName(), l.team[l.walker]);
     vec3 start = MapPoint(c->GetPosition());
     Press(TKEY_UP, true);
     Frames(98);
     EXPECT_EQ(c->GetState(), CREATURE_STATE_WALK);
-    Press(TKEY_UP, false); // a second
+    Press(TKEY_UP, false); // one second of walking
     vec3 end = MapPoint(c->GetPosition());
-    EXPECT_NEAR(end.y - start.y, c->movespd, 1.5) << "movespd x time";
+    EXPECT_NEAR(end.y - start.y, c->movespd * 1.0, 1.5) << "movespd x time";
     EXPECT_NEAR(end.x, start.x, 0.01);
-    Frames(10);
-    EXPECT_LE(c->GetState(), 2) << "idle again";
+    EXPECT_NEAR(end.z, l.stand, 0.1);
+    Frames(l.idleWithin);
+    int walking = 0;
+    for (int i = 0; i < 60; ++i)
+    {
+        shell.Frame(kFrame);
+        walking += c->GetState() > 2;
+    }
+    EXPECT_EQ(walking, 0) << "idle, and it stays idle";
 }
 
-TEST_F(WalkLevelPlay, TheRoomsWallStopsAndSlides)
+TEST_P(WalkPlay, AWallStopsAndSlides)
 {
-    Place(-150, 100, kStand + 1);
-    Hold(TKEY_UP, 300);
+    const WalkLevel& l = GetParam();
+    PlaceAt(l.wallFrom);
+    Hold(TKEY_UP, l.wallFrames);
     Creature* c = Current();
     vec3 p = MapPoint(c->GetPosition());
-    EXPECT_NEAR(p.y, 192 - 9.5f, 0.5) << "stopped at the wall";
+    EXPECT_NEAR(p.y, l.wallStop, 0.5) << "stopped at the wall";
+    // Turned toward the wall at an angle, it slides along it.
     c->SetDirection({0.7071f, 0, -0.7071f});
     float x = p.x;
     Hold(TKEY_UP, 50);
     p = MapPoint(c->GetPosition());
-    EXPECT_GT(p.x - x, 10) << "slides along the wall toward the corridor";
-    EXPECT_NEAR(p.y, 192 - 9.5f, 0.5);
+    EXPECT_GT(p.x - x, l.slideMin) << "slides along the wall";
+    EXPECT_NEAR(p.y, l.wallStop, 0.5);
 }
 
-TEST_F(WalkLevelPlay, LowStairsClimbAndTallOnesStop)
+TEST_P(WalkPlay, StairsClimbAndATallStepStops)
 {
-    Place(-192, 490, kStand + 1);
-    float top = HoldTrackingHeight(TKEY_UP, 400);
-    EXPECT_NEAR(top, 30 + kStand, 0.5) << "up to the fifth step";
-    Place(192, 490, kStand + 1);
-    Hold(TKEY_UP, 200);
+    const WalkLevel& l = GetParam();
+    PlaceAt(l.stairsFrom);
+    float top = HoldTrackingHeight(TKEY_UP, l.stairsFrames);
+    EXPECT_NEAR(top, l.stairsTop, 0.5) << "up to the top step";
     vec3 p = MapPoint(Current()->GetPosition());
-    EXPECT_NEAR(p.y, 520 - 9.5f, 1.0) << "the first tall step is a wall";
-    EXPECT_NEAR(p.z, kStand, 0.5);
+    if (!std::isnan(l.stairsBeyond))
+    {
+        EXPECT_GT(p.y, l.stairsBeyond) << "up the steps and beyond";
+    }
+    if (!std::isnan(l.stairsEndZ))
+    {
+        EXPECT_NEAR(p.z, l.stairsEndZ, 0.5) << "down again past the top";
+    }
+    if (!std::isnan(l.topStep.x))
+    {
+        PlaceAt(l.topStep);
+        EXPECT_NEAR(MapPoint(Current()->GetPosition()).z, l.stairsTop, 0.5) << "on the top step";
+    }
+
+    PlaceAt(l.tallFrom);
+    Hold(TKEY_UP, 200);
+    p = MapPoint(Current()->GetPosition());
+    EXPECT_NEAR(p.y, l.tallStop, l.tallSlack) << "the tall step is a wall";
+    EXPECT_NEAR(p.z, l.stand, 0.5);
 }
 
-TEST_F(WalkLevelPlay, OffTheLedgeThroughTheAirToIdle)
+TEST_P(WalkPlay, OffTheLedgeInTheAirThenIdleOnLanding)
 {
-    Place(0, 820, 48 + kStand + 1);
+    const WalkLevel& l = GetParam();
+    PlaceAt(l.ledgeFrom);
     Creature* c = Current();
-    EXPECT_NEAR(MapPoint(c->GetPosition()).z, 48 + kStand, 0.5) << "on the ledge";
+    EXPECT_NEAR(MapPoint(c->GetPosition()).z, l.ledgeHeight + l.stand, 0.5) << "on the ledge";
     Press(TKEY_UP, true);
     bool air = false;
-    for (int i = 0; i < 200 && !air; ++i)
+    for (int i = 0; i < l.airWithin && !air; ++i)
     {
         shell.Frame(kFrame);
         air = c->GetState() == CREATURE_STATE_AIR;
     }
     Press(TKEY_UP, false);
     EXPECT_TRUE(air) << "past the edge";
-    EXPECT_GT(MapPoint(c->GetPosition()).y, 860);
-    Frames(100);
-    EXPECT_NEAR(MapPoint(c->GetPosition()).z, kStand, 0.5) << "down below";
+    EXPECT_GT(MapPoint(c->GetPosition()).y, l.pastEdge);
+    Frames(l.landFrames);
+    EXPECT_NEAR(MapPoint(c->GetPosition()).z, l.stand, 0.5) << "down on the floor";
     EXPECT_LE(c->GetState(), 2) << "idle on landing";
 }
 
-TEST_F(WalkLevelPlay, LeftTurnsAndUpTwiceRuns)
+TEST_P(WalkPlay, LeftTurnsAndUpTwiceRuns)
 {
+    const WalkLevel& l = GetParam();
     Creature* c = Current();
-    Hold(TKEY_LEFT, 50);
+    Hold(TKEY_LEFT, 50); // half a second
     float turned = atan2f(-c->GetDirection().x, -c->GetDirection().z);
-    EXPECT_NEAR(turned, c->rotspd * 0.5f, 0.05f) << "to the left at its turn speed";
-    Place(-150, -150, kStand + 1); // beside the pillar, clear of the others
+    EXPECT_NEAR(turned, c->rotspd * 0.5f, l.turnSlack) << "to the left at its turn speed";
+
+    PlaceAt(l.runFrom); // facing map +y again
     Press(TKEY_UP, true);
     Press(TKEY_UP, false);
     Press(TKEY_UP, true);
     EXPECT_TRUE(c->flags & EF_RUN);
     float y = MapPoint(c->GetPosition()).y;
     Frames(50);
-    EXPECT_NEAR(MapPoint(c->GetPosition()).y - y, c->movespd * RunScale * 0.5f, 2) << "runs";
+    EXPECT_NEAR(MapPoint(c->GetPosition()).y - y, c->movespd * RunScale * 0.5f, 2) << "running";
     Press(TKEY_UP, false);
     EXPECT_FALSE(c->flags & EF_RUN);
 }
 
-TEST_F(WalkLevelPlay, SwitchingCreatureMovesTheCamera)
+TEST_P(WalkPlay, SwitchingCreatureMovesTheCamera)
 {
+    const WalkLevel& l = GetParam();
     World* w = CurrentWorld;
     // A creature standing settles by a hair every frame, and the camera's glide starts again
     // toward it each time: it closes in by a part of the way each frame.
-    Frames(300);
+    Frames(l.settleFrames);
     Creature* first = Current();
     EXPECT_NEAR(w->view.target.x, first->GetPosition().x, 0.5);
     Hold(TKEY_D, 1);
     Creature* second = Current();
     ASSERT_NE(second, first);
+    EXPECT_STREQ(second->GetSubTypeName(), l.team[1]);
     shell.Frame(kFrame);
+    float gap = fabsf(second->GetPosition().x - first->GetPosition().x);
     EXPECT_GT(fabsf(w->view.target.x - second->GetPosition().x), 1) << "on its way";
-    Frames(300);
+    EXPECT_LT(fabsf(w->view.target.x - first->GetPosition().x), gap) << "toward the new one";
+    Frames(l.settleFrames);
     EXPECT_NEAR(w->view.target.x, second->GetPosition().x, 0.5) << "there";
+    // Only the new one walks now.
+    float before = MapPoint(first->GetPosition()).y;
+    Hold(TKEY_UP, 30);
+    EXPECT_NEAR(MapPoint(first->GetPosition()).y, before, 0.01);
     Hold(TKEY_C, 1);
     EXPECT_EQ(Current(), first) << "and back";
 }
 
-TEST_F(WalkLevelPlay, TheWalkerGoesAlongItsPathAndBack)
+TEST_P(WalkPlay, TheCreatureOutsideTheTeamWalksItsPathAndBack)
 {
-    Creature* npc = IDPoolGet<Creature>(EntityFind("ChiKiv"));
+    const WalkLevel& l = GetParam();
+    Creature* npc = IDPoolGet<Creature>(EntityFind(l.npc));
     ASSERT_NE(npc, nullptr);
-    EXPECT_FALSE(CurrentWorld->IsOnPlayList("ChiKiv"));
+    EXPECT_FALSE(CurrentWorld->IsOnPlayList(l.npc));
+    auto along = [&](const vec3& p) { return l.npcAlongX ? p.x : p.y; };
     float farthest = -1e9f, back = 1e9f;
-    for (int i = 0; i < 1800; ++i)
+    for (int i = 0; i < l.npcFrames; ++i)
     {
         shell.Frame(kFrame);
-        float x = MapPoint(npc->GetPosition()).x;
-        farthest = std::max(farthest, x);
-        if (farthest > 219) back = std::min(back, x);
+        float v = along(MapPoint(npc->GetPosition()));
+        farthest = std::max(farthest, v);
+        if (farthest > l.npcFar - 1) back = std::min(back, v);
     }
-    EXPECT_NEAR(farthest, 220, 0.5) << "to the far end";
-    EXPECT_LT(back, 0) << "and back past the middle";
-    EXPECT_NEAR(MapPoint(npc->GetPosition()).y, 912, 0.5);
+    EXPECT_NEAR(farthest, l.npcFar, 0.5) << "to the far end";
+    EXPECT_LT(back, l.npcBackBelow) << "and back again";
+    vec3 p = MapPoint(npc->GetPosition());
+    EXPECT_NEAR(l.npcAlongX ? p.y : p.x, l.npcSide, 0.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, WalkPlay, ::testing::ValuesIn(kLevels),
+                         [](const ::testing::TestParamInfo<WalkLevel>& info)
+                         { return std::string(info.param.name); });
+
 // The ramp (48 up over 192, 14 degrees) walked and run up to its ledge at the pace of the
 // flat floor, on the creature's feet all the way.
 TEST_F(WalkLevelPlay, TheRampIsWalkedAndRunUpToItsLedge)
@@ -199,10 +425,10 @@ TEST_F(WalkLevelPlay, TheRampIsWalkedAndRunUpToItsLedge)
         for (int i = 0; i < frames; ++i)
         {
             shell.Frame(kFrame);
-            if (feet && c->GetState() != KIVKIV_STATE_WALK)
+            if (feet && c->GetState() != CREATURE_STATE_WALK)
                 ADD_FAILURE() << "state " << c->GetState() << " at frame " << i << " at "
                               << MapPoint(c->GetPosition()).y;
-            feet = feet && c->GetState() == KIVKIV_STATE_WALK;
+            feet = feet && c->GetState() == CREATURE_STATE_WALK;
         }
         Press(TKEY_UP, false);
         vec3 p = MapPoint(c->GetPosition());
@@ -220,13 +446,13 @@ TEST_F(WalkLevelPlay, StandingCreaturesRestExactlyAndTheCameraArrivesInItsDelay)
     World* w = CurrentWorld;
     vec3 last[WORLD_PLAYLIST_SIZE];
     for (int i = 0; i < WORLD_PLAYLIST_SIZE; ++i)
-        last[i] = CreatureFromHandle(w->GetPlayListSlot(i))->GetPosition();
+        last[i] = IDPoolGet<Creature>(w->GetPlayListSlot(i))->GetPosition();
     for (int frame = 0; frame < 1000; ++frame)
     {
         shell.Frame(frame % 3 ? 16 : 17);
         for (int i = 0; i < WORLD_PLAYLIST_SIZE; ++i)
         {
-            Creature* c = CreatureFromHandle(w->GetPlayListSlot(i));
+            Creature* c = IDPoolGet<Creature>(w->GetPlayListSlot(i));
             const vec3 p = c->GetPosition();
             ASSERT_TRUE(p.x == last[i].x && p.y == last[i].y && p.z == last[i].z)
                 << c->GetSubTypeName() << " moved at frame " << frame << " by " << p.y - last[i].y;

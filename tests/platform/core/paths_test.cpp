@@ -77,3 +77,29 @@ TEST(Paths, ResolveRelativeAgainstTheBaseFolder)
     PathResolveRelative("Models\\x.ms3d", "", out);
     EXPECT_EQ(out, "untouched");
 }
+
+TEST(Paths, FileNamesFromTextStayInTheDataFolder)
+{
+    struct Case
+    {
+        const char* value;
+        bool ok;
+    } cases[] = {{"Maps\\sky\\top.tga", true},
+                 {"a..b\\c.tga", true},
+                 {"..\\x", false},
+                 {"Maps\\..\\..\\x", false},
+                 {"/etc/passwd", false},
+                 {"\\x", false},
+                 {"C:\\x", false},
+                 {"Maps/../x", false},
+                 {"", false}};
+    for (const Case& c : cases)
+    {
+        std::string out;
+        EXPECT_EQ(c.ok, WorldDataPath(c.value, out)) << c.value;
+        if (c.ok)
+        {
+            EXPECT_EQ(std::string("Main\\") + c.value, out);
+        }
+    }
+}

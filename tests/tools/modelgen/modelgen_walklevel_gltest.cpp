@@ -47,34 +47,25 @@ template <const char* config> class DemoRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shell.Ready());
         INPXKeyboardClear();
         ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Models/KivKiv/CaptainKivKiv.ms3d"));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Textures/Portraits/CaptainKivKiv.tga"));
-        // The World reads the camera's and the fall's settings from the game's configuration.
-        ConfigSetPath((shell.Dir() / "game.cfg").c_str());
-        // The shell registered the definition files before the folder was filled.
-        DataFileClear();
-        DataFileRegisterAll("Main\\Data", "*.ini");
         ASSERT_GE(DataFileCount(), 21); // the creatures, and the menus' files beside them
         ErrorLogClear();
-        ASSERT_EQ(1, ScriptInit());
-        GameScriptFunctionsInit(); // the levels' scenes are written in the game's commands
         readback.Attach(GFXDevice(), 640, 480);
     }
     void TearDown() override
     {
-        ConfigSetPath("");
         readback.Detach();
         GameStateLeave();
         CurrentGameState = GS_NONE;
         TransitionSet(nullptr);
-        ScriptShutdown();
     }
 
-    TestShell shell{config};
+    TestShell shell{config, 1, false};
     GLReadback readback;
 };
 
@@ -166,8 +157,10 @@ TEST_F(WalkLevelShown, TheTeamWalksIntoTheCorridor)
     shell.Key(44, false);
     ASSERT_EQ(nullptr, CurrentWorld->runningScene) << "the start scene ended";
     shell.Frames(60);
+    // The demo has no in-game pause screen yet: the menu engine notes its missing file once.
     for (int i = 0; i < ErrorLogCount(); i++)
-        ADD_FAILURE() << ErrorLogContext(i) << ": " << ErrorLogMessage(i);
+        if (std::string(ErrorLogMessage(i)) != "No menu file for menu_pause_ingame")
+            ADD_FAILURE() << ErrorLogContext(i) << ": " << ErrorLogMessage(i);
     Entity* e = IDPoolGet<Entity>(CurrentWorld->GetCurrent());
     ASSERT_NE(nullptr, e);
     vec3 start = e->GetPosition();

@@ -1,5 +1,5 @@
 // The front end's table of menu calls.
-#include "game/flow/menucalls.h"
+#include "game/slots/menucalls.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // The menus' samples: loaded from under "Main", played with a note to the test hook.
-#include "frontend/menus/menu.h"
+#include "frontend/items/menusound.h"
 #include "sys/audio/sysaudio.h"
 
 namespace

@@ -1,8 +1,8 @@
 // Checked numbers of the menu files.
-#include "frontend/menus/menufile.h"
-#include "game/world/mapentity.h"
+#include "frontend/items/menufile.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
+#include "platform/core/paths.h"
 
 #include <charconv>
 #include <climits>

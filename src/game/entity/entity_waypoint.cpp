@@ -1,5 +1,5 @@
 // Waypoint paths, their followers and the follower slot.
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "sys/d3dx/d3dxmath.h"
 
 namespace

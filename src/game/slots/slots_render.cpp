@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "game/flow/flow.h"
+#include "game/slots/renderslots.h"
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"

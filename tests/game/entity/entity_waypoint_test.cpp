@@ -2,7 +2,7 @@
 // Advance and StepBack per mode and direction on paths of one and four points,
 // waiting at a point, the camera's timed glide reporting each end once, the
 // spline's neighbours, and paths that are gone or empty.
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 #include "support/testing.h"
 
 #include <gtest/gtest.h>
