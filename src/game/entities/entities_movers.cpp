@@ -3,7 +3,7 @@
 #include "game/entities/movers.h"
 #include "game/entity/entity.h"
 #include "game/world/mapentity.h"
-#include "game/world/waypoint.h"
+#include "game/entity/waypoint.h"
 
 // The follower's direction and mode are read only with a path.
 template <typename S> static bool _ReadMover(World* world, const EntityDef* def, S* out)

@@ -14,6 +14,7 @@
 #include "gfx/level/skybox/skybox.h"
 #include "gfx/scene/light.h"
 #include "platform/core/helpers.h"
+#include "platform/core/paths.h"
 
 // A block without origin, or with one that does not read, stands at the map's origin.
 static vec3 _Origin(const EntityDef* def)

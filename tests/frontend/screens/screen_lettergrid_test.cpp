@@ -31,7 +31,7 @@ TEST_F(MenuTest, EveryKeyOfTheLetterGridLeadsOnInAllFourDirections)
     {
         ButtonText* b = dynamic_cast<ButtonText*>(IDPoolGet<MenuItem>(id));
         if (!b || b->itemId < 1001 || b->itemId > 1029) continue;
-        Key k = {b->text, b->end[0], b->end[1], {}};
+        Key k = {b->text, b->fly.end[0], b->fly.end[1], {}};
         for (int d = 0; d < 4; ++d) k.links[d] = b->GetLink(d);
         EXPECT_TRUE(keys.emplace(b->itemId, k).second) << "one key of ID " << b->itemId;
     }
