@@ -225,6 +225,7 @@ TEST_F(PauseScreensTest, OptionsOpenOverEitherPauseWhichOpensAgainOnTheWayBack)
         DataFileRegisterAll("Main\\Data", "*.ini");
         MenuShutdown();
         MenuInit();
+        ScreensInstall();
     }
 }
 
