@@ -58,7 +58,7 @@ protected:
         ProfileFolderPath = shell.Dir() / "Save";
         mkdir(ProfileFolderPath.c_str(), 0755);
         Prepare();
-        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
+        ASSERT_TRUE(shell.Start());               // the game starts on the demo data
         ProfileFolderPath = shell.Dir() / "Save"; // the start-up sets its own
         ASSERT_EQ(1, GameStateSet(GS_GAME));
     }
