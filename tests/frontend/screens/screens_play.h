@@ -223,7 +223,7 @@ protected:
 
         // Every creature lost: the game over, and a retry.
         for (int i = 0; i < WORLD_PLAYLIST_SIZE; ++i)
-            if (Creature* c = CreatureFromHandle(w->GetPlayListSlot(i))) c->Damage(1000);
+            if (Creature* c = IDPoolGet<Creature>(w->GetPlayListSlot(i))) c->Damage(1000);
         shell.Frames(10);
         Settle();
         ASSERT_EQ("menu_gameover", Top());

@@ -159,7 +159,7 @@ TEST_F(WalkLevelGL, TheCameraAgainstWallsShowsTheRoom)
     }
     shell.Key(TKEY_A, false);
     ASSERT_EQ(CurrentWorld->runningScene, nullptr);
-    Creature* c = CreatureFromHandle(CurrentWorld->GetCurrent());
+    Creature* c = IDPoolGet<Creature>(CurrentWorld->GetCurrent());
     ASSERT_NE(c, nullptr);
     struct
     {

@@ -199,10 +199,10 @@ TEST_F(WalkLevelPlay, TheRampIsWalkedAndRunUpToItsLedge)
         for (int i = 0; i < frames; ++i)
         {
             shell.Frame(kFrame);
-            if (feet && c->GetState() != KIVKIV_STATE_WALK)
+            if (feet && c->GetState() != CREATURE_STATE_WALK)
                 ADD_FAILURE() << "state " << c->GetState() << " at frame " << i << " at "
                               << MapPoint(c->GetPosition()).y;
-            feet = feet && c->GetState() == KIVKIV_STATE_WALK;
+            feet = feet && c->GetState() == CREATURE_STATE_WALK;
         }
         Press(TKEY_UP, false);
         vec3 p = MapPoint(c->GetPosition());
@@ -220,13 +220,13 @@ TEST_F(WalkLevelPlay, StandingCreaturesRestExactlyAndTheCameraArrivesInItsDelay)
     World* w = CurrentWorld;
     vec3 last[WORLD_PLAYLIST_SIZE];
     for (int i = 0; i < WORLD_PLAYLIST_SIZE; ++i)
-        last[i] = CreatureFromHandle(w->GetPlayListSlot(i))->GetPosition();
+        last[i] = IDPoolGet<Creature>(w->GetPlayListSlot(i))->GetPosition();
     for (int frame = 0; frame < 1000; ++frame)
     {
         shell.Frame(frame % 3 ? 16 : 17);
         for (int i = 0; i < WORLD_PLAYLIST_SIZE; ++i)
         {
-            Creature* c = CreatureFromHandle(w->GetPlayListSlot(i));
+            Creature* c = IDPoolGet<Creature>(w->GetPlayListSlot(i));
             const vec3 p = c->GetPosition();
             ASSERT_TRUE(p.x == last[i].x && p.y == last[i].y && p.z == last[i].z)
                 << c->GetSubTypeName() << " moved at frame " << frame << " by " << p.y - last[i].y;
