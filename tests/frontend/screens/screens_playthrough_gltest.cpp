@@ -201,7 +201,10 @@ TEST_F(WayIntoPlay, LeavingTheGameAnyWaySavesTheNewProfile)
     {
         SCOPED_TRACE(ways[way]);
         std::filesystem::remove(shell.Dir() / "Save/A.ini");
-        if (!CurrentWorld) ASSERT_EQ(1, GameStateSet(GS_GAME));
+        if (!CurrentWorld)
+        {
+            ASSERT_EQ(1, GameStateSet(GS_GAME));
+        }
         Settle();
         Press(KEY_Z); // New
         Settle();

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -368,28 +370,52 @@ TEST_F(WorldProfileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
     IniFile* pa = IniOpen(File("K.ini").c_str());
     ASSERT_TRUE(WriteFile(File("K.ini"), b));
     IniFile* pb = IniOpen(File("K.ini").c_str());
+    // The kill falls anywhere within some twenty saves' time, whatever a synced save costs here.
+    const auto begun = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i) world->ProfileSave();
+    const long long save = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - begun)
+                               .count() /
+                           4;
     ASSERT_TRUE(WriteFile(File("K.ini"), a));
     std::mt19937 rng(23);
-    std::uniform_int_distribution<int> wait(0, 4000);
+    // A window in which no save finished doubles for the next round (a loaded machine).
+    long long window = std::max(4000LL, 20 * save);
     int cut = 0;
     for (int round = 0; round < 200; ++round)
     {
+        // The moment of the kill counts from when the child starts saving, not from the fork.
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
         {
-            // Saves the two texts in turn until it is killed.
+            close(started[0]);
+            // One save of the text already there first: the child's first touches of the
+            // parent's memory cost more than the window, and the file stays as it was.
+            world->GetProfile()->sections = pa->sections;
+            world->ProfileSave();
+            if (write(started[1], "s", 1) != 1) _exit(1);
+            // Saves the two texts in turn until it is killed, telling each finished save.
             for (int i = 0;; ++i)
             {
                 world->GetProfile()->sections = (i & 1 ? pa : pb)->sections;
                 world->ProfileSave();
+                if (write(started[1], "d", 1) != 1) _exit(1);
             }
         }
-        usleep((useconds_t)wait(rng));
+        close(started[1]);
+        char mark = 0;
+        ASSERT_EQ(read(started[0], &mark, 1), 1);
+        usleep((useconds_t)std::uniform_int_distribution<long long>(0, window)(rng));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
+        char done[64];
+        if (read(started[0], done, sizeof done) <= 0) window = std::min(window * 2, 1000000LL);
+        close(started[0]);
         std::string now = Bytes("K.ini");
         ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
         cut += now == b;
