@@ -3,8 +3,8 @@
 // reports each block that would have made one.
 #include "game/entities/enemy.h"
 #include "game/entity/entity.h"
+#include "game/entity/entitydef.h"
 #include "game/entity/waypoint.h"
-#include "game/world/mapentity.h"
 
 void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out)
 {

@@ -6,7 +6,6 @@
 
 #include "game/entities/mapobject.h"
 #include "game/entity/entity.h"
-#include "game/world/mapentity.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
 

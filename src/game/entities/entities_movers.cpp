@@ -2,8 +2,8 @@
 // there a block is read into its settings and reported as not loaded.
 #include "game/entities/movers.h"
 #include "game/entity/entity.h"
+#include "game/entity/entitydef.h"
 #include "game/entity/waypoint.h"
-#include "game/world/mapentity.h"
 
 // The follower's direction and mode are read only with a path.
 template <typename S> static bool _ReadMover(World* world, const EntityDef* def, S* out)

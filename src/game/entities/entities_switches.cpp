@@ -2,7 +2,8 @@
 // a block is read into its settings and reported as not loaded.
 #include "game/entities/mapobject.h"
 #include "game/entities/switches.h"
-#include "game/world/mapentity.h"
+#include "game/entity/entitydef.h"
+#include "game/world/world.h"
 
 // The target point is the switched position, the rest position without one.
 template <typename S>

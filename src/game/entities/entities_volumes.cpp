@@ -8,7 +8,8 @@
 
 #include "game/entities/mapobject.h"
 #include "game/entities/volumes.h"
-#include "game/world/mapentity.h"
+#include "game/entity/entitydef.h"
+#include "game/world/world.h"
 #include "gfx/2d/texture.h"
 
 void WorldEntityReadTrigger(World* world, const EntityDef* def, TriggerSettings* out)

@@ -12,6 +12,7 @@
 
 #include "game/entity/entitydef.h"
 #include "platform/core/parse.h"
+#include "platform/core/paths.h"
 
 const char* EntityKeyGet(const EntityDef* def, const char* key)
 {
@@ -189,4 +190,12 @@ bool EntityKeyText(const EntityDef* def, const char* key, std::string* out)
     if (!v) return false;
     *out = v;
     return true;
+}
+
+// The entity text's file keys follow the data folder's path rule.
+bool EntityKeyPath(const EntityDef* def, const char* key, std::string* out)
+{
+    out->clear();
+    const char* v = EntityKeyGet(def, key);
+    return v && WorldDataPath(v, *out);
 }

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "gfx/level/qbsp/qbsp.h"
+#include "platform/core/idpool.h"
+
+class World;
 
 struct EntityKeyValue
 {
@@ -55,3 +58,9 @@ void EntityKeyColor(const EntityDef* def, const char* key, char sep, int count, 
 bool EntityKeyText(const EntityDef* def, const char* key, std::string* out);
 // "Main\" + the value; false, out empty, when missing, empty or leaving the data folder.
 bool EntityKeyPath(const EntityDef* def, const char* key, std::string* out);
+
+// Keys that name something of the World.
+// The named path (exact name); the null handle when missing or unknown.
+ObjectID EntityKeyWaypointPath(World* world, const EntityDef* def, const char* key);
+// The named target's position into out; false, out untouched, when missing or unknown.
+bool EntityKeyTarget(World* world, const EntityDef* def, const char* key, vec3* out);

@@ -51,14 +51,6 @@ int WorldEntityParse(const char* block, QBSP* level, void* user);
 // Every parsed block through its class's loader, with a log line for each that fails.
 void WorldEntityLoadAll(World* world);
 
-// Keys that name something of the World.
-// The named path (exact name); the null handle when missing or unknown.
-ObjectID EntityKeyWaypointPath(World* world, const EntityDef* def, const char* key);
-// The named target's position into out; false, out untouched, when missing or unknown.
-bool EntityKeyTarget(World* world, const EntityDef* def, const char* key, vec3* out);
-// The map's own scene file: its path with the extension ".scn"; empty without a World.
-std::string WorldMapSceneFile(const World* world);
-
 // The loaders of the level's own records; 1 when loaded.
 int WorldEntityLoadInfoNull(World* world, QBSP* level, const EntityDef* def);
 int WorldEntityLoadWaypoint(World* world, QBSP* level, const EntityDef* def);

@@ -214,6 +214,8 @@ public:
 bool WorldProfileNameIsValid(const char* name);
 // The longest name whose files (the profile and its temporary files) the save folder can hold.
 int WorldProfileNameMax();
+// The map's own scene file: its path with the extension ".scn"; empty without a World.
+std::string WorldMapSceneFile(const World* world);
 
 extern World* CurrentWorld;   // the live World, null when none
 extern double HurtInvulDelay; // ms a hurt creature cannot be hurt again, [game] hurtInvulDelay

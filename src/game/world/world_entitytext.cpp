@@ -145,26 +145,6 @@ void WorldEntityLoadAll(World* world)
     }
 }
 
-// The entity text's file keys follow the data folder's path rule.
-bool EntityKeyPath(const EntityDef* def, const char* key, std::string* out)
-{
-    out->clear();
-    const char* v = EntityKeyGet(def, key);
-    return v && WorldDataPath(v, *out);
-}
-
-ObjectID EntityKeyWaypointPath(World* world, const EntityDef* def, const char* key)
-{
-    const char* v = EntityKeyGet(def, key);
-    return world && v ? world->FindWaypointPath(v) : NULL_OBJECTID;
-}
-
-bool EntityKeyTarget(World* world, const EntityDef* def, const char* key, vec3* out)
-{
-    const char* v = EntityKeyGet(def, key);
-    return world && v && world->GetTarget(v, out);
-}
-
 std::string WorldMapSceneFile(const World* world)
 {
     if (!world) return std::string();
