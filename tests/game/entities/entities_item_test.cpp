@@ -198,6 +198,11 @@ TEST_F(PickupTest, TakingACollectionItemMarksItInTheProfile)
     EXPECT_EQ(1, IniGetInt(world->GetProfile(), "collection", "artifact_3"));
     EXPECT_EQ(3, world->collectionsFound);
     EXPECT_EQ(1, FXCount());
+    // The line the profile's file will hold, which the level's loader reads back.
+    EXPECT_NE(std::string::npos, IniText(world->GetProfile()).find("[collection]\nartifact_3=1\n"));
+    IniFile* again = IniOpenBytes("again.ini", IniText(world->GetProfile()));
+    EXPECT_EQ(1, IniGetInt(again, "collection", "artifact_3"));
+    IniClose(&again);
 }
 
 TEST_F(PickupTest, ACollectionItemTakenWithoutAProfileBurstsAndWritesNothing)
