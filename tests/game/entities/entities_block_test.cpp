@@ -5,9 +5,12 @@
 #include "entities_mapobject_testing.h"
 #include "entities_testing.h"
 #include "game/entities/block.h"
+#include "game/entities/boxes.h"
 #include "game/entities/kivkiv.h"
 #include "game/entity/projectile.h"
 #include "gfx/fx/fx.h"
+
+#include <functional>
 
 namespace
 {
@@ -57,27 +60,29 @@ TEST_F(BlockTest, APushBoxCarriesItAndOnlyATrampleStompBreaksIt)
 {
     KivKiv* trample = new KivKiv(KIVKIV_TRAMPLE);
     KivKiv* tug = new KivKiv(KIVKIV_TUG);
-    Entity* enemy = new Entity(ENTITY_ENEMY, 0);
+    Creature* enemy = new Creature(ENTITY_ENEMY, 0);
+    const vec3 half = {4, 4, 4};
     struct Case
     {
         const char* what;
-        int subtype;
-        uint32_t shotFlags;
-        Entity* owner;
+        std::function<Projectile*()> make;
         bool shotDies, blockBreaks, rides;
     } cases[] = {
-        {"the push box", PROJECTILE_PUSHBOX, EF_PASS, tug, false, false, true},
-        {"Trample's stomp", PROJECTILE_HITBOX, 0, trample, true, true, false},
-        {"another creature's hit", PROJECTILE_HITBOX, 0, tug, true, false, false},
-        {"an enemy's hit", PROJECTILE_HITBOX, 0, enemy, true, false, false},
-        {"a shot", PROJECTILE_SHOT, 0, trample, true, false, false},
+        {"the push box", [&] { return new PushBox(tug->id, 60); }, false, false, true},
+        {"Trample's stomp", [&] { return new HitBox(trample->id, half, -1); }, true, true, false},
+        {"Trample's swung weapon", [&] { return new SegmentHitBox(trample->id, half, -1, -1); },
+         true, true, false},
+        {"another creature's hit", [&] { return new HitBox(tug->id, half, -1); }, true, false,
+         false},
+        {"an enemy's hit", [&] { return new HitBox(enemy->id, half, -1); }, true, false, false},
+        {"a shot", [&] { return new Projectile(PROJECTILE_SHOT, trample->id); }, true, false,
+         false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         BlockObject* block = new BlockObject();
-        Projectile* shot = new Projectile(c.subtype, c.owner->id);
-        shot->flags |= c.shotFlags;
+        Projectile* shot = c.make();
         HitRecord hit = {};
         block->OnCollide(shot, &hit);
         EXPECT_EQ(c.shotDies, (shot->flags & EF_DEAD) != 0);

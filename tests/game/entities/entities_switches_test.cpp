@@ -6,6 +6,7 @@
 #include "entities_loaders_testing.h"
 #include "entities_mapobject_testing.h"
 #include "game/entities/block.h"
+#include "game/entities/boxes.h"
 #include "game/entities/kivkiv.h"
 #include "game/entities/switches.h"
 #include "game/entity/projectile.h"
@@ -208,11 +209,11 @@ TEST_F(SwitchesTest, ALeverThrownByAWrenchMovesInTheNextStepAndRunsItsScriptInTh
     ASSERT_NE(nullptr, lever);
     EXPECT_STREQ("lever", lever->GetSubTypeName());
     EXPECT_TRUE(lever->flags & EF_NOMAPCOLLIDE);
-    Entity tinker(ENTITY_KIVKIV, KIVKIV_TINKER);
+    KivKiv tinker(KIVKIV_TINKER);
     HitRecord hit = {};
     auto wrench = [&]
     {
-        Projectile* w = new Projectile(PROJECTILE_WRENCHBOX, tinker.id);
+        Projectile* w = new WrenchBox(tinker.id, {4, 4, 4}, -1, -1);
         lever->OnCollide(w, &hit);
         EXPECT_TRUE(w->flags & EF_DEAD) << "absorbed";
     };
@@ -246,11 +247,11 @@ TEST_F(SwitchesTest, AOnceOnlyLeverStaysAfterItsFirstThrowButStillFlipsOnce)
     Lever* lever =
         Load<Lever>(WorldEntityLoadLever, MapKey("ID", "lever") + MapKey("target", "thrown") +
                                               MapKey("bOnce", "1") + MapKey("OnScript", "on"));
-    Entity tinker(ENTITY_KIVKIV, KIVKIV_TINKER);
+    KivKiv tinker(KIVKIV_TINKER);
     HitRecord hit = {};
     for (int throwNo = 0; throwNo < 3; ++throwNo)
     {
-        Projectile* w = new Projectile(PROJECTILE_WRENCHBOX, tinker.id);
+        Projectile* w = new WrenchBox(tinker.id, {4, 4, 4}, -1, -1);
         lever->OnCollide(w, &hit);
         for (int i = 0; i < 5; ++i) Frame();
     }
