@@ -492,3 +492,30 @@ TEST_F(BeamTest, TheWhipOnAPostPullsItsOwnerAlongUntilItHasShrunk)
     EXPECT_TRUE(loop->IsAtRest()) << "stopped once the whip is in";
     EXPECT_TRUE(Alive(post->GetHandle()));
 }
+
+TEST_F(BeamTest, ABeamWhoseJointsTheModelLacksStaysWhereItWasMade)
+{
+    Being* owner = new Being(ENTITY_ENEMY, {100, 0, 100}, true);
+    const int none = owner->Joint("nowhere");
+    ASSERT_EQ(-1, none);
+    std::vector<Projectile*> beams = {
+        new FrostBeam(owner->GetHandle(), {2, 2, 2}, none, owner->Joint("b"), nullptr, nullptr,
+                      nullptr, 0, 0, 0),
+        new FrostBeam(owner->GetHandle(), {2, 2, 2}, owner->Joint("a"), 99, nullptr, nullptr,
+                      nullptr, 0, 0, 0),
+        new ScanBeam(owner->GetHandle(), none, owner->Joint("b"), 100),
+        new Whip(owner->GetHandle(), none, 10, 100, 1000, 9)};
+    for (Projectile* p : beams) p->SetPosition({5, 6, 7});
+    Updates();
+    for (Projectile* p : beams)
+    {
+        SCOPED_TRACE(p->subtype);
+        ExpectVec({5, 6, 7}, p->GetPosition());
+        ExpectVec({0, 0, 0}, p->GetVelocity());
+    }
+    // The whip still ends at its length: 2 units a frame.
+    const ObjectID whip = beams[3]->GetHandle();
+    Physics();
+    for (int f = 0; f < 4; ++f) Tick();
+    EXPECT_FALSE(Alive(whip));
+}
