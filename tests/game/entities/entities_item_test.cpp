@@ -334,3 +334,26 @@ TEST_F(PickupTest, AMapsItemFloatsInPlayWithinItsBobRange)
     EXPECT_NEAR(36, low, 0.35f);
     EXPECT_NEAR(44, high, 0.35f);
 }
+
+TEST_F(PickupTest, ACollectibleTakenIsNotPlacedAgainWhenTheLevelIsPlayedAgain)
+{
+    ASSERT_EQ(1, world->ProfileNew("tester"));
+    Definition("crystal_1", "[main]\nmodel=Models\\kiv.ms3d\n");
+    std::string path = Map(
+        "gems.bsp",
+        MapFixtureRoom("", Block("Item", MapKey("ID", "collection") + MapKey("type", "crystal_1") +
+                                             MapKey("origin", "256 256 40"))));
+    ASSERT_TRUE(world->MapLoad(path.c_str()));
+    EXPECT_EQ(1, world->collectionsInLevel);
+    EXPECT_EQ(0, world->collectionsFound);
+    CollectionItem* gem = IDPoolGet<CollectionItem>(EntityFind("crystal_1"));
+    ASSERT_NE(nullptr, gem);
+    Spawn("ChiKiv", gem->GetPosition());
+    Frame(20);
+    EXPECT_EQ(1, world->collectionsFound);
+    ASSERT_TRUE(world->MapLoad(path.c_str()));
+    EXPECT_EQ(1, world->collectionsInLevel);
+    EXPECT_EQ(1, world->collectionsFound) << "found before";
+    ObjectID again = EntityFind("crystal_1");
+    EXPECT_EQ(nullptr, IDPoolGetObject(&again));
+}
