@@ -124,9 +124,10 @@ void Creature::FreezeIntoBlock(Texture* ice, Model* debris)
     PlaySound(SOUND_FROZEN);
 }
 
-void Creature::Stun(double ms)
+bool Creature::Stun(double ms)
 {
-    if (flags & (EF_ONCE | EF_INVULNERABLE)) return;
+    if (flags & (EF_ONCE | EF_INVULNERABLE)) return false;
     SetEffect(nullptr);
     SetEffect(new StunEffect(id, ms));
+    return true;
 }
