@@ -78,13 +78,6 @@ FrostKiv::~FrostKiv()
     if (debris) ModelRelease(&debris);
 }
 
-void FrostKiv::EndBeam()
-{
-    if (Entity* e = IDPoolGet<Entity>(beam)) e->flags |= EF_DEAD;
-    beam = NULL_OBJECTID;
-    KindStopSound(&channel);
-}
-
 int FrostKiv::OnMessage(int msg, intptr_t a, intptr_t)
 {
     switch (msg)
@@ -124,7 +117,7 @@ int FrostKiv::OnMessage(int msg, intptr_t a, intptr_t)
             break;
         case MSG_UPDATE:
             // Let go or hurt, the beam ends; taken away by something else, its sound ends too.
-            if (GetState() != attackState || !IDPoolGetObject(&beam)) EndBeam();
+            if (GetState() != attackState || !IDPoolGetObject(&beam)) KindEndBeam(&beam, &channel);
             break;
     }
     return 1;

@@ -96,6 +96,13 @@ void KindStopSound(uint32_t* channel)
     *channel = 0;
 }
 
+void KindEndBeam(ObjectID* beam, uint32_t* channel)
+{
+    if (Entity* e = IDPoolGet<Entity>(*beam)) e->flags |= EF_DEAD;
+    *beam = NULL_OBJECTID;
+    KindStopSound(channel);
+}
+
 // The captain.
 
 bool CaptainKivKiv::BehindShield() const

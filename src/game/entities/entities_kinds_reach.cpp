@@ -153,13 +153,6 @@ ChiKiv::~ChiKiv()
     KindStopSound(&channel);
 }
 
-void ChiKiv::EndBeam()
-{
-    if (Entity* e = IDPoolGet<Entity>(beam)) e->flags |= EF_DEAD;
-    beam = NULL_OBJECTID;
-    KindStopSound(&channel);
-}
-
 int ChiKiv::OnMessage(int msg, intptr_t a, intptr_t)
 {
     switch (msg)
@@ -188,7 +181,7 @@ int ChiKiv::OnMessage(int msg, intptr_t a, intptr_t)
             else if (a == 2 && GetState() == pullState)
             {
                 SetState(CREATURE_STATE_IDLE);
-                EndBeam();
+                KindEndBeam(&beam, &channel);
             }
             break;
         case MSG_UPDATE:
@@ -199,7 +192,7 @@ int ChiKiv::OnMessage(int msg, intptr_t a, intptr_t)
             // Taken away by something else, the beam ends the pull; out of the pull (hurt),
             // the beam ends.
             if (pulling) SetState(CREATURE_STATE_IDLE);
-            EndBeam();
+            KindEndBeam(&beam, &channel);
             break;
         }
     }

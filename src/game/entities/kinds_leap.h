@@ -46,9 +46,6 @@ public:
     Model* debris = nullptr;   // the pieces of its block
     ObjectID beam = NULL_OBJECTID;
     uint32_t channel = 0; // the beam's sound, looping
-
-private:
-    void EndBeam();
 };
 
 // Kind 6: holding A while falling it glides down slowly; gas does not hurt it.

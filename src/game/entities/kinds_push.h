@@ -25,6 +25,7 @@ void KindStrafeByInput(Creature* c);    // LEFT to the left at half speed, RIGHT
 // UP walks forward, running only when it may; DOWN walks backward.
 void KindMoveByInput(Creature* c, bool mayRun);
 void KindStopSound(uint32_t* channel); // a playing channel stops; the channel is cleared
+void KindEndBeam(ObjectID* beam, uint32_t* channel); // a beam still there ends; its sound too
 
 // Kind 0: A raises the shield and A again lowers it. Behind it the captain walks slowly,
 // turns at half speed, takes over shots that fly against it and cuts other attacks short.

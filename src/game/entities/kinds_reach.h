@@ -55,9 +55,6 @@ public:
     float pullSpd = 0, pullDist = 0;
     ObjectID beam = NULL_OBJECTID;
     uint32_t channel = 0; // the beam's sound, looping
-
-private:
-    void EndBeam();
 };
 
 // Kind 10: holding A charges a fireball at the joint "fireball", letting go throws it.

@@ -1,5 +1,6 @@
 // Jump, frost, glide and whip.
 #include "entities_kinds_testing.h"
+#include "game/entities/beams.h"
 #include "game/entities/kinds_leap.h"
 
 TEST_F(KindsTest, JumpRisesForTheJumpThenFallsSteeredInTheAir)
@@ -127,4 +128,92 @@ TEST_F(KindsTest, GliderSteersForwardInTheAirButNeverRuns)
     }
     Keys({{TKEY_UP, false}});
     delete p;
+}
+
+TEST_F(KindsTest, TheFrostBeamLastsWhileAIsHeldAndEndsWithItsSound)
+{
+    InputStart();
+    WriteFile(dir / "Main/Textures/frost.tga", TgaPicture(4, 4, 0xFF80C0FF));
+    Kind("FrostKiv", "attackState=9\nattackBoundX=4\nattackBoundY=4\nattackBoundZ=4\n"
+                     "frostFXTxt=Textures\\frost.tga\nfrostFXClr=170,225,300\n"
+                     "frostTxt=Textures\\frost.tga\nfrostMDL=Models\\kiv.ms3d\n");
+    FrostKiv* f = Play<FrostKiv>("FrostKiv");
+    ASSERT_TRUE(FramesUntil(f, 0));
+    EXPECT_NE(f->particles, nullptr);
+    EXPECT_NE(f->frozen, nullptr);
+    EXPECT_NE(f->debris, nullptr);
+    EXPECT_EQ(f->colour[0], 170);
+    EXPECT_EQ(f->colour[2], 300 % 256) << "a byte each";
+    Step({{TKEY_A, true}});
+    EXPECT_EQ(f->GetState(), 9);
+    ObjectID beam = f->beam;
+    ASSERT_NE(IDPoolGet<FrostBeam>(beam), nullptr);
+    for (int i = 0; i < 20; ++i) Tick();
+    EXPECT_TRUE(ObjectIDEqual(beam, f->beam)) << "one beam for one hold";
+    EXPECT_EQ(sounds.Count(11), 1);
+    // Let go, the beam ends at the next update.
+    Step({{TKEY_A, false}});
+    Tick();
+    EXPECT_EQ(IDPoolGetObject(&f->beam), nullptr);
+    EXPECT_EQ(IDPoolGet<FrostBeam>(beam), nullptr);
+
+    // Hurt while freezing, or the beam taken away from outside: the beam and its sound end.
+    for (int how = 0; how < 2; ++how)
+    {
+        SCOPED_TRACE(how);
+        Step({{TKEY_A, true}});
+        ASSERT_NE(IDPoolGet<FrostBeam>(f->beam), nullptr);
+        f->channel = 0xBEEF; // as a sound device would give
+        if (how == 0)
+        {
+            // Held on, A would freeze again at once: the hurt one lets go.
+            ASSERT_TRUE(f->Damage(1));
+            Step({{TKEY_A, false}});
+        }
+        else
+        {
+            IDPoolGet<FrostBeam>(f->beam)->flags |= EF_DEAD;
+            Tick();
+        }
+        Tick();
+        EXPECT_EQ(IDPoolGetObject(&f->beam), nullptr);
+        EXPECT_EQ(f->channel, 0u) << "its sound stopped";
+        Step({{TKEY_A, false}});
+        f->SetEffect(nullptr);
+        ASSERT_TRUE(FramesUntil(f, 0));
+    }
+}
+
+TEST_F(KindsTest, TheWhipWindsUpWithoutTurningThenLashesUntilItEnds)
+{
+    InputStart();
+    Kind("LoopKivLoop", "attackState=9\nattackEndState=10\ngrappleState=11\nwhipSpd=200\n"
+                        "whipLength=40\nattackStunDelay=3000\n");
+    LoopKivLoop* l = Play<LoopKivLoop>("LoopKivLoop");
+    ASSERT_TRUE(FramesUntil(l, 0));
+    EXPECT_DOUBLE_EQ(l->attackStunDelay, 3000);
+    TapA();
+    EXPECT_EQ(l->GetState(), 9);
+    EXPECT_TRUE(l->flags & EF_NOTURN) << "the wind-up is aimed";
+    vec3 facing = l->GetDirection();
+    Step({{TKEY_LEFT, true}});
+    EXPECT_FLOAT_EQ(l->GetDirection().x, facing.x) << "LEFT does not turn it";
+    Step({{TKEY_LEFT, false}});
+    TapA(); // again during the wind-up: nothing
+    ASSERT_TRUE(FramesUntil(l, 10));
+    EXPECT_EQ(sounds.Count(8), 1);
+    Whip* w = IDPoolGet<Whip>(l->whip);
+    ASSERT_NE(w, nullptr);
+    Tick();
+    EXPECT_FALSE(l->flags & EF_NOTURN);
+    // The whip runs out to its length (40 at 2 a frame) and ends; its owner stands again.
+    ASSERT_TRUE(FramesUntil(l, 0, 40));
+    EXPECT_EQ(IDPoolGetObject(&l->whip), nullptr);
+    EXPECT_EQ(sounds.Count(8), 1) << "one lash";
+    for (const auto& [event, sound] : {std::pair{0, -1}, {1, 10}, {3, 9}})
+    {
+        int answer = -1;
+        l->OnMessage(MSG_SHOTDONE, event, (intptr_t)&answer);
+        EXPECT_EQ(answer, sound) << event;
+    }
 }

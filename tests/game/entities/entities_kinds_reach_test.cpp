@@ -1,5 +1,6 @@
 // Climb, pull, fireball and baby.
 #include "entities_kinds_testing.h"
+#include "game/entities/beams.h"
 #include "game/entities/kinds_reach.h"
 #include "game/entities/movers.h"
 #include "game/entity/waypoint.h"
@@ -234,4 +235,118 @@ TEST_F(KindsTest, ABabyIsPickedUpOnlyByAFreeTeamMate)
     EXPECT_EQ(InstanceGetState(hugged), 12);
     InstanceDetach(hugged);
     InstanceRelease(&hugged);
+}
+
+TEST_F(KindsTest, ThePullBeamLastsWhileAIsHeld)
+{
+    InputStart();
+    Kind("ChiKiv", "pullState=9\npullBoundX=4\npullBoundY=4\npullBoundZ=4\npullSpd=100\n"
+                   "pullDist=64\n");
+    ChiKiv* c = Play<ChiKiv>("ChiKiv");
+    ASSERT_TRUE(FramesUntil(c, 0));
+    Step({{TKEY_A, true}});
+    EXPECT_EQ(c->GetState(), 9);
+    PullBeam* beam = IDPoolGet<PullBeam>(c->beam);
+    ASSERT_NE(beam, nullptr);
+    EXPECT_FLOAT_EQ(beam->reach, 64);
+    EXPECT_FLOAT_EQ(beam->pullSpeed, 100);
+    ObjectID first = c->beam;
+    for (int i = 0; i < 10; ++i) Tick();
+    EXPECT_TRUE(ObjectIDEqual(first, c->beam)) << "one beam for one hold";
+    EXPECT_EQ(sounds.Count(13), 1);
+    Step({{TKEY_A, false}});
+    Frame();
+    EXPECT_EQ(c->GetState(), 0);
+    EXPECT_EQ(IDPoolGetObject(&first), nullptr) << "let go, the beam ends at once";
+
+    // A beam taken away by something else ends the pull and its sound at the next update.
+    Step({{TKEY_A, true}});
+    ASSERT_NE(IDPoolGet<PullBeam>(c->beam), nullptr);
+    c->channel = 0xBEEF; // as a sound device would give
+    IDPoolGet<PullBeam>(c->beam)->flags |= EF_DEAD;
+    Tick();
+    EXPECT_EQ(c->GetState(), 0);
+    EXPECT_EQ(c->channel, 0u);
+    EXPECT_EQ(IDPoolGetObject(&c->beam), nullptr);
+    // Still held, A takes hold again with a new beam.
+    Tick();
+    EXPECT_EQ(c->GetState(), 9);
+    EXPECT_NE(IDPoolGet<PullBeam>(c->beam), nullptr);
+    Step({{TKEY_A, false}});
+}
+
+class FireballTest : public KindsTest
+{
+protected:
+    void SetUp() override
+    {
+        KindsTest::SetUp();
+        WriteFile(dir / "Main/Textures/spark.tga", TgaPicture(4, 4, 0xFFFFA040));
+        Kind("KivVatar",
+             "atkPrepState=9\natkState=10\nattackClr=255,140,30\nattackRadius=4\n"
+             "attackSpd=300\nattackModel=Models\\kiv.ms3d\n"
+             "attackTrail=Textures\\spark.tga\n[chargeFX]\ntexture=Textures\\spark.tga\n"
+             "attackClr=255,170,60\nscale=2\nradius=10\nmax=24\ndelayGather=600\n"
+             "delayFade=300\ndelaySpawn=40\n");
+        InputStart();
+        v = Play<KivVatar>("KivVatar");
+        ASSERT_TRUE(FramesUntil(v, 0));
+        ahead = new Witness({256, 24, -400}, 16);
+    }
+    void TearDown() override
+    {
+        delete ahead;
+        KindsTest::TearDown();
+    }
+    // Long enough for a glow that was put out to finish fading.
+    void Settle()
+    {
+        for (int i = 0; i < 150; ++i) Tick();
+    }
+    KivVatar* v = nullptr;
+    Witness* ahead = nullptr; // far before it, where its fireballs fly
+};
+
+TEST_F(FireballTest, ATapChargesOnceThenThrowsOneFireball)
+{
+    EXPECT_TRUE(FXExists(v->charge));
+    Settle();
+    EXPECT_FALSE(FXIsActive(v->charge)) << "the glow waits";
+    TapA();
+    EXPECT_EQ(v->GetState(), 9);
+    EXPECT_TRUE(FXIsActive(v->charge));
+    ASSERT_TRUE(FramesUntil(v, 10)) << "charged and let go, it throws";
+    TapA(); // again while throwing: nothing
+    ASSERT_TRUE(FramesUntil(v, 0));
+    Settle();
+    EXPECT_FALSE(FXIsActive(v->charge)) << "thrown, the glow is out";
+    for (int i = 0; i < 60 && ahead->seen.empty(); ++i) Tick();
+    ASSERT_EQ(ahead->subtypes.size(), 1u);
+    EXPECT_EQ(ahead->subtypes[0], PROJECTILE_SHOT);
+    EXPECT_TRUE(ObjectIDEqual(ahead->owners[0], v->GetHandle()));
+    for (int i = 0; i < 30; ++i) Tick();
+    EXPECT_EQ(ahead->seen.size(), 1u) << "one fireball for one tap";
+    EXPECT_EQ(sounds.Count(42), 1) << "its flight";
+    int answer = -1;
+    v->OnMessage(MSG_SHOTDONE, 1, (intptr_t)&answer);
+    EXPECT_EQ(answer, 44);
+}
+
+TEST_F(FireballTest, AnInterruptedChargeLeavesNoGlowAndNoThrowBehind)
+{
+    TapA();
+    ASSERT_EQ(v->GetState(), 9);
+    ASSERT_TRUE(v->Damage(1));
+    Settle();
+    EXPECT_FALSE(FXIsActive(v->charge)) << "hurt, the glow goes out";
+    v->SetEffect(nullptr);
+    ASSERT_TRUE(FramesUntil(v, 0));
+    // A new charge, held: the release of the charge before must not throw it.
+    Step({{TKEY_A, true}});
+    ASSERT_EQ(v->GetState(), 9);
+    for (int i = 0; i < 60; ++i) Tick();
+    EXPECT_EQ(v->GetState(), 9) << "held, it keeps charging";
+    EXPECT_TRUE(FXIsActive(v->charge));
+    Step({{TKEY_A, false}});
+    EXPECT_TRUE(FramesUntil(v, 10));
 }
