@@ -1,6 +1,8 @@
 // Shield, push, wrench and stomp.
 #include "entities_kinds_testing.h"
+#include "game/entities/boxes.h"
 #include "game/entities/kinds_push.h"
+#include "game/entities/shots.h"
 
 namespace
 {
@@ -287,4 +289,73 @@ TEST_F(KindsTest, AStompWithoutItsSecondWindUpIsNoStompAtAll)
     TapA();
     EXPECT_EQ(t->GetState(), 9);
     EXPECT_TRUE(FramesUntil(t, 10));
+}
+
+TEST_F(KindsTest, AShotTurnedByTheShieldHurtsItsMakerAndSparesTheTeam)
+{
+    Kind("CaptainKivKiv", kCaptain);
+    CaptainKivKiv* c = Play<CaptainKivKiv>("CaptainKivKiv");
+    ASSERT_TRUE(FramesUntil(c, 0));
+    Creature* foe = TestFoe({256, 16, -356});
+    foe->SetDirection({0, 0, 1});
+    KivKiv* mate = Spawn("KivKivTug", {256, 16, -200}); // behind the captain
+    world->AddToPlayList(mate->GetHandle());
+    int foeHp = foe->hp, hp = c->hp, mateHp = mate->hp;
+    for (bool shielding : {true, false})
+    {
+        SCOPED_TRACE(shielding);
+        c->SetState(shielding ? 10 : 0);
+        Shot* shot = new Shot(foe->GetHandle(), 300, false, 0, -1);
+        for (int i = 0; i < 3; ++i) shot->box.min[i] = -1, shot->box.max[i] = 1;
+        shot->box.radius = 1;
+        shot->box.BuildPlanes();
+        shot->SetPosition({256, 16, -330});
+        shot->SetDirection({0, 0, 1});
+        ObjectID id = shot->GetHandle();
+        for (int i = 0; i < 60 && IDPoolGetObject(&id); ++i) Tick();
+        EXPECT_EQ(IDPoolGetObject(&id), nullptr) << "the shot ended on someone";
+        if (shielding)
+        {
+            EXPECT_EQ(foe->hp, foeHp - 1) << "sent back, it hurts its maker";
+            EXPECT_EQ(c->hp, hp);
+        }
+        else
+        {
+            EXPECT_EQ(c->hp, hp - 1) << "without the shield the captain is hit";
+            EXPECT_EQ(foe->hp, foeHp - 1);
+        }
+        EXPECT_EQ(mate->hp, mateHp) << "the captain's shot never hurts the team";
+        c->SetEffect(nullptr);
+    }
+    delete foe;
+}
+
+TEST_F(KindsTest, TheShieldStopsASwungWeaponWhicheverWayTheCaptainFaces)
+{
+    // The weapon's box takes its owner's facing, so the front is the captain's front however
+    // the map is turned.
+    Kind("CaptainKivKiv", kCaptain);
+    CaptainKivKiv* c = static_cast<CaptainKivKiv*>(Spawn("CaptainKivKiv"));
+    c->SetState(10);
+    const vec3 facings[] = {{0, 0, -1}, {0, 0, 1}, {1, 0, 0}, {-0.6f, 0, 0.8f}};
+    for (const vec3& f : facings)
+    {
+        SCOPED_TRACE(::testing::Message() << f.x << " " << f.z);
+        c->SetDirection(f);
+        // The attacker stands 20 before the captain, facing it.
+        Creature* foe = TestFoe({20 * f.x, 0, 20 * f.z});
+        foe->SetDirection({-f.x, 0, -f.z});
+        foe->SetState(5);
+        int body = InstanceFindJoint(foe->GetModel(), "body");
+        SegmentHitBox* blow = new SegmentHitBox(foe->GetHandle(), {2, 2, 2}, body, body);
+        blow->OnMessage(MSG_UPDATE, 0, 0);
+        blow->SetPosition({12 * f.x, 0, 12 * f.z});
+        blow->SetVelocity({-6 * f.x, 0, -6 * f.z});
+        EntityPhysicsStep(nullptr);
+        EXPECT_TRUE(ObjectIDEqual(blow->GetOwner(), NULL_OBJECTID)) << "cut loose";
+        EXPECT_EQ(foe->GetState(), 0) << "and the blow with it";
+        delete blow;
+        delete foe;
+    }
+    delete c;
 }
