@@ -42,7 +42,9 @@ struct MgKey
 struct MgJoint
 {
     std::string name, parent;
-    float position[3]; // relative to the parent; no bind rotation
+    float position[3]; // relative to the parent
+    float rotation[3] = {0, 0,
+                         0}; // bind rotation (radians, x y z); only for joints without children
     std::vector<MgKey> rotKeys, transKeys;
 };
 

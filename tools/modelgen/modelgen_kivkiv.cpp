@@ -114,10 +114,13 @@ void AddExtras(MgModel& m, int kind, const MgRig& r, uint32_t colour)
             P(a, s, 7.6f, -6.6f, -0.8f);
             P(b, s, 7.6f, -6.6f, -4.5f);
             MgCylinder(m, extra, r.armR, a, b, 0.5f * s);
+            // The lash's end is its own joint: the whip moves it out along the joint's z axis,
+            // which is turned to point ahead of the creature (the model faces -z).
+            int we = MgAddJoint(m, "whip_end", "arm_r", 7.6f * s, -6.8f * s, -5.6f * s);
+            m.joints[we].rotation[1] = 3.14159265f;
             P(a, s, 7.6f, -6.8f, -5.2f);
             rad[0] = 0.8f * s, rad[1] = 1.4f * s, rad[2] = 1.4f * s;
-            MgEllipsoid(m, MgMaterial(m, "lash", 0xC8A060, 0.35f), r.armR, a, rad, 6, 10);
-            MgAddJoint(m, "whip_end", "arm_r", 7.6f * s, -6.8f * s, -5.6f * s);
+            MgEllipsoid(m, MgMaterial(m, "lash", 0xC8A060, 0.35f), we, a, rad, 6, 10);
             m.namedJoints = {"whip_end"};
             break;
         }

@@ -86,8 +86,7 @@ int MgWriteMs3d(const std::string& path, const MgModel& m)
         w.Put((uint8_t)0);
         w.Field(j.name, 32);
         w.Field(j.parent, 32);
-        float none[3] = {0, 0, 0};
-        w.Floats(none, 3); // bind rotation
+        w.Floats(j.rotation, 3);
         w.Floats(j.position, 3);
         w.Put((uint16_t)j.rotKeys.size());
         w.Put((uint16_t)j.transKeys.size());

@@ -190,8 +190,8 @@ TEST_F(BeamsOnScreen, TheFrostStreamTheWhipAndTheItems)
         item->SetBobRange();
         items.push_back(item);
     }
-    // Halfway out, the whip's end has gone about its extension from where it rests, along its
-    // own joint's z axis (where that points is the model's to say).
+    // Halfway out, the whip's end has gone about its extension from where it rests, ahead of
+    // the creature: a lash behind it would miss a post in front.
     for (int f = 0; f < 8; f++) Frame(nullptr);
     Frame("whip");
     const vec3 tip = loop->JointPos("whip_end");
@@ -199,6 +199,9 @@ TEST_F(BeamsOnScreen, TheFrostStreamTheWhipAndTheItems)
         sqrtf((tip.x - rest.x) * (tip.x - rest.x) + (tip.y - rest.y) * (tip.y - rest.y) +
               (tip.z - rest.z) * (tip.z - rest.z));
     EXPECT_NEAR(36, moved, 6);
+    const vec3 f = loop->GetDirection();
+    EXPECT_GT((tip.x - rest.x) * f.x + (tip.y - rest.y) * f.y + (tip.z - rest.z) * f.z,
+              0.8f * moved);
     // After a second of the stream, ice-blue particles between FrostKiv's mouth and the far
     // end of its beam.
     for (int f = 0; f < 50; f++) Frame(nullptr);
