@@ -416,3 +416,26 @@ TEST_F(EnemyKindTest, AnEnemyThatCannotBeSeenIsNotMade)
         EXPECT_EQ(c.log, log[0]);
     }
 }
+
+TEST_F(EnemyKindTest, EachKindAnswersItsOwnShots)
+{
+    struct Case
+    {
+        int kind;
+        int miss, hit;
+    } cases[] = {
+        {ENEMY_ZUDODAZID, 4, 18},
+        {ENEMY_SHROOMGUARD, 4, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(EnemyTypeName(c.kind));
+        Enemy* e = Make(c.kind, "");
+        int answers[2] = {-1, -1};
+        for (int event = 0; event < 2; ++event)
+            EXPECT_EQ(1, e->OnMessage(MSG_SHOTDONE, event, (intptr_t)&answers[event]));
+        EXPECT_EQ(c.miss, answers[0]);
+        EXPECT_EQ(c.hit, answers[1]);
+        EXPECT_EQ(1, e->OnMessage(MSG_BEHAVIOR, 2, 0)) << "every message answers 1";
+    }
+}
