@@ -6,6 +6,7 @@
 
 #include "game/entities/enemy.h"
 #include "game/entities/shroomguard.h"
+#include "game/entities/shroomshooter.h"
 #include "game/entities/zudodazid.h"
 #include "game/entity/entity.h"
 #include "game/entity/entitydef.h"
@@ -259,6 +260,7 @@ static Enemy* _MakeKind(const EnemySettings& s)
     {
         case ENEMY_ZUDODAZID: return new ZudodAzid();
         case ENEMY_SHROOMGUARD: return new ShroomGuard();
+        case ENEMY_SHROOMSHOOTER: return new ShroomShooter();
         default: return nullptr;
     }
 }
