@@ -252,8 +252,9 @@ void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out
     if (mode) out->pathMode = WaypointModeByName(mode);
 }
 
-// The class of each kind, with the kind's own map keys; null for a kind not built yet. One
-// line per kind.
+// The class of each kind, with the kind's own map keys (a kind that has them takes them in its
+// constructor, before its definition file is read); null for a kind not built yet. One line per
+// kind.
 static Enemy* _MakeKind(const EnemySettings& s)
 {
     switch (s.type)
