@@ -149,7 +149,8 @@ vec3 Enemy::FaceToward(const Entity* target)
     vec3 d = {target->position.x - position.x, target->position.y - position.y,
               target->position.z - position.z};
     float len = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
-    // A creature at the enemy's very centre gives no way to face: the facing stays.
+    // A creature at the enemy's very centre gives no way to face (and no number to divide by):
+    // the facing stays. One straight above gives a facing of no length, and no walk.
     if (!(len > 0)) return direction;
     vec3 f = {d.x / len, 0, d.z / len};
     SetDirection(f);
