@@ -126,3 +126,4 @@ std::vector<MgModel> MgBuildEnemies();
 std::vector<MgModel> MgBuildProps();
 std::vector<MgModel> MgBuildItems(); // the pickups
 std::vector<MgModel> MgBuildShots(); // a turret's bolt, a spike
+std::vector<MgModel> MgBuildEnemyShots();

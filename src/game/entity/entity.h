@@ -198,6 +198,7 @@ public:
 // Kind names of map and script text, without regard to case; -1 for an unknown name.
 int KivKivTypeByName(const char* name);
 int EnemyTypeByName(const char* name);
+const char* EnemyTypeName(int kind);      // "ZudodAzid" ... "CorrupKiv"; null outside
 int ItemTypeByName(const char* name);     // "resource", "egg", "collection"
 int WaypointModeByName(const char* name); // "stopatend", "repeat", "backtrace"; 0 when unknown
 

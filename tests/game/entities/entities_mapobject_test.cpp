@@ -305,6 +305,7 @@ TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsTher
 {
     std::map<std::string, int> failed;
     std::multiset<std::string> scriptsMissing;
+    int noFile = 0;
     for (const std::string& line : Log())
     {
         const std::string prefix = "WorldEntityLoadAll Error Loading: ";
@@ -314,15 +315,22 @@ TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsTher
             scriptsMissing.insert(line.substr(missing.size()));
             continue;
         }
+        // The ZudodAzid's class is there, its definition file is not in this folder.
+        if (line == "Creature::Load: Data File Not Found")
+        {
+            ++noFile;
+            continue;
+        }
         ASSERT_EQ(0u, line.find(prefix)) << line;
         failed[line.substr(prefix.size())]++;
     }
     // Enemies and items of no kind, eggs, items without file and collection items found before
     // make nothing by rights and are not reported; the items are made.
     const std::map<std::string, int> expected = {
-        {"Enemy", 3}, {"Turret", 2},  {"Geyser", 2}, {"Teleport", 3},  {"Steak", 1},
+        {"Enemy", 2}, {"Turret", 2},  {"Geyser", 2}, {"Teleport", 3},  {"Steak", 1},
         {"Sign", 3},  {"Trigger", 2}, {"Goal", 3},   {"OuchField", 3}, {"Lightning", 2}};
     EXPECT_EQ(expected, failed);
+    EXPECT_EQ(1, noFile);
     // The map has no scene file: every script label its objects name is reported, once.
     const std::multiset<std::string> labels = {"lever_on", "lever_off", "btn_on", "btn_off"};
     EXPECT_EQ(labels, scriptsMissing);
