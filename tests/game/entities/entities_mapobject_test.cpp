@@ -305,16 +305,16 @@ TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsTher
     for (const std::string& line : Log())
     {
         const std::string prefix = "WorldEntityLoadAll Error Loading: ";
+        // A script section the level's scene file does not hold is the object's own report.
+        if (line.rfind("Object Script Not Found: ", 0) == 0) continue;
         ASSERT_EQ(0u, line.find(prefix)) << line;
         failed[line.substr(prefix.size())]++;
     }
     // Enemies and items of no kind, eggs, items without file and collection items found before
     // make nothing by rights and are not reported.
-    const std::map<std::string, int> expected = {
-        {"Enemy", 3},    {"Item", 2},      {"Block", 3},     {"Lever", 3},
-        {"Button", 2},   {"Platform", 2},  {"Turret", 2},    {"Geyser", 2},
-        {"Teleport", 3}, {"Steak", 1},     {"Sign", 3},      {"Trigger", 2},
-        {"Goal", 3},     {"OuchField", 3}, {"Lightning", 2}, {"Doodad", 2}};
+    const std::map<std::string, int> expected = {{"Enemy", 3}, {"Item", 2},   {"Block", 3},
+                                                 {"Lever", 3}, {"Button", 2}, {"Platform", 2},
+                                                 {"Doodad", 2}};
     EXPECT_EQ(expected, failed);
     EXPECT_NE(nullptr, IDPoolGet<WaypointPath>(world->FindWaypointPath("route")));
 }

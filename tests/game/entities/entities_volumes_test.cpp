@@ -2,8 +2,14 @@
 // teleports, signs at their pictures' size, triggers, goals, ouch fields and
 // lightning bolts bounded by their boxes.
 #include "entities_loaders_testing.h"
+#include "entities_mapobject_testing.h"
+#include "entities_testing.h"
 #include "game/entities/steak.h"
 #include "game/entities/volumes.h"
+#include "game/slots/imagecalls.h"
+#include "support/engine.h"
+
+#include <algorithm>
 
 TEST_F(LoadersTest, GeysersAndTeleports)
 {
@@ -191,4 +197,246 @@ TEST_F(LoadersTest, LightningBoltsAreBoundedByTheirBox)
     ExpectColor({255, 255, 255}, s.color);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(s.boxMin[i], s.boxMax[i]);
     EXPECT_EQ(3, s.boxMin[1]);
+}
+
+// ---- The volumes at work: creatures walked in and out, a frame at a time ----
+
+// Creatures of the test model beside volumes made in place, whose scripts may call
+// "count ( n )", and the sounds asked for.
+class VolumesTest : public CreatureTest
+{
+protected:
+    void SetUp() override
+    {
+        CreatureTest::SetUp();
+        ScriptCountTotal = 0;
+        ScriptCountOwners.clear();
+        ScriptRegisterCommand("count", "int", TestCount);
+        ScriptRegisterCommand("hold", "int", TestHold);
+    }
+    void TearDown() override
+    {
+        ImageCallsSet(nullptr);
+        EntityDestroyAllLists();
+        CreatureTest::TearDown();
+    }
+    // A volume of 64 units a side round the point.
+    template <class T> T* Volume(vec3 at = {0, 0, 0}, float half = 32)
+    {
+        T* v = new T();
+        v->SetPosition(at);
+        for (int i = 0; i < 3; ++i)
+        {
+            v->box.min[i] = -half;
+            v->box.max[i] = half;
+        }
+        return v;
+    }
+    std::string Scene(const std::string& text)
+    {
+        WriteFile(dir / "Main/Maps/test.scn", text);
+        return "Main\\Maps\\test.scn";
+    }
+    // The creature stands at the place for one frame (gravity has not moved it away yet).
+    void StandAt(Entity* e, vec3 at)
+    {
+        e->SetVelocity({0, 0, 0});
+        e->SetPosition(at);
+        Frame();
+    }
+
+    SoundRecorder sounds;
+};
+
+const vec3 kInside = {0, 0, 0}, kOutside = {0, 0, 100}; // 100 units off: neighbours still
+
+TEST_F(VolumesTest, ATriggerRunsOncePerEntryOnceInALevelOrOnEveryStep)
+{
+    const std::string scene = Scene(SceneSection("trig", "count ( 1 )\n"));
+    struct Case
+    {
+        const char* name;
+        bool once, multiple;
+        std::vector<bool> inside; // frame by frame
+        int runs;
+    } cases[] = {
+        {"one entry", false, false, {true, true, true}, 1},
+        {"out and in again", false, false, {true, false, true, true, false, true}, 3},
+        {"once in the level", true, false, {true, false, true, false, true}, 1},
+        {"every step inside", false, true, {true, true, false, true}, 3},
+        {"every step, once", true, true, {true, true, true}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptCountTotal = 0;
+        Trigger* t = Volume<Trigger>();
+        t->SetScript(scene.c_str(), "trig");
+        if (c.once) t->flags |= EF_ONCE;
+        t->SetAllowMultiple(c.multiple);
+        KivKiv* k = Spawn("CaptainKivKiv", kOutside);
+        Frame();
+        for (bool in : c.inside) StandAt(k, in ? kInside : kOutside);
+        EXPECT_EQ(c.runs, ScriptCountTotal);
+        EntityDestroyAllLists();
+    }
+}
+
+TEST_F(VolumesTest, ATriggerRunsUnderItsOwnHandleAndItsWaitingScriptIsCapped)
+{
+    const std::string scene =
+        Scene(SceneSection("trig", "count ( 1 )\n") + SceneSection("loop", "hold ( 1 )\n"));
+    Trigger* t = Volume<Trigger>();
+    t->SetScript(scene.c_str(), "trig");
+    KivKiv* k = Spawn("CaptainKivKiv", kInside);
+    Frame();
+    ASSERT_EQ(1u, ScriptCountOwners.size());
+    EXPECT_EQ(SCRIPTOWNER_MAPOBJECT, ScriptCountOwners[0].kind);
+    EXPECT_TRUE(ObjectIDEqual(t->id, ScriptCountOwners[0].object));
+    // A statement that never finishes does not hold the frame: the step cap ends it.
+    Trigger* held = Volume<Trigger>({200, 0, 0});
+    held->SetScript(scene.c_str(), "loop");
+    StandAt(k, {200, 0, 0});
+    EXPECT_EQ(1, ScriptCountTotal);
+    EXPECT_TRUE(ObjectIDEqual(k->id, held->GetEntity()));
+}
+
+TEST_F(VolumesTest, HomePadsFlagTheCreaturesOnThemAndSideBySideBothCount)
+{
+    world->hud.SetGoalMax(2);
+    Goal* a = Volume<Goal>({0, 0, 0});
+    Goal* b = Volume<Goal>({80, 0, 0}); // its neighbour: the broad phase pairs them all
+    a->SetType(GOAL_KIVKIVHOME);
+    b->SetType(GOAL_KIVKIVHOME);
+    KivKiv* k1 = Spawn("CaptainKivKiv", {0, 0, 0});
+    KivKiv* k2 = Spawn("KivKivTug", {80, 0, 0});
+    for (int i = 0; i < 3; ++i)
+    {
+        k1->SetPosition({0, 0, 0});
+        k2->SetPosition({80, 0, 0});
+        Frame();
+    }
+    EXPECT_TRUE(k1->flags & EF_GOAL);
+    EXPECT_TRUE(k2->flags & EF_GOAL) << "the other pad's neighbour message took its flag";
+    Frame();
+    EXPECT_EQ(2, EntityGoalCount());
+    EXPECT_TRUE(world->hud.IsGoalReached());
+    // Off the pad, the flag goes with the next step.
+    StandAt(k1, {0, 0, 200});
+    EXPECT_FALSE(k1->flags & EF_GOAL);
+    EXPECT_TRUE(k2->flags & EF_GOAL);
+}
+
+TEST_F(VolumesTest, AGatherGoalTakesOnlyItsOwnEntityByItsExactName)
+{
+    Goal* g = Volume<Goal>();
+    g->SetType(GOAL_GATHER);
+    g->SetTarget("crate_1");
+    Entity* wrong = new Entity(ENTITY_OBJECT, MAPOBJECT_BLOCK);
+    wrong->name = "Crate_1";
+    wrong->box.max[0] = wrong->box.max[1] = wrong->box.max[2] = 4;
+    Frame();
+    EXPECT_FALSE(g->occupied);
+    EXPECT_FALSE(wrong->flags & EF_GOAL);
+    wrong->name = "crate_1";
+    Frame();
+    EXPECT_TRUE(g->occupied);
+    EXPECT_TRUE(wrong->flags & EF_GOAL);
+    wrong->SetPosition({0, 0, 100});
+    Frame();
+    EXPECT_FALSE(g->occupied);
+    EXPECT_FALSE(wrong->flags & EF_GOAL);
+}
+
+TEST_F(VolumesTest, ARescueGoalTakesACarriedBabyAndCountsIt)
+{
+    Goal* g = Volume<Goal>({0, 0, 0});
+    g->SetType(GOAL_RESCUE);
+    KivKiv* empty = Spawn("CaptainKivKiv", kInside);
+    Frame();
+    EXPECT_EQ(0, world->hud.GetGoalCount()) << "nothing carried, nothing counted";
+    KivKiv* carrier = Spawn("KivKivTug", {0, 0, 300});
+    carrier->Carry(Spawn("BabyKivKiv", {0, 0, 400}), 9);
+    ASSERT_TRUE(carrier->IsCarrying());
+    StandAt(carrier, kInside);
+    EXPECT_EQ(1, world->hud.GetGoalCount());
+    EXPECT_FALSE(carrier->IsCarrying());
+    ASSERT_EQ(1u, world->exits.size());
+    ASSERT_NE(nullptr, world->exits[0]->model);
+    EXPECT_EQ(5, world->exits[0]->exitState);
+    StandAt(carrier, kInside);
+    EXPECT_EQ(1, world->hud.GetGoalCount()) << "one baby, one count";
+    (void)empty;
+}
+
+TEST_F(VolumesTest, ADestroyGoalCountsOnceWhenItsEntityIsGoneAndRemovesItself)
+{
+    Goal* g = Volume<Goal>({0, 0, 500});
+    g->SetType(GOAL_DESTROY);
+    g->SetTarget("enemy_boss");
+    Creature* boss = new Creature(ENTITY_ENEMY, 0);
+    boss->name = "Enemy_Boss"; // the name is looked for without regard to case
+    ObjectID goal = g->id;
+    Frame();
+    Frame();
+    EXPECT_EQ(0, world->hud.GetGoalCount());
+    boss->flags |= EF_DEAD;
+    Frame(); // the boss goes
+    Frame(); // the goal sees it gone
+    EXPECT_EQ(1, world->hud.GetGoalCount());
+    Frame();
+    EXPECT_EQ(nullptr, IDPoolGetObject(&goal));
+    EXPECT_EQ(1, world->hud.GetGoalCount());
+    EXPECT_TRUE(Log().empty());
+
+    // Without ID it watches nothing and never counts; a name of nothing counts at once, said.
+    Goal* idle = Volume<Goal>({0, 0, 800});
+    idle->SetType(GOAL_DESTROY);
+    Goal* typo = Volume<Goal>({0, 0, 900});
+    typo->SetType(GOAL_DESTROY);
+    typo->SetTarget("enemy_bos");
+    Frame();
+    Frame();
+    EXPECT_EQ(2, world->hud.GetGoalCount());
+    EXPECT_FALSE(idle->flags & EF_DEAD);
+    EXPECT_EQ((std::vector<std::string>{"Goal: Destroy goal watches no entity: enemy_bos"}), Log());
+}
+
+// The sign's picture as the game asks for it: made once, then shown and hidden.
+static std::vector<int> g_imageShows; // 1 show, 0 hide
+static ObjectID _FakeImageCreate(Texture*, float, float, float, float, const uint8_t*)
+{
+    return ObjectID{7, 7};
+}
+static void _FakeImageShow(const ObjectID& id, bool on)
+{
+    if (id.index == 7) g_imageShows.push_back(on ? 1 : 0);
+}
+
+TEST_F(VolumesTest, ASignShowsWhileTheCurrentCreatureTouchesItAndFadesAfter)
+{
+    const ImageCalls calls = {_FakeImageCreate, _FakeImageShow};
+    ImageCallsSet(&calls);
+    g_imageShows.clear();
+    Sign* s = Volume<Sign>();
+    s->SetImage(ObjectID{7, 7});
+    KivKiv* other = Spawn("KivKivTug", kInside);
+    KivKiv* current = Spawn("CaptainKivKiv", {0, 0, 300});
+    world->AddToPlayList(current->id);
+    world->AddToPlayList(other->id);
+    ASSERT_TRUE(ObjectIDEqual(world->GetCurrent(), current->id));
+    StandAt(other, kInside);
+    StandAt(other, kInside);
+    EXPECT_EQ(0, std::count(g_imageShows.begin(), g_imageShows.end(), 1))
+        << "a creature not under control shows nothing";
+    other->SetPosition({0, 0, 600});
+    g_imageShows.clear();
+    StandAt(current, kInside); // its update hides what is not shown, then the touch shows it
+    StandAt(current, kInside);
+    EXPECT_EQ((std::vector<int>{0, 1, 1}), g_imageShows) << "shown while touched";
+    g_imageShows.clear();
+    StandAt(current, {0, 0, 300}); // the update still sees the last touch
+    EXPECT_TRUE(g_imageShows.empty());
+    StandAt(current, {0, 0, 300});
+    EXPECT_EQ(std::vector<int>{0}, g_imageShows);
 }
