@@ -7,6 +7,7 @@
 #include "game/entities/steak.h"
 #include "game/entities/volumes.h"
 #include "game/slots/imagecalls.h"
+#include "gfx/2d/texture.h"
 #include "support/engine.h"
 
 #include <algorithm>
@@ -406,7 +407,7 @@ TEST_F(VolumesTest, ADestroyGoalCountsOnceWhenItsEntityIsGoneAndRemovesItself)
 static std::vector<int> g_imageShows; // 1 show, 0 hide
 static ObjectID _FakeImageCreate(Texture*, float, float, float, float, const uint8_t*)
 {
-    return ObjectID{7, 7};
+    return ObjectID{7, ~0ull - 7};
 }
 static void _FakeImageShow(const ObjectID& id, bool on)
 {
@@ -419,7 +420,7 @@ TEST_F(VolumesTest, ASignShowsWhileTheCurrentCreatureTouchesItAndFadesAfter)
     ImageCallsSet(&calls);
     g_imageShows.clear();
     Sign* s = Volume<Sign>();
-    s->SetImage(ObjectID{7, 7});
+    s->SetImage(ObjectID{7, ~0ull - 7});
     KivKiv* other = Spawn("KivKivTug", kInside);
     KivKiv* current = Spawn("CaptainKivKiv", {0, 0, 300});
     world->AddToPlayList(current->id);
@@ -439,4 +440,346 @@ TEST_F(VolumesTest, ASignShowsWhileTheCurrentCreatureTouchesItAndFadesAfter)
     EXPECT_TRUE(g_imageShows.empty());
     StandAt(current, {0, 0, 300});
     EXPECT_EQ(std::vector<int>{0}, g_imageShows);
+}
+
+TEST_F(VolumesTest, OuchFieldsHurtCreaturesAndBreakBlocksAndGasSparesTheGlider)
+{
+    enum What
+    {
+        KIV,
+        GLIDER,
+        ENEMY,
+        BLOCK
+    };
+    struct Case
+    {
+        bool gas;
+        What what;
+        bool harmed; // hurt, or for a block broken
+    } cases[] = {
+        {false, KIV, true}, {false, GLIDER, true}, {false, ENEMY, true}, {false, BLOCK, true},
+        {true, KIV, true},  {true, GLIDER, false}, {true, ENEMY, false}, {true, BLOCK, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.gas) + " " + std::to_string(c.what));
+        OuchField* f = Volume<OuchField>();
+        f->SetHitAmount(1);
+        f->SetGas(c.gas);
+        Entity* e = nullptr;
+        if (c.what == BLOCK)
+        {
+            e = new Entity(ENTITY_OBJECT, MAPOBJECT_BLOCK);
+            e->box.max[0] = e->box.max[1] = e->box.max[2] = 4;
+        }
+        else if (c.what == ENEMY)
+        {
+            Creature* foe = new Creature(ENTITY_ENEMY, 0);
+            foe->box.max[0] = foe->box.max[1] = foe->box.max[2] = 4;
+            foe->hp = foe->maxhp = 3;
+            e = foe;
+        }
+        else
+        {
+            e = Spawn("CaptainKivKiv", kInside);
+            if (c.what == GLIDER) e->flags |= EF_PASS;
+        }
+        ObjectID id = e->id;
+        StandAt(e, kInside);
+        Frame(); // a broken block goes in the update after
+        Creature* creature = IDPoolGet<Creature>(id);
+        if (c.what == BLOCK)
+            EXPECT_EQ(c.harmed, IDPoolGetObject(&id) == nullptr);
+        else
+        {
+            ASSERT_NE(nullptr, creature);
+            EXPECT_EQ(c.harmed ? 2 : 3, creature->hp);
+        }
+        EntityDestroyAllLists();
+    }
+}
+
+TEST_F(VolumesTest, AnOuchFieldsHitsAreSpacedByTheHurtBlink)
+{
+    OuchField* f = Volume<OuchField>();
+    f->SetHitAmount(1);
+    KivKiv* k = Spawn("CaptainKivKiv", kInside);
+    std::vector<int> hp;
+    for (int ms = 0; ms <= 2500; ms += 10)
+    {
+        StandAt(k, kInside);
+        if (ms % 500 == 0) hp.push_back(k->hp);
+    }
+    // One hit at once, the next when the 2000 ms of the blink are over.
+    EXPECT_EQ((std::vector<int>{2, 2, 2, 2, 2, 1}), hp);
+}
+
+TEST_F(VolumesTest, AGeyserLiftsWhileOnAndRestsWhileOff)
+{
+    struct Case
+    {
+        double onMs, offMs;
+        std::vector<bool> lifting; // every 500 ms from 240 ms on
+    } cases[] = {
+        {-1, 1000, {true, true, true, true, true, true, true}},
+        {2000, 1000, {true, true, true, true, false, false, true}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.onMs);
+        Geyser* g = Volume<Geyser>();
+        g->SetUpSpeed(300);
+        g->SetOnDelay(c.onMs);
+        g->SetOffDelay(c.offMs);
+        KivKiv* k = Spawn("CaptainKivKiv", kInside);
+        std::vector<bool> lifting;
+        for (int ms = 0; ms < 3500; ms += 20)
+        {
+            k->SetVelocity({0, 0, 0});
+            k->SetPosition(kInside);
+            Frame();
+            const float before = k->position.y;
+            Frame();
+            // Touched in one physics step, lifted by the next update: 300 x 10 ms, whatever
+            // gravity would do.
+            if (ms % 500 == 240) lifting.push_back(k->position.y - before > 2.9f);
+        }
+        EXPECT_EQ(c.lifting, lifting);
+        EntityDestroyAllLists();
+    }
+}
+
+TEST_F(VolumesTest, AGeysersColumnSwitchesWithItsPhases)
+{
+    WriteFile(dir / "Main/Textures/steam.tga", TgaPicture(8, 8, 0xFFFFFFFF));
+    Texture* steam = TextureCreate(0, "Main\\Textures\\steam.tga", false, 0);
+    ASSERT_NE(nullptr, steam);
+    Geyser* g = Volume<Geyser>();
+    g->SetUpSpeed(300);
+    g->SetOnDelay(2000);
+    g->SetOffDelay(3000);
+    g->SetFX(steam, 255, 255, 255);
+    TextureRelease(&steam);
+    ASSERT_TRUE(FXIsActive(g->fx));
+    for (int i = 0; i < 201; ++i) Frame();
+    EXPECT_TRUE(g->off);
+    for (int i = 0; i < 200; ++i) Frame(); // the last particles die out
+    EXPECT_FALSE(FXIsActive(g->fx)) << "switched off, dormant";
+    for (int i = 0; i < 110; ++i) Frame();
+    EXPECT_FALSE(g->off);
+    EXPECT_TRUE(FXIsActive(g->fx));
+    FXHandle fx = g->fx;
+    delete g;
+    for (int i = 0; i < 200; ++i) Frame();
+    EXPECT_FALSE(FXExists(fx)) << "the column ends with its geyser";
+}
+
+TEST_F(VolumesTest, ATeleportSendsCreaturesToItsDestinationAfterTheFade)
+{
+    struct Case
+    {
+        const char* name;
+        bool sends;
+        vec3 destination;
+        vec3 end;
+    } cases[] = {
+        {"to its target", true, {500, 0, 0}, {500, 0, 0}},
+        {"without target", true, {0, 0, 0}, {0, 0, 0}},
+        {"a target of no point", false, {0, 0, 0}, {300, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Teleport* t = Volume<Teleport>({300, 0, 0});
+        t->SetDestination(c.destination);
+        t->sends = c.sends;
+        Creature* foe = new Creature(ENTITY_ENEMY, 0);
+        foe->box.max[0] = foe->box.max[1] = foe->box.max[2] = 4;
+        foe->SetPosition({300, 0, 0});
+        Frame();
+        EXPECT_EQ(c.sends ? CREATURE_EFFECT_TELEPORT : CREATURE_EFFECT_NONE, foe->GetEffectType());
+        for (int i = 0; i < 60; ++i)
+        {
+            foe->SetVelocity({0, 0, 0});
+            Frame();
+        }
+        EXPECT_NEAR(c.end.x, foe->position.x, 1e-3);
+        EXPECT_EQ(nullptr, foe->effect) << "faded out and in again";
+        EntityDestroyAllLists();
+    }
+}
+
+// A bolt of two points over the object's box.
+static FXLightningParams BoltParams(Texture* texture)
+{
+    FXLightningParams p = {};
+    p.texture = texture;
+    p.r = p.g = p.b = 255;
+    p.size = 4;
+    p.boxMax[0] = p.boxMax[1] = p.boxMax[2] = 32;
+    p.pointCount = 2;
+    p.fadeTime = 100;
+    p.moveTime = 100;
+    return p;
+}
+
+TEST_F(VolumesTest, ALightningShowsOnceActivatedAndSwitchesItselfOffAfterItsDelay)
+{
+    WriteFile(dir / "Main/Textures/bolt.tga", TgaPicture(8, 8, 0xFFFFFFFF));
+    Texture* bolt = TextureCreate(0, "Main\\Textures\\bolt.tga", false, 0);
+    ASSERT_NE(nullptr, bolt);
+    struct Case
+    {
+        const char* name;
+        bool effect;
+        bool placedActive;
+        double loadMs; // between the delay's setting and the first update
+        int sounds;
+    } cases[] = {
+        {"activated by a script", true, false, 0, 1},
+        {"placed active after a slow load", true, true, 5000, 1},
+        {"without a bolt, unheard", false, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sounds.Clear();
+        Lightning* l = Volume<Lightning>({0, 500, 0});
+        if (!c.placedActive) l->flags |= EF_INACTIVE; // bActive 0
+        l->SetDeactivateDelay(3000);
+        if (c.effect) l->SetFX(BoltParams(bolt));
+        clock.AdvanceMs(c.loadMs);
+        if (!c.placedActive)
+        {
+            for (int i = 0; i < 20; ++i) Frame();
+            EXPECT_EQ(0, sounds.Count(43)) << "inactive: nothing";
+            l->flags &= ~EF_INACTIVE; // a script activates it
+        }
+        for (int i = 0; i < 20; ++i) Frame();
+        EXPECT_EQ(c.sounds, sounds.Count(43));
+        if (c.effect)
+        {
+            EXPECT_TRUE(FXIsActive(l->fx));
+        }
+        EXPECT_FALSE(l->flags & EF_INACTIVE);
+        for (int i = 0; i < 280; ++i) Frame();
+        EXPECT_FALSE(l->flags & EF_INACTIVE) << "2.8 s on";
+        for (int i = 0; i < 30; ++i) Frame();
+        EXPECT_TRUE(l->flags & EF_INACTIVE) << "off by itself after 3 s";
+        EXPECT_EQ(c.sounds, sounds.Count(43));
+        EntityDestroyAllLists();
+    }
+    TextureRelease(&bolt);
+}
+
+TEST_F(VolumesTest, ALightningOfNegativeDelayStaysOnAndOneActivatedAgainWaitsForItsFade)
+{
+    WriteFile(dir / "Main/Textures/bolt.tga", TgaPicture(8, 8, 0xFFFFFFFF));
+    Texture* bolt = TextureCreate(0, "Main\\Textures\\bolt.tga", false, 0);
+    Lightning* on = Volume<Lightning>({0, 500, 0});
+    on->SetDeactivateDelay(-1);
+    on->SetFX(BoltParams(bolt));
+    Lightning* again = Volume<Lightning>({0, 900, 0});
+    again->SetDeactivateDelay(100);
+    again->SetFX(BoltParams(bolt));
+    TextureRelease(&bolt);
+    for (int i = 0; i < 30; ++i) Frame();
+    ASSERT_TRUE(again->flags & EF_INACTIVE);
+    EXPECT_EQ(2, sounds.Count(43));
+    again->flags &= ~EF_INACTIVE; // at once, while its bolt still fades out
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(3, sounds.Count(43)) << "shown again once the earlier bolt died out";
+    for (int i = 0; i < 500; ++i) Frame();
+    EXPECT_FALSE(on->flags & EF_INACTIVE);
+    EXPECT_EQ(1, std::count_if(sounds.Sounds().begin(), sounds.Sounds().end(),
+                               [](const SoundRecord& r) { return r.n == 43 && r.pos.y == 500; }));
+}
+
+// The loader of the block, given an ID so that the object it makes can be found.
+template <class T>
+static T* LoadNamed(LoadersTest* t, int (*loader)(World*, QBSP*, const EntityDef*),
+                    const EntityDef* def, const char* id)
+{
+    EntityDef named = *def;
+    for (EntityKeyValue& kv : named.pairs)
+        if (kv.key == "ID") kv.value = id;
+    EntityKeyAdd(&named, "ID", id);
+    EXPECT_EQ(1, loader(CurrentWorld, CurrentWorld->level, &named));
+    T* made = IDPoolGet<T>(EntityFind(id));
+    EXPECT_NE(nullptr, made) << id;
+    (void)t;
+    return made;
+}
+
+TEST_F(LoadersTest, TheVolumesLoadersMakeTheirClassesFromTheirSettings)
+{
+    Trigger* t = LoadNamed<Trigger>(this, WorldEntityLoadTrigger, Def("Trigger", 0), "t0");
+    ASSERT_NE(nullptr, t);
+    EXPECT_TRUE(t->flags & EF_ONCE);
+    EXPECT_TRUE(t->allowMultiple);
+    EXPECT_EQ(nullptr, t->script) << "all.scn holds no trig1";
+    EXPECT_TRUE(t->flags & EF_NONSOLID);
+
+    Goal* g = IDPoolGet<Goal>(EntityFind("goal_baby_1"));
+    ASSERT_NE(nullptr, g) << "the goal is named after what it watches";
+    EXPECT_EQ(GOAL_RESCUE, g->type);
+    EXPECT_EQ("baby_1", g->watched);
+    ASSERT_NE(nullptr, IDPoolGet<Goal>(EntityFind("goal")));
+    EXPECT_EQ(-1, IDPoolGet<Goal>(EntityFind("goal"))->type);
+    EXPECT_NE(nullptr, IDPoolGet<Steak>(EntityFind("post")));
+
+    Geyser* on = LoadNamed<Geyser>(this, WorldEntityLoadGeyser, Def("Geyser", 0), "g0");
+    Geyser* half = LoadNamed<Geyser>(this, WorldEntityLoadGeyser, Def("Geyser", 1), "g1");
+    ASSERT_TRUE(on && half);
+    EXPECT_FALSE(on->alwaysOn);
+    EXPECT_EQ(2000, on->onTimer.period);
+    EXPECT_EQ(1000, on->offTimer.period);
+    EXPECT_EQ(300, on->upSpeed);
+    EXPECT_EQ(0, half->offTimer.period) << "a missing offDelay is 0 ms";
+
+    Teleport* nowhere =
+        LoadNamed<Teleport>(this, WorldEntityLoadTeleport, Def("Teleport", 2), "p2");
+    Teleport* dest = LoadNamed<Teleport>(this, WorldEntityLoadTeleport, Def("Teleport", 0), "p0");
+    ASSERT_TRUE(nowhere && dest);
+    EXPECT_FALSE(nowhere->sends);
+    EXPECT_TRUE(dest->sends);
+    ExpectVec({100, 50, 0}, dest->destination);
+
+    OuchField* gas =
+        LoadNamed<OuchField>(this, WorldEntityLoadOuchField, Def("OuchField", 2), "o2");
+    ASSERT_NE(nullptr, gas);
+    EXPECT_TRUE(gas->gas);
+
+    Lightning* bolt =
+        LoadNamed<Lightning>(this, WorldEntityLoadLightning, Def("Lightning", 0), "l0");
+    ASSERT_NE(nullptr, bolt);
+    EXPECT_EQ(3000, bolt->deactivate.period);
+    EXPECT_FALSE(bolt->neverOff);
+    EXPECT_FALSE(FXExists(bolt->fx)) << "its texture is not there";
+}
+
+TEST_F(LoadersTest, ASignWithAPictureMakesItsScreenImageAndOneWithoutMakesNone)
+{
+    static int made = 0;
+    const ImageCalls calls = {
+        [](Texture* picture, float l, float t, float r, float b, const uint8_t* rgba) -> ObjectID
+        {
+            made++;
+            EXPECT_NE(nullptr, picture);
+            EXPECT_FLOAT_EQ(192.0f / 640, l);
+            EXPECT_FLOAT_EQ(176.0f / 480, t);
+            EXPECT_FLOAT_EQ(448.0f / 640, r);
+            EXPECT_FLOAT_EQ(304.0f / 480, b);
+            EXPECT_EQ(40, rgba[3]);
+            return ObjectID{9, ~0ull - 9};
+        },
+        nullptr};
+    ImageCallsSet(&calls);
+    Sign* with = LoadNamed<Sign>(this, WorldEntityLoadSign, Def("Sign", 0), "s0");
+    Sign* without = LoadNamed<Sign>(this, WorldEntityLoadSign, Def("Sign", 1), "s1");
+    ImageCallsSet(nullptr);
+    ASSERT_TRUE(with && without);
+    EXPECT_EQ(1, made);
+    EXPECT_EQ(9u, with->image.index);
+    EXPECT_TRUE(ObjectIDEqual(NULL_OBJECTID, without->image));
 }
