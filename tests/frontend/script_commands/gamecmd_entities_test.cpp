@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "game/entities/volumes.h"
 #include "gamecmd_testing.h"
 
 namespace
@@ -301,6 +302,55 @@ TEST_F(GameScriptEntitiesTest, TriggerGetEntityAnswersNothingToOtherMapObjects)
     ASSERT_NE(s, nullptr);
     Run(s, &owner);
     EXPECT_EQ(Probes, (std::vector<std::string>{"unchanged"}));
+    Destroy(s);
+}
+
+TEST_F(GameScriptEntitiesTest, TriggerGetEntityNamesWhatSetTheTriggerOff)
+{
+    const std::string scene = dir / "trig.scn";
+    ASSERT_TRUE(WriteFile(scene, "[who_begin]\nstring t ( \"unchanged\" )\n"
+                                 "triggergetentity ( t )\nprobe_s ( t )\n[who_end]\n"));
+    Trigger* trigger = new Trigger();
+    trigger->name = "portal";
+    trigger->SetScript(scene.c_str(), "who");
+    ASSERT_NE(nullptr, trigger->script);
+    trigger->OnCollide(foe, nullptr);
+    EXPECT_EQ(Probes, (std::vector<std::string>{"foe"}));
+    // The entity gone, the trigger names nobody.
+    trigger->SetAllowMultiple(true);
+    trigger->OnCollide(kiv, nullptr);
+    delete kiv;
+    kiv = nullptr;
+    Script* s =
+        Load("string t ( \"unchanged\" )\ntriggergetentity ( t )\nprobe_s ( t )\n", nullptr);
+    ScriptOwner owner = {SCRIPTOWNER_MAPOBJECT, trigger->id};
+    Probes.clear();
+    Run(s, &owner);
+    EXPECT_EQ(Probes, (std::vector<std::string>{"unchanged"}));
+    Destroy(s);
+}
+
+TEST_F(GameScriptEntitiesTest, AScriptWakesALightningThatThenSwitchesItselfOff)
+{
+    Lightning* bolt = new Lightning();
+    bolt->name = "bolt";
+    bolt->flags |= EF_INACTIVE;
+    bolt->SetDeactivateDelay(500);
+    Script* s = Load("int a ( 7 )\nobjectactivate ( \"BOLT\", 1 )\nobjectisactive ( \"bolt\", a )\n"
+                     "probe_i ( a )\n");
+    Run(s);
+    EXPECT_EQ(Probes, (std::vector<std::string>{"1"}));
+    for (int i = 0; i < 60; ++i)
+    {
+        clock.AdvanceMs(10);
+        FrameDelta = 10;
+        EntityUpdateAll();
+    }
+    EXPECT_TRUE(bolt->flags & EF_INACTIVE) << "off by itself after its 500 ms";
+    Probes.clear();
+    ScriptReset(s);
+    Run(s);
+    EXPECT_EQ(Probes, (std::vector<std::string>{"1"})) << "and woken again";
     Destroy(s);
 }
 
