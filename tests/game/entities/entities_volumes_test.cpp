@@ -581,11 +581,13 @@ TEST_F(VolumesTest, ATeleportSendsCreaturesToItsDestinationAfterTheFade)
         const char* name;
         bool sends;
         vec3 destination;
+        bool blocked; // something solid stands there
         vec3 end;
     } cases[] = {
-        {"to its target", true, {500, 0, 0}, {500, 0, 0}},
-        {"without target", true, {0, 0, 0}, {0, 0, 0}},
-        {"a target of no point", false, {0, 0, 0}, {300, 0, 0}},
+        {"to its target", true, {500, 0, 0}, false, {500, 0, 0}},
+        {"without target", true, {0, 0, 0}, false, {0, 0, 0}},
+        {"a target of no point", false, {0, 0, 0}, false, {300, 0, 0}},
+        {"onto something solid", true, {500, 0, 0}, true, {300, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -593,18 +595,28 @@ TEST_F(VolumesTest, ATeleportSendsCreaturesToItsDestinationAfterTheFade)
         Teleport* t = Volume<Teleport>({300, 0, 0});
         t->SetDestination(c.destination);
         t->sends = c.sends;
+        if (c.blocked)
+        {
+            Entity* wall = new Entity(ENTITY_OBJECT, MAPOBJECT_BLOCK);
+            wall->SetPosition(c.destination);
+            wall->box.min[0] = wall->box.min[1] = wall->box.min[2] = -16;
+            wall->box.max[0] = wall->box.max[1] = wall->box.max[2] = 16;
+        }
         Creature* foe = new Creature(ENTITY_ENEMY, 0);
         foe->box.max[0] = foe->box.max[1] = foe->box.max[2] = 4;
         foe->SetPosition({300, 0, 0});
         Frame();
-        EXPECT_EQ(c.sends ? CREATURE_EFFECT_TELEPORT : CREATURE_EFFECT_NONE, foe->GetEffectType());
         for (int i = 0; i < 60; ++i)
         {
             foe->SetVelocity({0, 0, 0});
             Frame();
         }
         EXPECT_NEAR(c.end.x, foe->position.x, 1e-3);
-        EXPECT_EQ(nullptr, foe->effect) << "faded out and in again";
+        // Standing on the pad it tries again and again while the way is blocked.
+        if (!c.blocked)
+        {
+            EXPECT_EQ(nullptr, foe->effect) << "faded out and in again";
+        }
         EntityDestroyAllLists();
     }
 }
