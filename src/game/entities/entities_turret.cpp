@@ -1,4 +1,5 @@
 // The Turret, its keys and its loader.
+#include "game/entities/shots.h"
 #include "game/entities/turret.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/model.h"
@@ -55,7 +56,8 @@ void Turret::SetDelay(double ms)
 // sound and bounces off nothing.
 static void _TurretFire(Turret* t)
 {
-    (void)t; // SHOTS-PENDING
+    new ModelShot(t->id, t->position, t->shotSpeed, t->shotModel, t->trail, t->trailColor[0],
+                  t->trailColor[1], t->trailColor[2], false, 1, -1);
 }
 
 int Turret::OnMessage(int msg, intptr_t a, intptr_t b)
