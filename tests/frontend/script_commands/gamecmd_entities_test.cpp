@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "frontend/screens/screenimage.h"
 #include "game/entities/volumes.h"
 #include "gamecmd_testing.h"
 
@@ -352,6 +353,32 @@ TEST_F(GameScriptEntitiesTest, AScriptWakesALightningThatThenSwitchesItselfOff)
     Run(s);
     EXPECT_EQ(Probes, (std::vector<std::string>{"1"})) << "and woken again";
     Destroy(s);
+}
+
+TEST_F(GameScriptEntitiesTest, ASignsPictureIsAScreenImageThatFadesInWhenShownAndGoesWithIt)
+{
+    ASSERT_TRUE(WriteFile(dir / "Main/Textures/sign.tga", TgaPicture(64, 32, 0xFF808080)));
+    EntityDef def;
+    EntityKeyAdd(&def, "ID", "board");
+    EntityKeyAdd(&def, "image", "Textures\\sign.tga");
+    EntityKeyAdd(&def, "color", "255 255 255 200");
+    ASSERT_EQ(1, WorldEntityLoadSign(world, world->level, &def));
+    Sign* sign = IDPoolGet<Sign>(EntityFind("board"));
+    ASSERT_NE(nullptr, sign);
+    ScreenImage* image = IDPoolGet<ScreenImage>(sign->image);
+    ASSERT_NE(nullptr, image);
+    ASSERT_EQ(1u, world->images.size());
+    EXPECT_TRUE(ObjectIDEqual(world->images[0], sign->image)) << "kept by the World";
+    EXPECT_EQ(SCREENIMAGE_HIDDEN, image->status);
+    EXPECT_EQ(200, image->alpha);
+    EXPECT_FLOAT_EQ((320 - 32) / 640.0f, image->left);
+    sign->Show(true);
+    EXPECT_EQ(SCREENIMAGE_FADEIN, image->status);
+    ObjectID id = sign->image;
+    delete sign;
+    EXPECT_EQ(nullptr, IDPoolGetObject(&id)) << "the picture goes with its sign";
+    world->Update();
+    EXPECT_TRUE(world->images.empty());
 }
 
 } // namespace
