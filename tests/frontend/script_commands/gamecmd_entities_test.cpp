@@ -4,9 +4,15 @@
 #include <cmath>
 #include <functional>
 
+#include "../../gfx/scene/model_fixtures.h"
 #include "frontend/screens/screenimage.h"
+#include "game/entities/shots.h"
+#include "game/entities/turret.h"
 #include "game/entities/volumes.h"
+#include "game/entity/entity_local.h"
 #include "gamecmd_testing.h"
+#include "gfx/2d/texture.h"
+#include "gfx/scene/model.h"
 
 namespace
 {
@@ -379,6 +385,44 @@ TEST_F(GameScriptEntitiesTest, ASignsPictureIsAScreenImageThatFadesInWhenShownAn
     EXPECT_EQ(nullptr, IDPoolGetObject(&id)) << "the picture goes with its sign";
     world->Update();
     EXPECT_TRUE(world->images.empty());
+}
+
+TEST_F(GameScriptEntitiesTest, AScriptActivatesATurretThatThenFires)
+{
+    ASSERT_TRUE(WriteFile(dir / "Main/Models/shot.ms3d", Ms3dFixture::Triangle1().Bytes()));
+    ASSERT_TRUE(WriteFile(dir / "Main/Textures/trail.tga", TgaPicture(8, 8, 0xFFFFFFFF)));
+    Turret* gun = new Turret();
+    gun->name = "gun";
+    gun->flags |= EF_INACTIVE; // bActive 0
+    gun->SetPosition({100, 0, 100});
+    gun->SetProjModel(ModelLoad(0, "Main\\Models\\shot.ms3d"));
+    gun->SetFXTexture(TextureCreate(0, "Main\\Textures\\trail.tga", false, 0));
+    gun->SetSpeed(100);
+    gun->SetDelay(100);
+    ASSERT_TRUE(gun->shotModel && gun->trail);
+    auto shots = [&]
+    {
+        int n = 0;
+        for (const ObjectID& id : EntityList)
+            if (Shot* s = IDPoolGet<Shot>(id); s && ObjectIDEqual(s->owner, gun->id)) n++;
+        return n;
+    };
+    auto frames = [&](int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            clock.AdvanceMs(10);
+            FrameDelta = 10;
+            EntityUpdateAll();
+        }
+    };
+    frames(30);
+    EXPECT_EQ(0, shots()) << "asleep until a script wakes it";
+    Script* s = Load("objectactivate ( \"gun\", 1 )\n");
+    Run(s);
+    frames(30);
+    EXPECT_EQ(3, shots()) << "at once, its period long over, then one every 100 ms";
+    Destroy(s);
 }
 
 } // namespace
