@@ -8,6 +8,8 @@
 #include "game/entities/mapobject.h"
 #include "game/entity/projectile.h"
 
+#include <set>
+
 namespace
 {
 
@@ -302,20 +304,27 @@ TEST_F(CommonKeysTest, ObjectsWithoutIDGetNamesOfTheirOwn)
 TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsThere)
 {
     std::map<std::string, int> failed;
+    std::multiset<std::string> scriptsMissing;
     for (const std::string& line : Log())
     {
         const std::string prefix = "WorldEntityLoadAll Error Loading: ";
-        // A script section the level's scene file does not hold is the object's own report.
-        if (line.rfind("Object Script Not Found: ", 0) == 0) continue;
+        const std::string missing = "Object Script Not Found: ";
+        if (line.find(missing) == 0)
+        {
+            scriptsMissing.insert(line.substr(missing.size()));
+            continue;
+        }
         ASSERT_EQ(0u, line.find(prefix)) << line;
         failed[line.substr(prefix.size())]++;
     }
     // Enemies and items of no kind, eggs, items without file and collection items found before
     // make nothing by rights and are not reported.
-    const std::map<std::string, int> expected = {{"Enemy", 3}, {"Item", 2},   {"Block", 3},
-                                                 {"Lever", 3}, {"Button", 2}, {"Platform", 2},
-                                                 {"Doodad", 2}};
+    const std::map<std::string, int> expected = {{"Enemy", 3}, {"Item", 2}};
     EXPECT_EQ(expected, failed);
+    // The map has no scene file: every script label its objects name is reported, once.
+    const std::multiset<std::string> labels = {"lever_on", "lever_off", "btn_on", "btn_off",
+                                               "trig1"};
+    EXPECT_EQ(labels, scriptsMissing);
     EXPECT_NE(nullptr, IDPoolGet<WaypointPath>(world->FindWaypointPath("route")));
 }
 

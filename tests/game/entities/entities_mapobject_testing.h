@@ -50,6 +50,29 @@ protected:
         WriteFile(dir / (std::string("Main/Maps/") + name), text);
         return std::string("Main\\Maps\\") + name;
     }
+    // The block of the keys given to a loader; the entity it made, found by the block's ID in
+    // the entity list or the movers.
+    template <typename T>
+    T* Load(int (*loader)(World*, QBSP*, const EntityDef*), const std::string& keys,
+            QBSP* level = nullptr)
+    {
+        EntityDef def;
+        EntityKeyParse(&def, keys.c_str());
+        EXPECT_EQ(1, loader(world, level, &def));
+        const char* id = EntityKeyGet(&def, "ID");
+        ObjectID found = EntityFind(id);
+        if (!IDPoolGetObject(&found)) found = EntityFindMover(id);
+        return IDPoolGet<T>(found);
+    }
+    // A point of the path named, at the map position (x, y, z), waiting delay ms.
+    void PathPoint(const char* path, int index, const char* origin, double delay = 0)
+    {
+        EntityDef def;
+        EntityKeyParse(&def, (MapKey("ID", path) + MapKey("Index", std::to_string(index)) +
+                              MapKey("origin", origin) + MapKey("delay", std::to_string(delay)))
+                                 .c_str());
+        WorldEntityLoadWaypoint(world, nullptr, &def);
+    }
     // One frame of the object manager after ms: gravity, updates, the physics step.
     void Frame(double ms = 10, QBSP* level = nullptr)
     {
