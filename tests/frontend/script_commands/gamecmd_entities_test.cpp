@@ -6,10 +6,8 @@
 
 #include "../../gfx/scene/model_fixtures.h"
 #include "frontend/screens/screenimage.h"
-#include "game/entities/shots.h"
 #include "game/entities/turret.h"
 #include "game/entities/volumes.h"
-#include "game/entity/entity_local.h"
 #include "gamecmd_testing.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/model.h"
@@ -400,13 +398,8 @@ TEST_F(GameScriptEntitiesTest, AScriptActivatesATurretThatThenFires)
     gun->SetSpeed(100);
     gun->SetDelay(100);
     ASSERT_TRUE(gun->shotModel && gun->trail);
-    auto shots = [&]
-    {
-        int n = 0;
-        for (const ObjectID& id : EntityList)
-            if (Shot* s = IDPoolGet<Shot>(id); s && ObjectIDEqual(s->owner, gun->id)) n++;
-        return n;
-    };
+    // Each shot in flight holds one reference of the turret's shot model.
+    auto shots = [&] { return gun->shotModel->refs; };
     auto frames = [&](int n)
     {
         for (int i = 0; i < n; ++i)

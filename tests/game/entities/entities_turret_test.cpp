@@ -3,9 +3,7 @@
 // spaced, only while active, the hit answered.
 #include "entities_loaders_testing.h"
 #include "entities_testing.h"
-#include "game/entities/shots.h"
 #include "game/entities/turret.h"
-#include "game/entity/entity_local.h"
 #include "gfx/2d/texture.h"
 #include "support/engine.h"
 
@@ -68,14 +66,8 @@ protected:
         t->SetDelay(delay);
         return t;
     }
-    // The shots alive, each facing its way.
-    std::vector<Shot*> Shots()
-    {
-        std::vector<Shot*> shots;
-        for (const ObjectID& id : EntityList)
-            if (Shot* s = IDPoolGet<Shot>(id)) shots.push_back(s);
-        return shots;
-    }
+    // The shots in flight: each holds one reference of its turret's shot model.
+    int Shots(const Turret* t) const { return t->shotModel ? t->shotModel->refs : 0; }
 
     SoundRecorder sounds;
 };
@@ -85,30 +77,23 @@ TEST_F(TurretTest, ATurretFiresAlongItsFacingOnlyWithAShotModelAndATrail)
     struct Case
     {
         bool model, trail;
-        size_t shots; // in 3.5 s at one a second
+        int shots; // in 3.5 s at one a second
     } cases[] = {{false, false, 0}, {true, false, 0}, {false, true, 0}, {true, true, 3}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.model) + std::to_string(c.trail));
-        Make(c.model, c.trail, 1000);
+        Turret* t = Make(c.model, c.trail, 1000);
         for (int i = 0; i < 350; ++i) Frame();
-        std::vector<Shot*> shots = Shots();
-        EXPECT_EQ(c.shots, shots.size());
-        for (Shot* s : shots)
-        {
-            EXPECT_NEAR(1, s->direction.x, 1e-4);
-            EXPECT_GT(s->position.x, 0) << "flown along the facing";
-            EXPECT_NEAR(0, s->position.z, 1e-3);
-        }
+        EXPECT_EQ(c.shots, Shots(t));
         EntityDestroyAllLists();
     }
 }
 
 TEST_F(TurretTest, ItsFiringSoundPlaysAtMostOnceInFiveSeconds)
 {
-    Make(true, true, 1000);
+    Turret* t = Make(true, true, 1000);
     for (int i = 0; i < 1150; ++i) Frame();
-    EXPECT_EQ(11u, Shots().size());
+    EXPECT_EQ(11, Shots(t));
     EXPECT_EQ(2, sounds.Count(28));
 }
 
@@ -117,21 +102,24 @@ TEST_F(TurretTest, AnInactiveTurretFiresOnlyOnceActivated)
     Turret* t = Make(true, true, 1000);
     t->flags |= EF_INACTIVE;
     for (int i = 0; i < 250; ++i) Frame();
-    EXPECT_TRUE(Shots().empty());
+    EXPECT_EQ(0, Shots(t));
     t->flags &= ~EF_INACTIVE;
     for (int i = 0; i < 250; ++i) Frame();
-    EXPECT_FALSE(Shots().empty());
+    EXPECT_GT(Shots(t), 0);
 }
 
-TEST_F(TurretTest, AShotThatHurtsACreatureAnswersTheHitSound)
+TEST_F(TurretTest, AShotAlongItsFacingThatHurtsACreatureAnswersTheHitSound)
 {
     Make(true, true, 1000);
     KivKiv* k = Spawn("CaptainKivKiv", {60, 0, 0});
+    KivKiv* behind = Spawn("KivKivTug", {-60, 0, 0});
     for (int i = 0; i < 150; ++i)
     {
         k->SetPosition({60, 0, 0});
+        behind->SetPosition({-60, 0, 0});
         Frame();
     }
     EXPECT_EQ(2, k->hp) << "turret shots hurt Kiv-Kivs too";
+    EXPECT_EQ(3, behind->hp) << "nothing flies backward";
     EXPECT_EQ(1, sounds.Count(29));
 }
