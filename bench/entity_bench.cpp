@@ -1,7 +1,9 @@
 // Entities: one frame's gravity, update and physics step for 50 to 2,000
 // moving boxes over a large compiled floor with walls, with the contacts the
 // broad phase found against the pairs whose widened boxes overlap (fewer
-// contacts than twice the pairs would be contacts lost); and swept box tests
+// contacts than twice the pairs would be contacts lost); the same frame for the
+// switch puzzles' objects: crates resting on buttons and lifts going up and
+// down with a walker riding each, 200 to 2,000 entities; and swept box tests
 // per second on one thread: against the six planes, and against a brush model
 // of a compiled level with short moves.
 // Everything runs on the recording graphics device (no drawing is timed).
@@ -15,7 +17,11 @@
 #include <random>
 #include <vector>
 
+#include "game/entities/block.h"
+#include "game/entities/movers.h"
+#include "game/entities/switches.h"
 #include "game/entity/entity_local.h"
+#include "game/entity/waypoint.h"
 #include "gfx/core/gfx_device.h"
 #include "mapc.h"
 #include "platform/core/timer.h"
@@ -131,19 +137,24 @@ bool _WidenedOverlap(const Entity* a, const Entity* b)
     return true;
 }
 
-void BM_PhysicsFrame(benchmark::State& state)
+// The floor for a frame of 16 ms with falls at 300 units a second; null, the run skipped,
+// without it.
+QBSP* _FrameLevel(benchmark::State& state)
 {
     if (!_Device() || !_Floor())
     {
         state.SkipWithError("no level");
-        return;
+        return nullptr;
     }
-    QBSP* level = _Floor();
     FrameDelta = 16;
     EntitySetDownSpeed(300);
-    int n = (int)state.range(0);
-    auto scene = _Scene(n);
-    // Settle the scene for a few frames outside the timing.
+    return _Floor();
+}
+
+// One frame of gravity, updates and the physics step a timed turn, once the scene has settled
+// for a few frames outside the timing.
+void _TimeFrames(benchmark::State& state, QBSP* level)
+{
     for (int i = 0; i < 10; i++)
     {
         EntityGravity();
@@ -156,6 +167,15 @@ void BM_PhysicsFrame(benchmark::State& state)
         EntityUpdateAll();
         EntityPhysicsStep(level);
     }
+}
+
+void BM_PhysicsFrame(benchmark::State& state)
+{
+    QBSP* level = _FrameLevel(state);
+    if (!level) return;
+    int n = (int)state.range(0);
+    auto scene = _Scene(n);
+    _TimeFrames(state, level);
     // The contacts of one broad phase as the frame starts, against the overlapping pairs.
     EntityGravity();
     EntityUpdateAll();
@@ -173,6 +193,65 @@ void BM_PhysicsFrame(benchmark::State& state)
     state.counters["per_entity_us"] = benchmark::Counter(
         (double)state.iterations() * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     scene.clear();
+}
+
+// Cubes of the given half size, planes built, at a place.
+template <typename T> T* _Cube(T* e, float half, const vec3& at)
+{
+    for (int k = 0; k < 3; k++) e->box.min[k] = -half, e->box.max[k] = half;
+    e->box.BuildPlanes();
+    e->SetPosition(at);
+    return e;
+}
+
+// Cells 128 units square, in each a crate resting on a button and a lift that goes up 64
+// units and back at 50 units a second with a walker on it: four entities a cell.
+void BM_SwitchesFrame(benchmark::State& state)
+{
+    QBSP* level = _FrameLevel(state);
+    if (!level) return;
+    const int cells = (int)state.range(0) / 4;
+    const int side = (int)std::ceil(std::sqrt((double)cells));
+    std::vector<std::unique_ptr<WaypointPath>> paths;
+    std::vector<std::unique_ptr<Entity>> scene;
+    for (int i = 0; i < cells; i++)
+    {
+        const float x = 96 + (i % side) * 128, z = -96 - (i / side) * 128;
+        Button* button = _Cube(new Button(), 16, {x, 4, z});
+        button->box.min[1] = -4, button->box.max[1] = 4;
+        button->box.BuildPlanes();
+        button->SetPosition(button->position);
+        button->rest = button->position;
+        button->switched = {x, 0, z};
+        scene.emplace_back(button);
+        scene.emplace_back(_Cube(new Block(), 8, {x, 16.05f, z}));
+        auto path = std::make_unique<WaypointPath>("lift");
+        path->AddWaypoint({0, 0, {x + 48, 16, z}, {0, 0, 0}});
+        path->AddWaypoint({1, 0, {x + 48, 80, z}, {0, 0, 0}});
+        Platform* lift = _Cube(new Platform(), 16, {x + 48, 16, z});
+        lift->path.Follow(path->id);
+        lift->path.follower->mode = WAYPOINT_BACKTRACE;
+        lift->speed = 50;
+        scene.emplace_back(lift);
+        scene.emplace_back(new Walker({x + 48, 40.05f, z}, 0));
+        paths.push_back(std::move(path));
+    }
+    _TimeFrames(state, level);
+    // Every button should be down and every walker still on its lift.
+    int pressed = 0, aboard = 0;
+    for (size_t i = 0; i + 3 < scene.size(); i += 4)
+    {
+        pressed += static_cast<Button*>(scene[i].get())->down ? 1 : 0;
+        const float top = scene[i + 2]->position.y + 16, feet = scene[i + 3]->position.y - 8;
+        aboard += std::fabs(feet - top) < 1 ? 1 : 0;
+    }
+    state.counters["buttons_down"] = pressed;
+    state.counters["walkers_aboard"] = aboard;
+    state.counters["per_entity_us"] =
+        benchmark::Counter((double)state.iterations() * (double)scene.size(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    scene.clear();
+    paths.clear();
 }
 
 struct Sweep
@@ -264,5 +343,6 @@ void BM_SweepBrushModel(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PhysicsFrame)->Arg(50)->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwitchesFrame)->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SweepPlanes);
 BENCHMARK(BM_SweepBrushModel);

@@ -168,7 +168,8 @@ public:
     void AddContact(const ObjectID& other);  // appended, duplicates kept
     void ClearContacts();
     void AddRider(const ObjectID& rider); // appended unless already there
-    void CarryRiders();                   // riders take this entity's velocity; the list empties
+    // Riders take this entity's velocity; the list empties into the carried ones of this frame.
+    void CarryRiders();
     // Sends MSG_ENABLE as the profile satisfies the requirements; nothing without requirements.
     void UpdateAvailability(IniFile* profile);
     bool IsAtRest() const; // velocity exactly (0, 0, 0)
@@ -193,6 +194,7 @@ public:
     bool hitFlag = false;               // the nearest hit of this pass came from an entity
     std::vector<ObjectID> contacts;     // entities this one may touch this frame
     std::vector<ObjectID> riders;       // entities standing on this one
+    std::vector<ObjectID> carried;      // the riders this frame's CarryRiders moved
 };
 
 // Kind names of map and script text, without regard to case; -1 for an unknown name.

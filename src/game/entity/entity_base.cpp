@@ -23,6 +23,7 @@ Entity::~Entity()
     InstanceRelease(&inst);
     model = GFX_NULL_HANDLE;
     riders.clear();
+    carried.clear();
     contacts.clear();
     box.FreePlanes();
 }
@@ -177,6 +178,7 @@ void Entity::CarryRiders()
         rider->velocity.z += velocity.z;
         if (velocity.y > 0) rider->velocity.y = velocity.y;
     }
+    carried.swap(riders);
     riders.clear();
 }
 

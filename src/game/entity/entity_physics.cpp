@@ -10,6 +10,7 @@
 #include "gfx/core/gfx_device.h"
 #include "platform/core/timer.h"
 
+#include <cmath>
 #include <cstring>
 
 float DownSpeed = 0;
@@ -77,14 +78,57 @@ void EntityGravity()
                 });
 }
 
+// A rider this mover carried this frame moves with it later in the same step (entities of
+// higher types move after it) when nothing in the level stops the rider: the carrier meets it
+// where it will stand, or a lift would stop under its own rider every few frames. A rider the
+// level holds back is met where it stands.
+static bool _MovesWith(QBSP* level, const Entity* mover, const Entity* other)
+{
+    bool carried = false;
+    for (const ObjectID& r : mover->carried)
+        if (ObjectIDEqual(r, other->id)) carried = true;
+    if (!carried || other->IsAtRest()) return false;
+    if ((other->flags & EF_NOMAPCOLLIDE) || !level) return true;
+    vec3 mins = {other->box.min[0], other->box.min[1], other->box.min[2]};
+    vec3 maxs = {other->box.max[0], other->box.max[1], other->box.max[2]};
+    vec3 end = _Add(other->position, other->velocity);
+    HitRecord h;
+    QBSPTrace(level, &mins, &maxs, &other->position, &end, &h, 1.0f);
+    return h.fraction >= 1.0f && !h.startSolid && !h.allSolid;
+}
+
+// Does the rider's box rest on the top of the carrier's (within a quarter unit), over it?
+static bool _StandsOn(const Entity* rider, const Entity* carrier)
+{
+    const float kHair = 0.25f;
+    const float bottom = rider->position.y + rider->box.min[1];
+    const float top = carrier->position.y + carrier->box.max[1];
+    if (fabsf(bottom - top) > kHair) return false;
+    for (int a : {0, 2})
+    {
+        const float p = (&rider->position.x)[a], q = (&carrier->position.x)[a];
+        if (p + rider->box.max[a] <= q + carrier->box.min[a]) return false;
+        if (p + rider->box.min[a] >= q + carrier->box.max[a]) return false;
+    }
+    return true;
+}
+
 void EntityCollidePair(QBSP* level, Entity* mover, Entity* other)
 {
     if ((other->flags & EF_NONSOLID) && !(mover->flags & EF_TOUCHNONSOLID)) return;
     if (const Projectile* shot = IDPoolGet<Projectile>(mover->id))
         if (ObjectIDEqual(shot->owner, other->id)) return;
+    // Moved back by the rider's motion, the carrier's sweep is the one against the rider's box
+    // where it will stand (the form that brush models are traced in too).
+    const bool movesWith = _MovesWith(level, mover, other);
+    const vec3 start =
+        movesWith ? _Add(mover->position, _Scale(other->velocity, -1)) : mover->position;
     HitRecord r = _NoHit();
-    bool hit = other->box.SweepTest(level, other->position, mover->box, mover->position,
-                                    mover->velocity, &r, 1.0f);
+    bool hit =
+        other->box.SweepTest(level, other->position, mover->box, start, mover->velocity, &r, 1.0f);
+    // Carried along, it does not touch the carrier in this step; standing on it still, it is
+    // carried again in the next frame.
+    if (movesWith && !hit && _StandsOn(other, mover)) mover->AddRider(other->id);
     if (hit && r.fraction <= mover->hit.fraction)
     {
         mover->hit = r;

@@ -4,6 +4,7 @@
 // not, direction and mode read only with a path.
 #include "entities_loaders_testing.h"
 #include "entities_mapobject_testing.h"
+#include "entities_testing.h"
 #include "game/entities/kivkiv.h"
 #include "game/entities/movers.h"
 
@@ -206,4 +207,59 @@ TEST_F(LoadersTest, PlatformsAndDoodads)
     EXPECT_TRUE(ObjectIDEqual(d.path, NULL_OBJECTID));
     EXPECT_FALSE(d.inactive) << "read only with a path";
     EXPECT_EQ(12.5f, d.speed);
+}
+
+// The room with a lift (*1, 128 square, 16 high, on the floor) that rises 100 units along "up"
+// and a Kiv-Kiv standing on it. A brush object stands at the centre of its bounds.
+static std::string LiftRoom()
+{
+    std::string b;
+    b += MapEntityText(MapKey("classname", "Waypoint") + MapKey("ID", "up") + MapKey("Index", "0") +
+                       MapKey("origin", "256 256 8"));
+    b += MapEntityText(MapKey("classname", "Waypoint") + MapKey("ID", "up") + MapKey("Index", "1") +
+                       MapKey("origin", "256 256 108"));
+    b += MapEntityText(MapKey("classname", "Platform") + MapKey("ID", "lift") +
+                           MapKey("model", "*1") + MapKey("waypointID", "up") +
+                           MapKey("spdDelay", "50"),
+                       MapBrushBox(192, 192, 0, 320, 320, 16, "test/lift"));
+    b += MapEntityText(MapKey("classname", "KivKiv") + MapKey("ID", "KivKivTug") +
+                       MapKey("origin", "256 256 40"));
+    return MapEntityText(MapKey("classname", "worldspawn"),
+                         MapRoomBrushes(0, 0, 0, 512, 512, 256)) +
+           b;
+}
+
+TEST_F(CreatureTest, ALiftCarriesACreatureUpWithoutStutterOrJam)
+{
+    EntitySetDownSpeed(300);
+    ASSERT_TRUE(world->MapLoad(Map("lift.bsp", LiftRoom()).c_str()));
+    Platform* lift = IDPoolGet<Platform>(EntityFind("lift"));
+    Creature* kiv = IDPoolGet<Creature>(EntityFind("KivKivTug"));
+    ASSERT_NE(nullptr, lift);
+    ASSERT_NE(nullptr, kiv);
+    EXPECT_EQ(1, lift->box.brushModel);
+    ExpectVec({256, 8, -256}, lift->position);
+    // The creature falls onto the lift and stands there while the lift waits for nothing.
+    auto gap = [&] { return (kiv->position.y + kiv->box.min[1]) - (lift->position.y + 8); };
+    for (int i = 0; i < 30 && gap() > 0.1f; ++i) Frame();
+    ASSERT_LT(fabsf(gap()), 0.1f) << "standing on the lift";
+    // Up 100 units at 50 a second: two seconds of 10 ms frames, with the creature on it.
+    int frames = 0;
+    float lowest = kiv->position.y, worstGap = 0;
+    while (lift->position.y < 108 - 1e-3f && frames < 400)
+    {
+        const float before = kiv->position.y;
+        Frame();
+        ++frames;
+        EXPECT_GE(kiv->position.y, before - 1e-3f) << "frame " << frames << ": no stutter down";
+        worstGap = std::max(worstGap, fabsf(gap()));
+        lowest = std::min(lowest, kiv->position.y);
+    }
+    EXPECT_NEAR(108, lift->position.y, 1e-3) << "no jam";
+    EXPECT_GE(frames, 199);
+    EXPECT_LE(frames, 206);
+    EXPECT_LT(worstGap, 1.0f) << "the creature keeps to the lift";
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_LT(fabsf(gap()), 0.1f) << "standing on the lift at the top";
+    EntitySetDownSpeed(0);
 }
