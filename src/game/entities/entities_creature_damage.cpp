@@ -103,9 +103,10 @@ void Creature::FreezeIntoBlock(Texture* ice, Model* debris)
     (void)debris;
 }
 
-void Creature::Stun(double ms)
+bool Creature::Stun(double ms)
 {
-    if (flags & (EF_ONCE | EF_INVULNERABLE)) return;
+    if (flags & (EF_ONCE | EF_INVULNERABLE)) return false;
     SetEffect(nullptr);
     SetEffect(new StunEffect(id, ms));
+    return true;
 }

@@ -110,12 +110,11 @@ TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsTher
         failed[line.substr(prefix.size())]++;
     }
     // Enemies and items of no kind, eggs, items without file and collection items found before
-    // make nothing by rights and are not reported.
+    // make nothing by rights and are not reported; the items are made.
     const std::map<std::string, int> expected = {
-        {"Enemy", 3},    {"Item", 2},      {"Block", 3},     {"Lever", 3},
-        {"Button", 2},   {"Platform", 2},  {"Turret", 2},    {"Geyser", 2},
-        {"Teleport", 3}, {"Steak", 1},     {"Sign", 3},      {"Trigger", 2},
-        {"Goal", 3},     {"OuchField", 3}, {"Lightning", 2}, {"Doodad", 2}};
+        {"Enemy", 3},   {"Block", 3},  {"Lever", 3},     {"Button", 2},    {"Platform", 2},
+        {"Turret", 2},  {"Geyser", 2}, {"Teleport", 3},  {"Steak", 1},     {"Sign", 3},
+        {"Trigger", 2}, {"Goal", 3},   {"OuchField", 3}, {"Lightning", 2}, {"Doodad", 2}};
     EXPECT_EQ(expected, failed);
     EXPECT_NE(nullptr, IDPoolGet<WaypointPath>(world->FindWaypointPath("route")));
 }
