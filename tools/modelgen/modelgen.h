@@ -122,3 +122,4 @@ struct MgKivKivLook
 const MgKivKivLook* MgKivKivLooks(int* count);
 std::vector<MgModel> MgBuildEnemies();
 std::vector<MgModel> MgBuildProps();
+std::vector<MgModel> MgBuildEnemyShots();

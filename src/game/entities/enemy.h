@@ -78,6 +78,7 @@ Texture* EnemyReadTexture(IniFile* ini, const char* section, const char* key); /
 // "r,g,b" into three bytes; false, rgb untouched, when missing or not three numbers.
 bool EnemyReadColour(IniFile* ini, const char* section, const char* key, uint8_t rgb[3]);
 void EnemyReadTimer(IniFile* ini, const char* section, const char* key, Timer* t); // ms
+vec3 EnemyReadAttackBounds(IniFile* ini, const char* section); // attackBoundX, Y and Z
 
 // An Enemy block: Type, the kind's own keys, ID, origin, angle, waypointID, WPMode. The common
 // keys of map objects are not read.

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "game/entities/enemy.h"
+#include "game/entities/shroomguard.h"
+#include "game/entities/zudodazid.h"
 #include "game/entity/entity.h"
 #include "game/entity/entitydef.h"
 #include "game/entity/waypoint.h"
@@ -221,6 +223,12 @@ void EnemyReadTimer(IniFile* ini, const char* section, const char* key, Timer* t
     TimerInit(t, IniGetFloat(ini, section, key));
 }
 
+vec3 EnemyReadAttackBounds(IniFile* ini, const char* section)
+{
+    return {IniGetFloat(ini, section, "attackBoundX"), IniGetFloat(ini, section, "attackBoundY"),
+            IniGetFloat(ini, section, "attackBoundZ")};
+}
+
 void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out)
 {
     *out = EnemySettings();
@@ -249,6 +257,8 @@ static Enemy* _MakeKind(const EnemySettings& s)
 {
     switch (s.type)
     {
+        case ENEMY_ZUDODAZID: return new ZudodAzid();
+        case ENEMY_SHROOMGUARD: return new ShroomGuard();
         default: return nullptr;
     }
 }

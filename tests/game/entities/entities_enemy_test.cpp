@@ -2,10 +2,16 @@
 // settings (the kind by name, the FungaSpy's own keys, names, places, facings
 // and paths), the look over the team, facing, stopping, the walkers' states,
 // the kind table and the reading of the kinds' own keys.
+#include "entities_enemy_testing.h"
 #include "entities_loaders_testing.h"
 #include "entities_testing.h"
 #include "game/entities/enemy.h"
+#include "game/entities/shroomguard.h"
+#include "game/entities/zudodazid.h"
 #include "platform/core/timer.h"
+
+#include <cstdio>
+#include <filesystem>
 
 TEST_F(LoadersTest, Enemies)
 {
@@ -323,4 +329,113 @@ TEST_F(EnemyTest, TheKindsOwnKeysFollowTheirConventions)
     EXPECT_EQ(-1, t.period);
     EXPECT_TRUE(TimerExpired(&t)) << "a missing delay expires at every look";
     IniClose(&ini);
+}
+
+TEST_F(EnemyKindTest, TheLoaderMakesTheKindsClassNamedPlacedAndOnItsPath)
+{
+    Definition("ZudodAzid", EnemyDefinition("attackRange=40\n"));
+    Definition("ShroomGuard", EnemyDefinition("followRange=100\n"));
+    WaypointPath* route = new WaypointPath("route");
+    route->AddWaypoint({0, 0, {0, 0, 0}, {0, 0, 0}});
+    route->AddWaypoint({1, 0, {64, 0, 0}, {0, 0, 0}});
+    EnemySettings s;
+    s.type = ENEMY_SHROOMGUARD;
+    s.typeName = "shroomguard"; // as the map writes it
+    s.name = "guard";
+    s.position = {5, 6, 7};
+    s.direction = {1, 0, 0};
+    s.path = route->id;
+    s.pathMode = WAYPOINT_REPEAT;
+    Enemy* e = WorldEntityMakeEnemy(s);
+    ASSERT_NE(nullptr, e);
+    EXPECT_NE(nullptr, IDPoolGet<ShroomGuard>(e->GetHandle()));
+    EXPECT_EQ(nullptr, IDPoolGet<ZudodAzid>(e->GetHandle()));
+    EXPECT_EQ("guard", e->name);
+    EXPECT_FLOAT_EQ(1e4f, static_cast<ShroomGuard*>(e)->followRangeSq);
+    ExpectVec({5, 6, 7}, e->GetPosition());
+    ExpectVec({5, 6, 7}, e->home);
+    ExpectVec({1, 0, 0}, e->GetDirection());
+    ASSERT_NE(nullptr, e->path.follower);
+    EXPECT_EQ(WAYPOINT_REPEAT, e->path.follower->mode);
+
+    s = EnemySettings();
+    s.type = ENEMY_ZUDODAZID;
+    s.typeName = "ZudodAzid";
+    Enemy* a = WorldEntityMakeEnemy(s);
+    Enemy* b = WorldEntityMakeEnemy(s);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(nullptr, IDPoolGet<ZudodAzid>(a->GetHandle()));
+    char name[64];
+    snprintf(name, sizeof name, "enemy_%d_%d", (int)a->GetHandle().index,
+             (int)(uint32_t)a->GetHandle().serial);
+    EXPECT_EQ(name, a->name);
+    EXPECT_NE(a->name, b->name);
+    EXPECT_EQ(nullptr, a->path.follower);
+    EXPECT_TRUE(Log().empty());
+    delete route;
+}
+
+TEST_F(EnemyKindTest, AnEnemyThatCannotBeSeenIsNotMade)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file; // null: no definition file
+        const char* log;
+    } cases[] = {
+        {"no definition file", nullptr, "Creature::Load: Data File Not Found"},
+        {"no model key", "[main]\nmaxhp=2\nanifile=Models\\enemy.anm\n[special]\n",
+         "WorldEntityLoadEnemy No Model: ZudodAzid"},
+        {"no animation file", "[main]\nmaxhp=2\nmodel=Models\\enemy.ms3d\n[special]\n",
+         "WorldEntityLoadEnemy No Model: ZudodAzid"},
+        {"a model that does not load",
+         "[main]\nmaxhp=2\nmodel=Models\\none.ms3d\nanifile=Models\\enemy.anm\n",
+         "Creature::LoadModel: Unable to load model"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ErrorLogClear();
+        std::filesystem::remove(dir / "Main/Data/ZudodAzid.ini");
+        if (c.file)
+            Definition("ZudodAzid", c.file);
+        else
+        {
+            DataFileClear();
+            DataFileRegisterAll("Main\\Data", "*.ini");
+        }
+        EnemySettings s;
+        s.type = ENEMY_ZUDODAZID;
+        s.typeName = "ZudodAzid";
+        s.name = "lurker";
+        EXPECT_EQ(nullptr, WorldEntityMakeEnemy(s));
+        ObjectID left = EntityFind("lurker");
+        EXPECT_EQ(nullptr, IDPoolGetObject(&left)) << "no enemy left to hold a goal";
+        std::vector<std::string> log = Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(c.log, log[0]);
+    }
+}
+
+TEST_F(EnemyKindTest, EachKindAnswersItsOwnShots)
+{
+    struct Case
+    {
+        int kind;
+        int miss, hit;
+    } cases[] = {
+        {ENEMY_ZUDODAZID, 4, 18},
+        {ENEMY_SHROOMGUARD, 4, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(EnemyTypeName(c.kind));
+        Enemy* e = Make(c.kind, "");
+        int answers[2] = {-1, -1};
+        for (int event = 0; event < 2; ++event)
+            EXPECT_EQ(1, e->OnMessage(MSG_SHOTDONE, event, (intptr_t)&answers[event]));
+        EXPECT_EQ(c.miss, answers[0]);
+        EXPECT_EQ(c.hit, answers[1]);
+        EXPECT_EQ(1, e->OnMessage(MSG_BEHAVIOR, 2, 0)) << "every message answers 1";
+    }
 }
