@@ -107,7 +107,7 @@ TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsTher
     for (const std::string& line : Log())
     {
         const std::string prefix = "WorldEntityLoadAll Error Loading: ";
-        // The ZudodAzid's class is there, its definition file is not in this folder.
+        // The enemies' classes are there, their definition files are not in this folder.
         if (line == "Creature::Load: Data File Not Found")
         {
             ++noFile;
@@ -119,11 +119,11 @@ TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsTher
     // Enemies and items of no kind, eggs, items without file and collection items found before
     // make nothing by rights and are not reported; the items are made.
     const std::map<std::string, int> expected = {
-        {"Enemy", 2},   {"Block", 3},  {"Lever", 3},     {"Button", 2},    {"Platform", 2},
-        {"Turret", 2},  {"Geyser", 2}, {"Teleport", 3},  {"Steak", 1},     {"Sign", 3},
-        {"Trigger", 2}, {"Goal", 3},   {"OuchField", 3}, {"Lightning", 2}, {"Doodad", 2}};
+        {"Block", 3},  {"Lever", 3},     {"Button", 2},    {"Platform", 2}, {"Turret", 2},
+        {"Geyser", 2}, {"Teleport", 3},  {"Steak", 1},     {"Sign", 3},     {"Trigger", 2},
+        {"Goal", 3},   {"OuchField", 3}, {"Lightning", 2}, {"Doodad", 2}};
     EXPECT_EQ(expected, failed);
-    EXPECT_EQ(1, noFile);
+    EXPECT_EQ(3, noFile) << "the ZudodAzid and the two FungaSpies";
     EXPECT_NE(nullptr, IDPoolGet<WaypointPath>(world->FindWaypointPath("route")));
 }
 
