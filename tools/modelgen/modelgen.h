@@ -123,3 +123,4 @@ const MgKivKivLook* MgKivKivLooks(int* count);
 std::vector<MgModel> MgBuildEnemies();
 std::vector<MgModel> MgBuildProps();
 std::vector<MgModel> MgBuildEnemyShots();
+std::vector<MgModel> MgBuildFungusShots(); // the spike and shots of the fungus enemies

@@ -208,7 +208,9 @@ MgModel FungaSpy()
     rad[0] = rad[1] = 0.9f * s, rad[2] = 0.4f * s;
     MgEllipsoid(m, red, r.cap, a, rad, 6, 8);
     MgAddJoint(m, "eye_b", "cap", 0, 9.2f * s, -10.6f * s);
-    MgAddJoint(m, "eye_e", "eye_b", 0, 9.2f * s, -20.0f * s);
+    // The beam's end rests unturned over the middle at the eye's height, so that the way from
+    // it to the eye is the way the spy looks; the beam moves it out to what it meets.
+    MgAddJoint(m, "eye_e", nullptr, 0, 9.2f * s, 0);
     m.namedJoints = {"body", "eye_b", "eye_e"};
     MgAddState(m, "watch", 32, 60, false,
                [r](float p, MgPose& q)
