@@ -123,4 +123,5 @@ const MgKivKivLook* MgKivKivLooks(int* count);
 std::vector<MgModel> MgBuildEnemies();
 std::vector<MgModel> MgBuildProps();
 std::vector<MgModel> MgBuildEnemyShots();
-std::vector<MgModel> MgBuildFungusShots(); // the spike and shots of the fungus enemies
+std::vector<MgModel> MgBuildFungusShots(); // the shots of the fungus enemies
+std::vector<MgModel> MgBuildShots();       // a turret's bolt, a spike

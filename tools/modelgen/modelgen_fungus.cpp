@@ -1,29 +1,9 @@
-// What the fungus enemies throw: the FungaSpy's spike that bursts from the ground, the
-// FungaMusketeer's musket ball and ShroomPa's spore balls.
+// What the fungus enemies shoot: the FungaMusketeer's musket ball and ShroomPa's spore
+// balls.
 #include "modelgen_local.h"
 
 namespace
 {
-// A thorn of the fungus floor, its tip up: a cone with a ring of smaller barbs.
-MgModel Spike()
-{
-    MgModel m;
-    m.path = "Models/Shots/spike";
-    int j = MgAddJoint(m, "spike", nullptr, 0, 0, 0);
-    int horn = MgMaterial(m, "thorn", 0x6A3A8A, 0.35f);
-    int barb = MgMaterial(m, "barb", 0xC8A0E0, 0.4f);
-    float base[3] = {0, -8, 0};
-    MgCone(m, horn, j, base, 3.0f, 16.0f, 10);
-    for (int k = 0; k < 4; k++)
-    {
-        float a = 2 * MG_PI * k / 4 + 0.4f, b2[3] = {2.4f * std::cos(a), -8, 2.4f * std::sin(a)};
-        MgCone(m, barb, j, b2, 1.2f, 6.0f, 6);
-    }
-    m.namedJoints = {"spike"};
-    MgAddState(m, "rise", 8, 50, false, [j](float p, MgPose& q) { q.Rot(j, 0, 2 * MG_PI * p, 0); });
-    return m;
-}
-
 // A ball that spins as it flies.
 MgModel Ball(const char* path, uint32_t colour, uint32_t spots, float radius)
 {
@@ -51,7 +31,7 @@ MgModel Ball(const char* path, uint32_t colour, uint32_t spots, float radius)
 
 std::vector<MgModel> MgBuildFungusShots()
 {
-    std::vector<MgModel> out = {Spike(), Ball("Models/Shots/musketball", 0x505860, 0xFFD060, 1.6f),
+    std::vector<MgModel> out = {Ball("Models/Shots/musketball", 0x505860, 0xFFD060, 1.6f),
                                 Ball("Models/Shots/sporeball", 0xB0703A, 0xF0E0A0, 3.0f)};
     for (MgModel& m : out) MgBakeKeys(m);
     return out;
