@@ -10,6 +10,7 @@
 #include "game/entities/fungaspy.h"
 #include "game/entities/shroomguard.h"
 #include "game/entities/shroompa.h"
+#include "game/entities/shroomshooter.h"
 #include "game/entities/zudodazid.h"
 #include "game/entity/entity.h"
 #include "game/entity/entitydef.h"
@@ -263,6 +264,7 @@ static Enemy* _MakeKind(const EnemySettings& s)
     {
         case ENEMY_ZUDODAZID: return new ZudodAzid();
         case ENEMY_SHROOMGUARD: return new ShroomGuard();
+        case ENEMY_SHROOMSHOOTER: return new ShroomShooter();
         case ENEMY_FUNGASPY: return new FungaSpy(s.spy);
         case ENEMY_FUNGASMUG: return new FungaSmug();
         case ENEMY_FUNGAMUSKETEER: return new FungaMusketeer();

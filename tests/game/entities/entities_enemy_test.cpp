@@ -426,6 +426,7 @@ TEST_F(EnemyKindTest, EachKindAnswersItsOwnShots)
     } cases[] = {
         {ENEMY_ZUDODAZID, 4, 18},
         {ENEMY_SHROOMGUARD, 4, 5},
+        {ENEMY_SHROOMSHOOTER, -1, 20},
     };
     for (const Case& c : cases)
     {
