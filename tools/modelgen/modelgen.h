@@ -125,3 +125,4 @@ std::vector<MgModel> MgBuildProps();
 std::vector<MgModel> MgBuildEnemyShots();
 std::vector<MgModel> MgBuildFungusShots(); // the shots of the fungus enemies
 std::vector<MgModel> MgBuildShots();       // a turret's bolt, a spike
+std::vector<MgModel> MgBuildItems();       // the pickups

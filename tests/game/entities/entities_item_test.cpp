@@ -198,6 +198,11 @@ TEST_F(PickupTest, TakingACollectionItemMarksItInTheProfile)
     EXPECT_EQ(1, IniGetInt(world->GetProfile(), "collection", "artifact_3"));
     EXPECT_EQ(3, world->collectionsFound);
     EXPECT_EQ(1, FXCount());
+    // The line the profile's file will hold, which the level's loader reads back.
+    EXPECT_NE(std::string::npos, IniText(world->GetProfile()).find("[collection]\nartifact_3=1\n"));
+    IniFile* again = IniOpenBytes("again.ini", IniText(world->GetProfile()));
+    EXPECT_EQ(1, IniGetInt(again, "collection", "artifact_3"));
+    IniClose(&again);
 }
 
 TEST_F(PickupTest, ACollectionItemTakenWithoutAProfileBurstsAndWritesNothing)
@@ -273,4 +278,37 @@ TEST(ItemNames, OnlyNamesTheProfileReadsBackAreKept)
     EXPECT_TRUE(ItemCollectionNameIsValid(std::string(255, 'a').c_str()));
     EXPECT_FALSE(ItemCollectionNameIsValid(std::string(256, 'a').c_str()));
     EXPECT_FALSE(ItemCollectionNameIsValid(nullptr));
+}
+
+TEST_F(PickupTest, TheDemosLoveAndCareAreItemsOfTheGamesOwnModels)
+{
+    ASSERT_TRUE(AssembleDemoRun(dir.path()));
+    DataFileClear();
+    DataFileRegisterAll("Main\\Data", "*.ini");
+    KivKiv* taker = Spawn("KivKivTug", {0, 20, 0});
+    world->love = world->care = 0;
+    const struct
+    {
+        const char* file;
+        uint16_t love, care;
+    } cases[] = {{"love", 1, 0}, {"care", 1, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        FXDestroyAll();
+        ResourceItem* item = new ResourceItem();
+        ASSERT_EQ(1, item->Load(c.file));
+        // About a creature's hand high: it bobs within reach of every kind.
+        EXPECT_GT(item->box.radius, 2);
+        EXPECT_LT(item->box.radius, 8);
+        EXPECT_NE(nullptr, item->burst);
+        item->SetPosition(taker->GetPosition());
+        item->SetBobRange();
+        Tick(20);
+        EXPECT_TRUE(item->flags & EF_DEAD);
+        EXPECT_EQ(c.love, world->love);
+        EXPECT_EQ(c.care, world->care);
+        EXPECT_EQ(1, FXCount());
+        Tick(20);
+    }
 }
