@@ -11,13 +11,13 @@ MgModel Spit()
     int j = MgAddJoint(m, "glob", nullptr, 0, 0, 0);
     int glob = MgMaterial(m, "glob", 0x8CFF5A, 0.7f);
     int drop = MgMaterial(m, "drops", 0xC8FFA0, 0.8f);
-    float c[3] = {0, 0, 0}, r[3] = {2.2f, 2.0f, 2.6f};
+    float c[3] = {0, 0, 0}, r[3] = {3.2f, 3.0f, 3.8f};
     MgEllipsoid(m, glob, j, c, r, 8, 12);
     for (int k = 0; k < 4; k++)
     {
         float a = 2 * MG_PI * k / 4 + 0.5f;
-        float at[3] = {2.4f * std::cos(a), 0.6f * (k % 2 ? 1 : -1), 2.4f * std::sin(a)};
-        float dr[3] = {0.7f, 0.7f, 0.7f};
+        float at[3] = {3.5f * std::cos(a), 0.9f * (k % 2 ? 1 : -1), 3.5f * std::sin(a)};
+        float dr[3] = {1.0f, 1.0f, 1.0f};
         MgEllipsoid(m, drop, j, at, dr, 4, 6);
     }
     m.namedJoints = {"glob"};

@@ -153,7 +153,8 @@ vec3 Enemy::FaceToward(const Entity* target)
     vec3 d = {target->position.x - position.x, target->position.y - position.y,
               target->position.z - position.z};
     float len = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
-    // A creature at the enemy's very centre gives no way to face: the facing stays.
+    // A creature at the enemy's very centre gives no way to face (and no number to divide by):
+    // the facing stays. One straight above gives a facing of no length, and no walk.
     if (!(len > 0)) return direction;
     vec3 f = {d.x / len, 0, d.z / len};
     SetDirection(f);
@@ -256,8 +257,9 @@ void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out
     if (mode) out->pathMode = WaypointModeByName(mode);
 }
 
-// The class of each kind, with the kind's own map keys; null for a kind not built yet. One
-// line per kind.
+// The class of each kind, with the kind's own map keys (a kind that has them takes them in its
+// constructor, before its definition file is read); null for a kind not built yet. One line per
+// kind.
 static Enemy* _MakeKind(const EnemySettings& s)
 {
     switch (s.type)

@@ -194,6 +194,9 @@ TEST_F(EnemyTest, FacingTowardACreatureAboveIsShorter)
     target.position = e->position;
     f = e->FaceToward(&target);
     EXPECT_NEAR(0.6f, f.z, 1e-6) << "a creature right on it leaves the facing";
+    EXPECT_FALSE(std::isnan(e->GetDirection().x));
+    target.position = {0, 20, 0};
+    ExpectVec({0, 0, 0}, e->FaceToward(&target)); // straight above: no way along the level
     delete e;
 }
 
