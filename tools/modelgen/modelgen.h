@@ -124,6 +124,7 @@ struct MgKivKivLook
 const MgKivKivLook* MgKivKivLooks(int* count);
 std::vector<MgModel> MgBuildEnemies();
 std::vector<MgModel> MgBuildProps();
-std::vector<MgModel> MgBuildItems(); // the pickups
-std::vector<MgModel> MgBuildShots(); // a turret's bolt, a spike
 std::vector<MgModel> MgBuildEnemyShots();
+std::vector<MgModel> MgBuildFungusShots(); // the shots of the fungus enemies
+std::vector<MgModel> MgBuildShots();       // a turret's bolt, a spike
+std::vector<MgModel> MgBuildItems();       // the pickups

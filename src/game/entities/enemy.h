@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/entities/creature.h"
-#include "game/entities/fungaspy.h"
+#include "game/entities/fungaspy_keys.h"
 #include "game/entity/entitydef.h"
 #include "platform/core/idpool.h"
 

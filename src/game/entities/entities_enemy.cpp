@@ -5,7 +5,11 @@
 #include <cstdio>
 
 #include "game/entities/enemy.h"
+#include "game/entities/fungamusketeer.h"
+#include "game/entities/fungasmug.h"
+#include "game/entities/fungaspy.h"
 #include "game/entities/shroomguard.h"
+#include "game/entities/shroompa.h"
 #include "game/entities/shroomshooter.h"
 #include "game/entities/zudodazid.h"
 #include "game/entity/entity.h"
@@ -263,6 +267,10 @@ static Enemy* _MakeKind(const EnemySettings& s)
         case ENEMY_ZUDODAZID: return new ZudodAzid();
         case ENEMY_SHROOMGUARD: return new ShroomGuard();
         case ENEMY_SHROOMSHOOTER: return new ShroomShooter();
+        case ENEMY_FUNGASPY: return new FungaSpy(s.spy);
+        case ENEMY_FUNGASMUG: return new FungaSmug();
+        case ENEMY_FUNGAMUSKETEER: return new FungaMusketeer();
+        case ENEMY_SHROOMPA: return new ShroomPa();
         default: return nullptr;
     }
 }

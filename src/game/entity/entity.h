@@ -209,6 +209,7 @@ void EntityListAdd(const ObjectID& id);     // into its list by type and subtype
 void EntityListRemove(const ObjectID& id);  // out of whichever list holds it
 ObjectID EntityFind(const char* name);      // the first of the entity list; the null handle
 ObjectID EntityFindMover(const char* name); // the same over the movers
+std::vector<ObjectID> EntityListHandles();  // the live entities of the entity list, in update order
 void EntityUpdateAll();                     // updates, removes the dead, counts the goals
 int EntityGoalCount(); // the EF_GOAL entities of the last EntityUpdateAll, dead ones included
 void EntityGravity();  // entities at rest that answer MSG_GRAVITY start to fall

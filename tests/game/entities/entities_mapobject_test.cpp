@@ -301,7 +301,7 @@ TEST_F(CommonKeysTest, ObjectsWithoutIDGetNamesOfTheirOwn)
     EXPECT_NE(a.name, b.name);
 }
 
-TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsThere)
+TEST_F(LoadersTest, EveryBlockMakesItsObjectAndOnlyMissingFilesAndScriptsAreReported)
 {
     std::map<std::string, int> failed;
     std::multiset<std::string> scriptsMissing;
@@ -315,7 +315,7 @@ TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsTher
             scriptsMissing.insert(line.substr(missing.size()));
             continue;
         }
-        // The ZudodAzid's class is there, its definition file is not in this folder.
+        // The enemies' classes are there, their definition files are not in this folder.
         if (line == "Creature::Load: Data File Not Found")
         {
             ++noFile;
@@ -324,11 +324,11 @@ TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsTher
         ASSERT_EQ(0u, line.find(prefix)) << line;
         failed[line.substr(prefix.size())]++;
     }
-    // Enemies and items of no kind, eggs, items without file and collection items found before
-    // make nothing by rights and are not reported; the items are made.
-    const std::map<std::string, int> expected = {{"Enemy", 2}};
-    EXPECT_EQ(expected, failed);
-    EXPECT_EQ(1, noFile);
+    // Every class is there: no block fails. Enemies and items of no kind, eggs, items without
+    // file and collection items found before make nothing by rights and are not reported.
+    const std::map<std::string, int> none = {};
+    EXPECT_EQ(none, failed);
+    EXPECT_EQ(3, noFile) << "the ZudodAzid and the two FungaSpies";
     // The map has no scene file: every script label its objects name is reported, once.
     const std::multiset<std::string> labels = {"lever_on", "lever_off", "btn_on", "btn_off",
                                                "trig1"};

@@ -456,18 +456,21 @@ D9Vector3 JointAt(const Model* m, const char* name)
 }
 
 // Beams, hit boxes and shots start at these joints and, where two are named, run from the
-// first toward the second: in front of the creature, which faces -z.
+// first toward the second: in front of the creature, which faces -z. The FungaSpy's scan beam
+// is the one that runs the other way, from its end joint through the eye: "eye_e" rests behind
+// "eye_b" and the beam moves it out in front.
 TEST_F(GeneratedModels, AbilityJointsLieInFrontOfTheCreature)
 {
     const struct
     {
         const char* kind;
         const char *from, *to; // to: null for a single joint
+        bool backward = false; // the pair points from "to" through "from"
     } cases[] = {
         {"TinkerKiv", "wrench_b", "wrench_e"},
         {"FrostKiv", "freeze_start", "freeze_end"},
         {"ShroomGuard", "weapon_begin", "weapon_end"},
-        {"FungaSpy", "eye_b", "eye_e"},
+        {"FungaSpy", "eye_b", "eye_e", true},
         {"KivKivTrample", "tip_b", nullptr},
         {"LoopKivLoop", "whip_end", nullptr},
         {"KivVatar", "fireball", nullptr},
@@ -494,6 +497,7 @@ TEST_F(GeneratedModels, AbilityJointsLieInFrontOfTheCreature)
         {
             D9Vector3 b = JointAt(m, c.to);
             float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+            if (c.backward) dx = -dx, dy = -dy, dz = -dz;
             float len = std::sqrt(dx * dx + dy * dy + dz * dz);
             EXPECT_GT(len, 4.0f) << "a beam or a blade of some length";
             EXPECT_LT(dz, -0.9f * len) << "pointing forward";
