@@ -19,4 +19,8 @@ while read -r name source; do
 done <<'LIST'
 grass textures/acc_dm3/grass.jpg
 rock textures/cosmo_block/rock01.jpg
+wood textures/acc_dm5/wood01.jpg
+crate textures/evil2_misc/crate_drtyow.jpg
+metal textures/base_floor/clang_floor.jpg
+plate textures/base_floor/diamond2.jpg
 LIST

@@ -122,3 +122,5 @@ struct MgKivKivLook
 const MgKivKivLook* MgKivKivLooks(int* count);
 std::vector<MgModel> MgBuildEnemies();
 std::vector<MgModel> MgBuildProps();
+// The demo levels' crates, splinters and moving decorations.
+std::vector<MgModel> MgBuildLevelProps();

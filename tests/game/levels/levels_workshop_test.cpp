@@ -1,0 +1,120 @@
+// The Workshop walked as a player walks it, on the whole shell frame by frame
+// with the player's keys: the team of four in the yard, the trench of the
+// bench room left by its steps on the near side only, its far bank and the
+// loft's ledge too tall to climb, and the camera kept in the open down in the
+// trench.
+#include "levels_testing.h"
+
+namespace
+{
+
+class WorkshopPlay : public LevelPlay
+{
+protected:
+    void SetUp() override { StartLevel("workshop"); }
+    float Height() { return MapPoint(Current()->GetPosition()).z + Current()->box.min[1]; }
+};
+
+} // namespace
+
+TEST_F(WorkshopPlay, TheTeamOfFourStandsInTheYard)
+{
+    const char* team[] = {"CaptainKivKiv", "KivKivTug", "TinkerKiv", "KivKivTrample"};
+    for (int i = 0; i < 4; ++i)
+    {
+        Creature* c = IDPoolGet<Creature>(CurrentWorld->GetPlayListSlot(i));
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_STREQ(c->GetSubTypeName(), team[i]);
+        vec3 p = MapPoint(c->GetPosition());
+        EXPECT_NEAR(p.z + c->box.min[1], 0, 0.1) << team[i] << " on the yard's floor";
+        EXPECT_LT(p.y, -90) << team[i] << " at the yard's south end";
+    }
+}
+
+// Walks of a creature from a spot; where it ends: the floor it stands on and how far it got.
+TEST_F(WorkshopPlay, TheTrenchIsLeftByItsStepsAndItsBanksAndTheLedgeAreWalls)
+{
+    const struct
+    {
+        const char* name;
+        LevelSpot from;
+        int frames;
+        float floor;      // the floor under it at the end
+        float minY, maxY; // where it ends (map y)
+        float minX, maxX;
+    } walks[] = {
+        // From the trench's floor west, then south up the steps, onto the near side.
+        {"up the steps", {-160, 396, -42, 270}, 200, 0, 250, 336, -192, -144},
+        // On the steps next to the far bank the highest step under the creature is 30 below it.
+        {"against the far bank from the steps",
+         {-168, 389, -30, 90},
+         100,
+         -30,
+         390,
+         391,
+         -192,
+         -144},
+        {"against the far bank from the trench's floor",
+         {0, 368, -48, 90},
+         150,
+         -48,
+         390,
+         391,
+         -20,
+         20},
+        {"against the near bank from the trench's floor",
+         {60, 368, -48, 270},
+         150,
+         -48,
+         345,
+         346,
+         40,
+         80},
+        {"against the ledge's west face", {20, 780, 0, 0}, 150, 0, 779, 781, 54, 55},
+        {"against the ledge's south face", {120, 740, 0, 90}, 150, 0, 758, 759, 119, 121},
+    };
+    for (const auto& w : walks)
+    {
+        SCOPED_TRACE(w.name);
+        PlaceAt(w.from);
+        Hold(TKEY_UP, w.frames);
+        Frames(30);
+        vec3 p = MapPoint(Current()->GetPosition());
+        EXPECT_NEAR(Height(), w.floor, 0.5);
+        EXPECT_GE(p.y, w.minY);
+        EXPECT_LE(p.y, w.maxY);
+        EXPECT_GE(p.x, w.minX);
+        EXPECT_LE(p.x, w.maxX);
+    }
+}
+
+// Down in the trench, backed into its banks and orbited, the eye stays out of the rock: no
+// textured wall stands between it and the creature it looks at.
+TEST_F(WorkshopPlay, TheCameraStaysInTheOpenInTheTrench)
+{
+    World* w = CurrentWorld;
+    int bad = 0;
+    auto hold = [&](std::initializer_list<int> keys, int n)
+    {
+        for (int k : keys) shell.Key(k, true);
+        for (int i = 0; i < n; ++i)
+        {
+            shell.Frame(kFrame);
+            const vec3 mins = {-1, -1, -1}, maxs = {1, 1, 1};
+            HitRecord h;
+            QBSPTrace(w->level, &mins, &maxs, &w->view.target, &w->view.eye, &h, 1.0f);
+            if (h.fraction < 1.0f && QBSPGetTexture(w->level, h.surface) && bad++ == 0)
+                ADD_FAILURE() << "frame " << i << ": eye " << w->view.eye.x << " " << w->view.eye.y
+                              << " " << w->view.eye.z << " behind a wall";
+        }
+        for (int k : keys) shell.Key(k, false);
+        shell.Frame(kFrame);
+    };
+    PlaceAt({60, 368, -48, 90});
+    hold({TKEY_DOWN}, 150);
+    hold({TKEY_DOWN, TKEY_LEFT}, 150);
+    PlaceAt({60, 368, -48, 0});
+    hold({TKEY_B, TKEY_LEFT}, 400);
+    hold({TKEY_B, TKEY_UP}, 120);
+    EXPECT_EQ(bad, 0);
+}
