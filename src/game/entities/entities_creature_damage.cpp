@@ -1,6 +1,7 @@
 // What happens to a creature: hits and death, teleports, freezing and stuns.
 #include <algorithm>
 
+#include "game/entities/boxes.h"
 #include "game/entities/creature.h"
 #include "game/entities/kivkiv.h"
 #include "game/world/world.h"
@@ -70,14 +71,11 @@ static bool _TeleportAllowed(Creature* c)
     return true;
 }
 
-// The jump itself. The probe that first tries the creature's box at the destination, starting
-// the fade one physics step later or cancelling it, joins here; until then the jump starts at
-// once.
+// The jump itself: a probe tries the creature's box at the destination and starts the waiting
+// fade one physics step later, or cancels it when something solid stands there.
 static void _TeleportBegin(Creature* c, const vec3& destination)
 {
-    TeleportEffect* t = new TeleportEffect(c->id, destination);
-    c->SetEffect(t);
-    t->Start();
+    new TeleportProbe(c->id, destination);
 }
 
 void Creature::Teleport(const vec3& destination)

@@ -242,11 +242,8 @@ TEST_F(CreatureTest, BabyComesBackWholeAtHome)
     EXPECT_FALSE(baby->flags & EF_DEAD);
     EXPECT_TRUE(world->corpses.empty());
     EXPECT_EQ(baby->GetEffectType(), CREATURE_EFFECT_TELEPORT);
-    for (int i = 0; i < 60; ++i)
-    {
-        clock.AdvanceMs(10);
-        baby->Update();
-    }
+    // Its probe finds home free after one physics step; then the fade out, the jump, the fade in.
+    for (int i = 0; i < 60; ++i) Frame(10);
     EXPECT_EQ(baby->GetEffectType(), CREATURE_EFFECT_NONE);
     EXPECT_FLOAT_EQ(baby->GetPosition().x, 40);
     EXPECT_FLOAT_EQ(baby->GetPosition().z, 0);
@@ -465,6 +462,9 @@ TEST_F(CreatureTest, TeleportRules)
     k->Teleport({100, 0, 0});
     EXPECT_EQ(k->GetEffect(), first) << "one teleport at a time";
     EXPECT_FALSE(k->Damage(1)) << "untouchable while it teleports";
+    EXPECT_EQ(sounds.Count(37), 0) << "it waits for its probe";
+    Frame();
+    Frame();
     EXPECT_EQ(sounds.Count(37), 1);
 }
 
