@@ -6,6 +6,7 @@
 #include "frontend/script_commands/gamecmd_local.h"
 #include "game/entities/creature.h"
 #include "game/entities/kivkiv.h"
+#include "game/entities/movers.h"
 #include "game/entity/entity.h"
 #include "game/world/world.h"
 #include "gfx/scene/instance.h"
@@ -15,20 +16,8 @@
 static WaypointSlot* _GameWaypointSlot(Entity* e, bool doodads)
 {
     if (!e) return nullptr;
-    if (e->type == ENTITY_OBJECT)
-    {
-        if (e->subtype == MAPOBJECT_PLATFORM)
-        {
-            // LATER(platforms): the Platform's follower slot, once the Platform class lands.
-            return nullptr;
-        }
-        if (e->subtype == MAPOBJECT_DOODAD && doodads)
-        {
-            // LATER(doodads): the Doodad's follower slot, once the Doodad class lands.
-            return nullptr;
-        }
-        return nullptr;
-    }
+    if (Platform* p = IDPoolGet<Platform>(e->GetHandle())) return &p->path;
+    if (Doodad* d = IDPoolGet<Doodad>(e->GetHandle())) return doodads ? &d->path : nullptr;
     if (Creature* c = IDPoolGet<Creature>(e->GetHandle())) return &c->path;
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frontend/script_commands/gamecmd_local.h"
+#include "game/entities/movers.h"
 #include "game/entity/entity.h"
 #include "game/world/scriptowner.h"
 #include "game/world/world.h"
@@ -10,9 +11,8 @@
 // The path follower of a Platform, null for anything else or a Platform without one.
 static WaypointFollower* _GamePlatformFollower(Entity* e)
 {
-    if (!e || e->type != ENTITY_OBJECT || e->subtype != MAPOBJECT_PLATFORM) return nullptr;
-    // LATER(platforms): the Platform's own follower slot, once the Platform class lands.
-    return nullptr;
+    Platform* p = e ? IDPoolGet<Platform>(e->GetHandle()) : nullptr;
+    return p ? p->path.follower : nullptr;
 }
 
 void _CmdObjectActivate(void*, ScriptArgs* args)

@@ -1,4 +1,6 @@
-// The keys every map object's block carries: its name, activity and
+// The map objects' base: the update rule, what touching one does, the clean-up
+// of a brush-model object and the scripts that switches and triggers run; and
+// the keys every map object's block carries: its name, activity and
 // requirements, its place (a brush model's or its origin), its model and its
 // facing.
 #include <cstdio>
@@ -6,8 +8,107 @@
 
 #include "game/entities/mapobject.h"
 #include "game/entity/entity.h"
+#include "game/world/world.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
+#include "platform/core/errorlog.h"
+#include "script/script.h"
+
+MapObject::MapObject(int subtype) : Entity(ENTITY_OBJECT, subtype)
+{
+    flags |= EF_SHADOW;
+}
+
+MapObject::~MapObject()
+{
+    ClearSwitchScript(true);
+    ClearSwitchScript(false);
+    if (box.brushModel != -1)
+        if (QBSP* level = WorldGetLevel()) QBSPModelShow(level, box.brushModel, false);
+}
+
+int MapObject::Update()
+{
+    if (flags & EF_INACTIVE) return 1;
+    return OnMessage(MSG_UPDATE, 0, 0);
+}
+
+void MapObject::OnCollide(Entity* other, HitRecord* hit)
+{
+    OnMessage(MSG_COLLIDE, (intptr_t)other, (intptr_t)hit);
+    if (!other) return;
+    switch (other->type)
+    {
+        case ENTITY_PROJECTILE:
+            // Every map object absorbs the shots that touch it.
+            if (!(other->flags & EF_PASS)) other->flags |= EF_DEAD;
+            break;
+        case ENTITY_OBJECT:
+            if (subtype == MAPOBJECT_BLOCK && other->subtype == MAPOBJECT_PLATFORM)
+                other->AddRider(id);
+            else if (subtype == MAPOBJECT_PLATFORM && other->subtype == MAPOBJECT_BLOCK)
+                AddRider(other->id);
+            break;
+        case ENTITY_KIVKIV:
+        case ENTITY_ENEMY:
+            if (subtype == MAPOBJECT_PLATFORM) AddRider(other->id);
+            break;
+        default: break;
+    }
+}
+
+Script* MapObject::LoadScript(const char* sceneFile, const char* label)
+{
+    if (!label || !*label) return nullptr;
+    ScriptOwner owner = {SCRIPTOWNER_MAPOBJECT, id};
+    const std::string begin = std::string("[") + label + "_begin]";
+    const std::string end = std::string("[") + label + "_end]";
+    Script* script = ScriptLoad(&owner, sceneFile, begin.c_str(), end.c_str());
+    // The object goes on without it; the level's author learns of it here, not at each press.
+    if (!script) ErrorLogAdd("Object Script Not Found", label);
+    return script;
+}
+
+void MapObject::DestroyScript(Script** script)
+{
+    if (!script || !*script) return;
+    ScriptOwner owner = {SCRIPTOWNER_MAPOBJECT, id};
+    ScriptDestroy(&owner, script);
+    *script = nullptr;
+}
+
+int MapObject::RunScript(Script* script, const char* label)
+{
+    if (!script) return 0;
+    ScriptOwner owner = {SCRIPTOWNER_MAPOBJECT, id};
+    ScriptReset(script);
+    for (int step = 0; step < MAPOBJECT_SCRIPT_STEP_CAP; ++step)
+        if (ScriptStep(&owner, script) == SCRIPT_END) return 1;
+    ErrorLogAdd("Object Script Step Cap", label ? label : "");
+    return 0;
+}
+
+int MapObject::SetSwitchScript(bool on, const char* sceneFile, const char* label)
+{
+    ClearSwitchScript(on);
+    (on ? onLabel : offLabel) = label ? label : "";
+    (on ? onScript : offScript) = LoadScript(sceneFile, label);
+    return 1;
+}
+
+void MapObject::ClearSwitchScript(bool on)
+{
+    DestroyScript(on ? &onScript : &offScript);
+    (on ? onLabel : offLabel).clear();
+}
+
+bool MapObject::RunSwitchScript(bool on)
+{
+    Script* script = on ? onScript : offScript;
+    if (!script) return false;
+    RunScript(script, (on ? onLabel : offLabel).c_str());
+    return true;
+}
 
 // A model key of the form "*n" places the object by a brush model, and then its origin and
 // facing are not read.

@@ -1,8 +1,207 @@
-// The keys every map object reads, on a compiled room with brush models; the
-// placement a block gives before its class is there, the same as the common
-// keys give; and the report of each block whose object is not made yet.
+// The map objects' base: the update rule, what touching one does, the brush
+// model hidden on deletion and the scripts run to their end in one frame; the
+// keys every map object reads, on a compiled room with brush models; the
+// placement a block gives, the same as the common keys give; and the report of
+// each block whose object is not made yet.
 #include "entities_loaders_testing.h"
+#include "entities_mapobject_testing.h"
 #include "game/entities/mapobject.h"
+#include "game/entity/projectile.h"
+
+namespace
+{
+
+// A map object of any subtype that notes its messages, and whether the other entity was
+// still alive when its own reaction to a touch ran.
+class NotingObject : public MapObject
+{
+public:
+    explicit NotingObject(int subtype) : MapObject(subtype) {}
+    int OnMessage(int msg, intptr_t a, intptr_t) override
+    {
+        messages.push_back(msg);
+        if (msg == MSG_COLLIDE) otherAliveThen = !(((Entity*)a)->flags & EF_DEAD);
+        return 1;
+    }
+    std::vector<int> messages;
+    bool otherAliveThen = false;
+};
+
+bool HasRider(const Entity& carrier, const Entity& rider)
+{
+    for (const ObjectID& r : carrier.riders)
+        if (ObjectIDEqual(r, rider.id)) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(MapObjectTest, AnInactiveObjectIsNotUpdatedButStillReactsToTouches)
+{
+    NotingObject o(MAPOBJECT_BUTTON);
+    EXPECT_EQ(ENTITY_OBJECT, o.type);
+    EXPECT_TRUE(o.flags & EF_SHADOW);
+    o.Update();
+    EXPECT_EQ(std::vector<int>{MSG_UPDATE}, o.messages);
+    o.flags |= EF_INACTIVE;
+    o.messages.clear();
+    EXPECT_EQ(1, o.Update());
+    EXPECT_TRUE(o.messages.empty());
+    Entity creature(ENTITY_KIVKIV, 0);
+    HitRecord hit = {};
+    o.OnCollide(&creature, &hit);
+    EXPECT_EQ(std::vector<int>{MSG_COLLIDE}, o.messages);
+}
+
+TEST_F(MapObjectTest, ShotsAreAbsorbedAfterTheObjectsOwnReactionAndPlatformsTakeRiders)
+{
+    struct Case
+    {
+        const char* what;
+        int objectSubtype;
+        int otherType, otherSubtype;
+        uint32_t otherFlags;
+        bool otherDies, objectCarries, otherCarries;
+    } cases[] = {
+        {"a shot on a button", MAPOBJECT_BUTTON, ENTITY_PROJECTILE, PROJECTILE_SHOT, 0, true, false,
+         false},
+        {"a shot on a sign", MAPOBJECT_SIGN, ENTITY_PROJECTILE, PROJECTILE_SHOT, 0, true, false,
+         false},
+        {"a push box passes", MAPOBJECT_BLOCK, ENTITY_PROJECTILE, PROJECTILE_PUSHBOX, EF_PASS,
+         false, false, false},
+        {"a creature on a platform", MAPOBJECT_PLATFORM, ENTITY_KIVKIV, 0, 0, false, true, false},
+        {"an enemy on a platform", MAPOBJECT_PLATFORM, ENTITY_ENEMY, 0, 0, false, true, false},
+        {"a block on a platform", MAPOBJECT_PLATFORM, ENTITY_OBJECT, MAPOBJECT_BLOCK, 0, false,
+         true, false},
+        {"a platform under a block", MAPOBJECT_BLOCK, ENTITY_OBJECT, MAPOBJECT_PLATFORM, 0, false,
+         false, true},
+        {"a creature on a button", MAPOBJECT_BUTTON, ENTITY_KIVKIV, 0, 0, false, false, false},
+        {"a lever on a platform", MAPOBJECT_PLATFORM, ENTITY_OBJECT, MAPOBJECT_LEVER, 0, false,
+         false, false},
+        {"an item on a platform", MAPOBJECT_PLATFORM, ENTITY_ITEM, 0, 0, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Entity owner(ENTITY_KIVKIV, 0);
+        NotingObject o(c.objectSubtype);
+        Entity* other = c.otherType == ENTITY_PROJECTILE ? new Projectile(c.otherSubtype, owner.id)
+                                                         : new Entity(c.otherType, c.otherSubtype);
+        other->flags |= c.otherFlags;
+        HitRecord hit = {};
+        o.OnCollide(other, &hit);
+        EXPECT_TRUE(o.otherAliveThen) << "the object's own reaction comes first";
+        EXPECT_EQ(c.otherDies, (other->flags & EF_DEAD) != 0);
+        EXPECT_EQ(c.objectCarries, HasRider(o, *other));
+        EXPECT_EQ(c.otherCarries, HasRider(*other, o));
+        delete other;
+    }
+}
+
+TEST_F(MapObjectTest, DeletingABrushModelObjectHidesOnlyItsOwnBrushModel)
+{
+    CompiledLevel room(MapFixtureBrushModels());
+    ASSERT_NE(nullptr, room.level);
+    world->level = room.level;
+    // A point falling through the middle of each brush model.
+    auto hits = [&](int model)
+    {
+        vec3 lo, hi;
+        QBSPModelGetMin(room.level, model, &lo);
+        QBSPModelGetMax(room.level, model, &hi);
+        vec3 top = {(lo.x + hi.x) / 2, hi.y + 10, (lo.z + hi.z) / 2};
+        vec3 bottom = {top.x, lo.y - 10, top.z};
+        HitRecord h;
+        return QBSPTraceModel(room.level, model, nullptr, nullptr, &top, &bottom, &h, 1.0f) == 1;
+    };
+    ASSERT_TRUE(hits(1));
+    ASSERT_TRUE(hits(2));
+    MapObject* lift = new MapObject(MAPOBJECT_PLATFORM);
+    lift->box.brushModel = 1;
+    MapObject* byOrigin = new MapObject(MAPOBJECT_DOODAD);
+    delete byOrigin;
+    EXPECT_TRUE(hits(1));
+    delete lift;
+    EXPECT_FALSE(hits(1));
+    EXPECT_TRUE(hits(2));
+    world->level = nullptr;
+}
+
+TEST_F(MapObjectTest, ASwitchScriptRunsToItsEndInOneCallWithTheObjectAsItsOwner)
+{
+    std::string scene =
+        Scene(SceneSection("on", "count ( 1 )\nint i\nWhile ( i < 5 ) {\ninc_i ( i )\n"
+                                 "count ( 10 )\n}\ncount ( 100 )\n") +
+              SceneSection("off", "count ( 1000 )\n"));
+    MapObject o(MAPOBJECT_BUTTON);
+    EXPECT_EQ(1, o.SetSwitchScript(true, scene.c_str(), "on"));
+    EXPECT_EQ(1, o.SetSwitchScript(false, scene.c_str(), "off"));
+    ASSERT_NE(nullptr, o.onScript);
+    EXPECT_TRUE(o.RunSwitchScript(true));
+    EXPECT_EQ(151, ScriptCountTotal);
+    ASSERT_FALSE(ScriptCountOwners.empty());
+    EXPECT_EQ(SCRIPTOWNER_MAPOBJECT, ScriptCountOwners[0].kind);
+    EXPECT_TRUE(ObjectIDEqual(o.id, ScriptCountOwners[0].object));
+    // Run again it starts from the top: locals keep their values, so the loop is done at once.
+    EXPECT_TRUE(o.RunSwitchScript(true));
+    EXPECT_EQ(151 + 101, ScriptCountTotal);
+    EXPECT_TRUE(o.RunSwitchScript(false));
+    EXPECT_EQ(151 + 101 + 1000, ScriptCountTotal);
+    o.ClearSwitchScript(false);
+    EXPECT_EQ(nullptr, o.offScript);
+    EXPECT_FALSE(o.RunSwitchScript(false));
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(MapObjectTest, AScriptThatWouldNeverEndStopsAtTheCapWithOneLogLine)
+{
+    std::string scene = Scene(SceneSection("held", "count ( 1 )\nhold ( 0 )\ncount ( 1 )\n") +
+                              SceneSection("endless", "While ( 1 ) {\ncount ( 1 )\n}\n"));
+    struct Case
+    {
+        const char* label;
+        int counted; // after one run
+    } cases[] = {{"held", 1}, {"endless", -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ErrorLogClear();
+        ScriptCountTotal = 0;
+        MapObject o(MAPOBJECT_LEVER);
+        o.SetSwitchScript(true, scene.c_str(), c.label);
+        EXPECT_TRUE(o.RunSwitchScript(true));
+        if (c.counted >= 0)
+        {
+            EXPECT_EQ(c.counted, ScriptCountTotal);
+        }
+        EXPECT_GT(ScriptCountTotal, 0);
+        EXPECT_LE(ScriptCountTotal, MAPOBJECT_SCRIPT_STEP_CAP);
+        EXPECT_EQ(std::vector<std::string>{std::string("Object Script Step Cap: ") + c.label},
+                  Log());
+    }
+}
+
+TEST_F(MapObjectTest, ALabelMissingFromTheSceneIsLoggedOnceAtLoad)
+{
+    std::string scene = Scene(SceneSection("here", "count ( 1 )\n") + "[cut_begin]\ncount ( 1 )\n");
+    MapObject o(MAPOBJECT_BUTTON);
+    o.SetSwitchScript(true, scene.c_str(), "elsewhere");
+    o.SetSwitchScript(false, scene.c_str(), "cut");
+    EXPECT_EQ(nullptr, o.onScript);
+    EXPECT_EQ(nullptr, o.offScript);
+    EXPECT_EQ((std::vector<std::string>{"Object Script Not Found: elsewhere",
+                                        "Object Script Not Found: cut"}),
+              Log());
+    EXPECT_FALSE(o.RunSwitchScript(true));
+    EXPECT_FALSE(o.RunSwitchScript(false));
+    // No label, no script and nothing to report; a later label replaces the script held.
+    o.SetSwitchScript(true, scene.c_str(), "");
+    o.SetSwitchScript(true, scene.c_str(), "here");
+    o.SetSwitchScript(true, scene.c_str(), "here");
+    EXPECT_EQ(2u, Log().size());
+    EXPECT_TRUE(o.RunSwitchScript(true));
+    EXPECT_EQ(1, ScriptCountTotal);
+}
 
 namespace
 {
@@ -112,10 +311,9 @@ TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsTher
     // Enemies and items of no kind, eggs, items without file and collection items found before
     // make nothing by rights and are not reported.
     const std::map<std::string, int> expected = {
-        {"Enemy", 3},    {"Item", 2},      {"Block", 3},     {"Lever", 3},
-        {"Button", 2},   {"Platform", 2},  {"Turret", 2},    {"Geyser", 2},
-        {"Teleport", 3}, {"Steak", 1},     {"Sign", 3},      {"Trigger", 2},
-        {"Goal", 3},     {"OuchField", 3}, {"Lightning", 2}, {"Doodad", 2}};
+        {"Enemy", 3},   {"Item", 2},   {"Block", 3},     {"Lever", 3},    {"Button", 2},
+        {"Turret", 2},  {"Geyser", 2}, {"Teleport", 3},  {"Steak", 1},    {"Sign", 3},
+        {"Trigger", 2}, {"Goal", 3},   {"OuchField", 3}, {"Lightning", 2}};
     EXPECT_EQ(expected, failed);
     EXPECT_NE(nullptr, IDPoolGet<WaypointPath>(world->FindWaypointPath("route")));
 }
