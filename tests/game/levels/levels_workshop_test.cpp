@@ -2,7 +2,7 @@
 // with the player's keys: the team of four in the yard, the trench of the
 // bench room left by its steps on the near side only, its far bank and the
 // loft's ledge too tall to climb, and the camera kept in the open down in the
-// trench.
+// trench. Until the lever raises it the bridge lies on the trench's floor.
 #include "levels_testing.h"
 
 namespace
@@ -55,13 +55,13 @@ TEST_F(WorkshopPlay, TheTrenchIsLeftByItsStepsAndItsBanksAndTheLedgeAreWalls)
          -192,
          -144},
         {"against the far bank from the trench's floor",
-         {0, 368, -48, 90},
+         {100, 368, -48, 90},
          150,
          -48,
          390,
          391,
-         -20,
-         20},
+         80,
+         120},
         {"against the near bank from the trench's floor",
          {60, 368, -48, 270},
          150,
