@@ -23,4 +23,5 @@ wood textures/acc_dm5/wood01.jpg
 crate textures/evil2_misc/crate_drtyow.jpg
 metal textures/base_floor/clang_floor.jpg
 plate textures/base_floor/diamond2.jpg
+hedge textures/oquartz/hedge.jpg
 LIST

@@ -29,6 +29,14 @@ inline vec3 LevelSpotFacing(const LevelSpot& s)
     return {cosf(a), 0, -sinf(a)};
 }
 
+// A frame to take: where the creature stands and how many frames it walks on first.
+struct LevelShot
+{
+    const char* frame;
+    LevelSpot at;
+    int walk;
+};
+
 // Headless: a demo level with its start scene played through.
 class LevelPlay : public ShellPlay
 {
@@ -130,6 +138,16 @@ protected:
         shell.Key(TKEY_UP, false);
         Frames(60);
         return readback.Read(frame, true);
+    }
+
+    // Every shot of the table, each showing the level (many colours), not one colour.
+    void ShotsShowTheLevel(std::initializer_list<LevelShot> shots)
+    {
+        for (const LevelShot& s : shots)
+        {
+            SCOPED_TRACE(s.frame);
+            EXPECT_GT(Colours(Shot(s.frame, s.at, s.walk)), 8) << "the level, not one colour";
+        }
     }
 
     TestShell shell{Config(), 1, false};

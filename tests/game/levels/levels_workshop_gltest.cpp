@@ -18,12 +18,7 @@ TEST_F(WorkshopGL, EveryPlaceShowsItsRoomAndItsObjects)
     Frames(250);
     EXPECT_GT(Colours(readback.Read("workshop_start", true)), 8);
     ASSERT_NE(Current(), nullptr);
-    const struct
-    {
-        const char* frame;
-        LevelSpot at;
-        int walk;
-    } shots[] = {
+    ShotsShowTheLevel({
         {"workshop_crate_plate_gate", {-60, -140, 0, 100}, 10},
         {"workshop_trench_lever", {30, 250, 0, 90}, 10},
         {"workshop_trench_steps", {-60, 368, -48, 180}, 30},
@@ -31,10 +26,5 @@ TEST_F(WorkshopGL, EveryPlaceShowsItsRoomAndItsObjects)
         {"workshop_loft_lift_ledge", {-120, 660, 0, 35}, 10},
         {"workshop_loft_door", {-110, 700, 0, 160}, 10},
         {"workshop_hanging_crate", {-60, 640, 0, 135}, 10},
-    };
-    for (const auto& s : shots)
-    {
-        SCOPED_TRACE(s.frame);
-        EXPECT_GT(Colours(Shot(s.frame, s.at, s.walk)), 8) << "the room, not one colour";
-    }
+    });
 }
