@@ -124,3 +124,4 @@ std::vector<MgModel> MgBuildEnemies();
 std::vector<MgModel> MgBuildProps();
 // The demo levels' crates, splinters and moving decorations.
 std::vector<MgModel> MgBuildLevelProps();
+std::vector<MgModel> MgBuildItems(); // the pickups

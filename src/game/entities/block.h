@@ -3,9 +3,34 @@
 #pragma once
 #include <string>
 
+#include "game/entities/mapobject.h"
 #include "game/entity/entitydef.h"
 
 class World;
+struct Model;
+
+// The sound of the frozen: a creature turned into a block of ice.
+#define SOUND_FROZEN 12
+
+// Falls unless inactive (then it hangs where the map put it), rides a PushBox that touches it,
+// presses buttons, rides platforms; a KivKivTrample's HitBox breaks it (EF_DEAD), and its
+// removal throws the pieces of its debris model.
+class Block : public MapObject
+{
+public:
+    Block();           // EF_PULLABLE
+    ~Block() override; // releases the debris model
+    static bool IsKind(const Entity* e)
+    {
+        return e->type == ENTITY_OBJECT && e->subtype == MAPOBJECT_BLOCK;
+    }
+    int OnMessage(int msg, intptr_t a, intptr_t b) override;
+    const char* GetSubTypeName() override; // "block"
+    // Keeps the model's reference that the caller hands over; the one held before is released.
+    void SetDebrisModel(Model* model);
+
+    Model* debris = nullptr; // one counted reference, or null
+};
 
 // A block's block of entity text: common keys, then debrisModel and bPushable.
 struct BlockSettings

@@ -125,7 +125,7 @@ public:
     void Teleport(const vec3& destination);
     void TeleportToTarget(const char* target); // a target of the World; unknown: no teleport
     void FreezeIntoBlock(Texture* ice, Model* debris);
-    void Stun(double ms);
+    bool Stun(double ms);          // false, nothing done, for EF_ONCE or while invulnerable
     uint32_t PlaySound(int index); // at the creature, facing its way; the channel or 0
 
     // The model's animation state; 0 without a model, and setting it then does nothing.

@@ -1,11 +1,13 @@
 // What happens to a creature: hits and death, teleports, freezing and stuns.
 #include <algorithm>
 
+#include "game/entities/block.h"
 #include "game/entities/boxes.h"
 #include "game/entities/creature.h"
 #include "game/entities/kivkiv.h"
 #include "game/world/world.h"
 #include "gfx/scene/instance.h"
+#include "gfx/scene/model.h"
 
 // The carried baby of a dying carrier is put down as a new baby where the copy was, keeping
 // the first baby's home.
@@ -96,16 +98,36 @@ void Creature::FreezeIntoBlock(Texture* ice, Model* debris)
 {
     if (flags & (EF_INVULNERABLE | EF_PUSHABLE)) return;
     SetEffect(nullptr);
-    // The block of ice that takes the creature's model (its textures iced, its animation
-    // stopped), with the debris it breaks into, joins here with the map objects; until a block
-    // can be made nothing further happens, and the creature is not frozen.
-    (void)ice;
-    (void)debris;
+    // The block of ice takes the creature's model, its textures iced and its animation
+    // stopped, and breaks into the debris.
+    ModelInstance* inst = GetModel();
+    if (inst)
+    {
+        InstanceAddRef(inst);
+        InstanceSetAnimStop(inst, true);
+        for (uint32_t i = 0; i < InstanceGetMaterialCount(inst); ++i)
+            InstanceSetTexture(inst, (int)i, ice);
+    }
+    Block* block = new Block();
+    block->SetModel(inst);
+    if (debris) block->SetDebrisModel(ModelAddRef(debris));
+    block->SetPosition(position);
+    for (int i = 0; i < 3; ++i)
+    {
+        block->box.min[i] = box.min[i];
+        block->box.max[i] = box.max[i];
+    }
+    block->box.radius = 0;
+    block->box.BuildPlanes();
+    if (!CurrentWorld) return;
+    flags |= EF_DEAD;
+    PlaySound(SOUND_FROZEN);
 }
 
-void Creature::Stun(double ms)
+bool Creature::Stun(double ms)
 {
-    if (flags & (EF_ONCE | EF_INVULNERABLE)) return;
+    if (flags & (EF_ONCE | EF_INVULNERABLE)) return false;
     SetEffect(nullptr);
     SetEffect(new StunEffect(id, ms));
+    return true;
 }

@@ -1,12 +1,23 @@
 // The World's creature factory: player creatures made by kind name, for the
 // map's creatures, the profile's team, a dropped baby and the scripts.
+#include "game/entities/kinds_leap.h"
+#include "game/entities/kinds_push.h"
+#include "game/entities/kinds_reach.h"
 #include "game/entities/kivkiv.h"
 #include "game/world/world.h"
 #include "platform/core/ini.h"
 
-// The class of each kind; the kinds' own classes join here as they come.
+// The class of each kind.
 static KivKiv* _MakeKind(int kind)
 {
+    switch (kind)
+    {
+        case KIVKIV_CAPTAIN: return new CaptainKivKiv();
+        case KIVKIV_HOP: return new HopKivHop();
+        case KIVKIV_PARA: return new ParaKivKiv();
+        case KIVKIV_KEYKEY: return new KeyKeyKiv();
+        case KIVKIV_BABY: return new BabyKivKiv();
+    }
     return new KivKiv(kind);
 }
 

@@ -434,14 +434,14 @@ TEST_F(CreatureTest, FreezeAndStunGuards)
 {
     KivKiv* k = Spawn("KivKivTug");
     k->flags |= EF_ONCE;
-    k->Stun(500);
+    EXPECT_FALSE(k->Stun(500));
     EXPECT_EQ(k->GetEffectType(), CREATURE_EFFECT_NONE) << "EF_ONCE: never stunned";
     k->flags &= ~EF_ONCE;
     k->flags |= EF_INVULNERABLE;
-    k->Stun(500);
+    EXPECT_FALSE(k->Stun(500));
     EXPECT_EQ(k->GetEffectType(), CREATURE_EFFECT_NONE);
     k->flags &= ~EF_INVULNERABLE;
-    k->Stun(500);
+    EXPECT_TRUE(k->Stun(500));
     EXPECT_EQ(k->GetEffectType(), CREATURE_EFFECT_STUN);
     k->flags |= EF_PUSHABLE;
     k->FreezeIntoBlock(nullptr, nullptr);

@@ -1,9 +1,12 @@
 // The map of every Enemy, Item and map-object classname in the forms its keys
 // take, compiled and loaded, with its blocks kept for the families' readers.
 #pragma once
+#include "../../gfx/scene/model_fixtures.h"
 #include "../world/world_testing.h"
 #include "game/entities/mapobject.h"
 #include "game/entity/waypoint.h"
+#include "gfx/scene/model.h"
+#include "platform/core/datafiles.h"
 #include "platform/core/ini.h"
 
 #include <cmath>
@@ -145,6 +148,13 @@ protected:
         ASSERT_TRUE(WriteFile(dir / "Main/Textures/sign.tga", TgaPicture(200, 101, 0x808080, 24)));
         ASSERT_TRUE(WriteFile(dir / "Main/profile.ini", "[collection]\nartifact1=1\n"));
         world->profile = IniOpen("Main/profile.ini");
+        // The items the level makes.
+        ASSERT_TRUE(WriteFile(dir / "Main/Models/item.ms3d", Ms3dFixture::Triangle1().Bytes()));
+        for (const char* item : {"love_small", "artifact2"})
+            ASSERT_TRUE(WriteFile(dir / (std::string("Main/Data/") + item + ".ini"),
+                                  "[main]\nmodel=Models\\item.ms3d\n"));
+        DataFileClear();
+        DataFileRegisterAll("Main\\Data", "*.ini");
         path = Map("all.bsp", EveryObject());
         ASSERT_TRUE(world->MapLoad(path.c_str()));
         // The blocks as the level holds them, brush-model keys included.
@@ -163,6 +173,12 @@ protected:
         ADD_FAILURE() << classname << " " << n;
         static const EntityDef none;
         return &none;
+    }
+    void TearDown() override
+    {
+        WorldTest::TearDown();
+        DataFileClear();
+        ModelDestroyAll();
     }
     vec3 Rest(const char* classname, int n)
     {

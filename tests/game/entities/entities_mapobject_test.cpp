@@ -8,6 +8,8 @@
 #include "game/entities/mapobject.h"
 #include "game/entity/projectile.h"
 
+#include <set>
+
 namespace
 {
 
@@ -302,19 +304,28 @@ TEST_F(CommonKeysTest, ObjectsWithoutIDGetNamesOfTheirOwn)
 TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsThere)
 {
     std::map<std::string, int> failed;
+    std::multiset<std::string> scriptsMissing;
     for (const std::string& line : Log())
     {
         const std::string prefix = "WorldEntityLoadAll Error Loading: ";
+        const std::string missing = "Object Script Not Found: ";
+        if (line.find(missing) == 0)
+        {
+            scriptsMissing.insert(line.substr(missing.size()));
+            continue;
+        }
         ASSERT_EQ(0u, line.find(prefix)) << line;
         failed[line.substr(prefix.size())]++;
     }
     // Enemies and items of no kind, eggs, items without file and collection items found before
-    // make nothing by rights and are not reported.
+    // make nothing by rights and are not reported; the items are made.
     const std::map<std::string, int> expected = {
-        {"Enemy", 3},   {"Item", 2},   {"Block", 3},     {"Lever", 3},    {"Button", 2},
-        {"Turret", 2},  {"Geyser", 2}, {"Teleport", 3},  {"Steak", 1},    {"Sign", 3},
-        {"Trigger", 2}, {"Goal", 3},   {"OuchField", 3}, {"Lightning", 2}};
+        {"Enemy", 3}, {"Turret", 2},  {"Geyser", 2}, {"Teleport", 3},  {"Steak", 1},
+        {"Sign", 3},  {"Trigger", 2}, {"Goal", 3},   {"OuchField", 3}, {"Lightning", 2}};
     EXPECT_EQ(expected, failed);
+    // The map has no scene file: every script label its objects name is reported, once.
+    const std::multiset<std::string> labels = {"lever_on", "lever_off", "btn_on", "btn_off"};
+    EXPECT_EQ(labels, scriptsMissing);
     EXPECT_NE(nullptr, IDPoolGet<WaypointPath>(world->FindWaypointPath("route")));
 }
 

@@ -179,14 +179,19 @@ protected:
         else
         {
             WriteFile(dir / "Main/Models/kiv.ms3d", CreatureModelFixture().Bytes());
-            std::string anm = "numStates=10\n";
-            for (int s = 0; s < 10; ++s)
-                anm +=
-                    "s=" + std::to_string(2 * s) + " e=" + std::to_string(2 * s + 1) + " d=200\n";
+            // The shared states and three of a kind's own, as the captain's shield has.
+            std::string anm = "numStates=12\n";
+            for (int s = 0; s < 12; ++s)
+                anm += "s=" + std::to_string(2 * (s % 10)) +
+                       " e=" + std::to_string(2 * (s % 10) + 1) + " d=200\n";
             WriteFile(dir / "Main/Models/kiv.anm", anm);
             for (int k = 0; k < KIVKIV_TYPE_COUNT; ++k)
                 WriteFile(dir / (std::string("Main/Data/") + KivKivTypeName(k) + ".ini"),
-                          CreatureDefinition());
+                          CreatureDefinition("", k == KIVKIV_CAPTAIN ? "[special]\nblockState=9\n"
+                                                                       "blockStandState=10\n"
+                                                                       "blockMoveState=11\n"
+                                                                       "blockMoveSpd=25\n"
+                                                                     : ""));
             const std::vector<uint8_t>& bytes = CompiledMap(WalkFixture());
             WriteFile(dir / "Main/Maps/walkfixture.bsp", std::string(bytes.begin(), bytes.end()));
         }

@@ -1,0 +1,213 @@
+// Shield, push, wrench and stomp, and what every kind shares: its [special]
+// keys, its states and its looping sounds.
+#include <cstdio>
+#include <string>
+
+#include "game/entities/kinds_push.h"
+#include "game/entity/projectile.h"
+#include "game/world/world.h"
+#include "gfx/2d/texture.h"
+#include "gfx/scene/instance.h"
+#include "gfx/scene/model.h"
+#include "platform/core/config.h"
+#include "platform/core/ini.h"
+#include "platform/core/paths.h"
+#include "platform/input/input.h"
+#include "sys/audio/sysaudio.h"
+
+int KindReadState(IniFile* ini, const char* key)
+{
+    int s = IniGetInt(ini, "special", key);
+    return s == -1 ? 0 : s;
+}
+
+void KindReadColour(IniFile* ini, const char* section, const char* key, uint8_t out[3])
+{
+    out[0] = out[1] = out[2] = 0;
+    std::string text;
+    if (!IniGetString(ini, section, key, text)) return;
+    int c[3] = {0, 0, 0};
+    sscanf(text.c_str(), "%d,%d,%d", &c[0], &c[1], &c[2]);
+    for (int i = 0; i < 3; ++i) out[i] = (uint8_t)c[i];
+}
+
+// "Main\" and the key's value; false when the key is missing or names a file outside the data.
+static bool _KindPath(IniFile* ini, const char* section, const char* key, std::string& out)
+{
+    std::string value;
+    if (!IniGetString(ini, section, key, value)) return false;
+    return WorldDataPath(value.c_str(), out);
+}
+
+Texture* KindReadTexture(IniFile* ini, const char* section, const char* key)
+{
+    std::string file;
+    return _KindPath(ini, section, key, file) ? TextureCreate(0, file.c_str(), false, 0) : nullptr;
+}
+
+Model* KindReadModel(IniFile* ini, const char* section, const char* key)
+{
+    std::string file;
+    return _KindPath(ini, section, key, file) ? ModelLoad(0, file.c_str()) : nullptr;
+}
+
+bool KindStateEnded(const Creature* c)
+{
+    ModelInstance* inst = c->GetModel();
+    return inst && InstanceIsStateEnd(inst);
+}
+
+bool KindIsCurrent(const Entity* e)
+{
+    return CurrentWorld && ObjectIDEqual(CurrentWorld->GetCurrent(), e->GetHandle());
+}
+
+void KindStrafeByInput(Creature* c)
+{
+    if (InputIsDown(INPUT_LEFT))
+        c->Strafe(-0.5f);
+    else if (InputIsDown(INPUT_RIGHT))
+        c->Strafe(0.5f);
+}
+
+void KindMoveByInput(Creature* c, bool mayRun)
+{
+    if (InputIsDown(INPUT_UP))
+        c->MoveForward((c->flags & EF_RUN) && mayRun ? RunScale : 1.0f);
+    else if (InputIsDown(INPUT_DOWN))
+    {
+        c->MoveForward(-1.0f);
+        c->flags |= EF_BACKWARD;
+    }
+}
+
+void KindStopSound(uint32_t* channel)
+{
+    if (*channel) SysAudioChannelStop(*channel);
+    *channel = 0;
+}
+
+// The captain.
+
+bool CaptainKivKiv::BehindShield() const
+{
+    int s = GetState();
+    return s == blockStandState || s == blockMoveState;
+}
+
+bool CaptainKivKiv::IsShielding() const
+{
+    return BehindShield() || GetState() == blockState;
+}
+
+void CaptainKivKiv::OnTouched(Entity* e)
+{
+    Projectile* p = IDPoolGet<Projectile>(e ? e->GetHandle() : NULL_OBJECTID);
+    if (!p || !IsShielding()) return;
+    // Only what comes at the captain's front; from behind the shield is no cover.
+    const vec3 f = direction, g = p->direction;
+    float d = g.x * f.x + g.y * f.y + g.z * f.z;
+    if (d >= 0) return;
+    if (p->subtype == PROJECTILE_SHOT)
+    {
+        // Turned back the way the captain faces, it is the captain's shot now.
+        p->owner = id;
+        p->SetDirection({g.x - 2 * d * f.x, g.y - 2 * d * f.y, g.z - 2 * d * f.z});
+        return;
+    }
+    // A sentry's eye and a teleport's probe are no attacks: cut loose, the sentry would stay
+    // blind and the creature stuck.
+    if (p->subtype == PROJECTILE_SCANBEAM || p->subtype == PROJECTILE_TELEPORTPROBE) return;
+    // Any other attack ends, and its maker's blow with it.
+    ObjectID owner = p->GetOwner();
+    if (Entity* o = IDPoolGet<Entity>(owner))
+        if (ModelInstance* inst = o->GetModel()) InstanceSetState(inst, 0);
+    p->owner = NULL_OBJECTID;
+}
+
+int CaptainKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
+{
+    IniFile* ini = (IniFile*)a;
+    switch (msg)
+    {
+        case MSG_LOADDATA:
+            blockState = KindReadState(ini, "blockState");
+            blockStandState = KindReadState(ini, "blockStandState");
+            blockMoveState = KindReadState(ini, "blockMoveState");
+            blockMoveSpd = IniGetFloat(ini, "special", "blockMoveSpd");
+            break;
+        case MSG_ACTION:
+            if (a != 2) break;
+            if (!IsShielding())
+            {
+                SetState(blockState);
+                savedMoveSpd = movespd;
+                speedSaved = true;
+                movespd = blockMoveSpd;
+                PlaySound(0);
+            }
+            else
+            {
+                SetState(CREATURE_STATE_IDLE);
+                // Only a speed that was saved comes back: none was saved before a first raise.
+                if (speedSaved) movespd = savedMoveSpd;
+                speedSaved = false;
+                PlaySound(1);
+            }
+            break;
+        case MSG_UPDATE:
+            if (GetState() == blockState && KindStateEnded(this)) SetState(blockStandState);
+            // The shield went down some other way (a hit): the walking speed comes back. Only a
+            // speed that was saved: a slow speed equal to the walking one is no shield.
+            if (!IsShielding() && speedSaved)
+            {
+                if (movespd == blockMoveSpd) movespd = savedMoveSpd;
+                speedSaved = false;
+            }
+            break;
+        case MSG_COLLIDE: OnTouched((Entity*)a); break;
+    }
+    return 1;
+}
+
+void CaptainKivKiv::OnMoveState(int moveState)
+{
+    if (BehindShield())
+    {
+        if (moveState == MOVESTATE_LANDED)
+            SetState(blockStandState);
+        else if (moveState == MOVESTATE_WALKING)
+        {
+            SetState(blockMoveState);
+            flags &= ~EF_BACKWARD;
+        }
+        return;
+    }
+    int s = GetState();
+    if (s == blockState) return;
+    if (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_HURT) KivKiv::OnMoveState(moveState);
+}
+
+void CaptainKivKiv::TurnByInput()
+{
+    float scale = BehindShield() ? 0.5f : 1.0f;
+    if (InputIsDown(INPUT_LEFT))
+        Turn(scale);
+    else if (InputIsDown(INPUT_RIGHT))
+        Turn(-scale);
+}
+
+void CaptainKivKiv::StrafeByInput()
+{
+    int s = GetState();
+    if ((s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR) || BehindShield())
+        KindStrafeByInput(this);
+}
+
+void CaptainKivKiv::MoveByInput()
+{
+    int s = GetState();
+    bool behind = BehindShield();
+    if (behind || (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_BACKWARD))
+        KindMoveByInput(this, !behind);
+}
