@@ -118,3 +118,48 @@ TEST_F(WorkshopPlay, TheCameraStaysInTheOpenInTheTrench)
     hold({TKEY_B, TKEY_UP}, 120);
     EXPECT_EQ(bad, 0);
 }
+
+// In the loft a creature steps onto the button, which goes down for good and sets the lift
+// going; the creature walks onto the lift, rides it up to the ledge and walks off onto it.
+TEST_F(WorkshopPlay, TheLoftsButtonStartsTheLiftThatCarriesACreatureToTheLedge)
+{
+    Entity* lift = IDPoolGet<Entity>(EntityFind("lift"));
+    Entity* button = IDPoolGet<Entity>(EntityFind("liftbutton"));
+    ASSERT_NE(lift, nullptr);
+    ASSERT_NE(button, nullptr);
+    const float rest = MapPoint(lift->GetPosition()).z;
+    Frames(100);
+    EXPECT_EQ(MapPoint(lift->GetPosition()).z, rest) << "still before the button";
+    PlaceAt({-40, 790, 0, 90});
+    Hold(TKEY_UP, 50); // onto the button
+    Frames(50);
+    EXPECT_LT(MapPoint(button->GetPosition()).z, 2 - 1) << "pressed down";
+    // Off it, east, to stand by the lift's west side and wait for it to come down.
+    PlaceAt({-10, 832, 0, 0});
+    float top = -1e9f;
+    bool rode = false;
+    for (int i = 0; i < 1500 && !rode; ++i)
+    {
+        shell.Frame(kFrame);
+        float z = MapPoint(lift->GetPosition()).z;
+        top = std::max(top, z);
+        // Once the lift is back down at its foot, step on.
+        if (z < rest + 0.5f && top > rest + 50)
+        {
+            Hold(TKEY_UP, 40);
+            rode = true;
+        }
+    }
+    ASSERT_TRUE(rode) << "the lift went up and came down again";
+    EXPECT_GT(MapPoint(Current()->GetPosition()).x, 10) << "on the lift";
+    // Up with it, then off onto the ledge.
+    // It waits its two seconds at the foot, then climbs 58 at 40 units a second.
+    int frames = 0;
+    for (; frames < 500 && Height() < 63.5f; ++frames) shell.Frame(kFrame);
+    EXPECT_NEAR(Height(), 64, 1.0) << "carried up to the ledge's height";
+    EXPECT_GT(frames, 300) << "after its wait";
+    Hold(TKEY_UP, 100);
+    Frames(30);
+    EXPECT_GT(MapPoint(Current()->GetPosition()).x, 70);
+    EXPECT_NEAR(Height(), 64, 0.5) << "on the ledge";
+}
