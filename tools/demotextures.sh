@@ -24,4 +24,5 @@ crate textures/evil2_misc/crate_drtyow.jpg
 metal textures/base_floor/clang_floor.jpg
 plate textures/base_floor/diamond2.jpg
 hedge textures/oquartz/hedge.jpg
+grate textures/base_floor/metalbridge06.jpg
 LIST

@@ -1,6 +1,7 @@
 // The demo levels' own pictures: a sign for each ability the Garden teaches
 // (a pictogram on a wooden board: what to press is the creature's own), the
-// Garden's goal picture and the bed of flowers its crate is pushed into.
+// levels' goal pictures, the bed of flowers the Garden's crate is pushed into,
+// and the puffs of the Machines' gas and steam.
 #include "demodata.h"
 
 #include <algorithm>
@@ -152,23 +153,29 @@ DemoImage PushSign()
                            })}));
 }
 
+// A level's goal picture: a round badge shaded from top to bottom, with its picture on it.
+DemoImage Badge(DemoRgb top, DemoRgb bottom,
+                const std::function<DemoRgb(float, float, DemoRgb)>& draw)
+{
+    DemoImage img = DemoBlank(64, 64);
+    DemoPaint(
+        img, [&](float x, float y)
+        { return DemoPack(draw(x, y, DemoMix(top, bottom, y / 64)), DemoDisc(x, y, 32, 32, 30)); });
+    return img;
+}
+
 // The Garden's goal: two home pads and a crate on flowers, on a green badge.
 DemoImage GardenGoal()
 {
-    DemoImage img = DemoBlank(64, 64);
-    DemoPaint(img,
-              [](float x, float y)
-              {
-                  float badge = DemoDisc(x, y, 32, 32, 30);
-                  DemoRgb c = DemoMix({0.25f, 0.55f, 0.22f}, {0.40f, 0.75f, 0.35f}, y / 64);
-                  c = DemoMix(
-                      c, {0.9f, 0.9f, 0.8f},
-                      std::max(DemoRect(x, y, 12, 38, 28, 46), DemoRect(x, y, 36, 38, 52, 46)));
-                  c = DemoMix(c, kCrate, DemoRect(x, y, 24, 14, 40, 30));
-                  c = DemoMix(c, {0.85f, 0.35f, 0.55f}, DemoRect(x, y, 20, 30, 44, 34));
-                  return DemoPack(c, badge);
-              });
-    return img;
+    return Badge({0.25f, 0.55f, 0.22f}, {0.40f, 0.75f, 0.35f},
+                 [](float x, float y, DemoRgb c)
+                 {
+                     c = DemoMix(
+                         c, {0.9f, 0.9f, 0.8f},
+                         std::max(DemoRect(x, y, 12, 38, 28, 46), DemoRect(x, y, 36, 38, 52, 46)));
+                     c = DemoMix(c, kCrate, DemoRect(x, y, 24, 14, 40, 30));
+                     return DemoMix(c, {0.85f, 0.35f, 0.55f}, DemoRect(x, y, 20, 30, 44, 34));
+                 });
 }
 
 // A bed of flowers seen from above: dots of three colours on leaves.
@@ -199,6 +206,35 @@ DemoImage Flowers()
     return img;
 }
 
+// The Machines' goal: the baby in a pair of arms, on a steel-blue badge.
+DemoImage MachinesGoal()
+{
+    return Badge({0.30f, 0.40f, 0.55f}, {0.45f, 0.58f, 0.72f},
+                 [](float x, float y, DemoRgb c)
+                 {
+                     c = DemoMix(c, {1.0f, 0.80f, 0.85f}, DemoDisc(x, y, 32, 28, 10));
+                     c = DemoMix(c, kInk, DemoDisc(x, y, 36, 25, 1.8f));
+                     return DemoMix(c, kCreature,
+                                    std::max(DemoSegment(x, y, 14, 36, 30, 44, 6),
+                                             DemoSegment(x, y, 50, 36, 34, 44, 6)));
+                 });
+}
+
+// A soft round puff, white in the middle, fading out to its edge; the game tints it.
+DemoImage Puff(float softness)
+{
+    DemoImage img = DemoBlank(64, 64);
+    DemoPaint(img,
+              [=](float x, float y)
+              {
+                  float d = std::hypot(x - 32, y - 32) / 30;
+                  float a = std::clamp(1 - d, 0.0f, 1.0f);
+                  a = std::pow(a, softness) * (0.8f + 0.2f * std::sin(x * 0.4f + y * 0.3f));
+                  return DemoPack({1, 1, 1}, a);
+              });
+    return img;
+}
+
 } // namespace
 
 bool WriteLevelArt(const std::string& main)
@@ -208,12 +244,16 @@ bool WriteLevelArt(const std::string& main)
     const fs::path signs = fs::path(main) / "Textures" / "Signs";
     const fs::path goals = fs::path(main) / "Textures" / "Goals";
     const fs::path walls = fs::path(main) / "Textures" / "Demo";
-    for (const fs::path& p : {signs, goals, walls}) fs::create_directories(p, ec);
+    const fs::path fx = fs::path(main) / "Textures" / "FX";
+    for (const fs::path& p : {signs, goals, walls, fx}) fs::create_directories(p, ec);
     bool ok = WriteTga((signs / "jump.tga").string(), JumpSign());
     ok = WriteTga((signs / "glide.tga").string(), GlideSign()) && ok;
     ok = WriteTga((signs / "whip.tga").string(), WhipSign()) && ok;
     ok = WriteTga((signs / "push.tga").string(), PushSign()) && ok;
     ok = WriteTga((goals / "garden.tga").string(), GardenGoal()) && ok;
+    ok = WriteTga((goals / "machines.tga").string(), MachinesGoal()) && ok;
     ok = WriteJpeg((walls / "flowers.jpg").string(), Flowers()) && ok;
+    ok = WriteTga((fx / "gas.tga").string(), Puff(1.5f)) && ok;
+    ok = WriteTga((fx / "steam.tga").string(), Puff(2.5f)) && ok;
     return ok;
 }

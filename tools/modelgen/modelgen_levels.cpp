@@ -1,5 +1,5 @@
 // The demo levels' props: the Workshop's crate, the splinters a broken crate
-// flies into, and the gear that circles over the yard.
+// flies into, the gear that circles over the yard, and the Machines' turret.
 #include "modelgen_local.h"
 
 namespace
@@ -96,11 +96,38 @@ MgModel Gear()
                [j](float p, MgPose& q) { q.Rot(j, 0, 0, 2 * MG_PI * p); });
     return m;
 }
+// A turret on a squat base, its barrel along -z (the way a model faces), nodding as it aims.
+// It stands with the barrel's axis at its origin, which the map puts at barrel height.
+MgModel Turret()
+{
+    MgModel m;
+    m.path = "Models/Props/turret";
+    int base = MgAddJoint(m, "base", nullptr, 0, 0, 0);
+    int head = MgAddJoint(m, "head", "base", 0, 0, 0);
+    int steel = MgMaterial(m, "steel", 0x6C7480, 0.35f);
+    int dark = MgMaterial(m, "muzzle", 0x202428, 0.1f);
+    int lamp = MgMaterial(m, "lamp", 0xFF5030, 0.9f);
+    float foot[3] = {0, -20, 0}, neck[3] = {0, -6, 0};
+    MgCylinder(m, steel, base, foot, neck, 9, 14);
+    float c[3] = {0, 0, 0}, r[3] = {8, 7, 9};
+    MgEllipsoid(m, steel, head, c, r, 10, 14);
+    float b0[3] = {0, 0, -6}, b1[3] = {0, 0, -20};
+    MgCylinder(m, steel, head, b0, b1, 3, 10);
+    float m0[3] = {0, 0, -20}, m1[3] = {0, 0, -21};
+    MgCylinder(m, dark, head, m0, m1, 2.2f, 10);
+    float e[3] = {0, 4.5f, -6}, er[3] = {1.6f, 1.6f, 1.6f};
+    MgEllipsoid(m, lamp, head, e, er, 6, 8);
+    m.namedJoints = {"base", "head"};
+    MgAddState(m, "aim", 24, 60, false,
+               [head](float p, MgPose& q)
+               { q.Rot(head, 0.08f * MgWave(p), 0.12f * MgWave(p, 2), 0); });
+    return m;
+}
 } // namespace
 
 std::vector<MgModel> MgBuildLevelProps()
 {
-    std::vector<MgModel> out = {Crate(), CrateDebris(), Gear()};
+    std::vector<MgModel> out = {Crate(), CrateDebris(), Gear(), Turret()};
     for (MgModel& m : out) MgBakeKeys(m);
     return out;
 }
