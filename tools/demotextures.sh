@@ -25,4 +25,6 @@ metal textures/base_floor/clang_floor.jpg
 plate textures/base_floor/diamond2.jpg
 hedge textures/oquartz/hedge.jpg
 grate textures/base_floor/metalbridge06.jpg
+roots textures/acc_dm5/roots_moss.jpg
+moss textures/acc_dm5/tiles_moss.jpg
 LIST

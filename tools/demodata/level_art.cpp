@@ -220,6 +220,22 @@ DemoImage MachinesGoal()
                  });
 }
 
+// The Fungus level's goal: ShroomPa's red cap with white spots, on a dark green badge.
+DemoImage FungusGoal()
+{
+    return Badge(
+        {0.16f, 0.30f, 0.14f}, {0.28f, 0.45f, 0.22f},
+        [](float x, float y, DemoRgb c)
+        {
+            c = DemoMix(c, {0.95f, 0.90f, 0.80f}, DemoRect(x, y, 26, 30, 38, 50));
+            float cap = DemoDisc(x, y, 32, 34, 20) * DemoRect(x, y, 0, 0, 64, 32);
+            c = DemoMix(c, {0.85f, 0.15f, 0.12f}, cap);
+            for (float sx : {24.0f, 34.0f, 42.0f})
+                c = DemoMix(c, {1, 1, 1}, DemoDisc(x, y, sx, 24 + (sx == 34 ? -4 : 0), 3) * cap);
+            return c;
+        });
+}
+
 // A soft round puff, white in the middle, fading out to its edge; the game tints it.
 DemoImage Puff(float softness)
 {
@@ -252,6 +268,7 @@ bool WriteLevelArt(const std::string& main)
     ok = WriteTga((signs / "push.tga").string(), PushSign()) && ok;
     ok = WriteTga((goals / "garden.tga").string(), GardenGoal()) && ok;
     ok = WriteTga((goals / "machines.tga").string(), MachinesGoal()) && ok;
+    ok = WriteTga((goals / "fungus.tga").string(), FungusGoal()) && ok;
     ok = WriteJpeg((walls / "flowers.jpg").string(), Flowers()) && ok;
     ok = WriteTga((fx / "gas.tga").string(), Puff(1.5f)) && ok;
     ok = WriteTga((fx / "steam.tga").string(), Puff(2.5f)) && ok;
