@@ -1,7 +1,10 @@
 // Jump, frost, glide and whip.
+#include "game/entities/beams.h"
 #include "game/entities/kinds_leap.h"
 #include "game/entities/kinds_push.h"
+#include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
+#include "gfx/scene/model.h"
 #include "platform/core/ini.h"
 #include "platform/core/timer.h"
 #include "platform/input/input.h"
@@ -64,6 +67,69 @@ void HopKivHop::StrafeByInput()
         KindStrafeByInput(this);
 }
 
+// The frost.
+
+FrostKiv::~FrostKiv()
+{
+    // Deleted in the middle of freezing, it gets no update to end the beam's sound.
+    KindStopSound(&channel);
+    if (particles) TextureRelease(&particles);
+    if (frozen) TextureRelease(&frozen);
+    if (debris) ModelRelease(&debris);
+}
+
+void FrostKiv::EndBeam()
+{
+    if (Entity* e = IDPoolGet<Entity>(beam)) e->flags |= EF_DEAD;
+    beam = NULL_OBJECTID;
+    KindStopSound(&channel);
+}
+
+int FrostKiv::OnMessage(int msg, intptr_t a, intptr_t)
+{
+    switch (msg)
+    {
+        case MSG_LOADDATA:
+        {
+            IniFile* ini = (IniFile*)a;
+            attackState = KindReadState(ini, "attackState");
+            attackBound = KindReadBound(ini, "attackBound");
+            if (particles) TextureRelease(&particles);
+            if (frozen) TextureRelease(&frozen);
+            if (debris) ModelRelease(&debris);
+            particles = KindReadTexture(ini, "special", "frostFXTxt");
+            KindReadColour(ini, "special", "frostFXClr", colour);
+            debris = KindReadModel(ini, "special", "frostMDL");
+            frozen = KindReadTexture(ini, "special", "frostTxt");
+            break;
+        }
+        case MSG_ACTION:
+            if (a == 1 && GetState() != attackState)
+            {
+                SetState(attackState);
+                if (!IDPoolGetObject(&beam))
+                {
+                    ModelInstance* inst = GetModel();
+                    int ja = inst ? InstanceFindJoint(inst, "freeze_start") : -1;
+                    int jb = inst ? InstanceFindJoint(inst, "freeze_end") : -1;
+                    FrostBeam* b = new FrostBeam(id, attackBound, ja, jb, particles, debris, frozen,
+                                                 colour[0], colour[1], colour[2]);
+                    KindStopSound(&channel);
+                    channel = PlaySound(11);
+                    beam = b->GetHandle();
+                }
+            }
+            else if (a == 2 && GetState() == attackState)
+                SetState(CREATURE_STATE_IDLE);
+            break;
+        case MSG_UPDATE:
+            // Let go or hurt, the beam ends; taken away by something else, its sound ends too.
+            if (GetState() != attackState || !IDPoolGetObject(&beam)) EndBeam();
+            break;
+    }
+    return 1;
+}
+
 // The glider.
 
 int ParaKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
@@ -118,4 +184,58 @@ void ParaKivKiv::MoveByInput()
     bool gliding = s == glideState;
     if (gliding || (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_BACKWARD))
         KindMoveByInput(this, !gliding);
+}
+
+// The whip.
+
+int LoopKivLoop::OnMessage(int msg, intptr_t a, intptr_t b)
+{
+    switch (msg)
+    {
+        case MSG_LOADDATA:
+        {
+            IniFile* ini = (IniFile*)a;
+            attackState = KindReadState(ini, "attackState");
+            attackEndState = KindReadState(ini, "attackEndState");
+            grappleState = KindReadState(ini, "grappleState");
+            whipSpd = IniGetFloat(ini, "special", "whipSpd");
+            whipLength = IniGetFloat(ini, "special", "whipLength");
+            attackStunDelay = IniGetFloat(ini, "special", "attackStunDelay");
+            break;
+        }
+        case MSG_ACTION:
+        {
+            int s = GetState();
+            if (a != 2 || s == attackState || s == attackEndState || s == grappleState) break;
+            SetState(attackState);
+            // The wind-up is aimed: the player cannot turn it away.
+            flags |= EF_NOTURN;
+            break;
+        }
+        case MSG_UPDATE:
+        {
+            if (GetState() == attackState && KindStateEnded(this))
+            {
+                SetState(attackEndState);
+                PlaySound(8);
+                ModelInstance* inst = GetModel();
+                int joint = inst ? InstanceFindJoint(inst, "whip_end") : -1;
+                Whip* w = new Whip(id, joint, whipLength, whipSpd, attackStunDelay, grappleState);
+                whip = w->GetHandle();
+            }
+            int s = GetState();
+            if ((s == attackEndState || s == grappleState) && !IDPoolGetObject(&whip))
+            {
+                whip = NULL_OBJECTID;
+                SetState(CREATURE_STATE_IDLE);
+            }
+            if (GetState() != attackState) flags &= ~EF_NOTURN;
+            break;
+        }
+        case MSG_SHOTDONE:
+            if (b && a == 1) *(int*)b = 10; // a foe stunned
+            if (b && a == 3) *(int*)b = 9;  // an anchor caught
+            break;
+    }
+    return 1;
 }

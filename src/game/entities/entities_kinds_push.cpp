@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/entities/boxes.h"
 #include "game/entities/kinds_push.h"
 #include "game/entity/projectile.h"
 #include "game/world/world.h"
@@ -29,6 +30,14 @@ void KindReadColour(IniFile* ini, const char* section, const char* key, uint8_t 
     int c[3] = {0, 0, 0};
     sscanf(text.c_str(), "%d,%d,%d", &c[0], &c[1], &c[2]);
     for (int i = 0; i < 3; ++i) out[i] = (uint8_t)c[i];
+}
+
+vec3 KindReadBound(IniFile* ini, const char* key)
+{
+    const std::string k = key;
+    return {IniGetFloat(ini, "special", (k + "X").c_str()),
+            IniGetFloat(ini, "special", (k + "Y").c_str()),
+            IniGetFloat(ini, "special", (k + "Z").c_str())};
 }
 
 // "Main\" and the key's value; false when the key is missing or names a file outside the data.
@@ -111,7 +120,7 @@ void CaptainKivKiv::OnTouched(Entity* e)
     if (p->subtype == PROJECTILE_SHOT)
     {
         // Turned back the way the captain faces, it is the captain's shot now.
-        p->owner = id;
+        p->SetOwner(id);
         p->SetDirection({g.x - 2 * d * f.x, g.y - 2 * d * f.y, g.z - 2 * d * f.z});
         return;
     }
@@ -122,7 +131,7 @@ void CaptainKivKiv::OnTouched(Entity* e)
     ObjectID owner = p->GetOwner();
     if (Entity* o = IDPoolGet<Entity>(owner))
         if (ModelInstance* inst = o->GetModel()) InstanceSetState(inst, 0);
-    p->owner = NULL_OBJECTID;
+    p->SetOwner(NULL_OBJECTID);
 }
 
 int CaptainKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
@@ -210,4 +219,108 @@ void CaptainKivKiv::MoveByInput()
     bool behind = BehindShield();
     if (behind || (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_BACKWARD))
         KindMoveByInput(this, !behind);
+}
+
+// The tug.
+
+int KivKivTug::OnMessage(int msg, intptr_t a, intptr_t)
+{
+    switch (msg)
+    {
+        case MSG_LOADDATA:
+            pushState = KindReadState((IniFile*)a, "pushState");
+            pushSpd = IniGetFloat((IniFile*)a, "special", "pushSpd");
+            if (pushSpd == -1.0f) pushSpd = 0;
+            break;
+        case MSG_ACTION:
+            if (a != 2 || GetState() == pushState) break;
+            SetState(pushState);
+            PlaySound(2);
+            new PushBox(id, pushSpd);
+            break;
+        case MSG_UPDATE:
+            if (GetState() == pushState && KindStateEnded(this)) SetState(CREATURE_STATE_IDLE);
+            break;
+    }
+    return 1;
+}
+
+// The tinker.
+
+int TinkerKiv::OnMessage(int msg, intptr_t a, intptr_t)
+{
+    switch (msg)
+    {
+        case MSG_LOADDATA:
+            useState = KindReadState((IniFile*)a, "useState");
+            useBound = KindReadBound((IniFile*)a, "useBound");
+            break;
+        case MSG_ACTION:
+        {
+            if (a != 2 || GetState() == useState) break;
+            SetState(useState);
+            PlaySound(6);
+            ModelInstance* inst = GetModel();
+            int b = inst ? InstanceFindJoint(inst, "wrench_b") : -1;
+            int e = inst ? InstanceFindJoint(inst, "wrench_e") : -1;
+            new WrenchBox(id, useBound, b, e);
+            break;
+        }
+        case MSG_UPDATE:
+            if (GetState() == useState && KindStateEnded(this)) SetState(CREATURE_STATE_IDLE);
+            break;
+    }
+    return 1;
+}
+
+// The trample.
+
+bool KivKivTrample::IsAttacking() const
+{
+    int s = GetState();
+    return s == attackPrepareState || s == attackState || s == attackPrepare2State ||
+           s == attack2State;
+}
+
+int KivKivTrample::OnMessage(int msg, intptr_t a, intptr_t b)
+{
+    switch (msg)
+    {
+        case MSG_LOADDATA:
+        {
+            IniFile* ini = (IniFile*)a;
+            // The wind-ups and the second stomp stay -1 when missing: no such stomp.
+            attackPrepareState = IniGetInt(ini, "special", "attackPrepareState");
+            attackState = KindReadState(ini, "attackState");
+            attackPrepare2State = IniGetInt(ini, "special", "attackPrepare2State");
+            attack2State = IniGetInt(ini, "special", "attack2State");
+            attackBound = KindReadBound(ini, "attackBound");
+            break;
+        }
+        case MSG_ACTION:
+            if (a != 2 || IsAttacking()) break;
+            SetState(InputIsDown(INPUT_UP) ? attackPrepare2State : attackPrepareState);
+            break;
+        case MSG_UPDATE:
+        {
+            int s = GetState();
+            if (!KindStateEnded(this)) break;
+            if (s == attackPrepareState || s == attackPrepare2State)
+            {
+                SetState(s == attackPrepareState ? attackState : attack2State);
+                PlaySound(3);
+                ModelInstance* inst = GetModel();
+                new HitBox(id, attackBound, inst ? InstanceFindJoint(inst, "tip_b") : -1);
+            }
+            else if (s == attackState || s == attack2State)
+                SetState(CREATURE_STATE_IDLE);
+            break;
+        }
+        case MSG_SHOTDONE:
+            // The box plays what the stomp answers: a thud on nothing, a smack on a foe.
+            if (b && a == 0) *(int*)b = 4;
+            if (b && a == 1) *(int*)b = 5;
+            break;
+    }
+    return 1;
 }

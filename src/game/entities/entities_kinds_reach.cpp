@@ -1,9 +1,13 @@
 // Climb, pull, fireball and baby.
+#include "game/entities/beams.h"
 #include "game/entities/kinds_push.h"
 #include "game/entities/kinds_reach.h"
+#include "game/entities/shots.h"
 #include "game/world/world.h"
+#include "gfx/2d/texture.h"
 #include "gfx/level/qbsp/qbsp.h"
 #include "gfx/scene/instance.h"
+#include "gfx/scene/model.h"
 #include "platform/core/ini.h"
 #include "platform/core/timer.h"
 #include "platform/input/input.h"
@@ -138,6 +142,162 @@ int KeyKeyKiv::OnMessage(int msg, intptr_t a, intptr_t b)
             leftWall = false;
             break;
         }
+    }
+    return 1;
+}
+
+// The puller.
+
+ChiKiv::~ChiKiv()
+{
+    KindStopSound(&channel);
+}
+
+void ChiKiv::EndBeam()
+{
+    if (Entity* e = IDPoolGet<Entity>(beam)) e->flags |= EF_DEAD;
+    beam = NULL_OBJECTID;
+    KindStopSound(&channel);
+}
+
+int ChiKiv::OnMessage(int msg, intptr_t a, intptr_t)
+{
+    switch (msg)
+    {
+        case MSG_LOADDATA:
+        {
+            IniFile* ini = (IniFile*)a;
+            pullState = KindReadState(ini, "pullState");
+            pullBound = KindReadBound(ini, "pullBound");
+            pullSpd = IniGetFloat(ini, "special", "pullSpd");
+            pullDist = IniGetFloat(ini, "special", "pullDist");
+            break;
+        }
+        case MSG_ACTION:
+            if (a == 1 && GetState() != pullState)
+            {
+                SetState(pullState);
+                if (!IDPoolGetObject(&beam))
+                {
+                    PullBeam* p = new PullBeam(id, pullBound, pullDist, pullSpd);
+                    beam = p->GetHandle();
+                    KindStopSound(&channel);
+                    channel = PlaySound(13);
+                }
+            }
+            else if (a == 2 && GetState() == pullState)
+            {
+                SetState(CREATURE_STATE_IDLE);
+                EndBeam();
+            }
+            break;
+        case MSG_UPDATE:
+        {
+            bool pulling = GetState() == pullState;
+            bool there = IDPoolGetObject(&beam) != nullptr;
+            if (pulling && there) break;
+            // Taken away by something else, the beam ends the pull; out of the pull (hurt),
+            // the beam ends.
+            if (pulling) SetState(CREATURE_STATE_IDLE);
+            EndBeam();
+            break;
+        }
+    }
+    return 1;
+}
+
+// The fireball thrower.
+
+KivVatar::~KivVatar()
+{
+    if (fireball) ModelRelease(&fireball);
+    if (trail) TextureRelease(&trail);
+    FXKill(charge);
+}
+
+void KivVatar::LoadKeys(IniFile* ini)
+{
+    atkPrepState = IniGetInt(ini, "special", "atkPrepState");
+    if (atkPrepState < 0) atkPrepState = 0;
+    atkState = IniGetInt(ini, "special", "atkState");
+    if (atkState < 0) atkState = 0;
+    if (fireball) ModelRelease(&fireball);
+    if (trail) TextureRelease(&trail);
+    fireball = KindReadModel(ini, "special", "attackModel");
+    trail = KindReadTexture(ini, "special", "attackTrail");
+    KindReadColour(ini, "special", "attackClr", colour);
+    attackRadius = IniGetFloat(ini, "special", "attackRadius");
+    attackSpd = IniGetFloat(ini, "special", "attackSpd");
+
+    // The glow gathering at the hand while it charges: made once, waiting dormant.
+    FXGatherParams glow = {};
+    glow.texture = KindReadTexture(ini, "chargeFX", "texture");
+    KindReadColour(ini, "chargeFX", "attackClr", &glow.r);
+    glow.size = IniGetFloat(ini, "chargeFX", "scale");
+    glow.radius = IniGetFloat(ini, "chargeFX", "radius");
+    int max = IniGetInt(ini, "chargeFX", "max");
+    glow.maxParticles = max > 0 ? (uint32_t)max : 0;
+    glow.travelTime = IniGetFloat(ini, "chargeFX", "delayGather");
+    glow.fadeTime = IniGetFloat(ini, "chargeFX", "delayFade");
+    glow.spawnInterval = IniGetFloat(ini, "chargeFX", "delaySpawn");
+    FXKill(charge);
+    ModelInstance* inst = GetModel();
+    charge = FXCreate(FX_GATHER, &glow, -1, inst, inst ? InstanceFindJoint(inst, "fireball") : -1,
+                      nullptr);
+    // The effect holds its own reference.
+    if (glow.texture) TextureRelease(&glow.texture);
+    FXEnable(charge, false);
+}
+
+void KivVatar::Think()
+{
+    int s = GetState();
+    if (released && charged && s == atkPrepState && KindStateEnded(this))
+    {
+        released = false;
+        SetState(atkState);
+    }
+    if (KindStateEnded(this))
+    {
+        if (GetState() == atkPrepState)
+            charged = true;
+        else if (GetState() == atkState)
+        {
+            ModelInstance* inst = GetModel();
+            float at[3] = {position.x, position.y, position.z};
+            if (inst) InstanceGetJointPos(inst, InstanceFindJoint(inst, "fireball"), at);
+            new Fireball(id, {at[0], at[1], at[2]}, attackSpd, fireball, trail, attackRadius,
+                         colour[0], colour[1], colour[2], false, 0, 42);
+            SetState(CREATURE_STATE_IDLE);
+        }
+    }
+    // Out of the charge (thrown, hurt), the glow is off.
+    if (GetState() != atkPrepState) FXEnable(charge, false);
+}
+
+int KivVatar::OnMessage(int msg, intptr_t a, intptr_t b)
+{
+    switch (msg)
+    {
+        case MSG_LOADDATA: LoadKeys((IniFile*)a); break;
+        case MSG_ACTION:
+        {
+            int s = GetState();
+            if (a == 1 && s != atkPrepState && s != atkState)
+            {
+                charged = false;
+                // A release left over from an earlier charge would throw this one at once.
+                released = false;
+                SetState(atkPrepState);
+                FXEnable(charge, true);
+            }
+            if (a == 2) released = true;
+            break;
+        }
+        case MSG_UPDATE: Think(); break;
+        case MSG_SHOTDONE:
+            if (b && a == 1) *(int*)b = 44;
+            break;
     }
     return 1;
 }

@@ -2,7 +2,7 @@
 // hiding; their keys and loaders.
 #include <cmath>
 
-#include "game/entities/kivkiv.h"
+#include "game/entities/kinds_reach.h"
 #include "game/entities/movers.h"
 #include "game/entity/entity.h"
 #include "game/entity/entitydef.h"
@@ -68,10 +68,9 @@ int Platform::OnMessage(int msg, intptr_t a, intptr_t)
             Entity* other = (Entity*)a;
             if (!other || !(flags & EF_DOOR) || !(flags & EF_INACTIVE)) return 1;
             if (other->type != ENTITY_KIVKIV || other->subtype != KIVKIV_KEYKEY) return 1;
-            // The door starts along its path.
+            // The door starts along its path, and its opener plays its use.
             flags &= ~EF_INACTIVE;
-            // LATER(keykey): KeyKeyKiv::UseDoor on the creature (its use animation and door
-            // sound), once that kind lands.
+            if (KeyKeyKiv* opener = IDPoolGet<KeyKeyKiv>(other->GetHandle())) opener->UseDoor();
             return 1;
         }
         case MSG_ENABLE:

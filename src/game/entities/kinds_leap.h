@@ -39,7 +39,7 @@ public:
     int OnMessage(int msg, intptr_t a, intptr_t b) override;
 
     int attackState = 0;
-    float attackBound[3] = {0, 0, 0};
+    vec3 attackBound = {0, 0, 0}; // the FrostBeam's half extents
     Texture* particles = nullptr; // the beam's
     uint8_t colour[3] = {0, 0, 0};
     Texture* frozen = nullptr; // the ice on a frozen foe

@@ -13,6 +13,8 @@ struct Texture;
 
 // A state key of a kind's definition file; a missing one (-1) is state 0.
 int KindReadState(IniFile* ini, const char* key);
+// Half extents from the [special] keys key + "X", "Y" and "Z"; each missing one reads -1.
+vec3 KindReadBound(IniFile* ini, const char* key);
 // "r,g,b" of a key; what is missing or garbled reads 0.
 void KindReadColour(IniFile* ini, const char* section, const char* key, uint8_t out[3]);
 Texture* KindReadTexture(IniFile* ini, const char* section, const char* key); // "Main\" + value
@@ -79,7 +81,7 @@ public:
     int OnMessage(int msg, intptr_t a, intptr_t b) override;
 
     int useState = 0;
-    float useBound[3] = {0, 0, 0};
+    vec3 useBound = {0, 0, 0}; // the WrenchBox's half extents
 };
 
 // Kind 3: A stomps, UP held at the release the second stomp; a HitBox at "tip_b" once the
@@ -97,5 +99,5 @@ public:
 
     // A model without the key's state refuses -1, so a missing wind-up is no stomp at all.
     int attackPrepareState = -1, attackState = 0, attackPrepare2State = -1, attack2State = -1;
-    float attackBound[3] = {0, 0, 0};
+    vec3 attackBound = {0, 0, 0}; // the HitBox's half extents
 };

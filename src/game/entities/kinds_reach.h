@@ -51,7 +51,7 @@ public:
     int OnMessage(int msg, intptr_t a, intptr_t b) override;
 
     int pullState = 0;
-    float pullBound[3] = {0, 0, 0};
+    vec3 pullBound = {0, 0, 0}; // the PullBeam's half extents
     float pullSpd = 0, pullDist = 0;
     ObjectID beam = NULL_OBJECTID;
     uint32_t channel = 0; // the beam's sound, looping

@@ -13,12 +13,19 @@ static KivKiv* _MakeKind(int kind)
     switch (kind)
     {
         case KIVKIV_CAPTAIN: return new CaptainKivKiv();
+        case KIVKIV_TUG: return new KivKivTug();
+        case KIVKIV_TINKER: return new TinkerKiv();
+        case KIVKIV_TRAMPLE: return new KivKivTrample();
         case KIVKIV_HOP: return new HopKivHop();
+        case KIVKIV_FROST: return new FrostKiv();
         case KIVKIV_PARA: return new ParaKivKiv();
+        case KIVKIV_LOOP: return new LoopKivLoop();
         case KIVKIV_KEYKEY: return new KeyKeyKiv();
+        case KIVKIV_CHI: return new ChiKiv();
+        case KIVKIV_VATAR: return new KivVatar();
         case KIVKIV_BABY: return new BabyKivKiv();
     }
-    return new KivKiv(kind);
+    return nullptr;
 }
 
 Creature* World::SpawnKivKiv(const char* kindName, const vec3& position, const char* dataName)
@@ -26,6 +33,7 @@ Creature* World::SpawnKivKiv(const char* kindName, const vec3& position, const c
     int kind = KivKivTypeByName(kindName);
     if (kind < 0) return nullptr;
     KivKiv* k = _MakeKind(kind);
+    if (!k) return nullptr;
     k->name = kindName;
     if (k->Load(dataName && *dataName ? dataName : kindName) != 1)
     {

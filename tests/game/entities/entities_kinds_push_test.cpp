@@ -198,3 +198,93 @@ TEST_F(KindsTest, ShieldMoveStatesAndSteering)
     Keys({{TKEY_DOWN, false}});
     delete c;
 }
+
+TEST_F(KindsTest, PushWrenchAndStompEachMakeOneBoxUntilTheirAnimationEnds)
+{
+    InputStart();
+    Kind("KivKivTug", "pushState=9\npushSpd=200\n");
+    Kind("TinkerKiv", "useState=9\nuseBoundX=6\nuseBoundY=6\nuseBoundZ=6\n");
+    Kind("KivKivTrample", "attackPrepareState=9\nattackState=10\nattackPrepare2State=11\n"
+                          "attack2State=12\nattackBoundX=10\nattackBoundY=10\nattackBoundZ=10\n");
+    struct Case
+    {
+        const char* kind;
+        int first, sound, subtype;
+        float z; // of what stands before it, just out of reach of what it makes
+    };
+    const Case cases[] = {{"KivKivTug", 9, 2, PROJECTILE_PUSHBOX, -284},
+                          {"TinkerKiv", 9, 6, PROJECTILE_WRENCHBOX, -284},
+                          {"KivKivTrample", 9, 3, PROJECTILE_HITBOX, -282.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        sounds.Clear();
+        KivKiv* k = Play<KivKiv>(c.kind);
+        ASSERT_TRUE(FramesUntil(k, 0));
+        Witness* w = new Witness({256, 24, c.z}, 6);
+        TapA();
+        EXPECT_EQ(k->GetState(), c.first);
+        TapA(); // again while it lasts: nothing
+        ASSERT_TRUE(FramesUntil(k, 0));
+        EXPECT_EQ(sounds.Count(c.sound), 1);
+        ASSERT_EQ(w->subtypes.size(), 1u);
+        EXPECT_EQ(w->subtypes[0], c.subtype);
+        EXPECT_TRUE(ObjectIDEqual(w->owners[0], k->GetHandle()));
+        Tick();
+        EXPECT_EQ(IDPoolGetObject(&w->seen[0]), nullptr) << "ended with its animation";
+        delete w;
+        k->flags |= EF_DEAD;
+        Tick();
+    }
+}
+
+TEST_F(KindsTest, StompWithUpHeldIsTheSecondAndHurtsTheFoeBeforeIt)
+{
+    InputStart();
+    Kind("KivKivTrample", "attackPrepareState=9\nattackState=10\nattackPrepare2State=11\n"
+                          "attack2State=12\nattackBoundX=10\nattackBoundY=10\nattackBoundZ=10\n");
+    KivKivTrample* t = Play<KivKivTrample>("KivKivTrample");
+    ASSERT_TRUE(FramesUntil(t, 0));
+    Creature* foe = TestFoe({256, 16, -282});
+    foe->flags |= EF_ONCE;
+    int hp = foe->hp;
+    Step({{TKEY_UP, true}, {TKEY_A, true}});
+    Step({{TKEY_A, false}});
+    Step({{TKEY_UP, false}});
+    EXPECT_EQ(t->GetState(), 11);
+    ASSERT_TRUE(FramesUntil(t, 12));
+    EXPECT_EQ(sounds.Count(3), 1);
+    for (int i = 0; i < 5; ++i) Tick();
+    EXPECT_EQ(foe->hp, hp - 1);
+    EXPECT_EQ(sounds.Count(5), 1) << "the stomp answers its hit with sound 5";
+    EXPECT_EQ(t->GetState(), 12) << "a hit lets the stomp play on";
+    EXPECT_TRUE(FramesUntil(t, 0));
+    // What it answers its hit box.
+    for (const auto& [event, sound] : {std::pair{0, 4}, {1, 5}, {3, -1}})
+    {
+        int answer = -1;
+        t->OnMessage(MSG_SHOTDONE, event, (intptr_t)&answer);
+        EXPECT_EQ(answer, sound) << event;
+    }
+    delete foe;
+}
+
+TEST_F(KindsTest, AStompWithoutItsSecondWindUpIsNoStompAtAll)
+{
+    InputStart();
+    Kind("KivKivTrample", "attackPrepareState=9\nattackState=10\n");
+    KivKivTrample* t = Play<KivKivTrample>("KivKivTrample");
+    ASSERT_TRUE(FramesUntil(t, 0));
+    EXPECT_EQ(t->attackPrepare2State, -1);
+    EXPECT_EQ(t->attack2State, -1);
+    Step({{TKEY_UP, true}, {TKEY_A, true}});
+    Step({{TKEY_A, false}});
+    Step({{TKEY_UP, false}});
+    for (int i = 0; i < 30; ++i) Tick();
+    EXPECT_LE(t->GetState(), 4) << "the model refuses the state -1";
+    EXPECT_EQ(sounds.Count(3), 0);
+    // Without UP the first stomp still works.
+    TapA();
+    EXPECT_EQ(t->GetState(), 9);
+    EXPECT_TRUE(FramesUntil(t, 10));
+}

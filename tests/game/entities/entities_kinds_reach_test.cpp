@@ -1,6 +1,7 @@
 // Climb, pull, fireball and baby.
 #include "entities_kinds_testing.h"
 #include "game/entities/kinds_reach.h"
+#include "game/entities/movers.h"
 #include "game/entity/waypoint.h"
 #include "sys/audio/sysaudio.h"
 
@@ -182,15 +183,20 @@ TEST_F(KindsTest, AnEnemyOnItsPathTurnsBackOnceAtAHiddenClimber)
     delete k;
 }
 
-TEST_F(KindsTest, DoorOpenedPlaysTheUseAnimation)
+TEST_F(KindsTest, DoorOpenedByTheClimberPlaysItsUse)
 {
-    Kind("KeyKeyKiv", kKeyKey);
-    KeyKeyKiv* k = Play<KeyKeyKiv>("KeyKeyKiv");
+    Kind("KeyKeyKiv", "useState=9\nclimbState=10\nclimbSpd=100\n");
+    KivKiv* k = Play<KivKiv>("KeyKeyKiv");
     ASSERT_TRUE(FramesUntil(k, 0));
-    k->UseDoor();
+    Platform* door = new Platform();
+    door->flags |= EF_DOOR | EF_INACTIVE;
+    HitRecord h = {};
+    door->OnCollide(k, &h);
+    EXPECT_FALSE(door->flags & EF_INACTIVE);
     EXPECT_EQ(k->GetState(), 9);
     EXPECT_EQ(sounds.Count(15), 1);
     EXPECT_TRUE(FramesUntil(k, 0)) << "and stands again once it is over";
+    delete door;
 }
 
 TEST_F(KindsTest, ABabyIsPickedUpOnlyByAFreeTeamMate)

@@ -14,6 +14,25 @@ protected:
     void SetUp() override
     {
         CreatureTest::SetUp();
+        // The joints the kinds' abilities start from, 10 before the body (toward -z), and the
+        // wrench's and the frost's ends 10 further.
+        Ms3dFixture model = CreatureModelFixture();
+        const struct
+        {
+            const char *name, *parent;
+        } joints[] = {
+            {"wrench_b", "body"},     {"wrench_e", "wrench_b"},       {"tip_b", "body"},
+            {"freeze_start", "body"}, {"freeze_end", "freeze_start"}, {"whip_end", "body"},
+            {"fireball", "body"}};
+        for (const auto& joint : joints)
+        {
+            Ms3dFixture::Joint j;
+            j.name = joint.name;
+            j.parent = joint.parent;
+            j.position[2] = -10;
+            model.joints.push_back(j);
+        }
+        WriteFile(dir / "Main/Models/kiv.ms3d", model.Bytes());
         std::string anm = "numStates=16\n";
         for (int s = 0; s < 16; ++s)
             anm += "s=" + std::to_string(2 * (s % 10)) + " e=" + std::to_string(2 * (s % 10) + 1) +
@@ -69,6 +88,33 @@ protected:
     }
 
     SoundRecorder sounds;
+};
+
+// A solid thing standing in the way that notes the projectiles that touch it.
+class Witness : public Entity
+{
+public:
+    Witness(vec3 at, float half) : Entity(ENTITY_OBJECT, MAPOBJECT_TRIGGER)
+    {
+        for (int i = 0; i < 3; ++i) box.min[i] = -half, box.max[i] = half;
+        box.radius = half;
+        box.BuildPlanes();
+        SetPosition(at);
+    }
+    int OnMessage(int msg, intptr_t, intptr_t) override { return msg != MSG_GRAVITY; }
+    void OnCollide(Entity* other, HitRecord*) override
+    {
+        Projectile* p = IDPoolGet<Projectile>(other ? other->GetHandle() : NULL_OBJECTID);
+        if (!p) return;
+        for (const ObjectID& id : seen)
+            if (ObjectIDEqual(id, p->GetHandle())) return;
+        seen.push_back(p->GetHandle());
+        subtypes.push_back(p->subtype);
+        owners.push_back(p->GetOwner());
+    }
+    std::vector<ObjectID> seen; // each projectile once
+    std::vector<int> subtypes;
+    std::vector<ObjectID> owners;
 };
 
 // A test foe: an enemy creature of the test model, standing where it is put.
