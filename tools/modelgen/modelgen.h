@@ -125,3 +125,4 @@ std::vector<MgModel> MgBuildProps();
 // The demo levels' crates, splinters and moving decorations.
 std::vector<MgModel> MgBuildLevelProps();
 std::vector<MgModel> MgBuildItems(); // the pickups
+std::vector<MgModel> MgBuildShots(); // a turret's bolt, a spike

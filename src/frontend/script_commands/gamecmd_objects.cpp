@@ -4,6 +4,7 @@
 
 #include "frontend/script_commands/gamecmd_local.h"
 #include "game/entities/movers.h"
+#include "game/entities/volumes.h"
 #include "game/entity/entity.h"
 #include "game/world/scriptowner.h"
 #include "game/world/world.h"
@@ -58,12 +59,10 @@ void _CmdTriggerGetEntity(void* owner, ScriptArgs* args)
     // menus get nothing.
     const ScriptOwner* o = ScriptOwnerGet(owner);
     if (!o || o->kind != SCRIPTOWNER_MAPOBJECT) return;
-    Entity* trigger = IDPoolGet<Entity>(o->object);
-    if (!trigger || trigger->type != ENTITY_OBJECT || trigger->subtype != MAPOBJECT_TRIGGER) return;
+    Trigger* trigger = IDPoolGet<Trigger>(o->object);
     std::string* out = _GameOutText(args, 0);
-    if (!out) return;
-    // LATER(triggers): out := the name of the entity Trigger::GetEntity names, when it
-    // resolves, once the Trigger class lands.
+    if (!trigger || !out) return;
+    if (Entity* e = IDPoolGet<Entity>(trigger->GetEntity())) *out = e->name;
 }
 
 // ---- Targets and vectors ----

@@ -5,7 +5,9 @@
 #include "frontend/script_commands/gamecmd_local.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/entity/entity.h"
+#include "game/slots/imagecalls.h"
 #include "game/world/scriptowner.h"
+#include "game/world/world.h"
 
 namespace
 {
@@ -93,6 +95,19 @@ const _GameCommandRow kCommands[GAMESCRIPT_COMMAND_COUNT] = {
 GameScriptEntry g_types[GAMESCRIPT_TYPE_COUNT];
 GameScriptEntry g_commands[GAMESCRIPT_COMMAND_COUNT];
 
+// The signs' pictures: screen images the World keeps, hidden until a creature touches the sign.
+ObjectID _SignImageCreate(Texture* picture, float left, float top, float right, float bottom,
+                          const uint8_t rgba[4])
+{
+    if (!CurrentWorld) return NULL_OBJECTID;
+    ScreenImage* image =
+        new ScreenImage(picture, left, top, right, bottom, rgba[0], rgba[1], rgba[2], rgba[3]);
+    CurrentWorld->AddImage(image);
+    return image->id;
+}
+
+const ImageCalls kImageCalls = {_SignImageCreate, ScreenImage::ShowByHandle};
+
 } // namespace
 
 int GameScriptFunctionsInit()
@@ -101,6 +116,7 @@ int GameScriptFunctionsInit()
         ScriptRegisterType(t.entry.name, t.size, t.entry.spec, t.handler);
     for (const _GameCommandRow& c : kCommands)
         ScriptRegisterCommand(c.entry.name, c.entry.spec, c.handler);
+    ImageCallsSet(&kImageCalls);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // The Kiv-Kiv base: its states from the physics step, what touching things
 // does, carrying a baby and the portrait.
 #include "game/entities/kivkiv.h"
+#include "game/entities/volumes.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
@@ -73,7 +74,9 @@ void KivKiv::OnCollide(Entity* other, HitRecord* hit)
         other->AddRider(id);
         return;
     }
-    // A sign touched by the current creature shows its picture; it joins with the signs.
+    // A sign touched by the creature under the player's control shows its picture.
+    if (Sign* sign = IDPoolGet<Sign>(other->id))
+        if (CurrentWorld && ObjectIDEqual(CurrentWorld->GetCurrent(), id)) sign->Show(true);
 }
 
 void KivKiv::OnHitMap(QBSP* level, HitRecord* hit)

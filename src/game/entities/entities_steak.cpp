@@ -1,17 +1,30 @@
-// The Steak's loader. Until the class is there a block is reported as not
-// loaded.
+// The Steak and its loader.
 #include "game/entities/steak.h"
+
+Steak::Steak() : MapObject(MAPOBJECT_STEAK)
+{
+    flags |= EF_NOMAPCOLLIDE;
+}
+
+int Steak::OnMessage(int msg, intptr_t, intptr_t)
+{
+    return msg == MSG_GRAVITY ? 0 : 1;
+}
+
+const char* Steak::GetSubTypeName()
+{
+    return "steak";
+}
 
 void WorldEntityReadSteak(World*, const EntityDef*, SteakSettings* out)
 {
     *out = SteakSettings();
 }
 
-// The class, when it comes, is constructed here and takes the common keys
-// (WorldEntityLoadCommon), and the loader returns 1.
-int WorldEntityLoadSteak(World* world, QBSP*, const EntityDef* def)
+int WorldEntityLoadSteak(World* world, QBSP* level, const EntityDef* def)
 {
     SteakSettings settings;
     WorldEntityReadSteak(world, def, &settings);
-    return 0;
+    WorldEntityLoadCommon(world, level, def, new Steak());
+    return 1;
 }

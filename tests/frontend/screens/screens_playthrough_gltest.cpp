@@ -112,10 +112,10 @@ TEST_F(WayIntoPlay, ANewProfileIsTypedPlayedAndLoadedAgain)
     EXPECT_GT(Colours(Shot("04_hub"), 640, 480), 8);
     EXPECT_EQ(255, CurrentWorld->hud.alpha);
     EXPECT_NE(nullptr, CurrentWorld->hud.blankImage);
-    // The stage portal, as its trigger will run it.
-    // LATER(triggers): the creature walks into the hub's portal instead, once Triggers run it.
-    ASSERT_TRUE(CurrentWorld->ScenePlay("stage_portal"));
-    shell.Frames(5);
+    // On to the stage portal at the island's south edge: walking in opens the level select.
+    shell.Key(KEY_UP, true);
+    for (int f = 0; f < 240 && Top() != "menu_level_select"; ++f) shell.Frame();
+    shell.Key(KEY_UP, false);
     Settle(70);
     ASSERT_EQ("menu_level_select", Top());
     EXPECT_TRUE(CurrentWorld->flags & WF_NOINPUT);

@@ -8,7 +8,9 @@
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screendialog.h"
 #include "frontend/screens/screenimage.h"
+#include "game/entities/volumes.h"
 #include "game/entity/waypoint.h"
+#include "game/stage/stage.h"
 #include "gamecmd_testing.h"
 #include "platform/core/datafiles.h"
 
@@ -87,6 +89,44 @@ TEST_F(DemoScenes, WithoutTheTitleTheHubsSceneEndsAtOnce)
     ASSERT_NE(world->runningScene, nullptr);
     for (int f = 0; f < 10; ++f) world->Update();
     EXPECT_EQ(world->runningScene, nullptr) << "back from a level the player goes on at once";
+}
+
+TEST_F(DemoScenes, WalkingIntoTheHubsStagePortalRunsItsSectionOncePerEntry)
+{
+    Level("cloud");
+    ASSERT_TRUE(world->MapLoad("Main\\Maps\\cloud.bsp"));
+    Trigger* portal = IDPoolGet<Trigger>(EntityFind("stage_portal"));
+    ASSERT_NE(portal, nullptr);
+    ASSERT_NE(portal->script, nullptr) << "the stage_portal section of cloud.scn";
+    for (int f = 0; f < 10; ++f) world->Update();
+    ASSERT_EQ(world->runningScene, nullptr);
+    // A creature of the Captain's size where the team stands, walking south at its pace.
+    KivKiv* walker = new KivKiv(KIVKIV_CAPTAIN);
+    walker->SetPosition({0, -150, -720});
+    walker->box = {};
+    walker->box.radius = 8;
+    const float lo[3] = {-8, -16, -8}, hi[3] = {8, 16, 8};
+    std::copy(lo, lo + 3, walker->box.min);
+    std::copy(hi, hi + 3, walker->box.max);
+    walker->movespd = 60;
+    walker->SetDirection({0, 0, 1});
+    CurrentStage = 3;
+    auto walk = [&](bool on)
+    {
+        clock.AdvanceMs(1000.0 / 60);
+        if (on) walker->MoveForward(1);
+        world->Update();
+    };
+    int frames = 0;
+    for (; frames < 300 && CurrentStage != 0; ++frames) walk(true);
+    EXPECT_EQ(CurrentStage, 0) << "setstagelevel ( 0, -1 ) ran";
+    EXPECT_GT(frames, 60) << "not before the creature got there";
+    EXPECT_NEAR(walker->position.z, -608 - 8, 2) << "at the portal's edge";
+    EXPECT_TRUE(ObjectIDEqual(portal->GetEntity(), walker->id));
+    // Standing in it does not run it again.
+    CurrentStage = 3;
+    for (int f = 0; f < 30; ++f) walk(false);
+    EXPECT_EQ(CurrentStage, 3);
 }
 
 TEST_F(DemoScenes, TheWalkingLevelsStartSceneGreetsThenHandsOver)

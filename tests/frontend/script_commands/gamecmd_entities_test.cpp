@@ -4,7 +4,15 @@
 #include <cmath>
 #include <functional>
 
+#include "../../gfx/scene/model_fixtures.h"
+#include "frontend/screens/screenimage.h"
+#include "game/entities/shots.h"
+#include "game/entities/turret.h"
+#include "game/entities/volumes.h"
+#include "game/entity/entity_local.h"
 #include "gamecmd_testing.h"
+#include "gfx/2d/texture.h"
+#include "gfx/scene/model.h"
 
 namespace
 {
@@ -301,6 +309,119 @@ TEST_F(GameScriptEntitiesTest, TriggerGetEntityAnswersNothingToOtherMapObjects)
     ASSERT_NE(s, nullptr);
     Run(s, &owner);
     EXPECT_EQ(Probes, (std::vector<std::string>{"unchanged"}));
+    Destroy(s);
+}
+
+TEST_F(GameScriptEntitiesTest, TriggerGetEntityNamesWhatSetTheTriggerOff)
+{
+    const std::string scene = dir / "trig.scn";
+    ASSERT_TRUE(WriteFile(scene, "[who_begin]\nstring t ( \"unchanged\" )\n"
+                                 "triggergetentity ( t )\nprobe_s ( t )\n[who_end]\n"));
+    Trigger* trigger = new Trigger();
+    trigger->name = "portal";
+    trigger->SetScript(scene.c_str(), "who");
+    ASSERT_NE(nullptr, trigger->script);
+    trigger->OnCollide(foe, nullptr);
+    EXPECT_EQ(Probes, (std::vector<std::string>{"foe"}));
+    // The entity gone, the trigger names nobody.
+    trigger->SetAllowMultiple(true);
+    trigger->OnCollide(kiv, nullptr);
+    delete kiv;
+    kiv = nullptr;
+    Script* s =
+        Load("string t ( \"unchanged\" )\ntriggergetentity ( t )\nprobe_s ( t )\n", nullptr);
+    ScriptOwner owner = {SCRIPTOWNER_MAPOBJECT, trigger->id};
+    Probes.clear();
+    Run(s, &owner);
+    EXPECT_EQ(Probes, (std::vector<std::string>{"unchanged"}));
+    Destroy(s);
+}
+
+TEST_F(GameScriptEntitiesTest, AScriptWakesALightningThatThenSwitchesItselfOff)
+{
+    Lightning* bolt = new Lightning();
+    bolt->name = "bolt";
+    bolt->flags |= EF_INACTIVE;
+    bolt->SetDeactivateDelay(500);
+    Script* s = Load("int a ( 7 )\nobjectactivate ( \"BOLT\", 1 )\nobjectisactive ( \"bolt\", a )\n"
+                     "probe_i ( a )\n");
+    Run(s);
+    EXPECT_EQ(Probes, (std::vector<std::string>{"1"}));
+    for (int i = 0; i < 60; ++i)
+    {
+        clock.AdvanceMs(10);
+        FrameDelta = 10;
+        EntityUpdateAll();
+    }
+    EXPECT_TRUE(bolt->flags & EF_INACTIVE) << "off by itself after its 500 ms";
+    Probes.clear();
+    ScriptReset(s);
+    Run(s);
+    EXPECT_EQ(Probes, (std::vector<std::string>{"1"})) << "and woken again";
+    Destroy(s);
+}
+
+TEST_F(GameScriptEntitiesTest, ASignsPictureIsAScreenImageThatFadesInWhenShownAndGoesWithIt)
+{
+    ASSERT_TRUE(WriteFile(dir / "Main/Textures/sign.tga", TgaPicture(64, 32, 0xFF808080)));
+    EntityDef def;
+    EntityKeyAdd(&def, "ID", "board");
+    EntityKeyAdd(&def, "image", "Textures\\sign.tga");
+    EntityKeyAdd(&def, "color", "255 255 255 200");
+    ASSERT_EQ(1, WorldEntityLoadSign(world, world->level, &def));
+    Sign* sign = IDPoolGet<Sign>(EntityFind("board"));
+    ASSERT_NE(nullptr, sign);
+    ScreenImage* image = IDPoolGet<ScreenImage>(sign->image);
+    ASSERT_NE(nullptr, image);
+    ASSERT_EQ(1u, world->images.size());
+    EXPECT_TRUE(ObjectIDEqual(world->images[0], sign->image)) << "kept by the World";
+    EXPECT_EQ(SCREENIMAGE_HIDDEN, image->status);
+    EXPECT_EQ(200, image->alpha);
+    EXPECT_FLOAT_EQ((320 - 32) / 640.0f, image->left);
+    sign->Show(true);
+    EXPECT_EQ(SCREENIMAGE_FADEIN, image->status);
+    ObjectID id = sign->image;
+    delete sign;
+    EXPECT_EQ(nullptr, IDPoolGetObject(&id)) << "the picture goes with its sign";
+    world->Update();
+    EXPECT_TRUE(world->images.empty());
+}
+
+TEST_F(GameScriptEntitiesTest, AScriptActivatesATurretThatThenFires)
+{
+    ASSERT_TRUE(WriteFile(dir / "Main/Models/shot.ms3d", Ms3dFixture::Triangle1().Bytes()));
+    ASSERT_TRUE(WriteFile(dir / "Main/Textures/trail.tga", TgaPicture(8, 8, 0xFFFFFFFF)));
+    Turret* gun = new Turret();
+    gun->name = "gun";
+    gun->flags |= EF_INACTIVE; // bActive 0
+    gun->SetPosition({100, 0, 100});
+    gun->SetProjModel(ModelLoad(0, "Main\\Models\\shot.ms3d"));
+    gun->SetFXTexture(TextureCreate(0, "Main\\Textures\\trail.tga", false, 0));
+    gun->SetSpeed(100);
+    gun->SetDelay(100);
+    ASSERT_TRUE(gun->shotModel && gun->trail);
+    auto shots = [&]
+    {
+        int n = 0;
+        for (const ObjectID& id : EntityList)
+            if (Shot* s = IDPoolGet<Shot>(id); s && ObjectIDEqual(s->owner, gun->id)) n++;
+        return n;
+    };
+    auto frames = [&](int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            clock.AdvanceMs(10);
+            FrameDelta = 10;
+            EntityUpdateAll();
+        }
+    };
+    frames(30);
+    EXPECT_EQ(0, shots()) << "asleep until a script wakes it";
+    Script* s = Load("objectactivate ( \"gun\", 1 )\n");
+    Run(s);
+    frames(30);
+    EXPECT_EQ(3, shots()) << "at once, its period long over, then one every 100 ms";
     Destroy(s);
 }
 

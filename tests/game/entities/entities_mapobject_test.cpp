@@ -318,13 +318,12 @@ TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsTher
         failed[line.substr(prefix.size())]++;
     }
     // Enemies and items of no kind, eggs, items without file and collection items found before
-    // make nothing by rights and are not reported; the items are made.
-    const std::map<std::string, int> expected = {
-        {"Enemy", 3}, {"Turret", 2},  {"Geyser", 2}, {"Teleport", 3},  {"Steak", 1},
-        {"Sign", 3},  {"Trigger", 2}, {"Goal", 3},   {"OuchField", 3}, {"Lightning", 2}};
+    // make nothing by rights and are not reported; the items and every map object are made.
+    const std::map<std::string, int> expected = {{"Enemy", 3}};
     EXPECT_EQ(expected, failed);
     // The map has no scene file: every script label its objects name is reported, once.
-    const std::multiset<std::string> labels = {"lever_on", "lever_off", "btn_on", "btn_off"};
+    const std::multiset<std::string> labels = {"lever_on", "lever_off", "btn_on", "btn_off",
+                                               "trig1"};
     EXPECT_EQ(labels, scriptsMissing);
     EXPECT_NE(nullptr, IDPoolGet<WaypointPath>(world->FindWaypointPath("route")));
 }

@@ -85,15 +85,22 @@ TEST_F(DemoGame, TheIntroThenTheHubUnderItsSky)
                  CurrentWorld->GetDescription());
     shell.Frames(10);
     std::vector<uint32_t> fading = readback.Read("demo_hub_fading", true);
-    // The fade from white runs over the first frames of the hub and is over within its two
-    // seconds. (The hub's start scene flies the camera up toward the clouds meanwhile, so the
-    // frames before and after are not of one view to compare for brightness.)
+    // The hub fades in over the last screen before it (the loading picture) for two seconds:
+    // ten frames in, that screen still covers the middle of the frame.
     EXPECT_NE(nullptr, TransitionGet()) << "fading in";
     shell.Frames(60 * 3);
     std::vector<uint32_t> hub = readback.Read("demo_hub", true);
     EXPECT_EQ(nullptr, TransitionGet()) << "the fade is over";
     EXPECT_GT(Colours(hub, 640, 480), 8) << "sky and islands";
-    EXPECT_NE(fading, hub);
+    size_t changed = 0;
+    for (size_t i = 0; i < hub.size() && i < fading.size(); ++i)
+    {
+        int d = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            d += std::abs(int((fading[i] >> shift) & 0xFF) - int((hub[i] >> shift) & 0xFF));
+        if (d > 60) ++changed;
+    }
+    EXPECT_GT(changed, hub.size() * 3 / 10) << "the screen before the hub, fading out over it";
     // Audio is off here: emitters without a sample are dropped by the first update.
     EXPECT_TRUE(CurrentWorld->sounds.empty());
 }
