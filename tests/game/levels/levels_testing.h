@@ -7,8 +7,11 @@
 #include "support/gl_device.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,15 +21,13 @@ struct LevelSpot
     float x, y, floor, degrees;
 };
 
-// A game position standing `stand` over the spot's floor, and the spot's facing.
-inline vec3 LevelSpotPosition(const LevelSpot& s, float stand)
-{
-    return {s.x, s.floor + stand, -s.y};
-}
-inline vec3 LevelSpotFacing(const LevelSpot& s)
+// The creature put at a spot, a hair over its floor, facing the spot's way, standing still.
+inline void LevelPutAt(Creature* c, const LevelSpot& s)
 {
     const float a = s.degrees * 0.017453292f;
-    return {cosf(a), 0, -sinf(a)};
+    c->SetPosition({s.x, s.floor - c->box.min[1] + 1, -s.y});
+    c->SetDirection({cosf(a), 0, -sinf(a)});
+    c->velocity = {0, 0, 0};
 }
 
 // A frame to take: where the creature stands and how many frames it walks on first.
@@ -36,6 +37,101 @@ struct LevelShot
     LevelSpot at;
     int walk;
 };
+
+// A recorded route through a level, a small text file under tests/data/levels. Each line is
+//   <frames> <key>...            the keys held for that many frames, then let go ("-": none)
+//   place <x> <y> <floor> <deg>  the current creature put at a spot (a walk the route skips)
+//   check <name>                 where the test looks at what the route has done so far
+// and "#" starts a comment. Keys: UP DOWN LEFT RIGHT A B C D.
+class LevelRoute
+{
+public:
+    // The route's lines; a file that cannot be read fails the test.
+    explicit LevelRoute(const char* name)
+    {
+        const char* data = getenv("KK_TEST_DATA");
+        std::string text = data ? ReadFile(std::string(data) + "/levels/" + name) : "";
+        EXPECT_FALSE(text.empty()) << "the route " << name;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+        {
+            line = line.substr(0, line.find('#'));
+            if (line.find_first_not_of(" \t") != std::string::npos) m_lines.push_back(line);
+        }
+    }
+    // Plays the lines up to the check of that name, past any other; false (and a failure)
+    // when a line is garbled or the route ends first. frame runs one frame with the keys held;
+    // place puts the current creature at a spot.
+    bool RunTo(const char* check, const std::function<void(const std::vector<int>&)>& frame,
+               const std::function<void(const LevelSpot&)>& place)
+    {
+        for (; m_at < m_lines.size(); ++m_at)
+        {
+            std::istringstream in(m_lines[m_at]);
+            std::string word;
+            in >> word;
+            if (word == "check")
+            {
+                in >> word;
+                if (word != check) continue; // a check this test does not look at
+                ++m_at;
+                return true;
+            }
+            if (word == "place")
+            {
+                LevelSpot s;
+                if (!(in >> s.x >> s.y >> s.floor >> s.degrees)) return Garbled();
+                place(s);
+                continue;
+            }
+            char* end = nullptr;
+            long frames = strtol(word.c_str(), &end, 10);
+            if (!end || *end || frames <= 0) return Garbled();
+            std::vector<int> keys;
+            while (in >> word)
+            {
+                int key = Key(word);
+                if (key < 0) return Garbled();
+                if (key > 0) keys.push_back(key);
+            }
+            for (long i = 0; i < frames; ++i) frame(keys);
+            frame({}); // let go
+        }
+        ADD_FAILURE() << "the route ended before check " << check;
+        return false;
+    }
+
+private:
+    static int Key(const std::string& name)
+    {
+        const std::pair<const char*, int> keys[] = {
+            {"UP", TKEY_UP},       {"DOWN", TKEY_DOWN}, {"LEFT", TKEY_LEFT},
+            {"RIGHT", TKEY_RIGHT}, {"A", TKEY_A},       {"B", TKEY_B},
+            {"C", TKEY_C},         {"D", TKEY_D},       {"-", 0}};
+        for (const auto& [n, k] : keys)
+            if (name == n) return k;
+        return -1;
+    }
+    bool Garbled()
+    {
+        ADD_FAILURE() << "garbled route line " << m_lines[m_at];
+        return false;
+    }
+
+    std::vector<std::string> m_lines;
+    size_t m_at = 0;
+};
+
+// Holds exactly the given keys for one frame of the shell.
+inline void LevelRouteFrame(TestShell& shell, std::vector<int>& held, const std::vector<int>& keys)
+{
+    for (int k : held)
+        if (std::find(keys.begin(), keys.end(), k) == keys.end()) shell.Key(k, false);
+    for (int k : keys)
+        if (std::find(held.begin(), held.end(), k) == held.end()) shell.Key(k, true);
+    held = keys;
+    shell.Frame(kFrame);
+}
 
 // Headless: a demo level with its start scene played through.
 class LevelPlay : public ShellPlay
@@ -51,20 +147,19 @@ protected:
     // The current creature at a spot, standing still; then it settles.
     void PlaceAt(const LevelSpot& s)
     {
-        Creature* c = Current();
-        c->SetPosition(LevelSpotPosition(s, -c->box.min[1] + 1));
-        c->SetDirection(LevelSpotFacing(s));
-        c->velocity = {0, 0, 0};
+        LevelPutAt(Current(), s);
         Frames(20);
     }
-    // Makes the team member of that kind the current creature.
-    Creature* Choose(const char* kind)
+    // Plays a route up to its check of that name.
+    bool RouteTo(LevelRoute& route, const char* check)
     {
-        ObjectID id = EntityFind(kind);
-        if (!CurrentWorld->SetCurrent(id)) return nullptr;
-        Frames(2);
-        return Current();
+        return route.RunTo(
+            check, [&](const std::vector<int>& keys) { LevelRouteFrame(shell, m_held, keys); },
+            [&](const LevelSpot& s) { PlaceAt(s); });
     }
+
+private:
+    std::vector<int> m_held;
 };
 
 // On GL with the game's own settings, in a window, without sound.
@@ -128,10 +223,7 @@ protected:
     // the frame seen then, saved under its name.
     std::vector<uint32_t> Shot(const char* frame, const LevelSpot& s, int walk)
     {
-        Creature* c = Current();
-        c->SetPosition(LevelSpotPosition(s, -c->box.min[1] + 1));
-        c->SetDirection(LevelSpotFacing(s));
-        c->velocity = {0, 0, 0};
+        LevelPutAt(Current(), s);
         Frames(80);
         shell.Key(TKEY_UP, true);
         Frames(walk);
@@ -140,6 +232,17 @@ protected:
         return readback.Read(frame, true);
     }
 
+    // Plays a route up to its check of that name.
+    bool RouteTo(LevelRoute& route, const char* check)
+    {
+        return route.RunTo(
+            check, [&](const std::vector<int>& keys) { LevelRouteFrame(shell, m_held, keys); },
+            [&](const LevelSpot& s)
+            {
+                LevelPutAt(Current(), s);
+                Frames(20);
+            });
+    }
     // Every shot of the table, each showing the level (many colours), not one colour.
     void ShotsShowTheLevel(std::initializer_list<LevelShot> shots)
     {
@@ -152,4 +255,7 @@ protected:
 
     TestShell shell{Config(), 1, false};
     GLReadback readback;
+
+private:
+    std::vector<int> m_held;
 };

@@ -28,3 +28,23 @@ TEST_F(WorkshopGL, EveryPlaceShowsItsRoomAndItsObjects)
         {"workshop_hanging_crate", {-60, 640, 0, 135}, 10},
     });
 }
+
+// The route of the switch puzzles on GL: the frame of the gate slid open over the crate on its
+// plate, and the frames of the doorway's crate breaking into flying pieces, then settled.
+TEST_F(WorkshopGL, TheOpenGateAndTheBrokenCratesPieces)
+{
+    StartLevel("workshop");
+    LevelRoute route("workshop.route");
+    ASSERT_TRUE(RouteTo(route, "gate_open"));
+    EXPECT_GT(Colours(readback.Read("workshop_gate_open", true)), 8);
+    ASSERT_TRUE(RouteTo(route, "bridge_up"));
+    EXPECT_GT(Colours(readback.Read("workshop_bridge_up", true)), 8);
+    ASSERT_TRUE(RouteTo(route, "crate_broken"));
+    std::vector<uint32_t> flying = readback.Read("workshop_crate_pieces", true);
+    EXPECT_GT(Colours(flying), 8);
+    Frames(150);
+    std::vector<uint32_t> settled = readback.Read("workshop_crate_pieces_settled", true);
+    int changed = 0;
+    for (size_t i = 0; i < flying.size(); ++i) changed += flying[i] != settled[i];
+    EXPECT_GT(changed, 200) << "the pieces moved";
+}

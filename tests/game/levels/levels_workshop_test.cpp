@@ -5,6 +5,8 @@
 // trench. Until the lever raises it the bridge lies on the trench's floor.
 #include "levels_testing.h"
 
+#include "gfx/scene/model.h"
+
 namespace
 {
 
@@ -162,4 +164,49 @@ TEST_F(WorkshopPlay, TheLoftsButtonStartsTheLiftThatCarriesACreatureToTheLedge)
     Frames(30);
     EXPECT_GT(MapPoint(Current()->GetPosition()).x, 70);
     EXPECT_NEAR(Height(), 64, 0.5) << "on the ledge";
+}
+
+// The route of tests/data/levels/workshop.route: Tug pushes the crate onto the plate and the
+// gate slides open; Tinker's wrench throws the lever and the bridge rises out of the trench;
+// Trample's stomp breaks the crate in the loft's doorway into its pieces; the way is open from
+// the bench room over the bridge and through the doorway into the loft.
+TEST_F(WorkshopPlay, TheSwitchPuzzlesArePlayedThroughWithTheKindsAbilities)
+{
+    LevelRoute route("workshop.route");
+    Entity* crate = IDPoolGet<Entity>(EntityFind("crate"));
+    Entity* plate = IDPoolGet<Entity>(EntityFind("plate"));
+    Entity* gate = IDPoolGet<Entity>(EntityFind("gate"));
+    Entity* lever = IDPoolGet<Entity>(EntityFind("lever"));
+    Entity* bridge = IDPoolGet<Entity>(EntityFind("bridge"));
+    ASSERT_TRUE(crate && plate && gate && lever && bridge);
+    const vec3 gateShut = MapPoint(gate->GetPosition());
+
+    ASSERT_TRUE(RouteTo(route, "crate_on_plate"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "KivKivTug");
+    vec3 c = MapPoint(crate->GetPosition());
+    EXPECT_NEAR(c.x, -96, 0.5) << "pushed straight";
+    EXPECT_NEAR(c.y, 76, 6) << "over the plate";
+    EXPECT_NEAR(MapPoint(plate->GetPosition()).z, -6, 0.1) << "the plate is down";
+    ASSERT_TRUE(RouteTo(route, "gate_open"));
+    EXPECT_NEAR(MapPoint(gate->GetPosition()).z, gateShut.z + 62, 0.1) << "up in the wall";
+
+    ASSERT_TRUE(RouteTo(route, "bridge_up"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "TinkerKiv");
+    EXPECT_NEAR(MapPoint(lever->GetPosition()).x, 76, 0.1) << "thrown";
+    EXPECT_NEAR(MapPoint(bridge->GetPosition()).z, -4, 0.1) << "level with the floor";
+
+    // The crates share their splinters' model: each flying piece holds it once.
+    Model* splinter = ModelLoad(0, "Main\\Models\\Props\\crate_debris.ms3d");
+    ASSERT_NE(splinter, nullptr);
+    const int refs = splinter->refs;
+    ASSERT_TRUE(RouteTo(route, "crate_broken"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "KivKivTrample");
+    EXPECT_EQ(IDPoolGet<Entity>(EntityFind("doorcrate")), nullptr) << "broken";
+    EXPECT_EQ(splinter->refs, refs - 1 + 10) << "into ten flying pieces";
+    ModelRelease(&splinter);
+
+    ASSERT_TRUE(RouteTo(route, "through"));
+    vec3 p = MapPoint(Current()->GetPosition());
+    EXPECT_GT(p.y, 620) << "over the bridge and into the loft";
+    EXPECT_NEAR(p.z + Current()->box.min[1], 0, 0.5) << "on the floor, never in the trench";
 }
