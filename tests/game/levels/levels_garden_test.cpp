@@ -52,7 +52,7 @@ TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsCli
         float floor;
         float minX, minY, maxX, maxY;
     } walks[] = {
-        {"into the narrow gap", {-170, 200, 0, 90}, 200, -48, -190, 240, -150, 288},
+        {"into the narrow gap", {-170, 200, 0, 90}, 200, -48, -190, 240, -150, 264},
         {"into the whip's stretch", {140, 200, 0, 90}, 200, -48, 120, 240, 160, 296},
         {"off the ledge's top", {0, 220, 64, 90}, 150, -48, -20, 240, 20, 368},
         {"against the far bank in the middle", {-40, 300, -48, 90}, 150, -48, -41, 358, -39, 359},
@@ -72,4 +72,37 @@ TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsCli
         EXPECT_GE(p.y, w.minY);
         EXPECT_LE(p.y, w.maxY);
     }
+}
+
+// Where the walkers fall in, the abilities cross: HopKivHop running and jumping at the narrow
+// gap lands on its far side; ParaKivKiv walking off the ledge with A held glides over the
+// middle's 128 units onto the far lawn.
+TEST_F(GardenPlay, HopJumpsTheGapAndParaGlidesOverTheMiddle)
+{
+    ASSERT_STREQ(Current()->GetSubTypeName(), "HopKivHop");
+    PlaceAt({-170, 226, 0, 90}); // at the edge
+    Press(TKEY_UP, true);
+    Press(TKEY_UP, false);
+    Press(TKEY_UP, true); // a second tap: running
+    Hold(TKEY_A, 2);
+    Frames(100);
+    Press(TKEY_UP, false);
+    Frames(50);
+    vec3 p = MapPoint(Current()->GetPosition());
+    EXPECT_GT(p.y, 264) << "over the gap";
+    EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn";
+
+    Hold(TKEY_D, 1);
+    ASSERT_STREQ(Current()->GetSubTypeName(), "ParaKivKiv");
+    PlaceAt({0, 225, 64, 90});
+    Press(TKEY_UP, true);
+    Frames(15);
+    Press(TKEY_A, true);
+    Frames(400);
+    Press(TKEY_A, false);
+    Press(TKEY_UP, false);
+    Frames(50);
+    p = MapPoint(Current()->GetPosition());
+    EXPECT_GT(p.y, 368) << "over the middle";
+    EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn";
 }
