@@ -10,6 +10,7 @@
 // Levels to load come from support/mapfixtures.h (compiled ".map" text).
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -65,6 +66,19 @@ public:
     int Count(int n) const; // how often sound n was asked for
     void Clear();
 };
+
+// The game's own settings (the head-up display's among them) in a window, without sound.
+inline std::string WindowedSilentConfig()
+{
+    std::string cfg = ConfigDefaultText;
+    for (auto [from, to] : {std::pair<const char*, const char*>{"fullscreen=1", "fullscreen=0"},
+                            {"enable=1", "enable=0"}})
+    {
+        size_t at = cfg.find(from);
+        if (at != std::string::npos) cfg.replace(at, strlen(from), to);
+    }
+    return cfg;
+}
 
 // The shell started in a fresh folder (the test's working directory) with "game.cfg" written
 // from the given text, audio on its "no sound" device, frames stepped one at a time. It starts

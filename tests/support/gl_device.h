@@ -12,6 +12,22 @@
 #include "sys/d3dx/d3dximage.h"
 #include "sys/window/syswindow.h"
 
+// Distinct colours (to 4 bits a channel) in a grid of samples of a frame: a frame of one colour
+// or two shows nothing.
+inline int GLFrameColours(const std::vector<uint32_t>& px, int w, int h)
+{
+    std::vector<uint32_t> seen;
+    for (int y = 4; y < h; y += 24)
+        for (int x = 4; x < w; x += 24)
+        {
+            uint32_t c = px[y * w + x] & 0xF0F0F0;
+            bool known = false;
+            for (uint32_t s : seen) known = known || s == c;
+            if (!known) seen.push_back(c);
+        }
+    return (int)seen.size();
+}
+
 // Reads a device's back buffer of w x h pixels.
 struct GLReadback
 {

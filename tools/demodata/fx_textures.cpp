@@ -63,5 +63,8 @@ bool WriteFxTextures(const std::string& main)
     return WriteTga((dir / "frost.tga").string(), Particle(0xA8E4FF, 1.5f)) &&
            WriteTga((dir / "fire_trail.tga").string(), Particle(0xFF8A20, 1.2f)) &&
            WriteTga((dir / "spark.tga").string(), Particle(0xFFD060, 2.5f)) &&
+           WriteTga((dir / "spit_trail.tga").string(), Particle(0x8CFF5A, 1.4f)) &&
+           WriteTga((dir / "gas.tga").string(), Particle(0xB8E050, 0.8f)) &&
+           WriteTga((dir / "spore.tga").string(), Particle(0xE0B070, 1.0f)) &&
            WriteTga((dir / "frozen.tga").string(), Ice());
 }

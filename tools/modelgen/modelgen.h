@@ -124,5 +124,7 @@ std::vector<MgModel> MgBuildEnemies();
 std::vector<MgModel> MgBuildProps();
 // The demo levels' crates, splinters and moving decorations.
 std::vector<MgModel> MgBuildLevelProps();
-std::vector<MgModel> MgBuildItems(); // the pickups
-std::vector<MgModel> MgBuildShots(); // a turret's bolt, a spike
+std::vector<MgModel> MgBuildEnemyShots();
+std::vector<MgModel> MgBuildFungusShots(); // the shots of the fungus enemies
+std::vector<MgModel> MgBuildShots();       // a turret's bolt, a spike
+std::vector<MgModel> MgBuildItems();       // the pickups

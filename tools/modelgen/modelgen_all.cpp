@@ -10,8 +10,10 @@ std::vector<MgModel> MgBuildAll()
     for (MgModel& m : MgBuildEnemies()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildProps()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildLevelProps()) all.push_back(std::move(m));
-    for (MgModel& m : MgBuildItems()) all.push_back(std::move(m));
+    for (MgModel& m : MgBuildEnemyShots()) all.push_back(std::move(m));
+    for (MgModel& m : MgBuildFungusShots()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildShots()) all.push_back(std::move(m));
+    for (MgModel& m : MgBuildItems()) all.push_back(std::move(m));
     return all;
 }
 

@@ -207,8 +207,19 @@ MgModel FungaSpy()
     P(a, s, 0, 9.2f, -10.2f);
     rad[0] = rad[1] = 0.9f * s, rad[2] = 0.4f * s;
     MgEllipsoid(m, red, r.cap, a, rad, 6, 8);
-    MgAddJoint(m, "eye_b", "cap", 0, 9.2f * s, -10.6f * s);
-    MgAddJoint(m, "eye_e", "eye_b", 0, 9.2f * s, -20.0f * s);
+    int eyeB = MgAddJoint(m, "eye_b", "cap", 0, 9.2f * s, -10.6f * s);
+    // The beam's end rests unturned over the middle at the eye's height, so that the way from
+    // it to the eye is the way the spy looks; the beam moves it out to what it meets.
+    int eyeE = MgAddJoint(m, "eye_e", nullptr, 0, 9.2f * s, 0);
+    // The beam itself: a thin glowing rod from the eye to the beam's end, its far end on
+    // "eye_e", so that it stretches as far as the beam reaches. At rest it hides in the head.
+    int ray = MgMaterial(m, "beam", 0xFF3030, 1.0f);
+    size_t first = m.vertices.size();
+    P(a, s, 0, 9.2f, -10.6f);
+    P(b, s, 0, 9.2f, 0);
+    MgCylinder(m, ray, eyeB, a, b, 0.35f * s, 6);
+    for (size_t i = first; i < m.vertices.size(); i++)
+        if (m.vertices[i].pos[2] > -5.3f * s) m.vertices[i].bone = (int8_t)eyeE;
     m.namedJoints = {"body", "eye_b", "eye_e"};
     MgAddState(m, "watch", 32, 60, false,
                [r](float p, MgPose& q)

@@ -1,13 +1,84 @@
 // Enemies: the fungus creatures of a level, one class per EnemyType, made
-// from the map's Enemy blocks by the kind their Type key names.
+// from the map's Enemy blocks by the kind their Type key names. The base holds
+// what every kind shares: the look over the player's team, turning toward a
+// creature, standing still, the walkers' animations, the answers to their own
+// shots and the reading of their definition files' own keys.
 #pragma once
+#include <cstdint>
 #include <string>
 
-#include "game/entities/fungaspy.h"
+#include "game/entities/creature.h"
+#include "game/entities/fungaspy_keys.h"
 #include "game/entity/entitydef.h"
 #include "platform/core/idpool.h"
 
 class World;
+struct Model;
+struct Texture;
+struct Timer;
+
+#define ENEMY_TYPE_COUNT 9
+
+// The animation states the three walkers (ShroomGuard, FungaSmug, FungaMusketeer) share.
+#define WALKER_STATE_IDLE 0
+#define WALKER_STATE_WALK 1
+#define WALKER_STATE_HURT 2
+#define WALKER_STATE_DEATH 3
+
+// How a kind picks its target from the team.
+#define ENEMY_SCAN_FIRST 0   // the first slot in range
+#define ENEMY_SCAN_NEAREST 1 // the nearest in range that also overlaps in height; ties: later slot
+
+int EnemyTypeDeathAnim(int kind); // the state the corpse plays; 0 outside
+int EnemyTypeHurtAnim(int kind);  // the state a hit sets; 0 outside
+// The sound a kind's hit box or shot plays when it ended without a hit (event 0) or hurt a
+// creature (event 1); -1 for nothing.
+int EnemyTypeShotAnswer(int kind, int event);
+
+class Enemy : public Creature
+{
+public:
+    ~Enemy() override;
+    static bool IsKind(const Entity* e) { return e->type == ENTITY_ENEMY; }
+
+    // MSG_COLLIDE to its handler, then a live platform it touches carries it.
+    void OnCollide(Entity* other, HitRecord* hit) override;
+    void OnHitMap(QBSP* level, HitRecord* hit) override; // MSG_HITMAP to its handler
+    const char* GetSubTypeName() override;               // the kind's name
+    int GetDeathAnim() override;                         // the kind's
+    int GetHurtAnim() override;                          // the kind's
+
+    // The walkers' states from the physics step: idle or walk; a finished hurt back to idle;
+    // their own attack states are left to them.
+    void WalkerOnMoveState(int moveState);
+
+    // The team member this enemy sees within rangeSq (a squared distance), by the rule
+    // (ENEMY_SCAN_*); hidden creatures are passed over when skipHidden. distSq, when given,
+    // takes the squared distance of the one found. Null when none or without a World.
+    Creature* ScanPlayList(int rule, float rangeSq, bool skipHidden, float* distSq = nullptr);
+    // Faces the creature along the level: the unit direction toward it without its height, so
+    // a creature above or below gives a shorter facing (and a slower walk). The facing set.
+    vec3 FaceToward(const Entity* target);
+    void Stop(); // no more sideways motion this frame; a fall goes on
+    // The model's current state shows its last frame; false without a model.
+    bool IsStateEnd() const;
+    // MSG_SHOTDONE: writes the kind's answer for the event into the sound the shot plays.
+    void AnswerShot(intptr_t event, intptr_t answer) const;
+
+protected:
+    explicit Enemy(int kind); // type 4, the kind as subtype
+};
+
+// The reading of a kind's own keys from its definition file. A missing float reads -1, and the
+// kinds keep it; files are named under "Main".
+float EnemyReadRange(IniFile* ini, const char* section, const char* key);      // stored squared
+float EnemyReadAngle(IniFile* ini, const char* section, const char* key);      // degrees to radians
+Model* EnemyReadModel(IniFile* ini, const char* section, const char* key);     // null: none
+Texture* EnemyReadTexture(IniFile* ini, const char* section, const char* key); // null: none
+// "r,g,b" into three bytes; false, rgb untouched, when missing or not three numbers.
+bool EnemyReadColour(IniFile* ini, const char* section, const char* key, uint8_t rgb[3]);
+void EnemyReadTimer(IniFile* ini, const char* section, const char* key, Timer* t); // ms
+vec3 EnemyReadAttackBounds(IniFile* ini, const char* section); // attackBoundX, Y and Z
 
 // An Enemy block: Type, the kind's own keys, ID, origin, angle, waypointID, WPMode. The common
 // keys of map objects are not read.
@@ -24,4 +95,7 @@ struct EnemySettings
 };
 
 void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out);
+// The enemy of the settings, named, loaded, placed and on its path; null when no kind of the
+// name is built, or when its definition file or its model did not load (it is deleted again).
+Enemy* WorldEntityMakeEnemy(const EnemySettings& settings);
 int WorldEntityLoadEnemy(World* world, QBSP* level, const EntityDef* def);

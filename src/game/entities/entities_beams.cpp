@@ -26,6 +26,12 @@ void _BeamBox(Entity* e, const vec3& h)
     e->box.BuildPlanes();
 }
 
+// Whether the model has the joint; a beam whose joint is missing stays where it was made.
+bool _HasJoint(const ModelInstance* inst, int joint)
+{
+    return inst && inst->poses && joint >= 0 && (uint32_t)joint < inst->model->jointCount;
+}
+
 vec3 _JointPos(ModelInstance* inst, int joint)
 {
     float p[3];
@@ -99,7 +105,7 @@ int FrostBeam::OnMessage(int msg, intptr_t a, intptr_t b)
         case MSG_UPDATE:
         {
             ModelInstance* inst = _OwnerModel(this);
-            if (!inst || jointA < 0 || jointB < 0) return 1;
+            if (!_HasJoint(inst, jointA) || !_HasJoint(inst, jointB)) return 1;
             const vec3 from = _JointPos(inst, jointA), to = _JointPos(inst, jointB);
             SetPosition(from);
             velocity = {to.x - from.x, to.y - from.y, to.z - from.z};
@@ -181,7 +187,7 @@ int ScanBeam::OnMessage(int msg, intptr_t a, intptr_t b)
         {
             Entity* o = GetOwnerEntity();
             ModelInstance* inst = o ? o->GetModel() : nullptr;
-            if (!inst) return 1;
+            if (!_HasJoint(inst, jointA)) return 1;
             SetPosition(_JointPos(inst, jointA));
             velocity = {o->direction.x * range, o->direction.y * range, o->direction.z * range};
             // The visible end stops where the last sweep met its first obstacle.
@@ -272,13 +278,14 @@ int Whip::OnMessage(int msg, intptr_t a, intptr_t b)
                 return 1;
             }
             extension += step;
+            if (extension >= whipLength) flags |= EF_DEAD;
+            if (!_HasJoint(inst, joint)) return 1;
             const float out[3] = {d.x * step, d.y * step, d.z * step};
             InstanceSetJointOffset(inst, joint, out, true);
             // The box sweeps from the owner to the tip, at the tip's height.
             const vec3 tip = _JointPos(inst, joint), p = o->position;
             SetPosition({p.x, tip.y, p.z});
             velocity = {tip.x - p.x, 0, tip.z - p.z};
-            if (extension >= whipLength) flags |= EF_DEAD;
             return 1;
         }
         case MSG_HITMAP:

@@ -1,10 +1,239 @@
-// The Enemy blocks read into their settings. The enemy kinds construct their
-// enemies from them; until they are there the loader makes nothing and
-// reports each block that would have made one.
+// The enemy base: the kind table, the look over the team, facing, stopping,
+// the walkers' states, the answers to shots, the reading of the kinds' own
+// keys; and the loader of the map's Enemy blocks.
+#include <cmath>
+#include <cstdio>
+
 #include "game/entities/enemy.h"
+#include "game/entities/fungamusketeer.h"
+#include "game/entities/fungasmug.h"
+#include "game/entities/fungaspy.h"
+#include "game/entities/shroomguard.h"
+#include "game/entities/shroompa.h"
+#include "game/entities/shroomshooter.h"
+#include "game/entities/zudodazid.h"
 #include "game/entity/entity.h"
 #include "game/entity/entitydef.h"
 #include "game/entity/waypoint.h"
+#include "game/world/world.h"
+#include "gfx/2d/texture.h"
+#include "gfx/scene/instance.h"
+#include "gfx/scene/model.h"
+#include "platform/core/datafiles.h"
+#include "platform/core/errorlog.h"
+#include "platform/core/ini.h"
+#include "platform/core/paths.h"
+#include "platform/core/timer.h"
+
+namespace
+{
+
+struct EnemyKind
+{
+    int death, hurt; // animation states
+    int miss, hit;   // the answers to the kind's shots
+};
+
+// By EnemyType. The kinds whose shots are not their own answer nothing.
+const EnemyKind kKinds[ENEMY_TYPE_COUNT] = {
+    {4, 3, 4, 18},  // ZudodAzid
+    {3, 2, 4, 5},   // ShroomGuard
+    {4, 3, -1, 20}, // ShroomShooter
+    {2, 1, -1, -1}, // FungaSpy
+    {3, 2, -1, -1}, // FungaSmug
+    {3, 2, -1, 20}, // FungaMusketeer
+    {7, 6, -1, 29}, // ShroomPa
+    {8, 7, -1, 20}, // CatterShroom
+    {8, 7, -1, 44}, // CorrupKiv
+};
+
+const EnemyKind* _Kind(int kind)
+{
+    return kind >= 0 && kind < ENEMY_TYPE_COUNT ? &kKinds[kind] : nullptr;
+}
+
+} // namespace
+
+int EnemyTypeDeathAnim(int kind)
+{
+    const EnemyKind* k = _Kind(kind);
+    return k ? k->death : 0;
+}
+
+int EnemyTypeHurtAnim(int kind)
+{
+    const EnemyKind* k = _Kind(kind);
+    return k ? k->hurt : 0;
+}
+
+int EnemyTypeShotAnswer(int kind, int event)
+{
+    const EnemyKind* k = _Kind(kind);
+    if (!k) return -1;
+    if (event == 0) return k->miss;
+    if (event == 1) return k->hit;
+    return -1;
+}
+
+Enemy::Enemy(int kind) : Creature(ENTITY_ENEMY, kind) {}
+
+Enemy::~Enemy() {}
+
+void Enemy::OnCollide(Entity* other, HitRecord* hit)
+{
+    OnMessage(MSG_COLLIDE, (intptr_t)other, (intptr_t)hit);
+    if (!other || (other->flags & EF_DEAD)) return;
+    if (other->type == ENTITY_OBJECT && other->subtype == MAPOBJECT_PLATFORM)
+        other->AddRider(GetHandle());
+}
+
+void Enemy::OnHitMap(QBSP* level, HitRecord* hit)
+{
+    OnMessage(MSG_HITMAP, (intptr_t)level, (intptr_t)hit);
+}
+
+const char* Enemy::GetSubTypeName()
+{
+    const char* name = EnemyTypeName(subtype);
+    return name ? name : Entity::GetSubTypeName();
+}
+
+int Enemy::GetDeathAnim()
+{
+    return EnemyTypeDeathAnim(subtype);
+}
+
+int Enemy::GetHurtAnim()
+{
+    return EnemyTypeHurtAnim(subtype);
+}
+
+void Enemy::WalkerOnMoveState(int moveState)
+{
+    int s = GetState();
+    if (s == WALKER_STATE_IDLE || s == WALKER_STATE_WALK)
+        SetState(moveState == MOVESTATE_LANDED ? WALKER_STATE_IDLE : WALKER_STATE_WALK);
+    else if (s == WALKER_STATE_HURT && IsStateEnd())
+        SetState(WALKER_STATE_IDLE);
+}
+
+Creature* Enemy::ScanPlayList(int rule, float rangeSq, bool skipHidden, float* distSq)
+{
+    if (!CurrentWorld) return nullptr;
+    Creature* found = nullptr;
+    float best = rangeSq;
+    for (int i = 0; i < 4; ++i)
+    {
+        Creature* c = IDPoolGet<Creature>(CurrentWorld->GetPlayListSlot(i));
+        if (!c || c == this) continue;
+        if (skipHidden && (c->flags & EF_HIDDEN)) continue;
+        vec3 d = {c->position.x - position.x, c->position.y - position.y,
+                  c->position.z - position.z};
+        float dd = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (rule == ENEMY_SCAN_FIRST)
+        {
+            if (dd > rangeSq) continue;
+            if (distSq) *distSq = dd;
+            return c;
+        }
+        // The height test adds the two boxes' bounds as they are, lower to lower and upper to
+        // upper: a creature well above the enemy's head is out of its reach.
+        float h = c->position.y - position.y;
+        if (h < box.min[1] + c->box.min[1] || h > box.max[1] + c->box.max[1]) continue;
+        if (dd > best) continue;
+        best = dd;
+        found = c;
+    }
+    if (found && distSq) *distSq = best;
+    return found;
+}
+
+vec3 Enemy::FaceToward(const Entity* target)
+{
+    vec3 d = {target->position.x - position.x, target->position.y - position.y,
+              target->position.z - position.z};
+    float len = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
+    // A creature at the enemy's very centre gives no way to face (and no number to divide by):
+    // the facing stays. One straight above gives a facing of no length, and no walk.
+    if (!(len > 0)) return direction;
+    vec3 f = {d.x / len, 0, d.z / len};
+    SetDirection(f);
+    return f;
+}
+
+void Enemy::Stop()
+{
+    vec3 v = GetVelocity();
+    v.x = 0;
+    v.z = 0;
+    SetVelocity(v);
+}
+
+bool Enemy::IsStateEnd() const
+{
+    ModelInstance* inst = GetModel();
+    return inst && InstanceIsStateEnd(inst);
+}
+
+void Enemy::AnswerShot(intptr_t event, intptr_t answer) const
+{
+    int sound = EnemyTypeShotAnswer(subtype, (int)event);
+    if (answer && sound >= 0) *(int*)answer = sound;
+}
+
+float EnemyReadRange(IniFile* ini, const char* section, const char* key)
+{
+    float r = IniGetFloat(ini, section, key);
+    return r * r;
+}
+
+float EnemyReadAngle(IniFile* ini, const char* section, const char* key)
+{
+    return IniGetFloat(ini, section, key) * 0.017453292f;
+}
+
+// "Main\" and the key's value; false when missing or outside the data folder.
+static bool _EnemyPath(IniFile* ini, const char* section, const char* key, std::string& out)
+{
+    std::string value;
+    if (!ini || !IniGetString(ini, section, key, value)) return false;
+    return WorldDataPath(value.c_str(), out);
+}
+
+Model* EnemyReadModel(IniFile* ini, const char* section, const char* key)
+{
+    std::string file;
+    return _EnemyPath(ini, section, key, file) ? ModelLoad(0, file.c_str()) : nullptr;
+}
+
+Texture* EnemyReadTexture(IniFile* ini, const char* section, const char* key)
+{
+    std::string file;
+    return _EnemyPath(ini, section, key, file) ? TextureCreate(0, file.c_str(), false, 0) : nullptr;
+}
+
+bool EnemyReadColour(IniFile* ini, const char* section, const char* key, uint8_t rgb[3])
+{
+    std::string value;
+    if (!ini || !IniGetString(ini, section, key, value)) return false;
+    int r, g, b;
+    if (sscanf(value.c_str(), "%d,%d,%d", &r, &g, &b) != 3) return false;
+    rgb[0] = (uint8_t)r;
+    rgb[1] = (uint8_t)g;
+    rgb[2] = (uint8_t)b;
+    return true;
+}
+
+void EnemyReadTimer(IniFile* ini, const char* section, const char* key, Timer* t)
+{
+    TimerInit(t, IniGetFloat(ini, section, key));
+}
+
+vec3 EnemyReadAttackBounds(IniFile* ini, const char* section)
+{
+    return {IniGetFloat(ini, section, "attackBoundX"), IniGetFloat(ini, section, "attackBoundY"),
+            IniGetFloat(ini, section, "attackBoundZ")};
+}
 
 void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out)
 {
@@ -28,13 +257,75 @@ void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out
     if (mode) out->pathMode = WaypointModeByName(mode);
 }
 
+// The class of each kind, with the kind's own map keys (a kind that has them takes them in its
+// constructor, before its definition file is read); null for a kind not built yet. One line per
+// kind.
+static Enemy* _MakeKind(const EnemySettings& s)
+{
+    switch (s.type)
+    {
+        case ENEMY_ZUDODAZID: return new ZudodAzid();
+        case ENEMY_SHROOMGUARD: return new ShroomGuard();
+        case ENEMY_SHROOMSHOOTER: return new ShroomShooter();
+        case ENEMY_FUNGASPY: return new FungaSpy(s.spy);
+        case ENEMY_FUNGASMUG: return new FungaSmug();
+        case ENEMY_FUNGAMUSKETEER: return new FungaMusketeer();
+        case ENEMY_SHROOMPA: return new ShroomPa();
+        default: return nullptr;
+    }
+}
+
+// Names, loads, places and starts the enemy on its path; null, the enemy deleted, when it did
+// not load.
+static Enemy* _SetUp(Enemy* e, const EnemySettings& s)
+{
+    if (!s.name.empty())
+        e->name = s.name;
+    else
+    {
+        char name[64];
+        ObjectID id = e->GetHandle();
+        snprintf(name, sizeof name, "enemy_%d_%d", (int)id.index, (int)(uint32_t)id.serial);
+        e->name = name;
+    }
+    // An enemy that cannot be seen must not lurk in the level (and hold a destroy goal): one
+    // whose definition file or model did not load goes again.
+    if (!e->Load(s.typeName.c_str()))
+    {
+        delete e;
+        return nullptr;
+    }
+    if (!e->GetModel())
+    {
+        ErrorLogAdd("WorldEntityLoadEnemy No Model", s.typeName.c_str());
+        delete e;
+        return nullptr;
+    }
+    e->SetPosition(s.position);
+    e->home = s.position;
+    e->SetDirection(s.direction);
+    if (!ObjectIDEqual(s.path, NULL_OBJECTID))
+    {
+        e->path.Follow(s.path);
+        if (e->path.follower) e->path.follower->mode = s.pathMode;
+    }
+    return e;
+}
+
+Enemy* WorldEntityMakeEnemy(const EnemySettings& s)
+{
+    Enemy* e = _MakeKind(s);
+    return e ? _SetUp(e, s) : nullptr;
+}
+
 int WorldEntityLoadEnemy(World* world, QBSP*, const EntityDef* def)
 {
     EnemySettings settings;
     WorldEntityReadEnemy(world, def, &settings);
     if (settings.type < 0) return 1; // no kind of that name: rightly nothing
-    // The enemy kinds join here: the kind's class, the scan keys for a FungaSpy, the name, then
-    // Creature::Load with the Type as written (an enemy whose definition file does not load is
-    // deleted again, as a player creature is), then position, home, facing and path.
-    return 0;
+    Enemy* e = _MakeKind(settings);
+    // A kind whose class is still to come is reported.
+    if (!e) return 0;
+    _SetUp(e, settings);
+    return 1;
 }

@@ -198,6 +198,7 @@ public:
 // Kind names of map and script text, without regard to case; -1 for an unknown name.
 int KivKivTypeByName(const char* name);
 int EnemyTypeByName(const char* name);
+const char* EnemyTypeName(int kind);      // "ZudodAzid" ... "CorrupKiv"; null outside
 int ItemTypeByName(const char* name);     // "resource", "egg", "collection"
 int WaypointModeByName(const char* name); // "stopatend", "repeat", "backtrace"; 0 when unknown
 
@@ -206,6 +207,7 @@ void EntityListAdd(const ObjectID& id);     // into its list by type and subtype
 void EntityListRemove(const ObjectID& id);  // out of whichever list holds it
 ObjectID EntityFind(const char* name);      // the first of the entity list; the null handle
 ObjectID EntityFindMover(const char* name); // the same over the movers
+std::vector<ObjectID> EntityListHandles();  // the live entities of the entity list, in update order
 void EntityUpdateAll();                     // updates, removes the dead, counts the goals
 int EntityGoalCount(); // the EF_GOAL entities of the last EntityUpdateAll, dead ones included
 void EntityGravity();  // entities at rest that answer MSG_GRAVITY start to fall

@@ -114,6 +114,14 @@ ObjectID EntityFindMover(const char* name)
     return _Find(EntityMoverList, name);
 }
 
+std::vector<ObjectID> EntityListHandles()
+{
+    std::vector<ObjectID> out;
+    for (const ObjectID& id : EntityList)
+        if (IDPoolGetObject(&id)) out.push_back(id);
+    return out;
+}
+
 void EntityListUpdate(EntityHandleList& list, bool goals)
 {
     int count = 0;

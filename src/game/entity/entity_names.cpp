@@ -34,6 +34,11 @@ int EnemyTypeByName(const char* name)
     return _Lookup(name, kEnemyTypes, 9, -1);
 }
 
+const char* EnemyTypeName(int kind)
+{
+    return kind >= 0 && kind < 9 ? kEnemyTypes[kind] : nullptr;
+}
+
 int ItemTypeByName(const char* name)
 {
     return _Lookup(name, kItemTypes, 3, -1);

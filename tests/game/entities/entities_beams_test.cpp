@@ -3,13 +3,18 @@
 #include "entities_loaders_testing.h"
 #include "entities_testing.h"
 #include "game/entities/beams.h"
+#include "game/entities/block.h"
 #include "game/entities/item.h"
+#include "game/entities/switches.h"
 #include "gfx/fx/fx.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+
+// The loaders' fixture names its block maker Block too.
+using BlockObject = class Block;
 
 // The owners' model: the creature's triangle with a beam from "a" (4 ahead at eye height) to
 // "b" (40 ahead), and a whip end "tip" at "a" whose own z axis points ahead.
@@ -161,19 +166,61 @@ TEST_F(BeamTest, TheFrostBeamFreezesOnlyFoesThatCanBeFrozen)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        SoundRecorder sounds;
         Being* owner = new Being(ENTITY_KIVKIV, {0, 0, 0}, true);
-        // The daze shows whether the freeze took: freezing ends a creature's effect.
         Being* target = new Being(c.type, {0, 10, c.z});
-        target->Stun(100000);
         target->flags |= c.flags;
         FrostBeam* beam = new FrostBeam(owner->GetHandle(), {2, 2, 2}, owner->Joint("a"),
                                         owner->Joint("b"), nullptr, nullptr, nullptr, 0, 0, 0);
         Tick();
-        EXPECT_EQ(c.frozen, target->GetEffectType() != CREATURE_EFFECT_STUN);
-        EXPECT_TRUE(Alive(beam->GetHandle())) << "the beam goes on";
-        for (Entity* e : {(Entity*)beam, (Entity*)target, (Entity*)owner}) e->flags |= EF_DEAD;
+        // Frozen in the same physics step: the creature goes, with the sound of freezing.
+        EXPECT_EQ(c.frozen, (target->flags & EF_DEAD) != 0);
+        EXPECT_EQ(c.frozen ? 1 : 0, sounds.Count(12));
         Tick();
+        EXPECT_TRUE(Alive(beam->GetHandle())) << "the beam goes on";
+        if (c.frozen)
+        {
+            // What the beam meets now is the block of ice in the creature's place.
+            BlockObject* block = IDPoolGet<BlockObject>(beam->hitEntity);
+            ASSERT_NE(nullptr, block);
+            ExpectVec({0, 10, c.z}, block->GetPosition());
+        }
+        EntityDestroyAllLists();
     }
+}
+
+TEST_F(BeamTest, AFrozenFoeFallsAsABlockAndPressesTheButtonUnderIt)
+{
+    EntitySetDownSpeed(300);
+    world->AddTarget("down", {0, -50, 0});
+    EntityDef def;
+    EntityKeyParse(&def, (MapKey("ID", "button") + MapKey("target", "down")).c_str());
+    ASSERT_EQ(1, WorldEntityLoadButton(world, nullptr, &def));
+    Button* button = IDPoolGet<Button>(EntityFind("button"));
+    ASSERT_NE(nullptr, button);
+    const float lo[3] = {-16, -4, -16}, hi[3] = {16, 4, 16};
+    for (int i = 0; i < 3; ++i) button->box.min[i] = lo[i], button->box.max[i] = hi[i];
+    button->box.BuildPlanes();
+    button->SetPosition({0, 0, 0});
+    // A foe standing on the button; FrostKiv beside it, its beam passing over the foe.
+    const ObjectID foe = (new Being(ENTITY_ENEMY, {0, 12.01f, 0}))->GetHandle();
+    Being* frost = new Being(ENTITY_KIVKIV, {0, 2, 30}, true);
+    new FrostBeam(frost->GetHandle(), {2, 2, 2}, frost->Joint("a"), frost->Joint("b"), nullptr,
+                  nullptr, nullptr, 0, 0, 0);
+    EXPECT_FALSE(button->moving) << "a creature does not press it";
+    bool pressed = false;
+    for (int f = 0; f < 30 && !pressed; ++f)
+    {
+        clock.AdvanceMs(10);
+        FrameDelta = 10;
+        EntityGravity();
+        EntityUpdateAll();
+        EntityPhysicsStep(nullptr);
+        pressed = button->moving || button->down;
+    }
+    EXPECT_FALSE(Alive(foe)) << "frozen";
+    EXPECT_TRUE(pressed);
+    EntitySetDownSpeed(0);
 }
 
 TEST_F(BeamTest, ThePullBeamDrawsAnItemToItsOwnerWhoTakesIt)
@@ -444,4 +491,31 @@ TEST_F(BeamTest, TheWhipOnAPostPullsItsOwnerAlongUntilItHasShrunk)
     EXPECT_EQ(std::vector<int>{SHOTDONE_ANCHORED}, loop->events);
     EXPECT_TRUE(loop->IsAtRest()) << "stopped once the whip is in";
     EXPECT_TRUE(Alive(post->GetHandle()));
+}
+
+TEST_F(BeamTest, ABeamWhoseJointsTheModelLacksStaysWhereItWasMade)
+{
+    Being* owner = new Being(ENTITY_ENEMY, {100, 0, 100}, true);
+    const int none = owner->Joint("nowhere");
+    ASSERT_EQ(-1, none);
+    std::vector<Projectile*> beams = {
+        new FrostBeam(owner->GetHandle(), {2, 2, 2}, none, owner->Joint("b"), nullptr, nullptr,
+                      nullptr, 0, 0, 0),
+        new FrostBeam(owner->GetHandle(), {2, 2, 2}, owner->Joint("a"), 99, nullptr, nullptr,
+                      nullptr, 0, 0, 0),
+        new ScanBeam(owner->GetHandle(), none, owner->Joint("b"), 100),
+        new Whip(owner->GetHandle(), none, 10, 100, 1000, 9)};
+    for (Projectile* p : beams) p->SetPosition({5, 6, 7});
+    Updates();
+    for (Projectile* p : beams)
+    {
+        SCOPED_TRACE(p->subtype);
+        ExpectVec({5, 6, 7}, p->GetPosition());
+        ExpectVec({0, 0, 0}, p->GetVelocity());
+    }
+    // The whip still ends at its length: 2 units a frame.
+    const ObjectID whip = beams[3]->GetHandle();
+    Physics();
+    for (int f = 0; f < 4; ++f) Tick();
+    EXPECT_FALSE(Alive(whip));
 }

@@ -312,3 +312,48 @@ TEST_F(PickupTest, TheDemosLoveAndCareAreItemsOfTheGamesOwnModels)
         Tick(20);
     }
 }
+
+TEST_F(PickupTest, AMapsItemFloatsInPlayWithinItsBobRange)
+{
+    Definition("gem", "[main]\nmodel=Models\\kiv.ms3d\n[special]\nlove=2\n");
+    // Map z 40 is 40 units over the room's floor; play pulls everything else down.
+    std::string path =
+        Map("float.bsp",
+            MapFixtureRoom("", Block("Item", MapKey("ID", "resource") + MapKey("type", "gem") +
+                                                 MapKey("origin", "256 256 40"))));
+    ASSERT_TRUE(world->MapLoad(path.c_str()));
+    ResourceItem* gem = IDPoolGet<ResourceItem>(EntityFind("gem"));
+    ASSERT_NE(nullptr, gem);
+    float low = 1e9f, high = -1e9f;
+    for (int f = 0; f < 150; ++f)
+    {
+        Frame(20);
+        low = std::min(low, gem->GetPosition().y);
+        high = std::max(high, gem->GetPosition().y);
+    }
+    EXPECT_NEAR(36, low, 0.35f);
+    EXPECT_NEAR(44, high, 0.35f);
+}
+
+TEST_F(PickupTest, ACollectibleTakenIsNotPlacedAgainWhenTheLevelIsPlayedAgain)
+{
+    ASSERT_EQ(1, world->ProfileNew("tester"));
+    Definition("crystal_1", "[main]\nmodel=Models\\kiv.ms3d\n");
+    std::string path = Map(
+        "gems.bsp",
+        MapFixtureRoom("", Block("Item", MapKey("ID", "collection") + MapKey("type", "crystal_1") +
+                                             MapKey("origin", "256 256 40"))));
+    ASSERT_TRUE(world->MapLoad(path.c_str()));
+    EXPECT_EQ(1, world->collectionsInLevel);
+    EXPECT_EQ(0, world->collectionsFound);
+    CollectionItem* gem = IDPoolGet<CollectionItem>(EntityFind("crystal_1"));
+    ASSERT_NE(nullptr, gem);
+    Spawn("ChiKiv", gem->GetPosition());
+    Frame(20);
+    EXPECT_EQ(1, world->collectionsFound);
+    ASSERT_TRUE(world->MapLoad(path.c_str()));
+    EXPECT_EQ(1, world->collectionsInLevel);
+    EXPECT_EQ(1, world->collectionsFound) << "found before";
+    ObjectID again = EntityFind("crystal_1");
+    EXPECT_EQ(nullptr, IDPoolGetObject(&again));
+}

@@ -304,6 +304,7 @@ TEST_F(CommonKeysTest, ObjectsWithoutIDGetNamesOfTheirOwn)
 TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsThere)
 {
     std::map<std::string, int> failed;
+    int noFile = 0;
     std::multiset<std::string> scriptsMissing;
     for (const std::string& line : Log())
     {
@@ -314,13 +315,20 @@ TEST_F(LoadersTest, EveryBlockThatWouldMakeAnObjectIsReportedUntilItsClassIsTher
             scriptsMissing.insert(line.substr(missing.size()));
             continue;
         }
+        // The enemies' classes are there, their definition files are not in this folder.
+        if (line == "Creature::Load: Data File Not Found")
+        {
+            ++noFile;
+            continue;
+        }
         ASSERT_EQ(0u, line.find(prefix)) << line;
         failed[line.substr(prefix.size())]++;
     }
     // Enemies and items of no kind, eggs, items without file and collection items found before
     // make nothing by rights and are not reported; the items and every map object are made.
-    const std::map<std::string, int> expected = {{"Enemy", 3}};
+    const std::map<std::string, int> expected;
     EXPECT_EQ(expected, failed);
+    EXPECT_EQ(3, noFile) << "the ZudodAzid and the two FungaSpies";
     // The map has no scene file: every script label its objects name is reported, once.
     const std::multiset<std::string> labels = {"lever_on", "lever_off", "btn_on", "btn_off",
                                                "trig1"};

@@ -22,25 +22,6 @@
 namespace
 {
 
-// The game's own settings (the head-up display's among them), in a window, without sound.
-std::string Config()
-{
-    std::string cfg = ConfigDefaultText;
-    for (auto [from, to] : {std::pair<const char*, const char*>{"fullscreen=1", "fullscreen=0"},
-                            {"enable=1", "enable=0"}})
-        cfg.replace(cfg.find(from), strlen(from), to);
-    return cfg;
-}
-
-// Distinct colours in a grid of samples.
-int Colours(const std::vector<uint32_t>& px, int w, int h)
-{
-    std::set<uint32_t> seen;
-    for (int y = 4; y < h; y += 24)
-        for (int x = 4; x < w; x += 24) seen.insert(px[y * w + x] & 0xF0F0F0);
-    return (int)seen.size();
-}
-
 // Pixels that differ between two frames.
 int Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 {
@@ -82,7 +63,7 @@ protected:
         shell.Frame(10);
     }
 
-    TestShell shell{Config(), 1, false};
+    TestShell shell{WindowedSilentConfig(), 1, false};
     GLReadback readback;
 };
 
@@ -102,7 +83,7 @@ TEST_F(WalkLevelGL, TheTeamWalksAndTheCameraFollows)
     ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the start scene ended";
     Frames(250); // the camera settles behind the first creature
     std::vector<uint32_t> start = readback.Read("walk_start", true);
-    EXPECT_GT(Colours(start, 640, 480), 8) << "floor, walls, sky and creatures";
+    EXPECT_GT(GLFrameColours(start, 640, 480), 8) << "floor, walls, sky and creatures";
 
     Press(TKEY_UP, true);
     Frames(150);
@@ -122,14 +103,14 @@ TEST_F(WalkLevelGL, TheTeamWalksAndTheCameraFollows)
     readback.Read("walk_switching", true);
     Frames(80);
     std::vector<uint32_t> next = readback.Read("walk_next_creature", true);
-    EXPECT_GT(Colours(next, 640, 480), 8);
+    EXPECT_GT(GLFrameColours(next, 640, 480), 8);
 
     // The next one walks up into the corridor, then the camera goes round it.
     Press(TKEY_UP, true);
     Frames(700);
     std::vector<uint32_t> far = readback.Read("walk_corridor", true);
     Press(TKEY_UP, false);
-    EXPECT_GT(Colours(far, 640, 480), 8);
+    EXPECT_GT(GLFrameColours(far, 640, 480), 8);
     Press(TKEY_B, true);
     Press(TKEY_LEFT, true);
     Frames(150);
@@ -178,6 +159,6 @@ TEST_F(WalkLevelGL, TheCameraAgainstWallsShowsTheRoom)
         std::vector<uint32_t> px = readback.Read(s.frame, true);
         for (int k : s.keys) shell.Key(k, false);
         Frames(2);
-        EXPECT_GT(Colours(px, 640, 480), 8) << "the room, not one colour";
+        EXPECT_GT(GLFrameColours(px, 640, 480), 8) << "the room, not one colour";
     }
 }

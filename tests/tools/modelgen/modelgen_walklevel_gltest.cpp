@@ -116,7 +116,8 @@ TEST_F(WalkLevelShown, EveryFileTheDefinitionFilesNameIsInTheRunFolder)
     for (const auto& e : std::filesystem::directory_iterator(shell.Dir() / "Main/Data"))
     {
         if (e.path().extension() != ".ini") continue;
-        // The menus' files are checked too; the count is of the creatures' definitions.
+        // The menus' files are checked too; the count is of the creatures' and the items'
+        // definitions.
         if (e.path().filename().string().rfind("menu_", 0) != 0) files++;
         std::ifstream in(e.path());
         std::string line;
@@ -131,7 +132,7 @@ TEST_F(WalkLevelShown, EveryFileTheDefinitionFilesNameIsInTheRunFolder)
             EXPECT_TRUE(FileExists(shell.Dir() / ("Main/" + value))) << e.path() << ": " << line;
         }
     }
-    EXPECT_EQ(files, 21);
+    EXPECT_EQ(files, 21 + 2);
     EXPECT_GT(named, 21 * 2);
 }
 

@@ -1,0 +1,106 @@
+// The fungus enemies on the demo's data: a frame of the World on the walking level with four
+// of the team in the far room among 64 fungus enemies, 16 of each kind: FungaSpies sweeping
+// their beams, FungaSmugs gassing, FungaMusketeers shooting and guarding, ShroomPas walking
+// their paths and rolling. Gravity, the physics step, the animation and the effects are
+// included; nothing is drawn (recording graphics device). The demo's models and levels are
+// those of the build this program belongs to.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/entities/enemy.h"
+#include "game/entities/kivkiv.h"
+#include "game/entity/waypoint.h"
+#include "game/world/world.h"
+#include "gfx/core/gfx_device.h"
+#include "platform/core/datafiles.h"
+#include "platform/core/timer.h"
+#include "sys/window/syswindow.h"
+
+namespace
+{
+
+SysWindow* s_window = nullptr;
+
+// The demo's "Main": its definition files from the sources, its models and compiled levels
+// from the build beside this program.
+bool _Setup()
+{
+    if (GFXDevice()) return true;
+    D9SetBackend(D9BACKEND_RECORD);
+    D9DisplayMode desk = {1024, 768, 60, D9FMT_X8R8G8B8};
+    D9DebugSetDesktopMode(&desk);
+    s_window = SysWindowCreate("fungus", SYSWS_POPUP, 0, 0, 640, 480, nullptr);
+    if (!s_window || GFXInit(s_window, nullptr) != 1) return false;
+    namespace fs = std::filesystem;
+    fs::path built = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "data/Main";
+    if (!fs::exists(built / "Models/Enemy") || !fs::exists(built / "Maps/walk.bsp")) return false;
+    std::string dir = (fs::temp_directory_path() / "kk_fungus_bench").string();
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/Main");
+    fs::copy(fs::path(KK_SOURCE_DIR) / "data/Main/Data", dir + "/Main/Data",
+             fs::copy_options::recursive);
+    fs::copy(built, dir + "/Main", fs::copy_options::recursive);
+    fs::current_path(dir);
+    DataFileClear();
+    DataFileRegisterAll("Main\\Data", "*.ini");
+    return true;
+}
+
+void BM_WorldUpdateFungus(benchmark::State& state)
+{
+    if (!_Setup()) return state.SkipWithError("no device, or the demo data is not built");
+    World* world = new World();
+    CurrentWorld = world;
+    if (!world->MapLoad("Main\\Maps\\walk.bsp")) return state.SkipWithError("no walk level");
+    EntitySetDownSpeed(300);
+    FrameDelta = 16;
+    // The far room (map x, y; floor 0): four of the team in its middle, the enemies in four
+    // rows about them, each kind in its own row, each on a short path of its own.
+    for (int i = 0; i < 4; ++i)
+    {
+        Creature* c = world->SpawnKivKiv(KivKivTypeName(i), {-40.0f + 30 * i, 13, -905}, nullptr);
+        if (!c) return state.SkipWithError("a creature did not load");
+        world->AddToPlayList(c->GetHandle());
+    }
+    const int kinds[4] = {ENEMY_FUNGASPY, ENEMY_FUNGASMUG, ENEMY_FUNGAMUSKETEER, ENEMY_SHROOMPA};
+    std::vector<ObjectID> enemies;
+    for (int i = 0; i < 64; ++i)
+    {
+        EnemySettings s;
+        s.type = kinds[i / 16];
+        s.typeName = EnemyTypeName(s.type);
+        float x = -240.0f + (i % 16) * 30, y = 860.0f + (i / 16) * 30;
+        s.position = {x, 13, -y};
+        s.direction = {0, 0, (i / 16) < 2 ? -1.0f : 1.0f};
+        s.spy.hasScanAngle = s.spy.hasScanLength = s.spy.hasScanDelay = true;
+        s.spy.scanAngle = 0.8f, s.spy.scanLength = 150, s.spy.scanDelay = 500;
+        WaypointPath* p = new WaypointPath(("beat" + std::to_string(i)).c_str());
+        world->paths.push_back(p->id);
+        for (int k = 0; k < 2; ++k)
+        {
+            Waypoint w = {};
+            w.Index = k;
+            w.position = {x + 20 * k, 13, -y};
+            p->AddWaypoint(w);
+        }
+        s.path = p->id;
+        s.pathMode = WAYPOINT_BACKTRACE;
+        Enemy* e = WorldEntityMakeEnemy(s);
+        if (!e) return state.SkipWithError("an enemy did not load");
+        enemies.push_back(e->GetHandle());
+    }
+    for (int i = 0; i < 60; ++i) world->Update(); // everyone lands and sets to work
+    for (auto _ : state) world->Update();
+    int alive = 0;
+    for (const ObjectID& id : enemies) alive += IDPoolGetObject(&id) != nullptr;
+    state.counters["enemies"] = alive;
+    delete world;
+    CurrentWorld = nullptr;
+}
+
+} // namespace
+
+BENCHMARK(BM_WorldUpdateFungus)->Unit(benchmark::kMicrosecond);
