@@ -19,4 +19,12 @@ while read -r name source; do
 done <<'LIST'
 grass textures/acc_dm3/grass.jpg
 rock textures/cosmo_block/rock01.jpg
+wood textures/acc_dm5/wood01.jpg
+crate textures/evil2_misc/crate_drtyow.jpg
+metal textures/base_floor/clang_floor.jpg
+plate textures/base_floor/diamond2.jpg
+hedge textures/oquartz/hedge.jpg
+grate textures/base_floor/metalbridge06.jpg
+roots textures/acc_dm5/roots_moss.jpg
+moss textures/acc_dm5/tiles_moss.jpg
 LIST

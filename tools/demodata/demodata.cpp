@@ -87,6 +87,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write the screens' pictures\n");
         return 1;
     }
+    if (!WriteLevelArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the levels' signs and goal pictures\n");
+        return 1;
+    }
     return 0;
 }
 
@@ -102,4 +107,32 @@ DemoImage DemoBlank(int w, int h)
 float DemoDisc(float x, float y, float cx, float cy, float radius)
 {
     return std::clamp(0.5f - (std::hypot(x - cx, y - cy) - radius), 0.0f, 1.0f);
+}
+
+float DemoSegment(float x, float y, float ax, float ay, float bx, float by, float width)
+{
+    float vx = bx - ax, vy = by - ay;
+    float len2 = vx * vx + vy * vy;
+    float t = len2 > 0 ? std::clamp(((x - ax) * vx + (y - ay) * vy) / len2, 0.0f, 1.0f) : 0.0f;
+    return std::clamp(0.5f - (std::hypot(x - ax - t * vx, y - ay - t * vy) - width / 2), 0.0f,
+                      1.0f);
+}
+
+float DemoRect(float x, float y, float x0, float y0, float x1, float y1)
+{
+    auto span = [](float v, float lo, float hi)
+    { return std::clamp(std::min(v - lo, hi - v) + 0.5f, 0.0f, 1.0f); };
+    return span(x, x0, x1) * span(y, y0, y1);
+}
+
+DemoRgb DemoMix(DemoRgb a, DemoRgb b, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+uint32_t DemoPack(DemoRgb c, float alpha)
+{
+    auto byte = [](float v) { return (uint32_t)std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f); };
+    return byte(alpha) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }

@@ -22,6 +22,17 @@ template <class F> void DemoPaint(DemoImage& img, F f)
 }
 // Coverage of a disc, soft over about one pixel.
 float DemoDisc(float x, float y, float cx, float cy, float radius);
+// Coverage of a thick segment from a to b, soft over about one pixel.
+float DemoSegment(float x, float y, float ax, float ay, float bx, float by, float width);
+// Coverage of an axis-aligned rectangle, soft over about one pixel.
+float DemoRect(float x, float y, float x0, float y0, float x1, float y1);
+// A colour of three parts 0..1 blended toward another; packed as 0xAARRGGBB.
+struct DemoRgb
+{
+    float r, g, b;
+};
+DemoRgb DemoMix(DemoRgb a, DemoRgb b, float t);
+uint32_t DemoPack(DemoRgb c, float alpha = 1.0f);
 
 DemoImage DrawLoadingImage(); // the card shown while the game loads
 // Writes an uncompressed 32-bit TGA file, rows top-down; false on failure.
@@ -42,3 +53,6 @@ bool WriteProgressArt(const std::string& main);
 // The pictures of the profile screens, the level select's cursor and the title card under
 // "Textures\Menu".
 bool WriteScreenArt(const std::string& main);
+// The demo levels' own pictures: the signs under "Textures\Signs", the levels' goal pictures
+// under "Textures\Goals" and the wall pictures no package has under "Textures\Demo".
+bool WriteLevelArt(const std::string& main);

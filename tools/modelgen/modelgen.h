@@ -124,6 +124,8 @@ struct MgKivKivLook
 const MgKivKivLook* MgKivKivLooks(int* count);
 std::vector<MgModel> MgBuildEnemies();
 std::vector<MgModel> MgBuildProps();
+// The demo levels' crates, splinters and moving decorations.
+std::vector<MgModel> MgBuildLevelProps();
 std::vector<MgModel> MgBuildEnemyShots();
 std::vector<MgModel> MgBuildFungusShots(); // the shots of the fungus enemies
 std::vector<MgModel> MgBuildShots();       // a turret's bolt, a spike

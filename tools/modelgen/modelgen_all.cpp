@@ -9,6 +9,7 @@ std::vector<MgModel> MgBuildAll()
     std::vector<MgModel> all = MgBuildKivKivs();
     for (MgModel& m : MgBuildEnemies()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildProps()) all.push_back(std::move(m));
+    for (MgModel& m : MgBuildLevelProps()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildEnemyShots()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildFungusShots()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildShots()) all.push_back(std::move(m));

@@ -161,11 +161,10 @@ TEST_F(GeneratedModels, TheHudMarkerTheMenuPiecesAndTheAbilitiesPropsLoadWithThe
     {
         const char* path;
         uint32_t states;
-    } props[] = {{"Models/Misc/select", 1},
-                 {"Models/Menu/button", 2},
-                 {"Models/Menu/cursor", 2},
-                 {"Models/Misc/fireball", 1},
-                 {"Models/Misc/icechunk", 1}};
+    } props[] = {{"Models/Misc/select", 1},        {"Models/Menu/button", 2},
+                 {"Models/Menu/cursor", 2},        {"Models/Misc/fireball", 1},
+                 {"Models/Misc/icechunk", 1},      {"Models/Props/crate", 1},
+                 {"Models/Props/crate_debris", 1}, {"Models/Props/gear", 1}};
     for (const auto& p : props)
     {
         SCOPED_TRACE(p.path);

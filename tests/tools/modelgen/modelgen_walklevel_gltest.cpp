@@ -132,7 +132,7 @@ TEST_F(WalkLevelShown, EveryFileTheDefinitionFilesNameIsInTheRunFolder)
             EXPECT_TRUE(FileExists(shell.Dir() / ("Main/" + value))) << e.path() << ": " << line;
         }
     }
-    EXPECT_EQ(files, 21 + 2);
+    EXPECT_EQ(files, 21 + 3); // the creatures; love, care and the Machines' collectible
     EXPECT_GT(named, 21 * 2);
 }
 

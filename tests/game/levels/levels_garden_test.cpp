@@ -1,0 +1,108 @@
+// The Garden walked as a player walks it, on the whole shell frame by frame
+// with the player's keys: the team of four on the lawn and the FrostKiv
+// strolling outside it; walking creatures that meet the ravine fall in,
+// whatever its width, and climb out only by its steps to the lawn; the
+// ledge's steps climb to its top.
+#include "levels_testing.h"
+
+namespace
+{
+
+class GardenPlay : public LevelPlay
+{
+protected:
+    void SetUp() override { StartLevel("garden"); }
+    float Height() { return MapPoint(Current()->GetPosition()).z + Current()->box.min[1]; }
+};
+
+} // namespace
+
+TEST_F(GardenPlay, TheTeamOfFourStandsOnTheLawnAndTheFrostKivStrollsOutsideIt)
+{
+    const char* team[] = {"HopKivHop", "ParaKivKiv", "LoopKivLoop", "KivKivTug"};
+    for (int i = 0; i < 4; ++i)
+    {
+        Creature* c = IDPoolGet<Creature>(CurrentWorld->GetPlayListSlot(i));
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_STREQ(c->GetSubTypeName(), team[i]);
+        vec3 p = MapPoint(c->GetPosition());
+        EXPECT_NEAR(p.z + c->box.min[1], 0, 0.1) << team[i] << " on the lawn";
+        EXPECT_LT(p.y, 0) << team[i];
+    }
+    Creature* frost = IDPoolGet<Creature>(EntityFind("FrostKiv"));
+    ASSERT_NE(frost, nullptr);
+    EXPECT_FALSE(CurrentWorld->IsOnPlayList("FrostKiv"));
+    float y0 = MapPoint(frost->GetPosition()).y, farthest = y0;
+    for (int i = 0; i < 600; ++i)
+    {
+        shell.Frame(kFrame);
+        farthest = std::max(farthest, MapPoint(frost->GetPosition()).y);
+    }
+    EXPECT_GT(farthest, y0 + 150) << "up its path along the lawn's west side";
+}
+
+// Walks from a spot; where each ends: the floor under it and the box it ends in.
+TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsClimbed)
+{
+    const struct
+    {
+        const char* name;
+        LevelSpot from;
+        int frames;
+        float floor;
+        float minX, minY, maxX, maxY;
+    } walks[] = {
+        {"into the narrow gap", {-170, 200, 0, 90}, 200, -48, -190, 240, -150, 264},
+        {"into the whip's stretch", {140, 200, 0, 90}, 200, -48, 120, 240, 160, 296},
+        {"off the ledge's top", {0, 220, 64, 90}, 150, -48, -20, 240, 20, 368},
+        {"against the far bank in the middle", {-40, 300, -48, 90}, 150, -48, -41, 358, -39, 359},
+        {"up the steps to the lawn", {80, 290, -48, 270}, 200, 0, 60, 100, 100, 240},
+        {"up the ledge's steps", {0, -40, 0, 90}, 450, 64, -20, 209, 20, 240},
+    };
+    for (const auto& w : walks)
+    {
+        SCOPED_TRACE(w.name);
+        PlaceAt(w.from);
+        Hold(TKEY_UP, w.frames);
+        Frames(60);
+        vec3 p = MapPoint(Current()->GetPosition());
+        EXPECT_NEAR(Height(), w.floor, 0.5);
+        EXPECT_GE(p.x, w.minX);
+        EXPECT_LE(p.x, w.maxX);
+        EXPECT_GE(p.y, w.minY);
+        EXPECT_LE(p.y, w.maxY);
+    }
+}
+
+// Where the walkers fall in, the abilities cross: HopKivHop running and jumping at the narrow
+// gap lands on its far side; ParaKivKiv walking off the ledge with A held glides over the
+// middle's 128 units onto the far lawn.
+TEST_F(GardenPlay, HopJumpsTheGapAndParaGlidesOverTheMiddle)
+{
+    ASSERT_STREQ(Current()->GetSubTypeName(), "HopKivHop");
+    PlaceAt({-170, 226, 0, 90}); // at the edge
+    Press(TKEY_UP, true);
+    Press(TKEY_UP, false);
+    Press(TKEY_UP, true); // a second tap: running
+    Hold(TKEY_A, 2);
+    Frames(100);
+    Press(TKEY_UP, false);
+    Frames(50);
+    vec3 p = MapPoint(Current()->GetPosition());
+    EXPECT_GT(p.y, 264) << "over the gap";
+    EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn";
+
+    Hold(TKEY_D, 1);
+    ASSERT_STREQ(Current()->GetSubTypeName(), "ParaKivKiv");
+    PlaceAt({0, 225, 64, 90});
+    Press(TKEY_UP, true);
+    Frames(15);
+    Press(TKEY_A, true);
+    Frames(400);
+    Press(TKEY_A, false);
+    Press(TKEY_UP, false);
+    Frames(50);
+    p = MapPoint(Current()->GetPosition());
+    EXPECT_GT(p.y, 368) << "over the middle";
+    EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn";
+}

@@ -1,0 +1,261 @@
+// The demo levels as make run assembles them, started through the shell: on
+// the recording device for play-throughs, and on GL for the frames a player
+// sees (saved as PNG files when KK_FRAME_DIR is set).
+#pragma once
+#include "../world/world_playthrough.h"
+#include "gfx/core/gfx_device.h"
+#include "support/gl_device.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// A creature's place: map units (z up), the way it faces counter-clockwise from map east.
+struct LevelSpot
+{
+    float x, y, floor, degrees;
+};
+
+// The creature put at a spot, a hair over its floor, facing the spot's way, standing still.
+inline void LevelPutAt(Creature* c, const LevelSpot& s)
+{
+    const float a = s.degrees * 0.017453292f;
+    c->SetPosition({s.x, s.floor - c->box.min[1] + 1, -s.y});
+    c->SetDirection({cosf(a), 0, -sinf(a)});
+    c->velocity = {0, 0, 0};
+}
+
+// A frame to take: where the creature stands and how many frames it walks on first.
+struct LevelShot
+{
+    const char* frame;
+    LevelSpot at;
+    int walk;
+};
+
+// A recorded route through a level, a small text file under tests/data/levels. Each line is
+//   <frames> <key>...            the keys held for that many frames, then let go ("-": none)
+//   place <x> <y> <floor> <deg>  the current creature put at a spot (a walk the route skips)
+//   check <name>                 where the test looks at what the route has done so far
+// and "#" starts a comment. Keys: UP DOWN LEFT RIGHT A B C D.
+class LevelRoute
+{
+public:
+    // The route's lines; a file that cannot be read fails the test.
+    explicit LevelRoute(const char* name)
+    {
+        const char* data = getenv("KK_TEST_DATA");
+        std::string text = data ? ReadFile(std::string(data) + "/levels/" + name) : "";
+        EXPECT_FALSE(text.empty()) << "the route " << name;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+        {
+            line = line.substr(0, line.find('#'));
+            if (line.find_first_not_of(" \t") != std::string::npos) m_lines.push_back(line);
+        }
+    }
+    // Plays the lines up to the check of that name, past any other; false (and a failure)
+    // when a line is garbled or the route ends first. frame runs one frame with the keys held;
+    // place puts the current creature at a spot.
+    bool RunTo(const char* check, const std::function<void(const std::vector<int>&)>& frame,
+               const std::function<void(const LevelSpot&)>& place)
+    {
+        for (; m_at < m_lines.size(); ++m_at)
+        {
+            std::istringstream in(m_lines[m_at]);
+            std::string word;
+            in >> word;
+            if (word == "check")
+            {
+                in >> word;
+                if (word != check) continue; // a check this test does not look at
+                ++m_at;
+                return true;
+            }
+            if (word == "place")
+            {
+                LevelSpot s;
+                if (!(in >> s.x >> s.y >> s.floor >> s.degrees)) return Garbled();
+                place(s);
+                continue;
+            }
+            char* end = nullptr;
+            long frames = strtol(word.c_str(), &end, 10);
+            if (!end || *end || frames <= 0) return Garbled();
+            std::vector<int> keys;
+            while (in >> word)
+            {
+                int key = Key(word);
+                if (key < 0) return Garbled();
+                if (key > 0) keys.push_back(key);
+            }
+            for (long i = 0; i < frames; ++i) frame(keys);
+            frame({}); // let go
+        }
+        ADD_FAILURE() << "the route ended before check " << check;
+        return false;
+    }
+
+private:
+    static int Key(const std::string& name)
+    {
+        const std::pair<const char*, int> keys[] = {
+            {"UP", TKEY_UP},       {"DOWN", TKEY_DOWN}, {"LEFT", TKEY_LEFT},
+            {"RIGHT", TKEY_RIGHT}, {"A", TKEY_A},       {"B", TKEY_B},
+            {"C", TKEY_C},         {"D", TKEY_D},       {"-", 0}};
+        for (const auto& [n, k] : keys)
+            if (name == n) return k;
+        return -1;
+    }
+    bool Garbled()
+    {
+        ADD_FAILURE() << "garbled route line " << m_lines[m_at];
+        return false;
+    }
+
+    std::vector<std::string> m_lines;
+    size_t m_at = 0;
+};
+
+// Holds exactly the given keys for one frame of the shell.
+inline void LevelRouteFrame(TestShell& shell, std::vector<int>& held, const std::vector<int>& keys)
+{
+    for (int k : held)
+        if (std::find(keys.begin(), keys.end(), k) == keys.end()) shell.Key(k, false);
+    for (int k : keys)
+        if (std::find(held.begin(), held.end(), k) == held.end()) shell.Key(k, true);
+    held = keys;
+    shell.Frame(kFrame);
+}
+
+// Headless: a demo level with its start scene played through.
+class LevelPlay : public ShellPlay
+{
+protected:
+    void StartLevel(const char* name)
+    {
+        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        const std::string file = std::string(name) + ".bsp";
+        ASSERT_TRUE(FileExists(shell.Dir() / ("Main/Maps/" + file)));
+        Start(("Main\\Maps\\" + file).c_str());
+    }
+    // The current creature at a spot, standing still; then it settles.
+    void PlaceAt(const LevelSpot& s)
+    {
+        LevelPutAt(Current(), s);
+        Frames(20);
+    }
+    // Plays a route up to its check of that name.
+    bool RouteTo(LevelRoute& route, const char* check)
+    {
+        return route.RunTo(
+            check, [&](const std::vector<int>& keys) { LevelRouteFrame(shell, m_held, keys); },
+            [&](const LevelSpot& s) { PlaceAt(s); });
+    }
+
+private:
+    std::vector<int> m_held;
+};
+
+// On GL with the game's own settings, in a window, without sound.
+class LevelGL : public ::testing::Test
+{
+protected:
+    static std::string Config()
+    {
+        std::string cfg = ConfigDefaultText;
+        for (auto [from, to] : {std::pair<const char*, const char*>{"fullscreen=1", "fullscreen=0"},
+                                {"enable=1", "enable=0"}})
+            cfg.replace(cfg.find(from), strlen(from), to);
+        return cfg;
+    }
+    // Distinct colours in a grid of samples of a 640 x 480 frame.
+    static int Colours(const std::vector<uint32_t>& px)
+    {
+        std::set<uint32_t> seen;
+        for (int y = 4; y < 480; y += 24)
+            for (int x = 4; x < 640; x += 24) seen.insert(px[y * 640 + x] & 0xF0F0F0);
+        return (int)seen.size();
+    }
+    // The level started as with "-map", its start scene played through (a frame of it saved
+    // as <name>_scene).
+    void StartLevel(const char* name)
+    {
+        INPXKeyboardClear();
+        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.Start());
+        const std::string file = std::string(name) + ".bsp";
+        ASSERT_TRUE(FileExists(shell.Dir() / ("Main/Maps/" + file)));
+        readback.Attach(GFXDevice(), 640, 480);
+        shell.Frame(10);
+        StartupFlags |= FLAG_MAP;
+        MapArgPath = "Main\\Maps\\" + file;
+        GameStateSet(GS_GAME);
+        ASSERT_NE(CurrentWorld, nullptr);
+        Frames(30);
+        for (int i = 0; i < 4000 && CurrentWorld->runningScene; ++i)
+        {
+            if (i == 200) readback.Read((std::string(name) + "_scene").c_str(), true);
+            shell.Key(TKEY_A, i % 50 == 0);
+            shell.Frame(10);
+        }
+        shell.Key(TKEY_A, false);
+        ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the start scene ended";
+    }
+    void TearDown() override
+    {
+        readback.Detach();
+        GameStateLeave();
+        CurrentGameState = GS_NONE;
+        TransitionSet(nullptr);
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) shell.Frame(10);
+    }
+    Creature* Current() { return IDPoolGet<Creature>(CurrentWorld->GetCurrent()); }
+    // The current creature at a spot, a short walk ahead (frames of UP), the camera settled;
+    // the frame seen then, saved under its name.
+    std::vector<uint32_t> Shot(const char* frame, const LevelSpot& s, int walk)
+    {
+        LevelPutAt(Current(), s);
+        Frames(80);
+        shell.Key(TKEY_UP, true);
+        Frames(walk);
+        shell.Key(TKEY_UP, false);
+        Frames(60);
+        return readback.Read(frame, true);
+    }
+
+    // Plays a route up to its check of that name.
+    bool RouteTo(LevelRoute& route, const char* check)
+    {
+        return route.RunTo(
+            check, [&](const std::vector<int>& keys) { LevelRouteFrame(shell, m_held, keys); },
+            [&](const LevelSpot& s)
+            {
+                LevelPutAt(Current(), s);
+                Frames(20);
+            });
+    }
+    // Every shot of the table, each showing the level (many colours), not one colour.
+    void ShotsShowTheLevel(std::initializer_list<LevelShot> shots)
+    {
+        for (const LevelShot& s : shots)
+        {
+            SCOPED_TRACE(s.frame);
+            EXPECT_GT(Colours(Shot(s.frame, s.at, s.walk)), 8) << "the level, not one colour";
+        }
+    }
+
+    TestShell shell{Config(), 1, false};
+    GLReadback readback;
+
+private:
+    std::vector<int> m_held;
+};

@@ -1,0 +1,212 @@
+// The Workshop walked as a player walks it, on the whole shell frame by frame
+// with the player's keys: the team of four in the yard, the trench of the
+// bench room left by its steps on the near side only, its far bank and the
+// loft's ledge too tall to climb, and the camera kept in the open down in the
+// trench. Until the lever raises it the bridge lies on the trench's floor.
+#include "levels_testing.h"
+
+#include "gfx/scene/model.h"
+
+namespace
+{
+
+class WorkshopPlay : public LevelPlay
+{
+protected:
+    void SetUp() override { StartLevel("workshop"); }
+    float Height() { return MapPoint(Current()->GetPosition()).z + Current()->box.min[1]; }
+};
+
+} // namespace
+
+TEST_F(WorkshopPlay, TheTeamOfFourStandsInTheYard)
+{
+    const char* team[] = {"CaptainKivKiv", "KivKivTug", "TinkerKiv", "KivKivTrample"};
+    for (int i = 0; i < 4; ++i)
+    {
+        Creature* c = IDPoolGet<Creature>(CurrentWorld->GetPlayListSlot(i));
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_STREQ(c->GetSubTypeName(), team[i]);
+        vec3 p = MapPoint(c->GetPosition());
+        EXPECT_NEAR(p.z + c->box.min[1], 0, 0.1) << team[i] << " on the yard's floor";
+        EXPECT_LT(p.y, -90) << team[i] << " at the yard's south end";
+    }
+}
+
+// Walks of a creature from a spot; where it ends: the floor it stands on and how far it got.
+TEST_F(WorkshopPlay, TheTrenchIsLeftByItsStepsAndItsBanksAndTheLedgeAreWalls)
+{
+    const struct
+    {
+        const char* name;
+        LevelSpot from;
+        int frames;
+        float floor;      // the floor under it at the end
+        float minY, maxY; // where it ends (map y)
+        float minX, maxX;
+    } walks[] = {
+        // From the trench's floor west, then south up the steps, onto the near side.
+        {"up the steps", {-160, 396, -42, 270}, 200, 0, 250, 336, -192, -144},
+        // On the steps next to the far bank the highest step under the creature is 30 below it.
+        {"against the far bank from the steps",
+         {-168, 389, -30, 90},
+         100,
+         -30,
+         390,
+         391,
+         -192,
+         -144},
+        {"against the far bank from the trench's floor",
+         {100, 368, -48, 90},
+         150,
+         -48,
+         390,
+         391,
+         80,
+         120},
+        {"against the near bank from the trench's floor",
+         {60, 368, -48, 270},
+         150,
+         -48,
+         345,
+         346,
+         40,
+         80},
+        {"against the ledge's west face", {20, 780, 0, 0}, 150, 0, 779, 781, 54, 55},
+        {"against the ledge's south face", {120, 740, 0, 90}, 150, 0, 758, 759, 119, 121},
+    };
+    for (const auto& w : walks)
+    {
+        SCOPED_TRACE(w.name);
+        PlaceAt(w.from);
+        Hold(TKEY_UP, w.frames);
+        Frames(30);
+        vec3 p = MapPoint(Current()->GetPosition());
+        EXPECT_NEAR(Height(), w.floor, 0.5);
+        EXPECT_GE(p.y, w.minY);
+        EXPECT_LE(p.y, w.maxY);
+        EXPECT_GE(p.x, w.minX);
+        EXPECT_LE(p.x, w.maxX);
+    }
+}
+
+// Down in the trench, backed into its banks and orbited, the eye stays out of the rock: no
+// textured wall stands between it and the creature it looks at.
+TEST_F(WorkshopPlay, TheCameraStaysInTheOpenInTheTrench)
+{
+    World* w = CurrentWorld;
+    int bad = 0;
+    auto hold = [&](std::initializer_list<int> keys, int n)
+    {
+        for (int k : keys) shell.Key(k, true);
+        for (int i = 0; i < n; ++i)
+        {
+            shell.Frame(kFrame);
+            const vec3 mins = {-1, -1, -1}, maxs = {1, 1, 1};
+            HitRecord h;
+            QBSPTrace(w->level, &mins, &maxs, &w->view.target, &w->view.eye, &h, 1.0f);
+            if (h.fraction < 1.0f && QBSPGetTexture(w->level, h.surface) && bad++ == 0)
+                ADD_FAILURE() << "frame " << i << ": eye " << w->view.eye.x << " " << w->view.eye.y
+                              << " " << w->view.eye.z << " behind a wall";
+        }
+        for (int k : keys) shell.Key(k, false);
+        shell.Frame(kFrame);
+    };
+    PlaceAt({60, 368, -48, 90});
+    hold({TKEY_DOWN}, 150);
+    hold({TKEY_DOWN, TKEY_LEFT}, 150);
+    PlaceAt({60, 368, -48, 0});
+    hold({TKEY_B, TKEY_LEFT}, 400);
+    hold({TKEY_B, TKEY_UP}, 120);
+    EXPECT_EQ(bad, 0);
+}
+
+// In the loft a creature steps onto the button, which goes down for good and sets the lift
+// going; the creature walks onto the lift, rides it up to the ledge and walks off onto it.
+TEST_F(WorkshopPlay, TheLoftsButtonStartsTheLiftThatCarriesACreatureToTheLedge)
+{
+    Entity* lift = IDPoolGet<Entity>(EntityFind("lift"));
+    Entity* button = IDPoolGet<Entity>(EntityFind("liftbutton"));
+    ASSERT_NE(lift, nullptr);
+    ASSERT_NE(button, nullptr);
+    const float rest = MapPoint(lift->GetPosition()).z;
+    Frames(100);
+    EXPECT_EQ(MapPoint(lift->GetPosition()).z, rest) << "still before the button";
+    PlaceAt({-40, 790, 0, 90});
+    Hold(TKEY_UP, 50); // onto the button
+    Frames(50);
+    EXPECT_LT(MapPoint(button->GetPosition()).z, 2 - 1) << "pressed down";
+    // Off it, east, to stand by the lift's west side and wait for it to come down.
+    PlaceAt({-10, 832, 0, 0});
+    float top = -1e9f;
+    bool rode = false;
+    for (int i = 0; i < 1500 && !rode; ++i)
+    {
+        shell.Frame(kFrame);
+        float z = MapPoint(lift->GetPosition()).z;
+        top = std::max(top, z);
+        // Once the lift is back down at its foot, step on.
+        if (z < rest + 0.5f && top > rest + 50)
+        {
+            Hold(TKEY_UP, 40);
+            rode = true;
+        }
+    }
+    ASSERT_TRUE(rode) << "the lift went up and came down again";
+    EXPECT_GT(MapPoint(Current()->GetPosition()).x, 10) << "on the lift";
+    // Up with it, then off onto the ledge.
+    // It waits its two seconds at the foot, then climbs 58 at 40 units a second.
+    int frames = 0;
+    for (; frames < 500 && Height() < 63.5f; ++frames) shell.Frame(kFrame);
+    EXPECT_NEAR(Height(), 64, 1.0) << "carried up to the ledge's height";
+    EXPECT_GT(frames, 300) << "after its wait";
+    Hold(TKEY_UP, 100);
+    Frames(30);
+    EXPECT_GT(MapPoint(Current()->GetPosition()).x, 70);
+    EXPECT_NEAR(Height(), 64, 0.5) << "on the ledge";
+}
+
+// The route of tests/data/levels/workshop.route: Tug pushes the crate onto the plate and the
+// gate slides open; Tinker's wrench throws the lever and the bridge rises out of the trench;
+// Trample's stomp breaks the crate in the loft's doorway into its pieces; the way is open from
+// the bench room over the bridge and through the doorway into the loft.
+TEST_F(WorkshopPlay, TheSwitchPuzzlesArePlayedThroughWithTheKindsAbilities)
+{
+    LevelRoute route("workshop.route");
+    Entity* crate = IDPoolGet<Entity>(EntityFind("crate"));
+    Entity* plate = IDPoolGet<Entity>(EntityFind("plate"));
+    Entity* gate = IDPoolGet<Entity>(EntityFind("gate"));
+    Entity* lever = IDPoolGet<Entity>(EntityFind("lever"));
+    Entity* bridge = IDPoolGet<Entity>(EntityFind("bridge"));
+    ASSERT_TRUE(crate && plate && gate && lever && bridge);
+    const vec3 gateShut = MapPoint(gate->GetPosition());
+
+    ASSERT_TRUE(RouteTo(route, "crate_on_plate"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "KivKivTug");
+    vec3 c = MapPoint(crate->GetPosition());
+    EXPECT_NEAR(c.x, -96, 0.5) << "pushed straight";
+    EXPECT_NEAR(c.y, 76, 6) << "over the plate";
+    EXPECT_NEAR(MapPoint(plate->GetPosition()).z, -6, 0.1) << "the plate is down";
+    ASSERT_TRUE(RouteTo(route, "gate_open"));
+    EXPECT_NEAR(MapPoint(gate->GetPosition()).z, gateShut.z + 62, 0.1) << "up in the wall";
+
+    ASSERT_TRUE(RouteTo(route, "bridge_up"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "TinkerKiv");
+    EXPECT_NEAR(MapPoint(lever->GetPosition()).x, 76, 0.1) << "thrown";
+    EXPECT_NEAR(MapPoint(bridge->GetPosition()).z, -4, 0.1) << "level with the floor";
+
+    // The crates share their splinters' model: each flying piece holds it once.
+    Model* splinter = ModelLoad(0, "Main\\Models\\Props\\crate_debris.ms3d");
+    ASSERT_NE(splinter, nullptr);
+    const int refs = splinter->refs;
+    ASSERT_TRUE(RouteTo(route, "crate_broken"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "KivKivTrample");
+    EXPECT_EQ(IDPoolGet<Entity>(EntityFind("doorcrate")), nullptr) << "broken";
+    EXPECT_EQ(splinter->refs, refs - 1 + 10) << "into ten flying pieces";
+    ModelRelease(&splinter);
+
+    ASSERT_TRUE(RouteTo(route, "through"));
+    vec3 p = MapPoint(Current()->GetPosition());
+    EXPECT_GT(p.y, 620) << "over the bridge and into the loft";
+    EXPECT_NEAR(p.z + Current()->box.min[1], 0, 0.5) << "on the floor, never in the trench";
+}
