@@ -123,3 +123,4 @@ const MgKivKivLook* MgKivKivLooks(int* count);
 std::vector<MgModel> MgBuildEnemies();
 std::vector<MgModel> MgBuildProps();
 std::vector<MgModel> MgBuildEnemyShots();
+std::vector<MgModel> MgBuildShots(); // a turret's bolt, a spike

@@ -136,7 +136,7 @@ TEST_F(BoxesTest, WhatAHitBoxDoesToWhatItTouches)
         if (c.creature)
             other = target = NewFighter(c.type, {7, 8, 12});
         else if (c.type >= 0)
-            other = new Post(c.type, {7, 8, 12});
+            other = new Obstacle(c.type, {7, 8, 12});
         if (other) other->flags |= c.flags;
         if (c.invulnerable) target->Damage(1);
         const int hpBefore = target ? target->hp : 0;
@@ -261,7 +261,7 @@ TEST_F(ProbeTest, ASolidEntityAtTheDestinationCancelsIt)
         SCOPED_TRACE(c.what);
         SoundRecorder sounds;
         Fighter* kiv = NewFighter(ENTITY_KIVKIV, {0, 16, 0});
-        new Post(ENTITY_OBJECT, {204, 16, 0}, 8, c.flags);
+        new Obstacle(ENTITY_OBJECT, {204, 16, 0}, 8, c.flags);
         kiv->Teleport({200, 16, 0});
         Tick();
         Tick();
@@ -320,7 +320,7 @@ TEST_F(ProbeTest, AProbeMadeDuringTheEntityWalkIsTriedAtTheDestination)
     Jumper* enemy = new Jumper();
     ASSERT_NE(0, enemy->Load("Fighter"));
     enemy->SetPosition({0, 16, 100});
-    new Post(ENTITY_OBJECT, {0, 0, 0}, 32);
+    new Obstacle(ENTITY_OBJECT, {0, 0, 0}, 32);
     Tick();
     ASSERT_TRUE(enemy->jumped);
     Tick();
@@ -331,7 +331,7 @@ TEST_F(ProbeTest, AProbeMadeDuringTheEntityWalkIsTriedAtTheDestination)
 
 TEST_F(ProbeTest, AProbeForSomethingThatIsNoCreatureInstallsNothing)
 {
-    Post* post = new Post(ENTITY_OBJECT, {0, 0, 0});
+    Obstacle* post = new Obstacle(ENTITY_OBJECT, {0, 0, 0});
     TeleportProbe* probe = new TeleportProbe(post->GetHandle(), {50, 0, 0});
     Tick();
     EXPECT_TRUE(probe->flags & EF_DEAD) << "no creature: it ends";

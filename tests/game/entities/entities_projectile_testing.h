@@ -24,10 +24,10 @@ inline Ms3dFixture FighterModelFixture()
 
 // A plain entity of any type with a box of half size h centred on it: a wall-like object, a
 // door, or a creature-typed thing that is no Creature.
-class Post : public Entity
+class Obstacle : public Entity
 {
 public:
-    Post(int type, vec3 p, float h = 8, uint32_t extra = 0) : Entity(type, 0)
+    Obstacle(int type, vec3 p, float h = 8, uint32_t extra = 0) : Entity(type, 0)
     {
         for (int k = 0; k < 3; k++) box.min[k] = -h, box.max[k] = h;
         box.radius = h;

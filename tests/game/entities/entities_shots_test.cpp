@@ -106,7 +106,7 @@ TEST_F(ShotsTest, WhatAShotDoesToWhatItTouches)
         Fighter* owner = NewFighter(ENTITY_ENEMY, {0, 0, 100});
         Shot* s = NewShot(owner->GetHandle(), {0, 0, 0}, {1, 0, 0}, 100, c.bounce, 2);
         Entity* other = c.creature ? (Entity*)NewFighter(c.type, {10, 0, 0})
-                                   : (Entity*)new Post(c.type, {10, 0, 0});
+                                   : (Entity*)new Obstacle(c.type, {10, 0, 0});
         other->flags |= c.flags;
         HitRecord h{};
         h.normal = {-1, 0, 0};
