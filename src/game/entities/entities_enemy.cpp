@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/entities/cattershroom.h"
 #include "game/entities/enemy.h"
 #include "game/entities/shroomguard.h"
 #include "game/entities/shroomshooter.h"
@@ -263,6 +264,7 @@ static Enemy* _MakeKind(const EnemySettings& s)
         case ENEMY_ZUDODAZID: return new ZudodAzid();
         case ENEMY_SHROOMGUARD: return new ShroomGuard();
         case ENEMY_SHROOMSHOOTER: return new ShroomShooter();
+        case ENEMY_CATTERSHROOM: return new CatterShroom();
         default: return nullptr;
     }
 }
