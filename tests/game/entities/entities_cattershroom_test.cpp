@@ -6,6 +6,8 @@
 #include "game/entities/cattershroom.h"
 #include "game/entities/shots.h"
 #include "gfx/scene/instance.h"
+#include "gfx/scene/mesh.h"
+#include "gfx/scene/model.h"
 #include "platform/core/errorlog.h"
 
 #include <algorithm>
@@ -239,4 +241,42 @@ TEST_F(CatterShroomTest, EachHitDigsToTheNextDestinationAndAnUnknownOneIsLogged)
     Touch(c, PROJECTILE_FROSTBEAM);
     Touch(c, PROJECTILE_HITBOX);
     EXPECT_EQ(0, c->hp) << "the third hit beats it";
+}
+
+TEST_F(CatterShroomTest, TheFallingGlobStartsUnderTheCeilingAboveTheCreature)
+{
+    CompiledLevel room(MapFixtureRoom()); // 256 high inside
+    ASSERT_NE(nullptr, room.level);
+    world->level = room.level;
+    CatterShroom* c =
+        MakeBoss(kPatterns + "[mucus]\nmodel=Models\\enemy.ms3d\nspd=80\n", {256, 40, -256});
+    ASSERT_NE(nullptr, c);
+    Member(0, {300, 40, -200});
+    ModelBounds mb;
+    ModelGetBounds(&mb, c->mucusModel);
+    sounds.Clear();
+    c->SetState(CATTERSHROOM_MUCUS);
+    Projectile* falling = nullptr;
+    for (int i = 0; i < 100 && !falling; ++i)
+    {
+        clock.AdvanceMs(10);
+        FrameDelta = 10;
+        EntityUpdateAll();
+        for (Projectile* p : Owned(c))
+            if (p->flags & EF_SHADOW) falling = p;
+        EntityPhysicsStep(room.level);
+        InstanceAnimateAll();
+    }
+    ASSERT_NE(nullptr, falling);
+    EXPECT_EQ(1, sounds.Count(33)) << "the glob thrown up";
+    // Over the creature, from the ceiling's height less twice the glob's top (the trace stops
+    // a hair short of the surface).
+    vec3 at = falling->GetPosition();
+    EXPECT_FLOAT_EQ(300, at.x);
+    EXPECT_FLOAT_EQ(-200, at.z);
+    EXPECT_NEAR(256 - 2 * mb.max[1], at.y, 0.1);
+    ExpectVec({0, -1, 0}, c->GetDirection());
+    EXPECT_EQ(CATTERSHROOM_PATTERN, c->state);
+    EntityDestroyAllLists();
+    world->level = nullptr; // the level is the test's own
 }
