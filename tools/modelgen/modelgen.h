@@ -123,4 +123,5 @@ const MgKivKivLook* MgKivKivLooks(int* count);
 std::vector<MgModel> MgBuildEnemies();
 std::vector<MgModel> MgBuildProps();
 std::vector<MgModel> MgBuildEnemyShots();
-std::vector<MgModel> MgBuildShots(); // a turret's bolt, a spike
+std::vector<MgModel> MgBuildShots();  // a turret's bolt, a spike
+std::vector<MgModel> MgBuildBosses(); // the bosses' force fields and throws

@@ -11,6 +11,7 @@ std::vector<MgModel> MgBuildAll()
     for (MgModel& m : MgBuildProps()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildEnemyShots()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildShots()) all.push_back(std::move(m));
+    for (MgModel& m : MgBuildBosses()) all.push_back(std::move(m));
     return all;
 }
 
