@@ -8,7 +8,7 @@ namespace
 MgModel CatterField()
 {
     MgModel m;
-    m.path = "Models/Enemy/CatterShroom_field";
+    m.path = "Models/Misc/cattershroom_field";
     int j = MgAddJoint(m, "field", nullptr, 0, 0, 0);
     int shell = MgMaterial(m, "shell", 0xFF5040, 0.6f);
     int rib = MgMaterial(m, "ribs", 0xFFC0A0, 0.9f);
