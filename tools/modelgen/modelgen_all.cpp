@@ -14,6 +14,7 @@ std::vector<MgModel> MgBuildAll()
     for (MgModel& m : MgBuildFungusShots()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildShots()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildItems()) all.push_back(std::move(m));
+    for (MgModel& m : MgBuildBosses()) all.push_back(std::move(m));
     return all;
 }
 

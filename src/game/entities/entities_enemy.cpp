@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/entities/cattershroom.h"
 #include "game/entities/enemy.h"
 #include "game/entities/fungamusketeer.h"
 #include "game/entities/fungasmug.h"
@@ -271,6 +272,7 @@ static Enemy* _MakeKind(const EnemySettings& s)
         case ENEMY_FUNGASMUG: return new FungaSmug();
         case ENEMY_FUNGAMUSKETEER: return new FungaMusketeer();
         case ENEMY_SHROOMPA: return new ShroomPa();
+        case ENEMY_CATTERSHROOM: return new CatterShroom();
         default: return nullptr;
     }
 }
