@@ -80,6 +80,23 @@ bool EnemyReadColour(IniFile* ini, const char* section, const char* key, uint8_t
 void EnemyReadTimer(IniFile* ini, const char* section, const char* key, Timer* t); // ms
 vec3 EnemyReadAttackBounds(IniFile* ini, const char* section); // attackBoundX, Y and Z
 
+// The shot a kind fires, from its [special] attackModel, attackTrail, attackClr and attackSpd.
+struct EnemyShotKeys
+{
+    Model* model = nullptr;        // owned; none: the kind fires no shot
+    Texture* trail = nullptr;      // owned
+    uint8_t colour[3] = {0, 0, 0}; // black without attackClr
+    float speed = 0;
+
+    EnemyShotKeys() = default;
+    EnemyShotKeys(const EnemyShotKeys&) = delete;
+    EnemyShotKeys& operator=(const EnemyShotKeys&) = delete;
+    ~EnemyShotKeys();
+    void Read(IniFile* ini); // replaces what it held
+    // A model shot of the owner from `from` along its facing, no bounce; false without a model.
+    bool Fire(const ObjectID& owner, const vec3& from) const;
+};
+
 // An Enemy block: Type, the kind's own keys, ID, origin, angle, waypointID, WPMode. The common
 // keys of map objects are not read.
 struct EnemySettings

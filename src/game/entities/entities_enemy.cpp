@@ -9,6 +9,7 @@
 #include "game/entities/fungamusketeer.h"
 #include "game/entities/fungasmug.h"
 #include "game/entities/fungaspy.h"
+#include "game/entities/shots.h"
 #include "game/entities/shroomguard.h"
 #include "game/entities/shroompa.h"
 #include "game/entities/shroomshooter.h"
@@ -211,6 +212,30 @@ Texture* EnemyReadTexture(IniFile* ini, const char* section, const char* key)
 {
     std::string file;
     return _EnemyPath(ini, section, key, file) ? TextureCreate(0, file.c_str(), false, 0) : nullptr;
+}
+
+EnemyShotKeys::~EnemyShotKeys()
+{
+    if (model) ModelRelease(&model);
+    if (trail) TextureRelease(&trail);
+}
+
+void EnemyShotKeys::Read(IniFile* ini)
+{
+    if (model) ModelRelease(&model);
+    model = EnemyReadModel(ini, "special", "attackModel");
+    if (trail) TextureRelease(&trail);
+    trail = EnemyReadTexture(ini, "special", "attackTrail");
+    EnemyReadColour(ini, "special", "attackClr", colour);
+    speed = IniGetFloat(ini, "special", "attackSpd");
+}
+
+bool EnemyShotKeys::Fire(const ObjectID& owner, const vec3& from) const
+{
+    if (!model) return false;
+    // Straight along the owner's facing, no bounce, silent in flight.
+    new ModelShot(owner, from, speed, model, trail, colour[0], colour[1], colour[2], false, 1, -1);
+    return true;
 }
 
 bool EnemyReadColour(IniFile* ini, const char* section, const char* key, uint8_t rgb[3])

@@ -14,14 +14,6 @@ FungaMusketeer::FungaMusketeer() : Enemy(ENEMY_FUNGAMUSKETEER)
     TimerInit(&guardTimer, 0);
 }
 
-FungaMusketeer::~FungaMusketeer()
-{
-    if (shotModel) ModelRelease(&shotModel);
-    shotModel = nullptr;
-    if (shotTrail) TextureRelease(&shotTrail);
-    shotTrail = nullptr;
-}
-
 void FungaMusketeer::OnMoveState(int state)
 {
     WalkerOnMoveState(state);
@@ -46,12 +38,7 @@ int FungaMusketeer::OnMessage(int msg, intptr_t a, intptr_t b)
 void FungaMusketeer::LoadData(IniFile* ini)
 {
     attackRange2 = EnemyReadRange(ini, "special", "attackRange");
-    if (shotModel) ModelRelease(&shotModel);
-    shotModel = EnemyReadModel(ini, "special", "attackModel");
-    if (shotTrail) TextureRelease(&shotTrail);
-    shotTrail = EnemyReadTexture(ini, "special", "attackTrail");
-    EnemyReadColour(ini, "special", "attackClr", shotColour);
-    shotSpeed = IniGetFloat(ini, "special", "attackSpd");
+    shot.Read(ini);
     EnemyReadTimer(ini, "special", "blockDelay", &guardTimer);
 }
 
@@ -89,16 +76,14 @@ void FungaMusketeer::Fight()
 void FungaMusketeer::Fire()
 {
     ModelInstance* inst = GetModel();
-    if (shotModel)
+    int muzzle = InstanceFindJoint(inst, "weapon_start");
+    float at[3] = {position.x, position.y, position.z};
+    if (muzzle >= 0) InstanceGetJointPos(inst, muzzle, at);
+    if (shot.Fire(GetHandle(), {at[0], at[1], at[2]}))
     {
-        int muzzle = InstanceFindJoint(inst, "weapon_start");
-        float at[3] = {position.x, position.y, position.z};
-        if (muzzle >= 0) InstanceGetJointPos(inst, muzzle, at);
-        new ModelShot(GetHandle(), {at[0], at[1], at[2]}, shotSpeed, shotModel, shotTrail,
-                      shotColour[0], shotColour[1], shotColour[2], false, 1, -1);
         FXBurstParams flash = {};
-        flash.texture = shotTrail;
-        flash.r = shotColour[0], flash.g = shotColour[1], flash.b = shotColour[2];
+        flash.texture = shot.trail;
+        flash.r = shot.colour[0], flash.g = shot.colour[1], flash.b = shot.colour[2];
         flash.size = 1.0f;
         flash.radius = 20.0f;
         flash.count = 10;

@@ -10,14 +10,6 @@
 
 ShroomShooter::ShroomShooter() : Enemy(ENEMY_SHROOMSHOOTER) {}
 
-ShroomShooter::~ShroomShooter()
-{
-    if (shotModel) ModelRelease(&shotModel);
-    shotModel = nullptr;
-    if (shotTrail) TextureRelease(&shotTrail);
-    shotTrail = nullptr;
-}
-
 int ShroomShooter::OnMessage(int msg, intptr_t a, intptr_t b)
 {
     switch (msg)
@@ -25,12 +17,7 @@ int ShroomShooter::OnMessage(int msg, intptr_t a, intptr_t b)
         case MSG_LOADDATA:
         {
             IniFile* ini = (IniFile*)a;
-            if (shotModel) ModelRelease(&shotModel);
-            shotModel = EnemyReadModel(ini, "special", "attackModel");
-            if (shotTrail) TextureRelease(&shotTrail);
-            shotTrail = EnemyReadTexture(ini, "special", "attackTrail");
-            EnemyReadColour(ini, "special", "attackClr", shotColour);
-            shotSpeed = IniGetFloat(ini, "special", "attackSpd");
+            shot.Read(ini);
             EnemyReadTimer(ini, "special", "attackDelay", &shotTimer);
             break;
         }
@@ -49,13 +36,11 @@ void ShroomShooter::_Update()
     if (s != SHROOMSHOOTER_STATE_SPIT && s != SHROOMSHOOTER_STATE_HURT && TimerExpired(&shotTimer))
         SetState(SHROOMSHOOTER_STATE_SPIT);
     if (!IsStateEnd()) return;
-    if (s == SHROOMSHOOTER_STATE_SPIT && shotModel)
+    if (s == SHROOMSHOOTER_STATE_SPIT && shot.model)
     {
         float from[3];
         InstanceGetJointPos(inst, InstanceFindJoint(inst, "mouth"), from);
-        // Straight along its facing, no bounce, silent in flight.
-        new ModelShot(GetHandle(), {from[0], from[1], from[2]}, shotSpeed, shotModel, shotTrail,
-                      shotColour[0], shotColour[1], shotColour[2], false, 1, -1);
+        shot.Fire(GetHandle(), {from[0], from[1], from[2]});
     }
     SetState(RandomInt(CREATURE_STATE_IDLE, 1));
 }

@@ -20,8 +20,7 @@ struct Texture;
 class FungaMusketeer : public Enemy
 {
 public:
-    FungaMusketeer();           // black shots until the definition file gives a colour
-    ~FungaMusketeer() override; // the shot model and trail
+    FungaMusketeer(); // black shots until the definition file gives a colour
     static bool IsKind(const Entity* e)
     {
         return e->type == ENTITY_ENEMY && e->subtype == ENEMY_FUNGAMUSKETEER;
@@ -31,10 +30,7 @@ public:
     void OnMoveState(int state) override; // the walkers' animation
 
     float attackRange2 = 0; // squared
-    float shotSpeed = 0;
-    Model* shotModel = nullptr;   // owned
-    Texture* shotTrail = nullptr; // owned
-    uint8_t shotColour[3] = {0, 0, 0};
+    EnemyShotKeys shot;
     Timer guardTimer;
     vec3 lockedFacing = {0, 0, 0}; // held while it aims, fires, guards or is hurt
 

@@ -13,7 +13,6 @@ class ShroomShooter : public Enemy
 {
 public:
     ShroomShooter();
-    ~ShroomShooter() override; // the shot's model and trail go
     static bool IsKind(const Entity* e)
     {
         return e->type == ENTITY_ENEMY && e->subtype == ENEMY_SHROOMSHOOTER;
@@ -21,11 +20,8 @@ public:
     // MSG_LOADDATA: its [special] keys; MSG_UPDATE: one step; MSG_SHOTDONE: the answer. 1.
     int OnMessage(int msg, intptr_t a, intptr_t b) override;
 
-    Model* shotModel = nullptr;        // [special] attackModel; none: it spits without a shot
-    Texture* shotTrail = nullptr;      // [special] attackTrail
-    uint8_t shotColour[3] = {0, 0, 0}; // [special] attackClr; black without it
-    float shotSpeed = 0;               // [special] attackSpd
-    Timer shotTimer = {};              // period [special] attackDelay
+    EnemyShotKeys shot;   // none: it spits without a shot
+    Timer shotTimer = {}; // period [special] attackDelay
 
 private:
     void _Update();

@@ -69,7 +69,7 @@ TEST_F(FungaMusketeerTest, WithoutAShotModelItAimsAndFiresEmpty)
     EXPECT_TRUE(Projectiles(PROJECTILE_SHOT).empty());
     EXPECT_EQ(sounds.Count(23), 1);
     EXPECT_EQ(sounds.Count(24), 1);
-    EXPECT_EQ(m->shotColour[1], 210);
+    EXPECT_EQ(m->shot.colour[1], 210);
     delete m;
 }
 

@@ -68,7 +68,7 @@ TEST_F(ShroomShooterTest, TheShotLeavesItsMouthAlongItsFacing)
         SCOPED_TRACE(facing.x);
         Enemy* e = Make(ENEMY_SHROOMSHOOTER, kShot, {10, 0, 20}, facing);
         ShroomShooter* s = static_cast<ShroomShooter*>(e);
-        EXPECT_EQ(0, s->shotColour[0] + s->shotColour[1] + s->shotColour[2]) << "black";
+        EXPECT_EQ(0, s->shot.colour[0] + s->shot.colour[1] + s->shot.colour[2]) << "black";
         Tick();
         ASSERT_EQ(SHROOMSHOOTER_STATE_SPIT, e->GetState());
         float mouth[3];
