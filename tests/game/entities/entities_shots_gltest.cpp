@@ -2,31 +2,18 @@
 // pictures: a turret's bolt trailing sparks, KivVatar's fireball trailing fire
 // and a spike rising out of the ground. With KK_FRAME_DIR set the frames are
 // saved there as PNG files.
-#include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "entities_scene_testing.h"
 #include "game/entities/creature.h"
 #include "game/entities/shots.h"
 #include "gfx/2d/texture.h"
-#include "gfx/core/gfx_device.h"
-#include "gfx/fx/fx.h"
-#include "gfx/level/camera.h"
-#include "gfx/scene/instance.h"
-#include "gfx/scene/light.h"
 #include "gfx/scene/model.h"
-#include "platform/core/timer.h"
-#include "support/engine.h"
-#include "support/gl_device.h"
-#include "support/testing.h"
-#include "sys/d3dx/d3dxmath.h"
 
 namespace
 {
-const int kW = 640, kH = 360;
-const D9Color kSky = 0xFF203040;
 
 // A creature of the demo's model, standing still: the shots' owner.
 class Shooter : public Creature
@@ -44,106 +31,12 @@ public:
     int OnMessage(int msg, intptr_t, intptr_t) override { return msg == MSG_GRAVITY ? 0 : 1; }
 };
 
-class ShotsOnScreen : public ::testing::Test
+class ShotsOnScreen : public EntityScene
 {
 protected:
-    FakeClock clock{0};
-    TempDir dir{true};
-    std::unique_ptr<TestGraphics> graphics;
-    Camera* cam = nullptr;
-    GLReadback back;
-    std::vector<uint32_t> px;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(AssembleDemoRun(dir.path()));
-        TestGraphicsOptions o;
-        o.gl = o.popup = true;
-        o.width = kW, o.height = kH;
-        graphics = std::make_unique<TestGraphics>(o);
-        ASSERT_TRUE(graphics->Ready());
-        back.Attach(GFXDevice(), kW, kH);
-        GFXSetLighting(true);
-        GFXSetAmbient(0xFF404040);
-        LightSetMax(3);
-        D9Light l = {};
-        l.Type = D9LIGHT_DIRECTIONAL;
-        l.Diffuse = {1, 1, 1, 1};
-        l.Direction = {0.3f, -0.5f, 1};
-        GFXHandle h;
-        LightAdd(&h, &l);
-        D9Vector3 eye = {0, 40, -140}, at = {0, 10, 0};
-        cam = CameraCreate(&eye, 0, 0, 0);
-        CameraSetTarget(cam, &at);
-    }
-    void TearDown() override
-    {
-        EntityDestroyAllLists();
-        FXDestroyAll();
-        CameraDestroy(&cam);
-        back.Detach();
-        graphics.reset();
-    }
-    void Frame(const char* name)
-    {
-        clock.AdvanceMs(20);
-        FrameDelta = 20;
-        EntityUpdateAll();
-        EntityPhysicsStep(nullptr);
-        GFXClear(0, nullptr, kSky);
-        GFXBeginScene();
-        CameraApply(cam);
-        InstanceAnimateAll();
-        FXUpdateAll();
-        InstanceRenderAll();
-        FXRenderAll();
-        GFXEndScene();
-        px = name ? back.Read(name) : std::vector<uint32_t>();
-        GFXUpdate(nullptr, nullptr, nullptr);
-    }
-    // The brightest pixel within r pixels of the point's place on screen.
-    uint32_t Around(const vec3& w, int r) const
-    {
-        D9Vector3 p = {w.x, w.y, w.z}, ndc;
-        D9XVec3TransformCoord(&ndc, &p, &GFXViewProj);
-        int cx = (int)((ndc.x + 1) * 0.5f * kW), cy = (int)((1 - ndc.y) * 0.5f * kH);
-        uint32_t best = 0;
-        int bestSum = -1;
-        for (int y = cy - r; y <= cy + r; y++)
-            for (int x = cx - r; x <= cx + r; x++)
-            {
-                if (x < 0 || y < 0 || x >= kW || y >= kH) continue;
-                uint32_t c = px[y * kW + x];
-                int sum = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
-                if (sum > bestSum) best = c, bestSum = sum;
-            }
-        return best;
-    }
-    // The pixels within r pixels of the point's place on screen for which the test holds.
-    template <class Test> int Count(const vec3& w, int r, Test test) const
-    {
-        D9Vector3 p = {w.x, w.y, w.z}, ndc;
-        D9XVec3TransformCoord(&ndc, &p, &GFXViewProj);
-        int cx = (int)((ndc.x + 1) * 0.5f * kW), cy = (int)((1 - ndc.y) * 0.5f * kH), n = 0;
-        for (int y = cy - r; y <= cy + r; y++)
-            for (int x = cx - r; x <= cx + r; x++)
-                if (x >= 0 && y >= 0 && x < kW && y < kH && test(px[y * kW + x])) n++;
-        return n;
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartScene({0, 40, -140}, {0, 10, 0})); }
 };
 
-int R(uint32_t c)
-{
-    return (c >> 16) & 0xFF;
-}
-int G(uint32_t c)
-{
-    return (c >> 8) & 0xFF;
-}
-int B(uint32_t c)
-{
-    return c & 0xFF;
-}
 } // namespace
 
 TEST_F(ShotsOnScreen, ABoltAFireballAndASpike)
