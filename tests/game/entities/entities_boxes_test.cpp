@@ -208,16 +208,12 @@ TEST_F(BoxesTest, ABoxWhoseOwnerIsGoneEndsWithoutHurtingOrTelling)
 class ProbeTest : public ProjectileTest
 {
 protected:
-    // The live probe (not yet ended), found among the pool's slots; else the null handle.
+    // The live probe (not yet ended), found in the entity list; else the null handle.
     static ObjectID Probe()
     {
-        for (uint32_t i = 0; i < (uint32_t)IDPoolBlockCount() * 32; i++)
-        {
-            ObjectID id = {i, 0};
-            if (!IDPoolFind(i, &id.serial)) continue;
+        for (const ObjectID& id : EntityListHandles())
             if (TeleportProbe* p = IDPoolGet<TeleportProbe>(id); p && !(p->flags & EF_DEAD))
                 return id;
-        }
         return NULL_OBJECTID;
     }
 };
