@@ -7,10 +7,10 @@
 // demo's models and levels are those of the build this program belongs to.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_demo.h"
 #include "game/entities/kivkiv.h"
 #include "game/entity/waypoint.h"
 #include "game/world/world.h"
@@ -18,42 +18,14 @@
 #include "gfx/scene/model.h"
 #include "platform/core/datafiles.h"
 #include "platform/core/timer.h"
-#include "sys/window/syswindow.h"
 
 namespace
 {
 
-SysWindow* s_window = nullptr;
-std::string s_dir;
-
-// The demo's "Main": its definition files from the sources, its models and compiled levels
-// from the build beside this program.
-bool _Setup()
-{
-    if (GFXDevice()) return true;
-    D9SetBackend(D9BACKEND_RECORD);
-    D9DisplayMode desk = {1024, 768, 60, D9FMT_X8R8G8B8};
-    D9DebugSetDesktopMode(&desk);
-    s_window = SysWindowCreate("creatures", SYSWS_POPUP, 0, 0, 640, 480, nullptr);
-    if (!s_window || GFXInit(s_window, nullptr) != 1) return false;
-    namespace fs = std::filesystem;
-    fs::path built = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "data/Main";
-    if (!fs::exists(built / "Models/KivKiv") || !fs::exists(built / "Maps/walk.bsp")) return false;
-    s_dir = (fs::temp_directory_path() / "kk_creature_bench").string();
-    fs::remove_all(s_dir);
-    fs::create_directories(s_dir + "/Main");
-    fs::copy(fs::path(KK_SOURCE_DIR) / "data/Main/Data", s_dir + "/Main/Data",
-             fs::copy_options::recursive);
-    fs::copy(built, s_dir + "/Main", fs::copy_options::recursive);
-    fs::current_path(s_dir);
-    DataFileClear();
-    DataFileRegisterAll("Main\\Data", "*.ini");
-    return true;
-}
-
 void BM_CreatureLoad(benchmark::State& state)
 {
-    if (!_Setup()) return state.SkipWithError("no device, or the demo data is not built");
+    if (!BenchDemoStart("creature", "Models/KivKiv"))
+        return state.SkipWithError("no device, or the demo data is not built");
     Model* warm = ModelLoad(0, "Main\\Models\\KivKiv\\KivKivTug.ms3d"); // the cache keeps it
     if (!warm) return state.SkipWithError("the model did not load");
     for (auto _ : state)
@@ -68,7 +40,8 @@ void BM_CreatureLoad(benchmark::State& state)
 
 void BM_WorldUpdateWalking(benchmark::State& state)
 {
-    if (!_Setup()) return state.SkipWithError("no device, or the demo data is not built");
+    if (!BenchDemoStart("creature", "Models/KivKiv"))
+        return state.SkipWithError("no device, or the demo data is not built");
     World* world = new World();
     CurrentWorld = world;
     if (!world->MapLoad("Main\\Maps\\walk.bsp")) return state.SkipWithError("no walk level");

@@ -6,45 +6,19 @@
 // share of it. On the recording graphics device with the build's own models.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_demo.h"
 #include "game/entities/enemy.h"
 #include "game/entities/kivkiv.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/core/datafiles.h"
 #include "platform/core/timer.h"
-#include "sys/window/syswindow.h"
 
 namespace
 {
-
-SysWindow* s_window = nullptr;
-
-bool _Setup()
-{
-    if (GFXDevice()) return true;
-    D9SetBackend(D9BACKEND_RECORD);
-    D9DisplayMode desk = {1024, 768, 60, D9FMT_X8R8G8B8};
-    D9DebugSetDesktopMode(&desk);
-    s_window = SysWindowCreate("enemies", SYSWS_POPUP, 0, 0, 640, 480, nullptr);
-    if (!s_window || GFXInit(s_window, nullptr) != 1) return false;
-    namespace fs = std::filesystem;
-    fs::path built = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "data/Main";
-    if (!fs::exists(built / "Models/Enemy") || !fs::exists(built / "Maps/walk.bsp")) return false;
-    std::string dir = (fs::temp_directory_path() / "kk_enemy_bench").string();
-    fs::remove_all(dir);
-    fs::create_directories(dir + "/Main");
-    fs::copy(fs::path(KK_SOURCE_DIR) / "data/Main/Data", dir + "/Main/Data",
-             fs::copy_options::recursive);
-    fs::copy(built, dir + "/Main", fs::copy_options::recursive);
-    fs::current_path(dir);
-    DataFileClear();
-    DataFileRegisterAll("Main\\Data", "*.ini");
-    return true;
-}
 
 // The walking level with the team in the middle of the far room (kept unhurt, so that the
 // fight goes on) and 64 enemies round it in eight rows; null when something did not load.
@@ -98,7 +72,8 @@ int _Seen(const std::vector<Enemy*>& enemies)
 
 void BM_WorldUpdateEnemies(benchmark::State& state)
 {
-    if (!_Setup()) return state.SkipWithError("no device, or the demo data is not built");
+    if (!BenchDemoStart("enemy", "Models/Enemy"))
+        return state.SkipWithError("no device, or the demo data is not built");
     std::vector<Enemy*> enemies;
     World* world = _Arena(&enemies);
     if (!world) return state.SkipWithError("the arena did not load");
@@ -110,7 +85,8 @@ void BM_WorldUpdateEnemies(benchmark::State& state)
 
 void BM_EnemyScans(benchmark::State& state)
 {
-    if (!_Setup()) return state.SkipWithError("no device, or the demo data is not built");
+    if (!BenchDemoStart("enemy", "Models/Enemy"))
+        return state.SkipWithError("no device, or the demo data is not built");
     std::vector<Enemy*> enemies;
     World* world = _Arena(&enemies);
     if (!world) return state.SkipWithError("the arena did not load");

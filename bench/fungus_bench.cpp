@@ -6,10 +6,10 @@
 // those of the build this program belongs to.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_demo.h"
 #include "game/entities/enemy.h"
 #include "game/entities/kivkiv.h"
 #include "game/entity/waypoint.h"
@@ -17,41 +17,14 @@
 #include "gfx/core/gfx_device.h"
 #include "platform/core/datafiles.h"
 #include "platform/core/timer.h"
-#include "sys/window/syswindow.h"
 
 namespace
 {
 
-SysWindow* s_window = nullptr;
-
-// The demo's "Main": its definition files from the sources, its models and compiled levels
-// from the build beside this program.
-bool _Setup()
-{
-    if (GFXDevice()) return true;
-    D9SetBackend(D9BACKEND_RECORD);
-    D9DisplayMode desk = {1024, 768, 60, D9FMT_X8R8G8B8};
-    D9DebugSetDesktopMode(&desk);
-    s_window = SysWindowCreate("fungus", SYSWS_POPUP, 0, 0, 640, 480, nullptr);
-    if (!s_window || GFXInit(s_window, nullptr) != 1) return false;
-    namespace fs = std::filesystem;
-    fs::path built = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "data/Main";
-    if (!fs::exists(built / "Models/Enemy") || !fs::exists(built / "Maps/walk.bsp")) return false;
-    std::string dir = (fs::temp_directory_path() / "kk_fungus_bench").string();
-    fs::remove_all(dir);
-    fs::create_directories(dir + "/Main");
-    fs::copy(fs::path(KK_SOURCE_DIR) / "data/Main/Data", dir + "/Main/Data",
-             fs::copy_options::recursive);
-    fs::copy(built, dir + "/Main", fs::copy_options::recursive);
-    fs::current_path(dir);
-    DataFileClear();
-    DataFileRegisterAll("Main\\Data", "*.ini");
-    return true;
-}
-
 void BM_WorldUpdateFungus(benchmark::State& state)
 {
-    if (!_Setup()) return state.SkipWithError("no device, or the demo data is not built");
+    if (!BenchDemoStart("fungus", "Models/Enemy"))
+        return state.SkipWithError("no device, or the demo data is not built");
     World* world = new World();
     CurrentWorld = world;
     if (!world->MapLoad("Main\\Maps\\walk.bsp")) return state.SkipWithError("no walk level");
