@@ -113,6 +113,8 @@ TEST_F(CatterPlay, TheTeamTheBossItsHolesAndItsGoalAreInTheHall)
         EXPECT_NEAR(d.y, holes[i][1], 0.1) << "digDest_" << i;
     }
     EXPECT_TRUE(boss->IsForceFieldUp());
+    Frames(200); // longer than its idle pause
+    EXPECT_EQ(boss->state, CATTERSHROOM_IDLE) << "it waits until the team comes near";
     EXPECT_NEAR(MapPoint(boss->GetPosition()).z + boss->box.min[1], 0, 0.5) << "on the floor";
     // Over the boss and over each hole the ray the mucus throw traces meets the ceiling.
     for (vec3 at : {boss->GetPosition(), boss->digDest[0], boss->digDest[1]})
