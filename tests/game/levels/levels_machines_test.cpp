@@ -107,3 +107,54 @@ TEST_F(MachinesPlay, TheLevelIsPlayedThroughWithTheKindsAbilities)
     const std::string saved = ReadFile(shell.Dir() / "Save/MACHINES.ini");
     EXPECT_NE(saved.find("[collection]\nmachines_cog=1\n"), std::string::npos) << saved;
 }
+
+// The near pad lies under a lid until the far button is hit: a creature walking at it meets
+// the lid and stays on this side of the pit.
+TEST_F(MachinesPlay, TheNearPadIsCoveredUntilTheFarButtonIsHit)
+{
+    PlaceAt({60, 768, 0, 0});
+    Hold(TKEY_UP, 100);
+    Frames(100);
+    vec3 p = MapPoint(Current()->GetPosition());
+    EXPECT_LT(p.x, 100) << "stopped by the lid";
+    EXPECT_LT(p.y, 820) << "on the near side";
+}
+
+// A helper taken at its station does what only it can: Tug pushes the crate onto the live
+// floor, which breaks it; Tinker's wrench throws the lever, which wakes the bolt for its three
+// seconds with one thunderclap.
+TEST_F(MachinesPlay, TheHelpersBreakTheCrateOnTheLiveFloorAndWakeTheBolt)
+{
+    SoundRecorder sounds;
+    PlaceAt({-150, -290, 0, 270});
+    Hold(TKEY_UP, 40);
+    Frames(30);
+    ASSERT_STREQ(Current()->GetSubTypeName(), "KivKivTug");
+    ASSERT_NE(IDPoolGet<Entity>(EntityFind("crate")), nullptr);
+    PlaceAt({170, 176, 0, 0});
+    for (int i = 0; i < 12 && IDPoolGet<Entity>(EntityFind("crate")); ++i)
+    {
+        Hold(TKEY_UP, 30);
+        Hold(TKEY_A, 2);
+        Frames(60);
+    }
+    EXPECT_EQ(IDPoolGet<Entity>(EntityFind("crate")), nullptr) << "broken on the live floor";
+    EXPECT_EQ(Current()->hp, 3) << "Tug kept off the live floor";
+
+    PlaceAt({-110, -290, 0, 270});
+    Hold(TKEY_UP, 40);
+    Frames(30);
+    ASSERT_STREQ(Current()->GetSubTypeName(), "TinkerKiv");
+    Entity* bolt = IDPoolGet<Entity>(EntityFind("bolt"));
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_TRUE(bolt->flags & EF_INACTIVE);
+    PlaceAt({-120, 744, 0, 180});
+    Hold(TKEY_UP, 60); // up to the lever
+    Hold(TKEY_A, 2);
+    Frames(100);
+    EXPECT_FALSE(bolt->flags & EF_INACTIVE) << "woken by the lever";
+    EXPECT_EQ(sounds.Count(43), 1);
+    Frames(350);
+    EXPECT_TRUE(bolt->flags & EF_INACTIVE) << "asleep again after its three seconds";
+    EXPECT_EQ(sounds.Count(43), 1);
+}
