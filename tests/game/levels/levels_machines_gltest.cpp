@@ -99,10 +99,10 @@ TEST_F(MachinesGL, TheMachinesEffectsShow)
         << "the shots and their trails";
     tap(TKEY_A);
 
-    // The timed geyser's column and the ring of the pad back across the pit, saved to be
-    // looked at beside the others.
+    // The always-on geyser's column of puffs and the ring of the pad back across the pit,
+    // saved to be looked at beside the others.
     tap(TKEY_D); // KeyKeyKiv
-    stand({-190, 128, 0, 180});
+    stand({-225, 256, 0, 180});
     readback.Read("machines_geyser_column", true);
     stand({-60, 932, 0, 180});
     readback.Read("machines_teleport_ring", true);
