@@ -1,7 +1,10 @@
 // Shots: one frame's entity update, physics step and effect update with 300 model shots
 // bouncing round a compiled room, each trailing its cloud of puffs, and 50 gas clouds round
-// 50 standing enemies, each with its cloud of particles on the enemy's model; the physics
-// step's share of the frame is reported beside it. Runs on the recording graphics device.
+// 50 standing enemies, each with its cloud of particles on the enemy's model; then the same
+// frame with the Machines' map objects at work beside them: twenty turrets firing trailing
+// shots across the room and eight geysers lifting a creature each inside their columns. The
+// physics step's share of the frame is reported beside it. Runs on the recording graphics
+// device, on a clock that advances 16 ms a frame (the turrets' timers run on it).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,7 +14,10 @@
 #include <random>
 #include <vector>
 
+#include "game/entities/creature.h"
 #include "game/entities/shots.h"
+#include "game/entities/turret.h"
+#include "game/entities/volumes.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/fx/fx.h"
@@ -21,12 +27,18 @@
 #include "mapc.h"
 #include "platform/core/timer.h"
 #include "support/mapfixtures.h"
+#include "sys/clock/clock.h"
 #include "sys/window/syswindow.h"
 
 namespace
 {
 
 SysWindow* s_window = nullptr;
+uint64_t s_nowNs = 1000000000ull;
+uint64_t _Now()
+{
+    return s_nowNs;
+}
 
 bool _Device()
 {
@@ -99,7 +111,42 @@ public:
     int OnMessage(int, intptr_t, intptr_t) override { return 0; }
 };
 
-void BM_ShotsFrame(benchmark::State& state)
+// Twenty turrets, ten on each of two facing walls, firing trailing shots across the room every
+// 250 ms, and eight geysers down its middle, each lifting a creature that stands in its column.
+void _Machines(Model* model, Texture* puff)
+{
+    EntitySetDownSpeed(300);
+    for (int i = 0; i < 20; i++)
+    {
+        Turret* t = new Turret();
+        const bool west = i < 10;
+        t->SetPosition({west ? 40.0f : 984.0f, 64, -60.0f - 90.0f * (i % 10)});
+        t->SetDirection({west ? 1.0f : -1.0f, 0, 0});
+        t->SetProjModel(ModelAddRef(model));
+        t->SetFXTexture(TextureAddRef(puff));
+        t->SetSpeed(400);
+        t->SetDelay(250);
+    }
+    for (int i = 0; i < 8; i++)
+    {
+        const vec3 at = {512, 32, -80.0f - 110.0f * i};
+        Geyser* g = new Geyser();
+        g->SetPosition(at);
+        for (int k = 0; k < 3; k++) g->box.min[k] = -40, g->box.max[k] = 40;
+        g->SetUpSpeed(120);
+        g->SetOnDelay(2000);
+        g->SetOffDelay(1000);
+        g->SetFX(puff, 200, 220, 255);
+        Creature* c = new Creature(ENTITY_ENEMY, 0);
+        for (int k = 0; k < 3; k++) c->box.min[k] = -8, c->box.max[k] = 8;
+        c->box.radius = 8;
+        c->hp = c->maxhp = 1000000;
+        c->SetPosition(at);
+    }
+}
+
+// The shots' scene, with the Machines' map objects beside it when machines is set.
+void _ShotsFrame(benchmark::State& state, bool machines)
 {
     if (!_Device() || !_Room())
     {
@@ -114,6 +161,7 @@ void BM_ShotsFrame(benchmark::State& state)
         state.SkipWithError("no model or texture");
         return;
     }
+    SysClockSetSource(_Now);
     FrameDelta = 16;
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> u(0, 1);
@@ -136,20 +184,15 @@ void BM_ShotsFrame(benchmark::State& state)
         float a = 6.2832f * u(rng), e = 0.6f * (u(rng) - 0.5f);
         s->SetDirection({std::cos(a) * std::cos(e), std::sin(e), std::sin(a) * std::cos(e)});
     }
+    if (machines) _Machines(model, puff);
     TextureRelease(&puff);
-    // Let the trails and clouds fill up outside the timing.
-    for (int i = 0; i < 60; i++)
-    {
-        EntityUpdateAll();
-        EntityPhysicsStep(level);
-        InstanceAnimateAll();
-        FXUpdateAll();
-    }
     using Clock = std::chrono::steady_clock;
     double physics = 0, all = 0;
-    for (auto _ : state)
+    auto frame = [&]
     {
+        s_nowNs += 16000000ull;
         const auto t0 = Clock::now();
+        EntityGravity();
         EntityUpdateAll();
         const auto t1 = Clock::now();
         EntityPhysicsStep(level);
@@ -159,14 +202,31 @@ void BM_ShotsFrame(benchmark::State& state)
         const auto t3 = Clock::now();
         physics += std::chrono::duration<double>(t2 - t1).count();
         all += std::chrono::duration<double>(t3 - t0).count();
-    }
+    };
+    // Let the trails, clouds and columns fill up (and the turrets' shots cross) outside the
+    // timing.
+    for (int i = 0; i < (machines ? 300 : 60); i++) frame();
+    physics = all = 0;
+    for (auto _ : state) frame();
     state.counters["physics_share"] = all > 0 ? physics / all : 0;
     state.counters["effects"] = FXCount();
     EntityDestroyAllLists();
     FXDestroyAll();
     ModelRelease(&model);
+    SysClockSetSource(nullptr);
+}
+
+void BM_ShotsFrame(benchmark::State& state)
+{
+    _ShotsFrame(state, false);
+}
+
+void BM_ShotsTurretsAndGeysersFrame(benchmark::State& state)
+{
+    _ShotsFrame(state, true);
 }
 
 } // namespace
 
 BENCHMARK(BM_ShotsFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShotsTurretsAndGeysersFrame)->Unit(benchmark::kMillisecond);
