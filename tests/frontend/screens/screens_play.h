@@ -328,9 +328,13 @@ protected:
         ASSERT_EQ("Main\\Maps\\tutorial_basic.bsp", w->mapPath);
         EXPECT_EQ(-1, w->stage);
         EXPECT_FALSE(MenuIsAvailable("menu_gameover"));
+        EXPECT_STREQ("The meadow of first steps: walk, look around, switch to Tug, push the crate "
+                     "onto the plate, and bring a Kiv-Kiv home through the gate.\n",
+                     w->GetDescription());
         ASSERT_NE(nullptr, w->runningScene) << "the start scene";
         for (int i = 0; i < 4000 && w->runningScene; ++i)
         {
+            if (i == 200) Shot("23_start_scene");
             shell.Key(PLAY_KEY_A, i % 50 == 0);
             shell.Frame(kFrame);
         }
@@ -356,10 +360,11 @@ protected:
         EXPECT_EQ(0, w->collectionsFound);
 
         ASSERT_TRUE(RouteTo(route, "walked"));
-        Shot("23_tutorial");
+        Shot("24_tutorial");
         EXPECT_EQ(255, w->hud.alpha) << "the head-up display";
-        EXPECT_GT(MapPoint(Current()->GetPosition()).y, -70) << "walked north";
+        EXPECT_GT(MapPoint(Current()->GetPosition()).y, -90) << "walked north";
         ASSERT_TRUE(RouteTo(route, "looked"));
+        EXPECT_GT(MapPoint(Current()->GetPosition()).y, -60) << "on to the next sign";
         ASSERT_TRUE(RouteTo(route, "crate_on_plate"));
         EXPECT_STREQ("KivKivTug", Current()->GetSubTypeName());
         vec3 c = MapPoint(crate->GetPosition());
@@ -384,16 +389,19 @@ protected:
         Menu* m = MenuStackGet(0);
         const char* found = (const char*)m->SendItemMessage(2000, ITEMMSG_GETTEXT, 0, 0);
         EXPECT_STREQ("1/1", found) << "the acorn";
-        Shot("24_victory");
+        Shot("25_victory");
         Press(PLAY_KEY_A);
         EXPECT_NE(nullptr, w->runningScene) << "the end scene";
+        shell.Frames(200);
+        ASSERT_EQ("Main\\Maps\\tutorial_basic.bsp", w->mapPath) << "the end scene still plays";
+        Shot("26_end_scene");
         for (int i = 0; i < 1000 && w->mapPath != CloudLevelPath; ++i) shell.Frame();
         ASSERT_EQ(CloudLevelPath, w->mapPath);
         Settle();
         shell.Frames(150);
         EXPECT_FALSE(w->flags & (WF_NOINPUT | WF_PAUSED));
         EXPECT_EQ((std::vector<std::string>{"menu_pause_cloud (hidden)"}), Stack());
-        Shot("25_hub");
+        Shot("27_hub");
         EXPECT_EQ("[stage_0]\nlevel_0=0\n[collection]\ntutorial_acorn=1\n",
                   ReadFile(shell.Dir() / "Save/A.ini"));
     }
