@@ -323,6 +323,7 @@ protected:
     void AcceptTutorial()
     {
         World*& w = CurrentWorld;
+        const int logged = ErrorLogCount();
         Press(PLAY_KEY_A); // YES
         for (int i = 0; i < 300 && !w->runningScene; ++i) shell.Frame();
         ASSERT_EQ("Main\\Maps\\tutorial_basic.bsp", w->mapPath);
@@ -340,6 +341,8 @@ protected:
         }
         shell.Key(PLAY_KEY_A, false);
         ASSERT_EQ(nullptr, w->runningScene) << "the start scene ended";
+        for (int i = logged; i < ErrorLogCount(); ++i)
+            ADD_FAILURE() << "logged: " << ErrorLogContext(i) << ": " << ErrorLogMessage(i);
         shell.Frames(30);
         ASSERT_FALSE(w->IsPlayListEmpty());
         EXPECT_FALSE(w->flags & (WF_NOINPUT | WF_PAUSED));
@@ -377,7 +380,7 @@ protected:
         EXPECT_EQ(1, w->collectionsFound) << "the acorn on the way";
         vec3 p = MapPoint(Current()->GetPosition());
         EXPECT_GT(p.y - Current()->box.min[2], 320) << "through the doorway onto the home pad";
-        EXPECT_NEAR(p.z + Current()->box.min[1], 0, 0.5) << "on the garden's floor";
+        EXPECT_NEAR(p.z + Current()->box.min[1], 2, 0.5) << "up on the home pad";
     }
 
     // The victory over the tutorial, A, its end scene, and the hub with the new profile saved.
