@@ -90,6 +90,37 @@ TEST_F(StageDemoTest, EveryLevelLoadsWithItsDescriptionAndThePicturesAreThere)
     if (goal) TextureRelease(&goal);
 }
 
+// Every place of the game has its own tune, and every tune is there: the title's (the main
+// menu's), the hub's, each stage's level's and the credits'.
+TEST_F(StageDemoTest, EachPlaceHasATuneOfItsOwn)
+{
+    std::vector<std::pair<std::string, std::string>> tunes; // place, music file
+    IniFile* title = IniOpen("Main\\Data\\menu_main.ini");
+    ASSERT_NE(title, nullptr);
+    std::string music;
+    ASSERT_TRUE(IniGetString(title, "special", "music", music));
+    IniClose(&title);
+    tunes.push_back({"the title", "Main\\" + music});
+    StageListLoad("Main\\levels.cfg", nullptr);
+    std::vector<std::string> places = {"Main\\Maps\\cloud.bsp", "Main\\Maps\\credits.bsp"};
+    for (int s = 0; s < (int)StageList.size(); ++s)
+        for (int l = 0; l < StageGetLevelCount(s); ++l) places.push_back(StageGetLevelMap(s, l));
+    for (const std::string& map : places)
+    {
+        ASSERT_TRUE(world->MapLoad(map.c_str())) << map;
+        tunes.push_back({map, world->musicFile});
+    }
+    for (size_t i = 0; i < tunes.size(); ++i)
+    {
+        std::string bytes;
+        EXPECT_TRUE(SysFileReadAll(tunes[i].second.c_str(), bytes)) << tunes[i].second;
+        EXPECT_EQ(bytes.substr(0, 4), "RIFF") << tunes[i].second;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(tunes[i].second, tunes[j].second)
+                << tunes[i].first << " and " << tunes[j].first;
+    }
+}
+
 // A new profile opens the first level only; each won level opens the next stage's, so no level
 // of the file stands in the way of the rest of the game.
 TEST_F(StageDemoTest, WinningEachStageInTurnOpensTheNextUpToTheLast)
