@@ -97,6 +97,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write the tutorial's signs\n");
         return 1;
     }
+    if (!WriteStageArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the stages' maps\n");
+        return 1;
+    }
     return 0;
 }
 
