@@ -119,9 +119,14 @@ Paint ChalkRing(float cx, float cy, float rx, float ry)
             cover =
                 std::max(cover, DemoDisc(x, y, cx + rx * std::cos(a), cy + ry * std::sin(a), 2.2f));
         }
-        float hx = cx + rx * std::cos(5.6f), hy = cy + ry * std::sin(5.6f);
-        cover = std::max(cover, DemoSegment(x, y, hx, hy, hx - 9, hy - 3, 3));
-        cover = std::max(cover, DemoSegment(x, y, hx, hy, hx - 2, hy + 9, 3));
+        // The head at the ring's last dot, pointing along the way round.
+        const float a = 5.2f;
+        float hx = cx + rx * std::cos(a), hy = cy + ry * std::sin(a);
+        float dx = -rx * std::sin(a), dy = ry * std::cos(a), len = std::hypot(dx, dy);
+        dx /= len, dy /= len;
+        for (float side : {-1.0f, 1.0f})
+            cover = std::max(cover, DemoSegment(x, y, hx, hy, hx - 9 * dx + side * 6 * dy,
+                                                hy - 9 * dy - side * 6 * dx, 3));
         return DemoMix(c, kChalk, cover);
     };
 }
