@@ -97,6 +97,16 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write the bosses' pictures\n");
         return 1;
     }
+    if (!WriteTutorialArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the tutorial's signs\n");
+        return 1;
+    }
+    if (!WriteStageArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the stages' maps\n");
+        return 1;
+    }
     return 0;
 }
 
