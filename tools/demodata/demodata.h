@@ -58,3 +58,5 @@ bool WriteScreenArt(const std::string& main);
 bool WriteLevelArt(const std::string& main);
 // The stages' maps of the level select, "Textures\Stages\stage<n>.tga", one per stage.
 bool WriteStageArt(const std::string& main);
+// The bosses' effect pictures under "Textures\FX" and their halls' goal pictures.
+bool WriteBossArt(const std::string& main);
