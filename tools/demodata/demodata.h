@@ -44,6 +44,8 @@ bool WriteIntroArt(const std::string& main);
 bool WritePortraits(const std::string& main);
 // The abilities' particles and the frozen foes' ice under "Textures\FX".
 bool WriteFxTextures(const std::string& main);
+// The CorrupKiv's landing ring, glow, trail and gas under "Textures\FX".
+bool WriteCorruptTextures(const std::string& main);
 // The menus' pictures under "Textures\Menu": the pointing cursor, the button plate and the
 // game's name for the title.
 bool WriteMenuArt(const std::string& main);

@@ -1,0 +1,61 @@
+// Pictures of the CorrupKiv's fight under "Textures\FX": the ring that marks
+// where a meteor lands, the green glow gathering at its palm, the trail of its
+// fireballs and its gas.
+#include "demodata.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace
+{
+// A soft green disc, opaque in the middle, nothing at the edge; hardness sharpens it.
+DemoImage Glow(uint32_t rgb, float hardness)
+{
+    DemoImage img;
+    img.width = img.height = 32;
+    img.pixels.resize(32 * 32);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++)
+        {
+            float dx = (x + 0.5f - 16) / 16, dy = (y + 0.5f - 16) / 16;
+            float d = std::sqrt(dx * dx + dy * dy);
+            float a = d >= 1 ? 0.0f : std::pow(1 - d, hardness);
+            img.pixels[y * 32 + x] = (uint32_t)std::lround(a * 255) << 24 | (rgb & 0xFFFFFF);
+        }
+    return img;
+}
+
+// A bright ring with a faint fill and four ticks pointing in: seen from above, a target.
+DemoImage LandingRing()
+{
+    DemoImage img;
+    img.width = img.height = 64;
+    img.pixels.resize(64 * 64);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+        {
+            float dx = (x + 0.5f - 32) / 32, dy = (y + 0.5f - 32) / 32;
+            float d = std::sqrt(dx * dx + dy * dy);
+            float ring = std::exp(-std::pow((d - 0.85f) / 0.06f, 2.0f));
+            float inner = std::exp(-std::pow((d - 0.45f) / 0.04f, 2.0f)) * 0.6f;
+            bool tick = d > 0.55f && d < 0.8f && (std::fabs(dx) < 0.04f || std::fabs(dy) < 0.04f);
+            float a =
+                std::fmin(1.0f, ring + inner + (tick ? 0.8f : 0.0f) + (d < 0.85f ? 0.12f : 0));
+            if (d >= 1) a = 0;
+            uint32_t g = 255, r = (uint32_t)std::lround(120 + 120 * ring), b = r / 2;
+            img.pixels[y * 64 + x] = (uint32_t)std::lround(a * 255) << 24 | r << 16 | g << 8 | b;
+        }
+    return img;
+}
+} // namespace
+
+bool WriteCorruptTextures(const std::string& main)
+{
+    std::filesystem::path dir = std::filesystem::path(main) / "Textures" / "FX";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return WriteTga((dir / "landing_ring.tga").string(), LandingRing()) &&
+           WriteTga((dir / "corrupt_glow.tga").string(), Glow(0xA0FF60, 2.0f)) &&
+           WriteTga((dir / "corrupt_trail.tga").string(), Glow(0x50E050, 1.2f)) &&
+           WriteTga((dir / "corrupt_gas.tga").string(), Glow(0x90E070, 0.7f));
+}
