@@ -8,23 +8,6 @@
 
 namespace
 {
-// A soft green disc, opaque in the middle, nothing at the edge; hardness sharpens it.
-DemoImage Glow(uint32_t rgb, float hardness)
-{
-    DemoImage img;
-    img.width = img.height = 32;
-    img.pixels.resize(32 * 32);
-    for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 32; x++)
-        {
-            float dx = (x + 0.5f - 16) / 16, dy = (y + 0.5f - 16) / 16;
-            float d = std::sqrt(dx * dx + dy * dy);
-            float a = d >= 1 ? 0.0f : std::pow(1 - d, hardness);
-            img.pixels[y * 32 + x] = (uint32_t)std::lround(a * 255) << 24 | (rgb & 0xFFFFFF);
-        }
-    return img;
-}
-
 // A bright ring with a faint fill and four ticks pointing in: seen from above, a target.
 DemoImage LandingRing()
 {
@@ -55,7 +38,7 @@ bool WriteCorruptTextures(const std::string& main)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return WriteTga((dir / "landing_ring.tga").string(), LandingRing()) &&
-           WriteTga((dir / "corrupt_glow.tga").string(), Glow(0xA0FF60, 2.0f)) &&
-           WriteTga((dir / "corrupt_trail.tga").string(), Glow(0x50E050, 1.2f)) &&
-           WriteTga((dir / "corrupt_gas.tga").string(), Glow(0x90E070, 0.7f));
+           WriteTga((dir / "corrupt_glow.tga").string(), DemoParticle(0xA0FF60, 2.0f)) &&
+           WriteTga((dir / "corrupt_trail.tga").string(), DemoParticle(0x50E050, 1.2f)) &&
+           WriteTga((dir / "corrupt_gas.tga").string(), DemoParticle(0x90E070, 0.7f));
 }
