@@ -1,6 +1,6 @@
 // Pictures of the CorrupKiv's fight under "Textures\FX": the ring that marks
 // where a meteor lands, the green glow gathering at its palm, the trail of its
-// fireballs and its gas.
+// fireballs and its gas; and the crater's goal picture.
 #include "demodata.h"
 
 #include <cmath>
@@ -30,6 +30,26 @@ DemoImage LandingRing()
         }
     return img;
 }
+
+// The crater's goal: the CorrupKiv's horned purple head, crossed out, on a dark green badge.
+DemoImage CorruptGoal()
+{
+    DemoImage img = DemoBlank(64, 64);
+    DemoPaint(img,
+              [](float x, float y)
+              {
+                  DemoRgb c = DemoMix({0.10f, 0.28f, 0.12f}, {0.20f, 0.45f, 0.22f}, y / 64);
+                  c = DemoMix(c, {0.45f, 0.22f, 0.60f}, DemoDisc(x, y, 32, 36, 16));
+                  for (float side : {-1.0f, 1.0f})
+                      c = DemoMix(c, {0.80f, 0.15f, 0.25f},
+                                  DemoSegment(x, y, 32 + 9 * side, 24, 32 + 14 * side, 10, 4));
+                  for (float side : {-1.0f, 1.0f})
+                      c = DemoMix(c, {0.70f, 1.0f, 0.40f}, DemoDisc(x, y, 32 + 6 * side, 33, 3));
+                  c = DemoMix(c, {0.95f, 0.95f, 0.90f}, DemoSegment(x, y, 12, 12, 52, 52, 5));
+                  return DemoPack(c, DemoDisc(x, y, 32, 32, 30));
+              });
+    return img;
+}
 } // namespace
 
 bool WriteCorruptTextures(const std::string& main)
@@ -37,7 +57,10 @@ bool WriteCorruptTextures(const std::string& main)
     std::filesystem::path dir = std::filesystem::path(main) / "Textures" / "FX";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    return WriteTga((dir / "landing_ring.tga").string(), LandingRing()) &&
+    std::filesystem::path goals = std::filesystem::path(main) / "Textures" / "Goals";
+    std::filesystem::create_directories(goals, ec);
+    return WriteTga((goals / "corrupt.tga").string(), CorruptGoal()) &&
+           WriteTga((dir / "landing_ring.tga").string(), LandingRing()) &&
            WriteTga((dir / "corrupt_glow.tga").string(), DemoParticle(0xA0FF60, 2.0f)) &&
            WriteTga((dir / "corrupt_trail.tga").string(), DemoParticle(0x50E050, 1.2f)) &&
            WriteTga((dir / "corrupt_gas.tga").string(), DemoParticle(0x90E070, 0.7f));
