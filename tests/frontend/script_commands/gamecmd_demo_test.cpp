@@ -319,7 +319,6 @@ TEST_F(DemoScenes, TheCreditsTypeTheirLinesInADialogOverACameraFlight)
     std::string maps = std::string(source) + "/data/Main/Maps/";
     Map("credits.bsp", ReadFile(maps + "credits.map"));
     ASSERT_TRUE(world->MapLoad("Main\\Maps\\credits.bsp"));
-    ErrorLogClear(); // the family on the island wants the creatures' data, which the run has
     ASSERT_TRUE(WriteFile(dir / "credits.scn", ReadFile(maps + "Credits_The_Makers.scn")));
     ScriptOwner credits = {SCRIPTOWNER_CREDITS, NULL_OBJECTID};
     Script* s = ScriptLoad(&credits, (dir / "credits.scn").c_str(), nullptr, nullptr);

@@ -125,6 +125,8 @@ protected:
     // The live projectiles the entity owns.
     static std::vector<Projectile*> Owned(const Entity* owner)
     {
+        // Walked through the entity list: the handle pool also holds effects, which are no
+        // entities.
         std::vector<Projectile*> out;
         for (const ObjectID& id : EntityListHandles())
         {

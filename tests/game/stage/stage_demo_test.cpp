@@ -22,7 +22,8 @@ namespace
 {
 
 // The level of each stage, in the order the game is played.
-const char* const kStageMaps[] = {"workshop.bsp", "garden.bsp", "machines.bsp", "fungus.bsp"};
+const char* const kStageMaps[] = {"workshop.bsp", "garden.bsp", "machines.bsp",
+                                  "fungus.bsp",   "catter.bsp", "corrupt.bsp"};
 
 class StageDemoTest : public WorldTest
 {
