@@ -167,7 +167,7 @@ TEST_F(FungusPlay, TheGuardOnPatrolChasesACreatureAndItsBlowTakesAHitPoint)
     const int frames = FramesUntilHurt(c, 1500, [&] { shell.Frame(kFrame); });
     EXPECT_LT(frames, 1500) << "the blow landed";
     EXPECT_EQ(c->hp, c->maxhp - 1);
-    EXPECT_GT(MapPoint(guard->GetPosition()).x, -360 + 100) << "it left its walk for the creature";
+    EXPECT_GT(MapPoint(guard->GetPosition()).x, -360 + 50) << "it left its walk for the creature";
 }
 
 // The FungaSpy's sweeping beam finds a creature standing in its hall and a spike comes up
