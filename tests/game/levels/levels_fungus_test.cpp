@@ -179,3 +179,23 @@ TEST_F(FungusPlay, TheSpysBeamFindsACreatureInItsHallAndASpikeHurtsIt)
     EXPECT_LT(FramesUntilHurt(c, 1500, [&] { shell.Frame(kFrame); }), 1500);
     EXPECT_EQ(c->hp, c->maxhp - 1);
 }
+
+// KivVatar beats the FungaSmug with fireballs thrown from outside the reach of its gas: two
+// throws, the second once the first hit's blink is over, and KivVatar is never gassed.
+TEST_F(FungusPlay, FireballsFromOutsideItsGasBeatTheSmugOne)
+{
+    Hold(TKEY_D, 1);
+    Frames(30);
+    Hold(TKEY_D, 1);
+    Frames(30);
+    ASSERT_STREQ(Current()->GetSubTypeName(), "KivVatar");
+    PlaceAt({200, 368, 0, 0});
+    Creature* c = Current();
+    for (int i = 0; i < 2; ++i)
+    {
+        Hold(TKEY_A, 40);
+        Frames(300);
+    }
+    EXPECT_EQ(Named("smug"), nullptr) << "beaten";
+    EXPECT_EQ(c->hp, c->maxhp) << "never in its gas";
+}
