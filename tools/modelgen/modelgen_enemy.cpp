@@ -76,6 +76,31 @@ Motion Strike(const MgRig& r)
 {
     return [r](float p, MgPose& q) { MgMotionStrike(r, p, q); };
 }
+// A spear is drawn back level at the shoulder and thrust straight ahead: swung up and down as a
+// club it would point into the floor, and a blow that touches the level ends at once.
+Motion SpearDrawBack(const MgRig& r)
+{
+    return [r](float p, MgPose& q)
+    {
+        float e = MgEase(p);
+        q.Rot(r.body, 0, 0.3f * e, 0);
+        q.Rot(r.armL, 0.5f * e, 0, -0.3f * e);
+        q.Move(r.armR, 0, 0, 5.0f * r.scale * e);
+        q.Move(r.base, 0, -0.8f * r.scale * e, 0);
+    };
+}
+Motion SpearThrust(const MgRig& r)
+{
+    return [r](float p, MgPose& q)
+    {
+        float a = p < 0.3f ? p / 0.3f : 1.0f - (p - 0.3f) / 0.7f;
+        float from = p < 0.3f ? 1.0f - a : 0.0f;
+        q.Rot(r.body, 0, 0.3f * from - 0.2f * a, 0);
+        q.Rot(r.armL, -0.4f * a, 0, -0.3f);
+        q.Move(r.armR, 0, 0, (5.0f * from - 7.0f * a) * r.scale);
+        q.Move(r.base, 0, -0.8f * r.scale * from, -1.0f * r.scale * a);
+    };
+}
 // The cap puffs up and the body leans into a spit.
 Motion Spit(const MgRig& r, float amount)
 {
@@ -163,8 +188,8 @@ MgModel ShroomGuard()
     MgAddState(m, "walk", 16, 40, false, Walk(r));
     MgAddState(m, "hurt", 12, 45, true, Hurt(r));
     MgAddState(m, "death", 20, 50, true, Death(r));
-    MgAddState(m, "windup", 12, 45, true, WindUp(r));
-    MgAddState(m, "blow", 10, 40, true, Strike(r));
+    MgAddState(m, "windup", 12, 45, true, SpearDrawBack(r));
+    MgAddState(m, "blow", 10, 40, true, SpearThrust(r));
     return m;
 }
 

@@ -76,7 +76,9 @@ void AddExtras(MgModel& m, int kind, const MgRig& r, uint32_t colour)
             MgEllipsoid(m, extra, r.body, a, rad, 8, 16);
             P(a, s, 0, 8.2f, 0);
             MgCone(m, extra, r.body, a, 1.6f * s, 3.6f * s, 10);
-            MgAddJoint(m, "tip_b", "foot_r", 3.8f * s, -11.0f * s, -6.6f * s);
+            // High enough that the stomp's box (half as tall as the definition file says) clears
+            // the floor it stomps on: touching the level would end the stomp before it lands.
+            MgAddJoint(m, "tip_b", "foot_r", 3.8f * s, -3.5f * s, -6.6f * s);
             m.namedJoints = {"tip_b"};
             break;
         case 4: // long bunny ears

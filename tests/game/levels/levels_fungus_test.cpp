@@ -3,6 +3,9 @@
 // facing the way in, and ShroomPa watched by the level's destroy goal.
 #include "levels_testing.h"
 
+#include "game/entities/block.h"
+#include "game/entities/shroompa.h"
+
 namespace
 {
 class FungusPlay : public LevelPlay
@@ -54,4 +57,145 @@ TEST_F(FungusPlay, TheTeamTheHelpersAndAFungusOfEachKindStandInTheirRooms)
         EXPECT_NEAR(p.z + e->box.min[1], 0, 1) << "on the floor";
     }
     EXPECT_NE(IDPoolGet<Entity>(EntityFind("goal_shroompa")), nullptr) << "the destroy goal";
+}
+
+namespace
+{
+Entity* Named(const char* name)
+{
+    return IDPoolGet<Entity>(EntityFind(name));
+}
+
+// The first block of ice of the entity list, or null.
+Entity* IceBlock()
+{
+    for (const ObjectID& id : EntityListHandles())
+        if (Entity* e = IDPoolGet<Entity>(id); e && Block::IsKind(e)) return e;
+    return nullptr;
+}
+
+// Frames run until the creature has lost a hit point, at most n; how many it took, or n.
+int FramesUntilHurt(Creature* c, int n, const std::function<void()>& frame)
+{
+    const int hp = c->hp;
+    for (int i = 0; i < n; ++i)
+    {
+        frame();
+        if (c->hp < hp) return i;
+    }
+    return n;
+}
+} // namespace
+
+// The route of tests/data/levels/fungus.route, from the level's start: the Captain's shield turns
+// the ShroomShooter's spit back at it until it falls; KeyKeyKiv, taken at its station, slips past
+// the patrolling ShroomGuard onto the button that opens the first gate; Trample stomps the
+// ZudodAzid twice; FrostKiv freezes the second ShroomGuard and Tug, taken at its station, pushes
+// the block onto the plate that opens the second gate; in the cave KivVatar's fireballs make
+// ShroomPa dizzy and Trample stomps it while it reels, until it is gone and the goal counts.
+TEST_F(FungusPlay, TheFungusCavesArePlayedThroughWithTheKindsAbilities)
+{
+    LevelRoute route("fungus.route");
+    Entity* gate1 = Named("gate_1");
+    Entity* gate2 = Named("gate_2");
+    Entity* plate = Named("ice_plate");
+    ASSERT_TRUE(gate1 && gate2 && plate);
+    const float shut = MapPoint(gate1->GetPosition()).z;
+    const float plateUp = MapPoint(plate->GetPosition()).z;
+    const size_t corpses = CurrentWorld->corpses.size();
+
+    ASSERT_TRUE(RouteTo(route, "shooter_beaten"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "CaptainKivKiv");
+    EXPECT_EQ(Named("shooter"), nullptr) << "beaten by its own spit";
+    EXPECT_GT(Current()->hp, 0);
+    EXPECT_EQ(CurrentWorld->corpses.size(), corpses + 1) << "its corpse";
+
+    ASSERT_TRUE(RouteTo(route, "button_down"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "KeyKeyKiv") << "taken at its station";
+    EXPECT_FALSE(CurrentWorld->IsOnPlayList("CaptainKivKiv")) << "in the Captain's place";
+    EXPECT_NE(Named("patrol_guard"), nullptr) << "slipped past, not beaten";
+    EXPECT_GT(MapPoint(gate1->GetPosition()).z, shut + 10) << "the first gate rising";
+
+    ASSERT_TRUE(RouteTo(route, "zudod_beaten"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "KivKivTrample");
+    EXPECT_EQ(Named("zudod"), nullptr) << "two stomps";
+    EXPECT_GT(Current()->hp, 0);
+    EXPECT_NEAR(MapPoint(gate1->GetPosition()).z, shut + 126, 0.1) << "the first gate open";
+
+    ASSERT_TRUE(RouteTo(route, "frozen"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "FrostKiv");
+    EXPECT_EQ(Named("frozen_guard"), nullptr);
+    Entity* ice = IceBlock();
+    ASSERT_NE(ice, nullptr) << "the guard frozen into a block";
+    EXPECT_LT(MapPoint(ice->GetPosition()).x, 200);
+
+    ASSERT_TRUE(RouteTo(route, "pushed"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "KivKivTug");
+    vec3 b = MapPoint(ice->GetPosition());
+    EXPECT_TRUE(b.x > 324 && b.x < 388 && b.y > 636 && b.y < 700)
+        << "over the plate at " << b.x << " " << b.y;
+    EXPECT_LT(MapPoint(plate->GetPosition()).z, plateUp - 1) << "the plate down";
+    ASSERT_TRUE(RouteTo(route, "gate_2_open"));
+    EXPECT_NEAR(MapPoint(gate2->GetPosition()).z, shut + 126, 0.1);
+
+    ShroomPa* pa = IDPoolGet<ShroomPa>(EntityFind("shroompa"));
+    ASSERT_NE(pa, nullptr);
+    ASSERT_TRUE(RouteTo(route, "pa_dizzy"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "KivVatar");
+    EXPECT_EQ(pa->behaviour, SHROOMPA_DIZZY) << "a fireball made it dizzy";
+    EXPECT_FALSE(pa->flags & EF_INVULNERABLE) << "open to a stomp while it reels";
+    EXPECT_EQ(pa->hp, pa->maxhp);
+
+    ASSERT_TRUE(RouteTo(route, "pa_hit"));
+    EXPECT_EQ(pa->hp, pa->maxhp - 1) << "the stomp landed";
+    EXPECT_EQ(CurrentWorld->hud.GetGoalCount(), 0);
+
+    ASSERT_TRUE(RouteTo(route, "won"));
+    EXPECT_EQ(Named("shroompa"), nullptr) << "ShroomPa is gone";
+    EXPECT_EQ(CurrentWorld->hud.GetGoalCount(), 1) << "the destroy goal counts";
+    EXPECT_TRUE(CurrentWorld->victoryShown);
+}
+
+// The patrolling ShroomGuard sees a creature in its room, leaves its walk to chase it and takes
+// a hit point with its spear.
+TEST_F(FungusPlay, TheGuardOnPatrolChasesACreatureAndItsBlowTakesAHitPoint)
+{
+    Entity* guard = Named("patrol_guard");
+    ASSERT_NE(guard, nullptr);
+    PlaceAt({-250, -40, 0, 180});
+    Creature* c = Current();
+    const int frames = FramesUntilHurt(c, 1500, [&] { shell.Frame(kFrame); });
+    EXPECT_LT(frames, 1500) << "the blow landed";
+    EXPECT_EQ(c->hp, c->maxhp - 1);
+    EXPECT_GT(MapPoint(guard->GetPosition()).x, -360 + 50) << "it left its walk for the creature";
+}
+
+// The FungaSpy's sweeping beam finds a creature standing in its hall and a spike comes up
+// under it.
+TEST_F(FungusPlay, TheSpysBeamFindsACreatureInItsHallAndASpikeHurtsIt)
+{
+    PlaceAt({-300, 400, 0, 180});
+    Creature* c = Current();
+    EXPECT_LT(FramesUntilHurt(c, 1500, [&] { shell.Frame(kFrame); }), 1500);
+    EXPECT_EQ(c->hp, c->maxhp - 1);
+}
+
+// KivVatar beats the FungaSmug with fireballs thrown from outside the reach of its gas: two
+// throws, the second once the first hit's blink is over, and KivVatar is never gassed.
+TEST_F(FungusPlay, FireballsFromOutsideItsGasBeatTheSmugOne)
+{
+    Hold(TKEY_D, 1);
+    Frames(30);
+    Hold(TKEY_D, 1);
+    Frames(30);
+    ASSERT_STREQ(Current()->GetSubTypeName(), "KivVatar");
+    PlaceAt({200, 368, 0, 0});
+    Creature* c = Current();
+    for (int i = 0; i < 2; ++i)
+    {
+        Hold(TKEY_A, 40);
+        Frames(300);
+    }
+    EXPECT_EQ(Named("smug"), nullptr) << "beaten";
+    EXPECT_EQ(c->hp, c->maxhp) << "never in its gas";
 }

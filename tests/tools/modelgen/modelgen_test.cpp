@@ -537,3 +537,65 @@ TEST_F(GeneratedModels, TheCatterShroomsFieldIsSeeThroughAndItsThornsRiseFromUnd
     EXPECT_GT(b.max[1] - b.min[1], 20.0f) << "as tall as a creature";
     ModelRelease(&spike);
 }
+
+namespace
+{
+// The joints of a model posed at frame f, in model space.
+std::vector<D9Vector3> PosedJoints(const Model* m, int f)
+{
+    std::vector<JointPose> poses(m->jointCount);
+    for (uint32_t j = 0; j < m->jointCount; j++) JointPoseInit(&poses[j], &m->joints[j]);
+    SkeletonAnimate(poses.data(), m->joints, m->jointCount, 0.0f, m->frameCount, f, f, nullptr, -1);
+    std::vector<D9Vector3> out(m->jointCount);
+    for (uint32_t j = 0; j < m->jointCount; j++)
+    {
+        float p[3];
+        JointGetPos(poses.data(), (int)j, p);
+        out[j] = {p[0], p[1], p[2]};
+    }
+    return out;
+}
+
+// A melee box touching the level ends the blow at once: through every frame of the blow the box
+// at its joints (half as tall as the definition file makes it) stays clear of the floor under
+// the creature, so that it can reach what stands in front.
+TEST_F(GeneratedModels, MeleeBoxesStayClearOfTheFloorThroughTheBlow)
+{
+    const struct
+    {
+        const char* kind;
+        const char* state;
+        const char* joints[2]; // the box's joint, or the two its sweep runs between
+        float halfHeight;      // attackBoundY of the definition file
+    } cases[] = {
+        {"KivKivTrample", "attackState", {"tip_b", nullptr}, 6},
+        {"KivKivTrample", "attack2State", {"tip_b", nullptr}, 6},
+        {"ZudodAzid", "blow", {"tip_b", nullptr}, 8},
+        {"ShroomGuard", "blow", {"weapon_begin", "weapon_end"}, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.state);
+        const MgModel* g = Find(c.kind);
+        ASSERT_NE(g, nullptr);
+        const MgState* s = nullptr;
+        for (const MgState& st : g->states)
+            if (st.name == c.state) s = &st;
+        ASSERT_NE(s, nullptr);
+        Model* m = ModelLoad(0, GamePath(*g, ".ms3d").c_str());
+        ASSERT_NE(m, nullptr);
+        for (int f = s->first; f <= s->last; f++)
+        {
+            std::vector<D9Vector3> at = PosedJoints(m, f);
+            for (const char* name : c.joints)
+            {
+                if (!name) continue;
+                int j = JointFind(m->joints, m->jointCount, name);
+                ASSERT_GE(j, 0) << name;
+                EXPECT_GT(at[j].y - c.halfHeight, g->boxMin[1]) << name << " at frame " << f;
+            }
+        }
+        ModelRelease(&m);
+    }
+}
+} // namespace
