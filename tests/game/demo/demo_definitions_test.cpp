@@ -80,6 +80,13 @@ const std::vector<DemoKey> kDemoFX = {{"FX", "txt", K_FILE},
 const std::vector<DemoKey> kDemoGas = {
     {"gas", "texture", K_FILE}, {"gas", "size", K_POSITIVE}, {"gas", "bound", K_VECTOR}};
 
+// The glow of a charged fireball, an FX_GATHER block.
+const std::vector<DemoKey> kDemoChargeFX = {
+    {"chargeFX", "texture", K_FILE},       {"chargeFX", "attackClr", K_COLOUR},
+    {"chargeFX", "scale", K_POSITIVE},     {"chargeFX", "radius", K_POSITIVE},
+    {"chargeFX", "max", K_COUNT},          {"chargeFX", "delayGather", K_POSITIVE},
+    {"chargeFX", "delayFade", K_POSITIVE}, {"chargeFX", "delaySpawn", K_POSITIVE}};
+
 std::vector<DemoKey> DemoWith(std::vector<DemoKey> a, const std::vector<DemoKey>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -180,21 +187,14 @@ const std::vector<DemoCreature>& DemoCreatures()
          true,
          true,
          9,
-         {{"special", "atkPrepState", K_STATE},
-          {"special", "atkState", K_STATE},
-          {"special", "attackModel", K_MODEL},
-          {"special", "attackTrail", K_FILE},
-          {"special", "attackClr", K_COLOUR},
-          {"special", "attackRadius", K_POSITIVE},
-          {"special", "attackSpd", K_POSITIVE},
-          {"chargeFX", "texture", K_FILE},
-          {"chargeFX", "attackClr", K_COLOUR},
-          {"chargeFX", "scale", K_POSITIVE},
-          {"chargeFX", "radius", K_POSITIVE},
-          {"chargeFX", "max", K_COUNT},
-          {"chargeFX", "delayGather", K_POSITIVE},
-          {"chargeFX", "delayFade", K_POSITIVE},
-          {"chargeFX", "delaySpawn", K_POSITIVE}},
+         DemoWith({{"special", "atkPrepState", K_STATE},
+                   {"special", "atkState", K_STATE},
+                   {"special", "attackModel", K_MODEL},
+                   {"special", "attackTrail", K_FILE},
+                   {"special", "attackClr", K_COLOUR},
+                   {"special", "attackRadius", K_POSITIVE},
+                   {"special", "attackSpd", K_POSITIVE}},
+                  kDemoChargeFX),
          {"body", "fireball"}},
         {"BabyKivKiv", true, true, 9, {{"special", "hugState", K_STATE}}, {"body"}},
         {"ZudodAzid",
@@ -332,16 +332,8 @@ const std::vector<DemoCreature>& DemoCreatures()
                    {"special", "idleDelay", K_POSITIVE},
                    {"special", "patternDelay", K_POSITIVE},
                    {"kivkivquorbel", "scale", K_POSITIVE},
-                   {"kivkivquorbel", "delay", K_POSITIVE},
-                   {"chargeFX", "texture", K_FILE},
-                   {"chargeFX", "attackClr", K_COLOUR},
-                   {"chargeFX", "scale", K_POSITIVE},
-                   {"chargeFX", "radius", K_POSITIVE},
-                   {"chargeFX", "max", K_COUNT},
-                   {"chargeFX", "delayGather", K_POSITIVE},
-                   {"chargeFX", "delayFade", K_POSITIVE},
-                   {"chargeFX", "delaySpawn", K_POSITIVE}},
-                  kDemoGas),
+                   {"kivkivquorbel", "delay", K_POSITIVE}},
+                  DemoWith(kDemoGas, kDemoChargeFX)),
          {"r_palm"}},
     };
     return all;
