@@ -7,12 +7,14 @@
 // whole of data/Main is checked.
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screens.h"
+#include "platform/core/ini.h"
 #include "support/testing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -219,6 +221,92 @@ TEST(DemoDataTraps, EveryMenuFileIsNamedExactlyAsTheScreenTableNamesIt)
         EXPECT_TRUE(files.insert(lower).second) << e.path() << ": a second file of that menu";
     }
     for (const std::string& n : names) EXPECT_TRUE(files.count(n)) << n << ": no file";
+}
+
+// The menus' one look: the game's one face (the HUD's and the dialogs' too) at the same two
+// heights, text in one palette, the same pointer and sounds, panels and buttons from the
+// menus' own art, and every item resting on the screen after a fly that takes time. The title
+// alone has model buttons, and their dark labels.
+TEST(DemoMenuLook, EveryMenuFollowsTheSameRules)
+{
+    namespace fs = std::filesystem;
+    const std::set<std::string> palette = {"255,255,255", "255,240,200", "255,230,120",
+                                           "200,200,220"};
+    int menus = 0;
+    for (const auto& e : fs::directory_iterator(DemoDataFolder() + "/Data"))
+    {
+        const std::string name = e.path().stem().string();
+        if (name.rfind("menu_", 0) != 0) continue;
+        ++menus;
+        SCOPED_TRACE(name);
+        IniFile* ini = IniOpenBytes(name.c_str(), ReadFile(e.path().string()));
+        ASSERT_NE(ini, nullptr);
+        const bool title = name == "menu_main";
+        std::string v;
+        char key[32];
+        for (int i = 0; snprintf(key, sizeof key, "font_%d", i), IniGetString(ini, "fonts", key, v);
+             ++i)
+        {
+            EXPECT_EQ(v.substr(0, v.find(',')), "\"Comic Sans\"") << key;
+            if (!title && i < 2)
+            {
+                EXPECT_EQ(v.substr(v.find(',') + 1), i ? "0.032" : "0.045") << key;
+            }
+        }
+        for (const char* k : {"titleFnt", "descFnt"})
+            if (IniGetString(ini, "level_start", k, v))
+            {
+                EXPECT_EQ(v, "Comic Sans") << k;
+            }
+        if (IniGetString(ini, "cursor2D", "img", v))
+        {
+            EXPECT_EQ(v, "Textures\\Menu\\pointer.tga");
+            EXPECT_TRUE(IniGetString(ini, "cursor2D", "size", v) && v == "0.035,0.045") << v;
+        }
+        if (IniHasSection(ini, "sound"))
+        {
+            EXPECT_TRUE(IniGetString(ini, "sound", "action", v) && v == "Sounds\\Menu\\ok.wav");
+            EXPECT_TRUE(IniGetString(ini, "sound", "move", v) && v == "Sounds\\Menu\\move.wav");
+        }
+        for (int i = 0; snprintf(key, sizeof key, "itm_%d", i), IniHasSection(ini, key); ++i)
+        {
+            SCOPED_TRACE(key);
+            std::string type;
+            IniGetString(ini, key, "type", type);
+            if (type == "ButtonText" && IniGetString(ini, key, "color", v))
+            {
+                EXPECT_TRUE(palette.count(v) || (title && v == "24,34,84")) << "colour " << v;
+            }
+            if (type == "Button2D" && IniGetString(ini, key, "image", v))
+            {
+                EXPECT_EQ(v.rfind("Textures\\Menu\\", 0), 0u) << v;
+            }
+            if (type == "Button3D")
+            {
+                EXPECT_TRUE(title) << "model buttons are the title's";
+                EXPECT_TRUE(IniGetString(ini, key, "btnMDL", v) &&
+                            v == "Models\\Menu\\button.ms3d");
+            }
+            EXPECT_GE(IniGetFloat(ini, key, "delay"), 1.0f) << "a fly that takes time";
+            if (type != "Button3D" && IniGetString(ini, key, "eLoc", v))
+            {
+                float x = -1, y = -1;
+                EXPECT_EQ(sscanf(v.c_str(), "%f,%f", &x, &y), 2) << v;
+                EXPECT_TRUE(x >= 0 && x <= 1 && y >= 0 && y <= 1) << "on the screen: " << v;
+            }
+            if (type == "Button2D" && IniGetString(ini, key, "eLoc", v))
+            {
+                float x = 0, y = 0, w = 0, h = 0;
+                std::string size;
+                IniGetString(ini, key, "size", size);
+                sscanf(v.c_str(), "%f,%f", &x, &y);
+                EXPECT_EQ(sscanf(size.c_str(), "%f,%f", &w, &h), 2) << size;
+                EXPECT_TRUE(x + w <= 1.001f && y + h <= 1.001f) << "wholly on the screen";
+            }
+        }
+        IniClose(&ini);
+    }
+    EXPECT_EQ(menus, MENU_COUNT);
 }
 
 } // namespace
