@@ -101,11 +101,16 @@ void _Done(World* world)
 void BM_Load(benchmark::State& state, std::string map)
 {
     if (!_Setup()) return state.SkipWithError("no display, or the demo data");
-    World* world = new World();
-    CurrentWorld = world;
+    // Each load from a fresh World, so that no texture of the last one is still cached.
     for (auto _ : state)
+    {
+        World* world = new World();
+        CurrentWorld = world;
         if (!world->MapLoad(map.c_str())) state.SkipWithError("the level did not load");
-    _Done(world);
+        state.PauseTiming();
+        _Done(world);
+        state.ResumeTiming();
+    }
 }
 
 void BM_Camera(benchmark::State& state, std::string map)
