@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,6 +31,7 @@
 #include "platform/core/datafiles.h"
 #include "platform/core/ini.h"
 #include "platform/core/timer.h"
+#include "sys/d3dx/d3dximage.h"
 #include "sys/window/syswindow.h"
 
 namespace
@@ -67,6 +69,39 @@ double _Load1()
         fclose(f);
     }
     return load;
+}
+
+// "Main\\Maps\\garden.bsp" -> "garden".
+std::string _Name(const std::string& map)
+{
+    std::string name = map.substr(map.find_last_of('\\') + 1);
+    return name.substr(0, name.find('.'));
+}
+
+// With KK_FRAME_DIR set, the frame last presented saved there as <name>.png, to see what the
+// camera's path shows.
+void _SaveFrame(const std::string& name)
+{
+    const char* dir = getenv("KK_FRAME_DIR");
+    D9Surface* shot = nullptr;
+    if (!dir || GFXDevice()->CreateOffscreenPlainSurface(640, 480, D9FMT_A8R8G8B8, D9POOL_SCRATCH,
+                                                         &shot, nullptr) != D9_OK)
+        return;
+    D9LockedRect lr;
+    if (GFXDevice()->GetFrontBufferData(0, shot) == D9_OK &&
+        shot->LockRect(&lr, nullptr, D9LOCK_READONLY) == D9_OK)
+    {
+        D9XImage image;
+        image.width = 640;
+        image.height = 480;
+        image.pixels.resize(640 * 480);
+        for (int y = 0; y < 480; y++)
+            memcpy(&image.pixels[y * 640], (uint8_t*)lr.pBits + y * lr.Pitch, 640 * 4);
+        for (uint32_t& p : image.pixels) p &= 0xFFFFFF;
+        shot->UnlockRect();
+        D9XImageSaveFile((std::string(dir) + "/" + name + ".png").c_str(), image, D9XIFF_PNG);
+    }
+    shot->Release();
 }
 
 // A World on the level, its start scene skipped, one second of play for everyone to land.
@@ -135,6 +170,10 @@ void BM_Camera(benchmark::State& state, std::string map)
             world->view.SetLoc({centre.x + (float)(r * cos(a)), centre.y + (float)h,
                                 centre.z + (float)(r * sin(a))});
             world->view.SetTarget(centre);
+            // Kept out of the walls as the game's camera is, then set on the camera.
+            world->view.ClipToMap(world->level);
+            world->view.SetLoc(world->view.eyeDest);
+            world->view.Update();
             GFXClearDepth();
             GFXBeginScene();
             world->Display();
@@ -143,6 +182,8 @@ void BM_Camera(benchmark::State& state, std::string map)
             ms.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count());
+            if (f == 45 || f == 585)
+                _SaveFrame("camera_" + _Name(map) + (f < 360 ? "_near" : "_far"));
         }
     }
     std::sort(ms.begin(), ms.end());
@@ -203,8 +244,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) maps.push_back(std::string("Main\\Maps\\") + argv[i]);
     for (const std::string& map : maps)
     {
-        std::string name = map.substr(map.find_last_of('\\') + 1);
-        name = name.substr(0, name.find('.'));
+        const std::string name = _Name(map);
         benchmark::RegisterBenchmark(("load/" + name).c_str(), BM_Load, map)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
