@@ -92,6 +92,16 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write the levels' signs and goal pictures\n");
         return 1;
     }
+    if (!WriteStageArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the stages' maps\n");
+        return 1;
+    }
+    if (!WriteBossArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the bosses' pictures\n");
+        return 1;
+    }
     return 0;
 }
 

@@ -47,8 +47,8 @@ bool WriteFxTextures(const std::string& main);
 // The menus' pictures under "Textures\Menu": the pointing cursor, the button plate and the
 // game's name for the title.
 bool WriteMenuArt(const std::string& main);
-// The head-up display's pictures at the default [HUD] paths, the goal picture, and the first
-// stage's map with its level dots under "Textures\Stages".
+// The head-up display's pictures at the default [HUD] paths, the goal picture, and the level
+// dots under "Textures\Stages".
 bool WriteProgressArt(const std::string& main);
 // The pictures of the profile screens, the level select's cursor and the title card under
 // "Textures\Menu".
@@ -56,3 +56,7 @@ bool WriteScreenArt(const std::string& main);
 // The demo levels' own pictures: the signs under "Textures\Signs", the levels' goal pictures
 // under "Textures\Goals" and the wall pictures no package has under "Textures\Demo".
 bool WriteLevelArt(const std::string& main);
+// The stages' maps of the level select, "Textures\Stages\stage<n>.tga", one per stage.
+bool WriteStageArt(const std::string& main);
+// The bosses' effect pictures under "Textures\FX" and their halls' goal pictures.
+bool WriteBossArt(const std::string& main);

@@ -1,7 +1,7 @@
 // The pictures of the way through the game: the head-up display's portrait
 // slot, frame, hurt mark and health pip at the paths the default [HUD] names,
-// the goal picture of the levels, and the first stage's map with the dots the
-// level select puts on it (open, done, locked).
+// the goal picture of the levels, and the dots the level select puts on the
+// stages' maps (open, done, locked).
 #include "demodata.h"
 
 #include <algorithm>
@@ -147,45 +147,6 @@ DemoImage Goal()
     return img;
 }
 
-// The first stage's map: islands on a sky, the hub's island on the left and a road of steps to
-// the walk's island on the right. The level points of "levels.cfg" lie on the islands when the
-// picture covers the middle of the screen, (0.1, 0.15) to (0.9, 0.85).
-DemoImage StageMap()
-{
-    DemoImage img = DemoBlank(512, 384);
-    // Island centres in the picture: the points (0.35, 0.55) and (0.65, 0.45) of the screen.
-    const float ax = (0.35f - 0.1f) / 0.8f * 512, ay = (0.55f - 0.15f) / 0.7f * 384;
-    const float bx = (0.65f - 0.1f) / 0.8f * 512, by = (0.45f - 0.15f) / 0.7f * 384;
-    DemoPaint(
-        img,
-        [&](float x, float y)
-        {
-            Rgb c = Mix({0.40f, 0.64f, 0.93f}, {0.85f, 0.92f, 1.0f}, y / 384);
-            float cloud = std::max({Ellipse(x, y, 70, 60, 50, 18), Ellipse(x, y, 420, 320, 70, 20),
-                                    Ellipse(x, y, 260, 40, 40, 12)});
-            c = Mix(c, {1, 1, 1}, cloud * 0.8f);
-            for (const float* p : {&ax, &bx})
-            {
-                float cx = *p, cy = p == &ax ? ay : by;
-                float rock = Ellipse(x, y, cx, cy + 16, 62, 34) * (y > cy ? 1.0f : 0.0f);
-                float grass = Ellipse(x, y, cx, cy, 66, 22);
-                c = Mix(c, {0.55f, 0.42f, 0.30f}, rock);
-                c = Mix(c, {0.40f, 0.74f, 0.32f}, grass);
-                c = Mix(c, {0.55f, 0.85f, 0.45f}, Ellipse(x, y, cx - 12, cy - 6, 30, 8) * 0.6f);
-            }
-            // Stepping stones between the islands.
-            for (int i = 1; i < 6; ++i)
-            {
-                float t = (float)i / 6;
-                float sx = ax + (bx - ax) * t,
-                      sy = ay + (by - ay) * t - 18 * std::sin(t * 3.14159f);
-                c = Mix(c, {0.62f, 0.58f, 0.52f}, Ellipse(x, y, sx, sy, 9, 5));
-            }
-            return Pack(c);
-        });
-    return img;
-}
-
 // A level's dot by its status: 0 open (green), 1 done (gold with a tick), 2 locked (grey with a
 // bar).
 DemoImage Dot(int status)
@@ -238,7 +199,6 @@ bool WriteProgressArt(const std::string& main)
     ok = WriteTga((portraits / "ouch_port.tga").string(), PortraitOuch()) && ok;
     ok = WriteTga((portraits / "healthpt.tga").string(), HealthPip()) && ok;
     ok = WriteTga((misc / "goal.tga").string(), Goal()) && ok;
-    ok = WriteTga((stages / "stage0.tga").string(), StageMap()) && ok;
     for (int s = 0; s < 3; ++s)
         ok = WriteTga((stages / ("dot_" + std::to_string(s) + ".tga")).string(), Dot(s)) && ok;
     return ok;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Fills a run folder's "Main" with the demo sounds: the samples that the sound
-# list names, taken from openarena-data, and the music loop made by kk_demomusic.
+# list names and the ambient loops, taken from openarena-data, and the music
+# loops made by kk_demomusic (a tune for the title, the hub, each stage, each
+# boss and the credits).
 # usage: build-demo-sounds.sh <Main dir> [kk_demomusic]
 set -eu
 main=$1
@@ -19,9 +21,12 @@ if [ -r "$pak" ] && command -v unzip >/dev/null; then
   done
   # The looping emitters of the hub.
   mkdir -p "$main/Sounds/Ambient"
-  unzip -q -o "$pak" sound/world/ambience03.wav sound/world/fan.wav -d "$tmp"
+  unzip -q -o "$pak" sound/world/ambience03.wav sound/world/fan.wav sound/world/waterfall.wav \
+    sound/world/portal01.wav -d "$tmp"
   cp "$tmp/sound/world/ambience03.wav" "$main/Sounds/Ambient/wind.wav"
   cp "$tmp/sound/world/fan.wav" "$main/Sounds/Ambient/hum.wav"
+  cp "$tmp/sound/world/waterfall.wav" "$main/Sounds/Ambient/waterfall.wav"
+  cp "$tmp/sound/world/portal01.wav" "$main/Sounds/Ambient/portal.wav"
   # The menus' sounds: a press, a move between items, a press that leaves.
   mkdir -p "$main/Sounds/Menu"
   unzip -q -o "$pak" sound/misc/menu1.wav sound/misc/menu2.wav sound/misc/menu3.wav -d "$tmp"
@@ -32,5 +37,5 @@ else
   echo "demo sounds: $pak or unzip missing; the game runs without its sounds" >&2
 fi
 if [ -n "$music" ] && [ -x "$music" ]; then
-  "$music" "$main/Music/demo_loop.wav"
+  "$music" "$main/Music"
 fi

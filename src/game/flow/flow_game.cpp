@@ -105,6 +105,8 @@ int _CreditsEnter()
     // The credits have no team: no portraits, not even the empty slots.
     CurrentWorld->hud.drawn = false;
     CurrentWorld->MapLoad(CreditsLevelPath.c_str());
+    // Nor any creature to lose: the empty team is no game over here.
+    CurrentWorld->gameOverShown = true;
     s_credits = ScriptLoad(&s_creditsOwner, CreditsScenePath.c_str(), nullptr, nullptr);
     CurrentWorld->flags |= WF_NOINPUT;
     return 1;

@@ -1,7 +1,7 @@
 // The game on the demo data, keys given frame by frame on the whole shell,
 // and a round of play on it: a saved profile loaded from the title, START on
-// the hub and resume, the hub's portal to the level select and the walking
-// level, START there, resume, restart, every creature lost, the game over and
+// the hub and resume, the hub's first portal to the level select and the
+// Workshop, START there, resume, restart, every creature lost, the game over and
 // a retry, the goal reached, the victory, A, the way back to the hub with its
 // own pause, and from there the title. The headless and the GL programs play
 // the same round; the GL one looks at its frames (saved as PNG files when
@@ -118,8 +118,8 @@ class PlayRound : public DemoShellTest
 protected:
     void Prepare() override
     {
-        // The hub is done; the walking level is open.
-        ASSERT_TRUE(WriteFile(shell.Dir() / "Save/ANNA.ini", "[stage_0]\nlevel_0=1\nlevel_1=0\n"));
+        // The first stage's level is open, the next stage not yet.
+        ASSERT_TRUE(WriteFile(shell.Dir() / "Save/ANNA.ini", "[stage_0]\nlevel_0=0\n"));
         ASSERT_TRUE(WriteFile(shell.Dir() / "Main/Maps/goal.scn", "goaladd ( 1 )\n"));
     }
     // A frame of the pressed frame's picture, for the GL program to look at.
@@ -184,17 +184,18 @@ protected:
         EXPECT_FALSE(w->flags & WF_NOINPUT);
         PauseAndResume("menu_pause_cloud", "30_hub", "31_hub_paused");
 
-        // The hub's portal, the walking level, its title card.
-        ASSERT_TRUE(w->ScenePlay("stage_portal"));
+        // The hub's first portal, the Workshop, its title card.
+        ASSERT_TRUE(w->ScenePlay("portal_0"));
         shell.Frames(5);
         Settle(70);
         ASSERT_EQ("menu_level_select", Top());
-        Press(PLAY_KEY_RIGHT);
-        ASSERT_EQ(1, CurrentLevel);
+        ASSERT_EQ(0, CurrentStage);
+        ASSERT_EQ(0, CurrentLevel);
+        EXPECT_EQ(STAGE_LOCKED, StageGetLevelStatus(1, 0));
         Press(PLAY_KEY_A);
         shell.Frames(150);
         ASSERT_EQ("menu_level_start", Top());
-        ASSERT_EQ("Main\\Maps\\walk.bsp", w->mapPath);
+        ASSERT_EQ("Main\\Maps\\workshop.bsp", w->mapPath);
         Press(PLAY_KEY_A);
         shell.Frames(60);
         ASSERT_FALSE(w->IsPlayListEmpty());
@@ -208,7 +209,7 @@ protected:
         Press(PLAY_KEY_DOWN);
         Press(PLAY_KEY_A); // RESTART LEVEL
         Settle();
-        ASSERT_EQ("Main\\Maps\\walk.bsp", w->mapPath);
+        ASSERT_EQ("Main\\Maps\\workshop.bsp", w->mapPath);
         EXPECT_FALSE(w->flags & WF_PAUSED);
         ASSERT_EQ((std::vector<std::string>{"menu_pause_ingame (hidden)"}), Stack());
         EXPECT_EQ(pause, MenuStackGet(0)) << "the same pause menu";
@@ -243,7 +244,8 @@ protected:
         snprintf(won, sizeof won, "%d,%d,%d,0,0", (int)w->levelClock.hours,
                  (int)w->levelClock.minutes, (int)w->levelClock.seconds);
         EXPECT_EQ("N\\A", Text(2000));
-        EXPECT_EQ(STAGE_DONE, StageGetLevelStatus(0, 1));
+        EXPECT_EQ(STAGE_DONE, StageGetLevelStatus(0, 0));
+        EXPECT_EQ(STAGE_OPEN, StageGetLevelStatus(1, 0)) << "the next stage opens";
         Shot("35_victory");
         Press(PLAY_KEY_A);
         EXPECT_NE(nullptr, TransitionGet()) << "the white fade";
@@ -255,7 +257,8 @@ protected:
         IniFile* profile = w->GetProfile();
         ASSERT_NE(nullptr, profile);
         std::string record;
-        EXPECT_TRUE(IniGetString(profile, "stage_0", "level_1_dat", record));
+        EXPECT_TRUE(IniGetString(profile, "stage_0", "level_0_dat", record));
+        EXPECT_EQ(0, IniGetInt(profile, "stage_1", "level_0"));
         EXPECT_EQ(won, record) << "the time shown is the time recorded";
         PauseAndResume("menu_pause_cloud", "36_hub_again", "37_hub_again_paused");
         // The hub's pause leads to the title.

@@ -126,7 +126,7 @@ TEST_F(WayIntoPlay, ANewProfileIsTypedPlayedAndLoadedAgain)
     Press(KEY_Z); // PLAY
     shell.Frames(150);
     ASSERT_EQ("menu_level_start", Top());
-    EXPECT_EQ("Cloud Islands", CurrentWorld->levelTitle);
+    EXPECT_EQ("The Workshop", CurrentWorld->levelTitle);
     EXPECT_GT(Colours(Shot("06_title_card"), 640, 480), 8);
     // The level load wrote the new profile.
     EXPECT_EQ("[stage_0]\nlevel_0=0\n", ReadFile(shell.Dir() / "Save/ANNA.ini"));

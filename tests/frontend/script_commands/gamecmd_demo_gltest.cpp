@@ -25,7 +25,7 @@ const char kConfig[] =
     "[graphics]\nfullscreen=0\nwidth=640\nheight=480\nlightmap=1\n"
     "[audio]\nenable=0\n[game]\ncloudLevel=Maps\\cloud.bsp\ncreditsLevel=Maps\\credits.bsp\n"
     "creditsScene=Maps\\Credits_The_Makers.scn\n"
-    "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\n"
+    "viewrotX=-20\nviewrotY=0\nviewrotZ=0\nviewdist=160\ndownspd=300\n"
     "loadImg=Textures\\Misc\\loading.tga\n";
 
 // The share of sampled pixels that differ between two frames.

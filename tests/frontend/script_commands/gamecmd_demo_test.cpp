@@ -1,10 +1,16 @@
 // The demo data's scenes on their own levels: the hub's start scene flies the
-// camera round its path behind the title, the walking level greets the team,
-// and the credits type their lines over a flight.
+// camera round its path behind the title, the hub's portals open the level
+// select on their stages, everything on the hub stays within the draw
+// distance, the walking level greets the team, and the credits type their
+// lines over a flight.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 
+#include "frontend/items/menuitem.h"
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screendialog.h"
 #include "frontend/screens/screenimage.h"
@@ -12,6 +18,8 @@
 #include "game/entity/waypoint.h"
 #include "game/stage/stage.h"
 #include "gamecmd_testing.h"
+#include "gfx/level/camera.h"
+#include "gfx/level/qbsp/qbsp_file.h"
 #include "platform/core/datafiles.h"
 
 namespace
@@ -91,42 +99,163 @@ TEST_F(DemoScenes, WithoutTheTitleTheHubsSceneEndsAtOnce)
     EXPECT_EQ(world->runningScene, nullptr) << "back from a level the player goes on at once";
 }
 
-TEST_F(DemoScenes, WalkingIntoTheHubsStagePortalRunsItsSectionOncePerEntry)
+// A creature of the Captain's size standing at a map spot (map units, z up), facing a map way.
+KivKiv* Walker(float x, float y, float dx, float dy)
 {
-    Level("cloud");
-    ASSERT_TRUE(world->MapLoad("Main\\Maps\\cloud.bsp"));
-    Trigger* portal = IDPoolGet<Trigger>(EntityFind("stage_portal"));
-    ASSERT_NE(portal, nullptr);
-    ASSERT_NE(portal->script, nullptr) << "the stage_portal section of cloud.scn";
-    for (int f = 0; f < 10; ++f) world->Update();
-    ASSERT_EQ(world->runningScene, nullptr);
-    // A creature of the Captain's size where the team stands, walking south at its pace.
     KivKiv* walker = new KivKiv(KIVKIV_CAPTAIN);
-    walker->SetPosition({0, -150, -720});
+    walker->SetPosition({x, -150, -y});
     walker->box = {};
     walker->box.radius = 8;
     const float lo[3] = {-8, -16, -8}, hi[3] = {8, 16, 8};
     std::copy(lo, lo + 3, walker->box.min);
     std::copy(hi, hi + 3, walker->box.max);
     walker->movespd = 60;
-    walker->SetDirection({0, 0, 1});
-    CurrentStage = 3;
-    auto walk = [&](bool on)
+    walker->SetDirection({dx, 0, -dy});
+    return walker;
+}
+
+// Each stage's portal, walked into from the home island the way a player comes to it, opens
+// the level select on that stage; standing in it does not open it again.
+TEST_F(DemoScenes, WalkingIntoEachPortalOpensTheLevelSelectOnItsStage)
+{
+    const char* source = getenv("KK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string data = std::string(source) + "/data/Main/";
+    ASSERT_TRUE(WriteFile(dir / "Main/Data/Menus/menu_level_select.ini",
+                          ReadFile(data + "Data/menu_level_select.ini")));
+    ASSERT_TRUE(WriteFile(dir / "Main/levels.cfg", ReadFile(data + "levels.cfg")));
+    DataFileClear();
+    DataFileRegisterAll("Main\\Data", "*.ini");
+    StageListLoad("Main\\levels.cfg", nullptr);
+    Level("cloud");
+    struct Case
+    {
+        float x, y, dx, dy; // where the walker starts and the way it walks
+    };
+    const Case cases[] = {{0, 680, 0, -1}, {-180, 660, -1, 0}, {-180, 880, -1, 0},
+                          {0, 860, 0, 1},  {180, 880, 1, 0},   {180, 660, 1, 0}};
+    for (int n = 0; n < 6; ++n)
+    {
+        SCOPED_TRACE(testing::Message() << "portal " << n);
+        ASSERT_TRUE(world->MapLoad("Main\\Maps\\cloud.bsp"));
+        Trigger* portal = IDPoolGet<Trigger>(EntityFind(("portal_" + std::to_string(n)).c_str()));
+        ASSERT_NE(portal, nullptr);
+        ASSERT_NE(portal->script, nullptr) << "its section of cloud.scn";
+        for (int f = 0; f < 10; ++f) world->Update();
+        ASSERT_EQ(world->runningScene, nullptr);
+        const Case& c = cases[n];
+        KivKiv* walker = Walker(c.x, c.y, c.dx, c.dy);
+        CurrentStage = 9;
+        CurrentLevel = 7;
+        int frames = 0;
+        for (; frames < 300 && MenuStackCount() == 0; ++frames)
+        {
+            clock.AdvanceMs(1000.0 / 60);
+            walker->MoveForward(1);
+            world->Update();
+        }
+        ASSERT_EQ(MenuStackCount(), 1) << "after " << frames << " frames";
+        EXPECT_EQ(MenuStackGet(0)->title, "menu_level_select");
+        EXPECT_GT(frames, 30) << "not before the creature got there";
+        EXPECT_EQ(CurrentStage, n);
+        EXPECT_EQ(CurrentLevel, 0) << "the stage's first level";
+        EXPECT_TRUE(ObjectIDEqual(portal->GetEntity(), walker->id));
+        if (n < (int)StageList.size())
+        {
+            clock.AdvanceMs(1000.0 / 60);
+            MenuUpdateAll();
+            const char* title =
+                (const char*)MenuStackGet(0)->SendItemMessage(1000, ITEMMSG_GETTEXT, 0, 0);
+            EXPECT_STREQ(title, StageGetLevelTitle(n, 0)) << "the stage's level shown";
+        }
+        MenuDestroyAll();
+        world->flags &= ~WF_NOINPUT;
+        for (int f = 0; f < 30; ++f)
+        {
+            clock.AdvanceMs(1000.0 / 60);
+            world->Update();
+        }
+        EXPECT_EQ(MenuStackCount(), 0) << "standing in it";
+    }
+    StageListFree();
+    DataFileClear();
+}
+
+// Nothing the title's flight or the player's camera sees on the hub lies beyond the draw
+// distance: every drawn face of the level is within it from every eye, so no island appears
+// or vanishes as the camera turns or flies. The eyes: the title's round, and the player's
+// camera all round a creature anywhere on the home island.
+TEST_F(DemoScenes, EverythingOnTheHubStaysWithinTheDrawDistanceOfEveryEye)
+{
+    ASSERT_TRUE(WriteFile(dir / "Main/Data/Menus/menu_main.ini", "[main]\ncursorType=0\n"));
+    DataFileClear();
+    DataFileRegisterAll("Main\\Data", "*.ini");
+    MenuActivate(MenuGetIndex("menu_main"));
+    Level("cloud");
+    ASSERT_TRUE(world->MapLoad("Main\\Maps\\cloud.bsp"));
+    // Eyes in map units, z up.
+    std::vector<vec3> eyes;
+    for (int f = 0; f < 60 * 20; ++f)
     {
         clock.AdvanceMs(1000.0 / 60);
-        if (on) walker->MoveForward(1);
         world->Update();
+        if (f > 60 && f % 5 == 0)
+            eyes.push_back({world->view.eye.x, -world->view.eye.z, world->view.eye.y});
+    }
+    MenuDestroyAll();
+    DataFileClear();
+    const float kIsland[4] = {-290, 570, 290, 970}, kFloor = -170;
+    for (float x = kIsland[0]; x <= kIsland[2]; x += 29)
+        for (float y = kIsland[1]; y <= kIsland[3]; y += 25)
+            for (int a = 0; a < 16; ++a)
+            {
+                float yaw = a * 0.3926991f;
+                eyes.push_back({x + 150 * cosf(yaw), y + 150 * sinf(yaw), kFloor + 16 + 55});
+            }
+    // The compiled level's leaves and the faces each holds.
+    std::string bsp = ReadFile(dir / "Main/Maps/cloud.bsp");
+    ASSERT_GE(bsp.size(), sizeof(BSPFileHeader));
+    BSPFileHeader header;
+    memcpy(&header, bsp.data(), sizeof header);
+    auto lump = [&](int i, size_t record)
+    {
+        const BSPFileLump& l = header.lumps[i];
+        EXPECT_TRUE(l.offset >= 0 && l.length >= 0 && (size_t)l.offset + l.length <= bsp.size());
+        return std::make_pair(bsp.data() + l.offset, (size_t)l.length / record);
     };
-    int frames = 0;
-    for (; frames < 300 && CurrentStage != 0; ++frames) walk(true);
-    EXPECT_EQ(CurrentStage, 0) << "setstagelevel ( 0, -1 ) ran";
-    EXPECT_GT(frames, 60) << "not before the creature got there";
-    EXPECT_NEAR(walker->position.z, -608 - 8, 2) << "at the portal's edge";
-    EXPECT_TRUE(ObjectIDEqual(portal->GetEntity(), walker->id));
-    // Standing in it does not run it again.
-    CurrentStage = 3;
-    for (int f = 0; f < 30; ++f) walk(false);
-    EXPECT_EQ(CurrentStage, 3);
+    auto [leafBytes, leafCount] = lump(BSP_LUMP_LEAVES, sizeof(BSPFileLeaf));
+    auto [faceBytes, leafFaceCount] = lump(BSP_LUMP_LEAFFACES, 4);
+    // Per face, the centres of the leaves that hold it.
+    std::map<int32_t, std::vector<vec3>> centres;
+    for (size_t i = 0; i < leafCount; ++i)
+    {
+        BSPFileLeaf leaf;
+        memcpy(&leaf, leafBytes + i * sizeof leaf, sizeof leaf);
+        vec3 c = {(leaf.mins[0] + leaf.maxs[0]) * 0.5f, (leaf.mins[1] + leaf.maxs[1]) * 0.5f,
+                  (leaf.mins[2] + leaf.maxs[2]) * 0.5f};
+        for (int k = 0; k < leaf.leafFaceCount; ++k)
+        {
+            ASSERT_LT((size_t)(leaf.firstLeafFace + k), leafFaceCount);
+            int32_t face;
+            memcpy(&face, faceBytes + (size_t)(leaf.firstLeafFace + k) * 4, 4);
+            centres[face].push_back(c);
+        }
+    }
+    ASSERT_GT(centres.size(), 50u) << "the islands' faces";
+    ASSERT_GT(eyes.size(), 1000u);
+    for (const auto& [face, leaves] : centres)
+    {
+        float worst = 0; // the farthest that the nearest leaf holding the face gets from an eye
+        vec3 at = {};
+        for (const vec3& eye : eyes)
+        {
+            float nearest = 1e9f;
+            for (const vec3& c : leaves) nearest = std::min(nearest, Distance(eye, c));
+            if (nearest > worst) worst = nearest, at = eye;
+        }
+        EXPECT_LT(worst, CAMERA_DRAW_DISTANCE)
+            << "face " << face << " seen from " << at.x << " " << at.y << " " << at.z;
+    }
 }
 
 TEST_F(DemoScenes, TheWalkingLevelsStartSceneGreetsThenHandsOver)
@@ -190,15 +319,16 @@ TEST_F(DemoScenes, TheCreditsTypeTheirLinesInADialogOverACameraFlight)
     std::string maps = std::string(source) + "/data/Main/Maps/";
     Map("credits.bsp", ReadFile(maps + "credits.map"));
     ASSERT_TRUE(world->MapLoad("Main\\Maps\\credits.bsp"));
+    ErrorLogClear(); // the family on the island wants the creatures' data, which the run has
     ASSERT_TRUE(WriteFile(dir / "credits.scn", ReadFile(maps + "Credits_The_Makers.scn")));
     ScriptOwner credits = {SCRIPTOWNER_CREDITS, NULL_OBJECTID};
     Script* s = ScriptLoad(&credits, (dir / "credits.scn").c_str(), nullptr, nullptr);
-    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s, nullptr) << (Log().empty() ? "" : Log()[0]);
     EXPECT_EQ(ErrorLogCount(), 0);
     std::vector<std::string> lines;
     float minX = 0, maxX = 0;
     int frames = 0;
-    while (ScriptStep(&credits, s) != SCRIPT_END && frames < 60 * 40)
+    while (ScriptStep(&credits, s) != SCRIPT_END && frames < 60 * 60)
     {
         clock.AdvanceMs(1000.0 / 60);
         world->Update();
@@ -211,9 +341,24 @@ TEST_F(DemoScenes, TheCreditsTypeTheirLinesInADialogOverACameraFlight)
             (lines.empty() || lines.back() != d->fullText))
             lines.push_back(d->fullText);
     }
-    EXPECT_LT(frames, 60 * 40) << "the credits end, to begin again";
-    EXPECT_EQ(lines, (std::vector<std::string>{"Kiv-Kiv Quorbel", "Made with care by its makers",
-                                               "Thank you for playing!"}));
+    EXPECT_LT(frames, 60 * 60) << "the credits end, to begin again";
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines.front(), "Kiv-Kiv Quorbel");
+    EXPECT_EQ(lines.back(), "Thank you for playing!");
+    // The packages whose data the game takes, each with its licence.
+    const char* const packages[][2] = {{"openarena-data", "GNU GPL version 2 or later"},
+                                       {"openarena-081-textures", "GNU GPL version 2 or later"},
+                                       {"fonts-comic-neue", "SIL Open Font License 1.1"},
+                                       {"fonts-liberation2", "SIL Open Font License 1.1"},
+                                       {"fonts-dejavu-core", "Bitstream Vera fonts licence"}};
+    for (const auto& [package, licence] : packages)
+    {
+        auto line = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l)
+                                 { return l.find(package) != std::string::npos; });
+        ASSERT_NE(line, lines.end()) << package;
+        EXPECT_NE(line->find(licence), std::string::npos) << *line;
+    }
     EXPECT_GT(maxX, 200.0f) << "the camera flies round the island";
     EXPECT_LT(minX, -200.0f);
     ScriptDestroy(&credits, &s);

@@ -78,8 +78,8 @@ TEST_F(DemoGame, TheIntroThenTheHubUnderItsSky)
     ASSERT_NE(nullptr, CurrentWorld);
     EXPECT_NE(nullptr, CurrentWorld->level);
     EXPECT_TRUE(CurrentWorld->flags & WF_NOINPUT);
-    EXPECT_EQ("Main\\Music\\demo_loop.wav", CurrentWorld->musicFile);
-    EXPECT_EQ(2u, CurrentWorld->sounds.size()) << "the two looping emitters";
+    EXPECT_EQ("Main\\Music\\demo_loop.wav", CurrentWorld->musicFile) << "the title's tune";
+    EXPECT_EQ(8u, CurrentWorld->sounds.size()) << "the wind, the waterfall, a hum per portal";
     EXPECT_TRUE(CurrentWorld->GetTarget("CaptainKivKiv", nullptr));
     EXPECT_STREQ("Islands in the sky, where every road of the game begins.\n",
                  CurrentWorld->GetDescription());

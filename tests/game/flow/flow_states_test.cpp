@@ -234,6 +234,24 @@ TEST_F(GameStateFlow, TheCreditsLoopUntilAKeyAndLeaveWithoutSteppingTheFreedScri
     EXPECT_EQ("Main\\Maps\\hub.bsp", CurrentWorld->mapPath);
 }
 
+// The credits' World has no team, which on a level is every creature lost: here it opens no
+// game over, however long the credits run.
+TEST_F(GameStateFlow, TheCreditsWithoutATeamOpenNoGameOver)
+{
+    GameStateSet(GS_CREDITS);
+    ASSERT_NE(nullptr, CurrentWorld);
+    ASSERT_TRUE(CurrentWorld->IsPlayListEmpty());
+    g_menus.clear();
+    shell.Frames(120);
+    EXPECT_EQ(GS_CREDITS, CurrentGameState);
+    EXPECT_TRUE(g_menus.empty()) << g_menus[0];
+    // Back on the hub a level's empty team is game over again.
+    GameStateSet(GS_GAME);
+    g_menus.clear();
+    shell.Frames(2);
+    EXPECT_EQ((std::vector<std::string>{"activate menu_gameover", "show"}), g_menus);
+}
+
 TEST_F(GameStateFlow, TheCreditsDrawNoHeadUpDisplay)
 {
     // A layout with a picture for the empty slots, which the hub's head-up display shows.
