@@ -67,6 +67,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write the ability pictures\n");
         return 1;
     }
+    if (!WriteCorruptTextures(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the CorrupKiv's pictures\n");
+        return 1;
+    }
     if (!WriteIntroArt(main.string()))
     {
         fprintf(stderr, "kk_demodata: cannot write the intro pictures\n");

@@ -37,6 +37,8 @@ uint32_t DemoPack(DemoRgb c, float alpha = 1.0f);
 DemoImage DrawLoadingImage(); // the card shown while the game loads
 // Writes an uncompressed 32-bit TGA file, rows top-down; false on failure.
 bool WriteTga(const std::string& path, const DemoImage& image);
+// A round particle of the colour, opaque and whiter in the middle, fading to nothing at the edge.
+DemoImage DemoParticle(uint32_t rgb, float hardness);
 bool WriteJpeg(const std::string& path, const DemoImage& image); // through the engine's writer
 // The logo intro's pictures under "logo_scene" and the hub's sky box under "Textures\Sky".
 bool WriteIntroArt(const std::string& main);
@@ -44,6 +46,8 @@ bool WriteIntroArt(const std::string& main);
 bool WritePortraits(const std::string& main);
 // The abilities' particles and the frozen foes' ice under "Textures\FX".
 bool WriteFxTextures(const std::string& main);
+// The CorrupKiv's landing ring, glow, trail and gas under "Textures\FX".
+bool WriteCorruptTextures(const std::string& main);
 // The menus' pictures under "Textures\Menu": the pointing cursor, the button plate and the
 // game's name for the title.
 bool WriteMenuArt(const std::string& main);

@@ -5,10 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
-namespace
-{
-// A round particle of the colour, opaque in the middle and fading to nothing at the edge.
-DemoImage Particle(uint32_t rgb, float hardness)
+DemoImage DemoParticle(uint32_t rgb, float hardness)
 {
     DemoImage img;
     img.width = img.height = 32;
@@ -32,6 +29,8 @@ DemoImage Particle(uint32_t rgb, float hardness)
     return img;
 }
 
+namespace
+{
 // Pale blue ice with a few cracks and a sheen, tiling.
 DemoImage Ice()
 {
@@ -60,11 +59,11 @@ bool WriteFxTextures(const std::string& main)
     std::filesystem::path dir = std::filesystem::path(main) / "Textures" / "FX";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    return WriteTga((dir / "frost.tga").string(), Particle(0xA8E4FF, 1.5f)) &&
-           WriteTga((dir / "fire_trail.tga").string(), Particle(0xFF8A20, 1.2f)) &&
-           WriteTga((dir / "spark.tga").string(), Particle(0xFFD060, 2.5f)) &&
-           WriteTga((dir / "spit_trail.tga").string(), Particle(0x8CFF5A, 1.4f)) &&
-           WriteTga((dir / "gas.tga").string(), Particle(0xB8E050, 0.8f)) &&
-           WriteTga((dir / "spore.tga").string(), Particle(0xE0B070, 1.0f)) &&
+    return WriteTga((dir / "frost.tga").string(), DemoParticle(0xA8E4FF, 1.5f)) &&
+           WriteTga((dir / "fire_trail.tga").string(), DemoParticle(0xFF8A20, 1.2f)) &&
+           WriteTga((dir / "spark.tga").string(), DemoParticle(0xFFD060, 2.5f)) &&
+           WriteTga((dir / "spit_trail.tga").string(), DemoParticle(0x8CFF5A, 1.4f)) &&
+           WriteTga((dir / "gas.tga").string(), DemoParticle(0xB8E050, 0.8f)) &&
+           WriteTga((dir / "spore.tga").string(), DemoParticle(0xE0B070, 1.0f)) &&
            WriteTga((dir / "frozen.tga").string(), Ice());
 }

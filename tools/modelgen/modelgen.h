@@ -131,3 +131,4 @@ std::vector<MgModel> MgBuildFungusShots(); // the shots of the fungus enemies
 std::vector<MgModel> MgBuildShots();       // a turret's bolt, a spike
 std::vector<MgModel> MgBuildItems();       // the pickups
 std::vector<MgModel> MgBuildBosses();      // the bosses' force fields and throws
+std::vector<MgModel> MgBuildCorrupKiv();   // the CorrupKiv's force field and fireball

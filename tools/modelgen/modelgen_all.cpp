@@ -15,6 +15,7 @@ std::vector<MgModel> MgBuildAll()
     for (MgModel& m : MgBuildShots()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildItems()) all.push_back(std::move(m));
     for (MgModel& m : MgBuildBosses()) all.push_back(std::move(m));
+    for (MgModel& m : MgBuildCorrupKiv()) all.push_back(std::move(m));
     return all;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/entities/creature.h"
 #include "game/entities/fungaspy_keys.h"
@@ -79,6 +80,17 @@ Texture* EnemyReadTexture(IniFile* ini, const char* section, const char* key); /
 bool EnemyReadColour(IniFile* ini, const char* section, const char* key, uint8_t rgb[3]);
 void EnemyReadTimer(IniFile* ini, const char* section, const char* key, Timer* t); // ms
 vec3 EnemyReadAttackBounds(IniFile* ini, const char* section); // attackBoundX, Y and Z
+
+// What the two bosses share. Their patterns: count lists, list i from [pattern_i] with first
+// entries 0 followed by second entries 1; a missing or negative count gives none.
+std::vector<std::vector<int>> EnemyReadPatterns(IniFile* ini, int count, const char* first,
+                                                const char* second);
+// Each entry from the second on swapped with the one at rand() % (its index + 1).
+void EnemyShufflePattern(std::vector<int>* pattern);
+// The gas round a boss: on makes a cloud of its own (drifting up, green, until removed) unless
+// the one held still lives; off ends the one held.
+void EnemySetGas(Enemy* owner, ObjectID* cloud, bool on, Texture* texture, float size,
+                 const vec3& half);
 
 // The shot a kind fires, from its [special] attackModel, attackTrail, attackClr and attackSpd.
 struct EnemyShotKeys

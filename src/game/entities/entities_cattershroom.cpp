@@ -98,17 +98,7 @@ void CatterShroom::_Load(IniFile* ini)
 
     // One pattern per hit point: its spits, then its mucus throws, shuffled at each start. A
     // missing key reads -1 and counts as none.
-    patterns.clear();
-    for (int i = 0; i < maxhp; ++i)
-    {
-        char section[32];
-        std::snprintf(section, sizeof section, "pattern_%d", i);
-        int s = std::max(0, IniGetInt(ini, section, "spit"));
-        int m = std::max(0, IniGetInt(ini, section, "mucus"));
-        std::vector<int> p(s, CATTERSHROOM_ATTACK_SPIT);
-        p.insert(p.end(), m, CATTERSHROOM_ATTACK_MUCUS);
-        patterns.push_back(p);
-    }
+    patterns = EnemyReadPatterns(ini, maxhp, "spit", "mucus");
     digDest.clear();
     for (int i = 0; i < maxhp - 1; ++i)
     {
@@ -183,15 +173,7 @@ void CatterShroom::SetState(int s)
 
 void CatterShroom::SetGas(bool on)
 {
-    GasCloud* cloud = IDPoolGet<GasCloud>(gasCloud);
-    if (on && !cloud)
-    {
-        cloud = new GasCloud(GetHandle(), position, gasBounds, {0, 1, 0}, gasTexture, gasSize, 100,
-                             255, 100, -1.0);
-        gasCloud = cloud->GetHandle();
-    }
-    else if (!on && cloud)
-        cloud->flags |= EF_DEAD;
+    EnemySetGas(this, &gasCloud, on, gasTexture, gasSize, gasBounds);
 }
 
 bool CatterShroom::IsForceFieldUp() const
@@ -269,8 +251,7 @@ void CatterShroom::Step(bool enter)
             {
                 patternIndex = BossPatternIndex(maxhp, hp, (int)patterns.size());
                 attackIndex = 0;
-                std::vector<int>& p = patterns[patternIndex];
-                for (size_t i = 1; i < p.size(); ++i) std::swap(p[i], p[std::rand() % (i + 1)]);
+                EnemyShufflePattern(&patterns[patternIndex]);
                 SetState(CATTERSHROOM_PATTERN);
             }
             break;

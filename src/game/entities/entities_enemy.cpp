@@ -1,10 +1,13 @@
 // The enemy base: the kind table, the look over the team, facing, stopping,
 // the walkers' states, the answers to shots, the reading of the kinds' own
 // keys; and the loader of the map's Enemy blocks.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "game/entities/cattershroom.h"
+#include "game/entities/corrupkiv.h"
 #include "game/entities/enemy.h"
 #include "game/entities/fungamusketeer.h"
 #include "game/entities/fungasmug.h"
@@ -261,6 +264,41 @@ vec3 EnemyReadAttackBounds(IniFile* ini, const char* section)
             IniGetFloat(ini, section, "attackBoundZ")};
 }
 
+std::vector<std::vector<int>> EnemyReadPatterns(IniFile* ini, int count, const char* first,
+                                                const char* second)
+{
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < count; ++i)
+    {
+        char section[32];
+        std::snprintf(section, sizeof section, "pattern_%d", i);
+        std::vector<int> p(std::max(0, IniGetInt(ini, section, first)), 0);
+        p.insert(p.end(), std::max(0, IniGetInt(ini, section, second)), 1);
+        out.push_back(p);
+    }
+    return out;
+}
+
+void EnemyShufflePattern(std::vector<int>* pattern)
+{
+    std::vector<int>& p = *pattern;
+    for (size_t i = 1; i < p.size(); ++i) std::swap(p[i], p[std::rand() % (i + 1)]);
+}
+
+void EnemySetGas(Enemy* owner, ObjectID* cloud, bool on, Texture* texture, float size,
+                 const vec3& half)
+{
+    GasCloud* gas = IDPoolGet<GasCloud>(*cloud);
+    if (on && !gas)
+    {
+        gas = new GasCloud(owner->GetHandle(), owner->position, half, {0, 1, 0}, texture, size, 100,
+                           255, 100, -1.0);
+        *cloud = gas->GetHandle();
+    }
+    else if (!on && gas)
+        gas->flags |= EF_DEAD;
+}
+
 void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out)
 {
     *out = EnemySettings();
@@ -298,6 +336,7 @@ static Enemy* _MakeKind(const EnemySettings& s)
         case ENEMY_FUNGAMUSKETEER: return new FungaMusketeer();
         case ENEMY_SHROOMPA: return new ShroomPa();
         case ENEMY_CATTERSHROOM: return new CatterShroom();
+        case ENEMY_CORRUPKIV: return new CorrupKiv();
         default: return nullptr;
     }
 }

@@ -8,6 +8,7 @@
 #include "game/entity/projectile.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
+#include "gfx/fx/fx.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
 #include "platform/core/config.h"
@@ -30,6 +31,20 @@ void KindReadColour(IniFile* ini, const char* section, const char* key, uint8_t 
     int c[3] = {0, 0, 0};
     sscanf(text.c_str(), "%d,%d,%d", &c[0], &c[1], &c[2]);
     for (int i = 0; i < 3; ++i) out[i] = (uint8_t)c[i];
+}
+
+void KindReadGather(IniFile* ini, const char* section, FXGatherParams* out)
+{
+    *out = {};
+    out->texture = KindReadTexture(ini, section, "texture");
+    KindReadColour(ini, section, "attackClr", &out->r);
+    out->size = IniGetFloat(ini, section, "scale");
+    out->radius = IniGetFloat(ini, section, "radius");
+    int max = IniGetInt(ini, section, "max");
+    out->maxParticles = max > 0 ? (uint32_t)max : 0;
+    out->travelTime = IniGetFloat(ini, section, "delayGather");
+    out->fadeTime = IniGetFloat(ini, section, "delayFade");
+    out->spawnInterval = IniGetFloat(ini, section, "delaySpawn");
 }
 
 vec3 KindReadBound(IniFile* ini, const char* key)

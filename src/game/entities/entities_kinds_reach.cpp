@@ -224,15 +224,7 @@ void KivVatar::LoadKeys(IniFile* ini)
 
     // The glow gathering at the hand while it charges: made once, waiting dormant.
     FXGatherParams glow = {};
-    glow.texture = KindReadTexture(ini, "chargeFX", "texture");
-    KindReadColour(ini, "chargeFX", "attackClr", &glow.r);
-    glow.size = IniGetFloat(ini, "chargeFX", "scale");
-    glow.radius = IniGetFloat(ini, "chargeFX", "radius");
-    int max = IniGetInt(ini, "chargeFX", "max");
-    glow.maxParticles = max > 0 ? (uint32_t)max : 0;
-    glow.travelTime = IniGetFloat(ini, "chargeFX", "delayGather");
-    glow.fadeTime = IniGetFloat(ini, "chargeFX", "delayFade");
-    glow.spawnInterval = IniGetFloat(ini, "chargeFX", "delaySpawn");
+    KindReadGather(ini, "chargeFX", &glow);
     FXKill(charge);
     ModelInstance* inst = GetModel();
     charge = FXCreate(FX_GATHER, &glow, -1, inst, inst ? InstanceFindJoint(inst, "fireball") : -1,

@@ -10,6 +10,7 @@
 struct IniFile;
 struct Model;
 struct Texture;
+struct FXGatherParams;
 
 // A state key of a kind's definition file; a missing one (-1) is state 0.
 int KindReadState(IniFile* ini, const char* key);
@@ -19,6 +20,9 @@ vec3 KindReadBound(IniFile* ini, const char* key);
 void KindReadColour(IniFile* ini, const char* section, const char* key, uint8_t out[3]);
 Texture* KindReadTexture(IniFile* ini, const char* section, const char* key); // "Main\" + value
 Model* KindReadModel(IniFile* ini, const char* section, const char* key);     // "Main\" + value
+// A charge glow's keys (texture, attackClr, scale, radius, max, delayGather, delayFade,
+// delaySpawn) of the section; the texture is the caller's to release once the effect is made.
+void KindReadGather(IniFile* ini, const char* section, FXGatherParams* out);
 bool KindStateEnded(const Creature* c); // its animation is on its last frame; false without one
 bool KindIsCurrent(const Entity* e);    // the World's current creature
 void KindStrafeByInput(Creature* c);    // LEFT to the left at half speed, RIGHT to the right

@@ -125,12 +125,12 @@ protected:
     // The live projectiles the entity owns.
     static std::vector<Projectile*> Owned(const Entity* owner)
     {
+        // Walked through the entity list: the handle pool also holds effects, which are no
+        // entities.
         std::vector<Projectile*> out;
-        for (uint32_t i = 0; i < (uint32_t)IDPoolBlockCount() * 32; ++i)
+        for (const ObjectID& id : EntityListHandles())
         {
-            uint64_t serial;
-            IDObject* o = static_cast<IDObject*>(IDPoolFind(i, &serial));
-            Projectile* p = dynamic_cast<Projectile*>(o);
+            Projectile* p = IDPoolGet<Projectile>(id);
             if (p && !(p->flags & EF_DEAD) && ObjectIDEqual(p->owner, owner->GetHandle()))
                 out.push_back(p);
         }

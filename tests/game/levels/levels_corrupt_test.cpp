@@ -1,0 +1,152 @@
+// The Corrupt crater on the whole shell: the CorrupKiv grows in the start
+// scene and fights; a fireball thrown into its raised field comes back at the
+// team; the lever wakes the lightning over the lower points, which drops the
+// field; KivVatar's fireballs then take its hit points, and the destroy goal
+// counts.
+#include "game/entities/corrupkiv.h"
+#include "game/entities/kinds_reach.h"
+#include "game/entities/shots.h"
+#include "levels_testing.h"
+
+namespace
+{
+// The lower points the boss stands on while the team is below, in map units.
+const float kBottom[2][2] = {{-256, -256}, {256, -256}};
+
+class CorruptPlay : public LevelPlay
+{
+protected:
+    void SetUp() override { StartLevel("corrupt"); }
+
+    CorrupKiv* Boss() { return IDPoolGet<CorrupKiv>(EntityFind("corrupkiv")); }
+    // D until the kind has control; false when it never comes.
+    bool Select(const char* kind)
+    {
+        for (int i = 0; i < 4 && strcmp(Current()->GetSubTypeName(), kind) != 0; ++i)
+            Hold(TKEY_D, 2);
+        Frames(5);
+        return strcmp(Current()->GetSubTypeName(), kind) == 0;
+    }
+    // Frames until the boss has landed on a lower point, out of its teleport; false after limit.
+    bool BossBelow(int limit = 4000)
+    {
+        for (int i = 0; i < limit; ++i)
+        {
+            CorrupKiv* b = Boss();
+            if (!b) return false;
+            vec3 p = MapPoint(b->GetPosition());
+            for (const auto& q : kBottom)
+                if (std::fabs(p.x - q[0]) < 40 && std::fabs(p.y - q[1]) < 40 &&
+                    b->GetEffectType() != CREATURE_EFFECT_TELEPORT &&
+                    b->state != CORRUPKIV_TELEPORT)
+                    return true;
+            Frames(1);
+        }
+        return false;
+    }
+    // KivVatar before the boss on the floor, facing it, charges and throws, again when a hit
+    // broke off its throw; the fireball it threw (null when none came).
+    Fireball* Throw()
+    {
+        for (int attempt = 0; attempt < 6; ++attempt)
+        {
+            vec3 b = MapPoint(Boss()->GetPosition());
+            PlaceAt({b.x, b.y - 100, 0, 90});
+            KivVatar* me = static_cast<KivVatar*>(Current());
+            Press(TKEY_A, true);
+            for (int i = 0; i < 300 && !me->charged; ++i) Frames(1);
+            Press(TKEY_A, false);
+            for (int i = 0; i < 100; ++i)
+            {
+                for (const ObjectID& id : EntityListHandles())
+                    if (Fireball* f = IDPoolGet<Fireball>(id);
+                        f && ObjectIDEqual(f->owner, me->GetHandle()))
+                        return f;
+                Frames(1);
+            }
+        }
+        return nullptr;
+    }
+    int TeamHp()
+    {
+        int hp = 0;
+        for (int i = 0; i < 4; ++i)
+            if (Creature* c = IDPoolGet<Creature>(CurrentWorld->GetPlayListSlot(i))) hp += c->hp;
+        return hp;
+    }
+
+    SoundRecorder sounds;
+};
+} // namespace
+
+TEST_F(CorruptPlay, TheBossGrowsFightsLosesItsFieldToTheLightningAndIsBeatenByFireballs)
+{
+    CorrupKiv* boss = Boss();
+    ASSERT_NE(nullptr, boss);
+    // Grown in the start scene, behind its field, fighting.
+    EXPECT_FLOAT_EQ(1.5f * 30, boss->box.max[1]);
+    EXPECT_TRUE(boss->IsForceFieldUp());
+    EXPECT_TRUE(boss->fighting);
+    EXPECT_NE(CORRUPKIV_DORMANT, boss->state);
+    EXPECT_NE(CORRUPKIV_GROW, boss->state);
+    for (int i = 0; i < 4; ++i)
+        if (Creature* c = IDPoolGet<Creature>(CurrentWorld->GetPlayListSlot(i))) c->hp = 60;
+    EXPECT_TRUE(CurrentWorld->IsOnPlayList("KivVatar"));
+    EXPECT_TRUE(CurrentWorld->IsOnPlayList("TinkerKiv"));
+
+    // A fireball into the raised field comes back, the boss's now, and hurts the team.
+    ASSERT_TRUE(Select("KivVatar"));
+    ASSERT_TRUE(BossBelow());
+    ASSERT_TRUE(boss->IsForceFieldUp());
+    int before = TeamHp();
+    Fireball* f = Throw();
+    ASSERT_NE(nullptr, f);
+    ObjectID shot = f->GetHandle();
+    bool turned = false;
+    for (int i = 0; i < 300 && IDPoolGet<Fireball>(shot); ++i)
+    {
+        turned |= ObjectIDEqual(IDPoolGet<Fireball>(shot)->owner, boss->GetHandle());
+        Frames(1);
+    }
+    EXPECT_TRUE(turned) << "the field turned it back";
+    EXPECT_LT(TeamHp(), before) << "and it hurt the team";
+    EXPECT_EQ(3, boss->hp);
+
+    // Three times: the lever wakes the lightning while the boss stands below, then a fireball.
+    for (int hit = 1; hit <= 3; ++hit)
+    {
+        SCOPED_TRACE(hit);
+        ASSERT_TRUE(Select("TinkerKiv"));
+        PlaceAt({0, -372, 0, 270}); // at the lever, on the floor: the boss keeps below
+        ASSERT_TRUE(BossBelow());
+        for (int i = 0; i < 3000 && !boss->IsForceFieldUp(); ++i) Frames(1);
+        ASSERT_TRUE(boss->IsForceFieldUp());
+        PlaceAt({0, -380, 0, 270}); // just before the lever, facing it
+        sounds.Clear();
+        Hold(TKEY_A, 5);
+        for (int i = 0; i < 200 && boss->IsForceFieldUp(); ++i) Frames(1);
+        ASSERT_FALSE(boss->IsForceFieldUp()) << "the lightning dropped the field";
+        EXPECT_EQ(1, sounds.Count(35));
+        bool away = false;
+        for (int i = 0; i < 30 && !away; ++i, Frames(1))
+            away = boss->GetEffectType() == CREATURE_EFFECT_TELEPORT;
+        EXPECT_TRUE(away) << "and it teleports";
+
+        ASSERT_TRUE(Select("KivVatar"));
+        ASSERT_TRUE(BossBelow(600));
+        ASSERT_FALSE(boss->IsForceFieldUp()) << "still down while KivVatar comes";
+        sounds.Clear();
+        ASSERT_NE(nullptr, Throw());
+        for (int i = 0; i < 300 && boss->hp > 3 - hit; ++i) Frames(1);
+        EXPECT_EQ(3 - hit, boss->hp);
+        if (boss->hp > 0)
+        {
+            // Up again after the hit (a bolt still lit may drop it again at once).
+            EXPECT_GE(sounds.Count(31), 1);
+            Frames((int)(HurtInvulDelay / kFrame) + 1);
+        }
+    }
+    Frames(200);
+    EXPECT_EQ(nullptr, Boss()) << "beaten";
+    EXPECT_TRUE(CurrentWorld->hud.IsGoalReached()) << "the destroy goal counts";
+}
