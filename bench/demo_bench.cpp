@@ -7,7 +7,8 @@
 //   out, two turns of 360 frames; p50_ms, p99_ms and max_ms are the frames' lengths (goal: a
 //   99th percentile under 16.7 ms) and load1 the machine's load average when it ran;
 // - update/<level>: World::Update alone, the processor time of one frame of the level after
-//   its start scene is skipped and everyone has landed (goal: under 2 ms on the busiest).
+//   its start scene has played (or been stopped) and everyone has landed (goal: under 2 ms on the
+//   busiest).
 // The levels are those of "levels.cfg" and the hub, tutorial and credits of the game's
 // settings; any further arguments are more levels by file name ("corrupt.bsp").
 #include <benchmark/benchmark.h>
@@ -104,7 +105,7 @@ void _SaveFrame(const std::string& name)
     shot->Release();
 }
 
-// A World on the level, its start scene skipped, one second of play for everyone to land.
+// A World on the level after its start scene, one second of play for everyone to land.
 World* _Level(benchmark::State& state, const std::string& map)
 {
     if (!_Setup())
@@ -121,8 +122,11 @@ World* _Level(benchmark::State& state, const std::string& map)
         state.SkipWithError(("the level did not load: " + map).c_str());
         return nullptr;
     }
-    world->SceneStopAll();
+    // The start scene plays as far as it goes without a button (a boss's scene wakes the boss);
+    // one that waits for the player is stopped after a minute.
     FrameDelta = 16;
+    for (int i = 0; i < 60 * 60 && world->runningScene; ++i) world->Update();
+    world->SceneStopAll();
     for (int i = 0; i < 60; ++i) world->Update();
     return world;
 }
