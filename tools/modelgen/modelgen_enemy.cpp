@@ -68,14 +68,6 @@ Motion Death(const MgRig& r)
 {
     return [r](float p, MgPose& q) { MgMotionDeath(r, p, q, 3.5f * r.scale); };
 }
-Motion WindUp(const MgRig& r)
-{
-    return [r](float p, MgPose& q) { MgMotionWindUp(r, p, q); };
-}
-Motion Strike(const MgRig& r)
-{
-    return [r](float p, MgPose& q) { MgMotionStrike(r, p, q); };
-}
 // A spear is drawn back level at the shoulder and thrust straight ahead: swung up and down as a
 // club it would point into the floor, and a blow that touches the level ends at once.
 Motion SpearDrawBack(const MgRig& r)
