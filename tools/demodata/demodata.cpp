@@ -97,6 +97,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write the levels' signs and goal pictures\n");
         return 1;
     }
+    if (!WriteBossArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the bosses' pictures\n");
+        return 1;
+    }
     return 0;
 }
 

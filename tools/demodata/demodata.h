@@ -60,3 +60,5 @@ bool WriteScreenArt(const std::string& main);
 // The demo levels' own pictures: the signs under "Textures\Signs", the levels' goal pictures
 // under "Textures\Goals" and the wall pictures no package has under "Textures\Demo".
 bool WriteLevelArt(const std::string& main);
+// The bosses' effect pictures under "Textures\FX" and their halls' goal pictures.
+bool WriteBossArt(const std::string& main);

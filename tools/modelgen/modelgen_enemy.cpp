@@ -380,7 +380,9 @@ MgModel CatterShroom()
         MgEllipsoid(m, stripe, segs[k], a, rad, 4, 10);
     }
     m.namedJoints = {"body", "mouth"};
-    m.radius = 10.0f;
+    // It never walks a step; the radius also gives the reach of its field's burst (twice it),
+    // which must clear the field round it.
+    m.radius = 20.0f;
     auto wiggle = [r, segs](float p, MgPose& q, float amount)
     {
         for (int k = 0; k < 3; k++)

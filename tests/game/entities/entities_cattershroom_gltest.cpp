@@ -13,6 +13,7 @@
 #include "support/gl_device.h"
 #include "support/mapfixtures.h"
 
+#include <functional>
 #include <string>
 
 namespace
@@ -90,25 +91,30 @@ TEST_F(CatterShroomShown, ItsFieldItsAttacksAndTheBurst)
     std::vector<uint32_t> px = readback.Read("cattershroom_field", true);
     EXPECT_GT(GLFrameColours(px, 640, 480), 8);
 
+    // Each attack as it shows: a few spits in the air, the glob on its way, the spikes once the
+    // spike animation has ended and three of them have risen out of the floor.
     struct Shown
     {
         int state;
         const char* frame;
-        int after;
-    } shown[] = {{CATTERSHROOM_SPIT, "cattershroom_spit", 40},
-                 {CATTERSHROOM_MUCUS, "cattershroom_mucus", 60},
-                 {CATTERSHROOM_SPIKES, "cattershroom_spikes", 60}};
+        std::function<bool()> ready;
+    } shown[] = {
+        {CATTERSHROOM_SPIT, "cattershroom_spit", [&] { return boss->spitsFired >= 2; }},
+        {CATTERSHROOM_MUCUS, "cattershroom_mucus",
+         [&] { return boss->GetState() == CATTERSHROOM_ANIM_THROW; }},
+        {CATTERSHROOM_SPIKES, "cattershroom_spikes", [&] { return boss->spikesMade >= 3; }}};
     for (const Shown& s : shown)
     {
         SCOPED_TRACE(s.frame);
         ASSERT_GT(FramesUntil([&] { return boss->state == s.state; }, 3000), 0);
-        for (int i = 0; i < s.after; ++i) shell.Frame(10);
+        ASSERT_GT(FramesUntil(s.ready, 500), 0);
+        for (int i = 0; i < 8; ++i) shell.Frame(10);
         px = readback.Read(s.frame, true);
         EXPECT_GT(GLFrameColours(px, 640, 480), 8);
     }
     boss->SetState(CATTERSHROOM_PATTERN);
     boss->SetForceField(false);
     EXPECT_FALSE(boss->IsForceFieldUp());
-    for (int i = 0; i < 15; ++i) shell.Frame(10);
+    for (int i = 0; i < 45; ++i) shell.Frame(10);
     readback.Read("cattershroom_burst", true);
 }

@@ -505,3 +505,35 @@ TEST_F(GeneratedModels, AbilityJointsLieInFrontOfTheCreature)
     }
 }
 } // namespace
+
+// The CatterShroom's force field lets the boss show through: its materials are blended by an
+// alpha below one, the shell fainter than its ribs. Its thorns stand round their origin, so a
+// spike that starts as deep as its lowest point is hidden under the floor and one at its top
+// stands clear of it.
+TEST_F(GeneratedModels, TheCatterShroomsFieldIsSeeThroughAndItsThornsRiseFromUnderTheFloor)
+{
+    MgModel g;
+    g.path = "Models/Misc/cattershroom_field";
+    Model* field = ModelLoad(0, GamePath(g, ".ms3d").c_str());
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->materialCount, 2u);
+    for (uint32_t i = 0; i < field->materialCount; ++i)
+    {
+        EXPECT_GT(field->materials[i].Diffuse.a, 0.1f) << i;
+        EXPECT_LT(field->materials[i].Diffuse.a, 0.8f) << i;
+    }
+    EXPECT_LT(field->materials[0].Diffuse.a, field->materials[1].Diffuse.a) << "the shell";
+    ModelRelease(&field);
+
+    g.path = "Models/Shots/catter_spike";
+    Model* spike = ModelLoad(0, GamePath(g, ".ms3d").c_str());
+    ASSERT_NE(spike, nullptr);
+    ModelBounds b;
+    ModelGetBounds(&b, spike);
+    // Started at floor + min its top is at floor + min + max, under the floor when min + max
+    // <= 0; risen to floor + max its foot is at floor + min + max, on or over the floor when
+    // min + max >= 0: centred on its origin.
+    EXPECT_NEAR(b.min[1] + b.max[1], 0.0f, 0.5f);
+    EXPECT_GT(b.max[1] - b.min[1], 20.0f) << "as tall as a creature";
+    ModelRelease(&spike);
+}
