@@ -12,6 +12,9 @@ MgModel CorrupField()
     int j = MgAddJoint(m, "field", nullptr, 0, 0, 0);
     int shell = MgMaterial(m, "shell", 0x60FF70, 0.35f);
     int band = MgMaterial(m, "bands", 0xC0FFC0, 0.6f);
+    // Blended by the alpha of their material, so the boss shows through.
+    m.materials[shell].diffuse[3] = 0.3f;
+    m.materials[band].diffuse[3] = 0.55f;
     float c[3] = {0, 0, 0}, r[3] = {30.0f, 34.0f, 30.0f};
     MgEllipsoid(m, shell, j, c, r, 12, 18);
     for (int k = -1; k <= 1; k++)

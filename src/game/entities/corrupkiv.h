@@ -113,6 +113,7 @@ public:
     Timer returnTimer = {}; // how long the field stays down
     Timer fadeTimer = {};   // how long it takes to fade in
     float fade = 1.0f;
+    float fieldAlpha = 1.0f; // the field's own see-through alpha, that the fade rises to
     int lastTeleport = -1;
     float grownScale = 1.0f;
     Timer growTimer = {};

@@ -16,6 +16,7 @@
 #include "gfx/level/camera.h"
 #include "gfx/level/qbsp/qbsp.h"
 #include "gfx/scene/instance.h"
+#include "gfx/scene/mesh.h"
 #include "gfx/scene/model.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
@@ -135,7 +136,16 @@ void CorrupKiv::_Load(IniFile* ini)
             anm += ".anm";
             forceField = InstanceCreate(0, field, 0, 0, 0, 1, anm.c_str());
             ModelRelease(&field); // the instance holds its own reference
-            if (forceField) InstanceShow(forceField, false);
+            if (forceField)
+            {
+                InstanceShow(forceField, false);
+                MeshMaterial look;
+                if (InstanceGetMaterialCount(forceField) > 0)
+                {
+                    InstanceGetMaterial(forceField, 0, &look);
+                    fieldAlpha = look.Diffuse.a;
+                }
+            }
         }
     burstTexture = EnemyReadTexture(ini, "forcefield", "FXtexture");
     EnemyReadTimer(ini, "forcefield", "activateDelay", &returnTimer);
@@ -275,7 +285,8 @@ void CorrupKiv::UpdateForceField()
     if (fade >= 1) return;
     fade = fadeTimer.period > 0 ? (float)(TimerElapsed(&fadeTimer) / fadeTimer.period) : 1.0f;
     fade = std::min(fade, 1.0f);
-    InstanceSetAlpha(forceField, fade);
+    // Faded in, it keeps the see-through look of its model.
+    InstanceSetAlpha(forceField, fade * fieldAlpha);
 }
 
 void CorrupKiv::MarkLanding(const Creature* target, double ms)

@@ -372,7 +372,7 @@ TEST_F(CorrupKivTest, TheFieldComesBackOnlyOnceFightingAndFadesIn)
     Tick(10);
     EXPECT_NEAR(first + 0.5f, boss->fade, 0.051f) << "half of its 200 ms fade later";
     InstanceGetMaterial(boss->forceField, 0, &m);
-    EXPECT_NEAR(boss->fade, m.Diffuse.a, 1e-4) << "the field's alpha follows";
+    EXPECT_NEAR(boss->fade * boss->fieldAlpha, m.Diffuse.a, 1e-4) << "the field's alpha follows";
     Tick(12);
     EXPECT_FLOAT_EQ(1, boss->fade);
 }
