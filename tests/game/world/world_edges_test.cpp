@@ -133,18 +133,19 @@ class WalkLevelEdges : public DemoEdges
 
 } // namespace
 
-// The island the team stands on: grass at -170 over x -260..260, y 560..940; the sky all round.
+// The island the team stands on: grass at -170 over x -300..300, y 560..980, clipped round
+// its edge; the sky all round. The walks keep clear of the six portals by the edges.
 TEST_F(HubEdges, NoKindWalksOffTheIsland)
 {
     ASSERT_NO_FATAL_FAILURE(StartOn("cloud.bsp", -165, 800, -170));
     const float z = -170;
     const std::vector<EdgeWalk> walks = {
-        {"east", 220, 700, z, 1, 0, 70, z, -260, 560, 260, 940, true},
-        {"west", -220, 700, z, -1, 0, 70, z, -260, 560, 260, 940, true},
-        {"south", 60, 600, z, 0, -1, 70, z, -260, 560, 260, 940, true},
-        {"north", 60, 900, z, 0, 1, 70, z, -260, 560, 260, 940, true},
-        {"north-east corner", 220, 900, z, 1, 1, 90, z, -260, 560, 260, 940, true},
-        {"south-west corner", -220, 600, z, -1, -1, 90, z, -260, 560, 260, 940, true},
+        {"east", 220, 770, z, 1, 0, 110, z, -300, 560, 300, 980, true},
+        {"west", -220, 770, z, -1, 0, 110, z, -300, 560, 300, 980, true},
+        {"south", 150, 620, z, 0, -1, 90, z, -300, 560, 300, 980, true},
+        {"north", 150, 920, z, 0, 1, 90, z, -300, 560, 300, 980, true},
+        {"north-east corner", 220, 930, z, 1, 1, 120, z, -300, 560, 300, 980, true},
+        {"south-west corner", -220, 610, z, -1, -1, 120, z, -300, 560, 300, 980, true},
     };
     WalkEveryKind(walks);
 }
