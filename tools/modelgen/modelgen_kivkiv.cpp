@@ -289,19 +289,22 @@ void AddKindStates(MgModel& m, int kind, const MgRig& r)
             break;
         case 7:
             add("attackState", 10, 45, true, [r](float p, MgPose& q) { MgMotionWindUp(r, p, q); });
+            // The lash runs out along its end joint's axis: the whip arm swings out to the side
+            // and the body only rolls, so that axis keeps pointing straight ahead, level, at
+            // the post the creature faces.
             add("attackEndState", 12, 45, false,
                 [r](float p, MgPose& q)
                 {
-                    q.Rot(r.armR, 1.5f + 0.1f * MgWave(p, 2), 0, -0.1f);
-                    q.Rot(r.body, -0.25f, -0.2f, 0);
+                    q.Rot(r.armR, 0, 0, 1.1f + 0.15f * MgWave(p, 2));
+                    q.Rot(r.body, 0, 0, 0.06f * MgWave(p));
                     q.Rot(r.armL, -0.3f, 0, -0.5f);
                 });
             add("grappleState", 12, 50, false,
                 [r](float p, MgPose& q)
                 {
-                    q.Rot(r.armR, 2.3f, 0, -0.1f);
+                    q.Rot(r.armR, 0, 0, 1.3f);
                     q.Rot(r.armL, 2.1f, 0, 0.1f);
-                    q.Rot(r.body, -0.3f, 0, 0.08f * MgWave(p));
+                    q.Rot(r.body, 0, 0, 0.08f * MgWave(p));
                     q.Rot(r.footL, 0.5f * MgWave(p), 0, 0);
                     q.Rot(r.footR, -0.5f * MgWave(p), 0, 0);
                 });
