@@ -5,6 +5,9 @@
 // ledge's steps climb to its top.
 #include "levels_testing.h"
 
+#include "frontend/menus/menu.h"
+#include "game/entities/volumes.h"
+
 namespace
 {
 
@@ -13,6 +16,8 @@ class GardenPlay : public LevelPlay
 protected:
     void SetUp() override { StartLevel("garden"); }
     float Height() { return MapPoint(Current()->GetPosition()).z + Current()->box.min[1]; }
+    // The goal's progress as the HUD counts it: the counter and this frame's goal entities.
+    int Progress() { return CurrentWorld->hud.GetGoalCount() + CurrentWorld->hud.goalBonus; }
 };
 
 } // namespace
@@ -105,4 +110,62 @@ TEST_F(GardenPlay, HopJumpsTheGapAndParaGlidesOverTheMiddle)
     p = MapPoint(Current()->GetPosition());
     EXPECT_GT(p.y, 368) << "over the middle";
     EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn";
+}
+
+// The route of tests/data/levels/garden.route, from the start with the player's keys only:
+// Hop jumps the narrow gap and goes home to the west pad, greeted on the way; Para glides from
+// the ledge over the middle and goes home to the east pad; Loop's whip catches the post and
+// pulls it over the ravine; Tug pushes crate_1 up the lawn into the flowers, and with the two
+// at home the HUD reaches its goal and the victory opens.
+TEST_F(GardenPlay, TheGardenIsPlayedThroughToItsVictory)
+{
+    LevelRoute route("garden.route");
+    Entity* crate = IDPoolGet<Entity>(EntityFind("crate_1"));
+    Trigger* welcome = IDPoolGet<Trigger>(EntityFind("welcome"));
+    ASSERT_TRUE(crate && welcome);
+    ASSERT_EQ(CurrentWorld->hud.goalMax, 3);
+    auto creature = [](const char* name) { return IDPoolGet<Creature>(EntityFind(name)); };
+
+    ASSERT_TRUE(RouteTo(route, "hop_across"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "HopKivHop");
+    vec3 p = MapPoint(Current()->GetPosition());
+    EXPECT_GT(p.y, 264 + 9) << "past the gap's far edge";
+    EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn";
+
+    ASSERT_TRUE(RouteTo(route, "hop_home"));
+    EXPECT_TRUE(welcome->spent) << "greeted on the way";
+    EXPECT_EQ(CurrentWorld->runningScene, nullptr) << "and the greeting over";
+    EXPECT_TRUE(Current()->flags & EF_GOAL) << "on the west pad";
+    EXPECT_EQ(Progress(), 1);
+
+    ASSERT_TRUE(RouteTo(route, "para_across"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "ParaKivKiv");
+    p = MapPoint(Current()->GetPosition());
+    EXPECT_GT(p.y, 368 + 9) << "over the middle";
+    EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn, never in the ravine";
+
+    ASSERT_TRUE(RouteTo(route, "para_home"));
+    EXPECT_TRUE(Current()->flags & EF_GOAL) << "on the east pad";
+    EXPECT_TRUE(creature("HopKivHop")->flags & EF_GOAL) << "Hop still home beside it";
+    EXPECT_EQ(Progress(), 2);
+
+    ASSERT_TRUE(RouteTo(route, "loop_across"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "LoopKivLoop");
+    p = MapPoint(Current()->GetPosition());
+    EXPECT_NEAR(p.x, 176, 9) << "in front of the post";
+    EXPECT_GT(p.y, 288 - 9.5f) << "over the ravine's far edge";
+    EXPECT_NEAR(Height(), 0, 0.5) << "standing on the far lawn";
+    EXPECT_EQ(Current()->GetState(), 0) << "the whip done";
+
+    ASSERT_TRUE(RouteTo(route, "crate_gathered"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "KivKivTug");
+    vec3 c = MapPoint(crate->GetPosition());
+    EXPECT_NEAR(c.x, 160, 0.5) << "pushed straight";
+    EXPECT_GT(c.y + 16, 120) << "into the flowers";
+    EXPECT_LT(c.y - 16, 168);
+    EXPECT_TRUE(crate->flags & EF_GOAL);
+    EXPECT_EQ(Progress(), 3) << "3/3 on the HUD";
+    EXPECT_TRUE(CurrentWorld->hud.IsGoalReached());
+    ASSERT_NE(MenuStackGet(0), nullptr);
+    EXPECT_EQ(MenuStackGet(0)->title, "menu_victory");
 }
