@@ -92,6 +92,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "kk_demodata: cannot write the levels' signs and goal pictures\n");
         return 1;
     }
+    if (!WriteTutorialArt(main.string()))
+    {
+        fprintf(stderr, "kk_demodata: cannot write the tutorial's signs\n");
+        return 1;
+    }
     return 0;
 }
 

@@ -56,3 +56,6 @@ bool WriteScreenArt(const std::string& main);
 // The demo levels' own pictures: the signs under "Textures\Signs", the levels' goal pictures
 // under "Textures\Goals" and the wall pictures no package has under "Textures\Demo".
 bool WriteLevelArt(const std::string& main);
+// The tutorial's signs of the keys under "Textures\Signs" and its goal picture under
+// "Textures\Goals".
+bool WriteTutorialArt(const std::string& main);

@@ -5,15 +5,19 @@
 // a retry, the goal reached, the victory, A, the way back to the hub with its
 // own pause, and from there the title. The headless and the GL programs play
 // the same round; the GL one looks at its frames (saved as PNG files when
-// KK_FRAME_DIR is set).
+// KK_FRAME_DIR is set). And the first round of a new player: a profile made on
+// the title, the tutorial accepted, played to its home by its recorded route,
+// the victory, its end scene and the hub.
 #pragma once
 #include <sys/stat.h>
 
 #include "frontend/items/menuitem.h"
 #include "frontend/menus/menu.h"
+#include "frontend/screens/screens_local.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/entities/creature.h"
 #include "game/flow/flow.h"
+#include "game/levels/levels_testing.h"
 #include "game/stage/stage.h"
 #include "game/world/world.h"
 #include "platform/core/config.h"
@@ -271,4 +275,146 @@ protected:
         EXPECT_FALSE(Logged("No menu file for menu_victory"));
         EXPECT_FALSE(Logged("No menu file for menu_gameover"));
     }
+};
+
+// A new player's first round, from the title to the hub through the tutorial.
+class TutorialRound : public DemoShellTest
+{
+protected:
+    // A frame of what the player sees, for the GL program to look at.
+    virtual void Shot(const char*) {}
+    Creature* Current() { return IDPoolGet<Creature>(CurrentWorld->GetCurrent()); }
+    Entity* Named(const char* name) { return IDPoolGet<Entity>(EntityFind(name)); }
+    // Plays the tutorial's route up to its check of that name.
+    bool RouteTo(LevelRoute& route, const char* check)
+    {
+        return route.RunTo(
+            check, [&](const std::vector<int>& keys) { LevelRouteFrame(shell, held, keys); },
+            [&](const LevelSpot& s)
+            {
+                LevelPutAt(Current(), s);
+                shell.Frames(20);
+            });
+    }
+
+    // The title, New, "A" typed on the letter grid and DONE: the tutorial is offered.
+    void NewProfile()
+    {
+        Settle();
+        ASSERT_EQ("menu_main", Top());
+        Shot("20_title");
+        Press(PLAY_KEY_A); // New
+        Settle();
+        ASSERT_EQ("menu_new", Top());
+        Press(PLAY_KEY_A); // the letter A
+        shell.Frames(20);
+        ASSERT_STREQ("A", NewProfileNameGet());
+        Shot("21_letter_grid");
+        Press(PLAY_KEY_UP);    // ERASE
+        Press(PLAY_KEY_RIGHT); // DONE
+        Press(PLAY_KEY_A);
+        Settle();
+        ASSERT_EQ((std::vector<std::string>{"menu_playtutorial"}), Stack());
+        ASSERT_NE(nullptr, CurrentWorld->GetProfile());
+        Shot("22_tutorial_offer");
+    }
+
+    // YES: the tutorial, a level of no stage, and its start scene played through.
+    void AcceptTutorial()
+    {
+        World*& w = CurrentWorld;
+        Press(PLAY_KEY_A); // YES
+        for (int i = 0; i < 300 && !w->runningScene; ++i) shell.Frame();
+        ASSERT_EQ("Main\\Maps\\tutorial_basic.bsp", w->mapPath);
+        EXPECT_EQ(-1, w->stage);
+        EXPECT_FALSE(MenuIsAvailable("menu_gameover"));
+        EXPECT_STREQ("The meadow of first steps: walk, look around, switch to Tug, push the crate "
+                     "onto the plate, and bring a Kiv-Kiv home through the gate.\n",
+                     w->GetDescription());
+        ASSERT_NE(nullptr, w->runningScene) << "the start scene";
+        for (int i = 0; i < 4000 && w->runningScene; ++i)
+        {
+            if (i == 200) Shot("23_start_scene");
+            shell.Key(PLAY_KEY_A, i % 50 == 0);
+            shell.Frame(kFrame);
+        }
+        shell.Key(PLAY_KEY_A, false);
+        ASSERT_EQ(nullptr, w->runningScene) << "the start scene ended";
+        shell.Frames(30);
+        ASSERT_FALSE(w->IsPlayListEmpty());
+        EXPECT_FALSE(w->flags & (WF_NOINPUT | WF_PAUSED));
+        ASSERT_STREQ("CaptainKivKiv", Current()->GetSubTypeName());
+    }
+
+    // The route: the lessons one by one, the crate on the plate, the gate open, the Captain home.
+    void PlayToTheGoal()
+    {
+        World*& w = CurrentWorld;
+        LevelRoute route("tutorial.route");
+        Entity* crate = Named("crate");
+        Entity* plate = Named("plate");
+        Entity* gate = Named("gate");
+        ASSERT_TRUE(crate && plate && gate);
+        const vec3 gateShut = MapPoint(gate->GetPosition());
+        EXPECT_EQ(1, w->collectionsInLevel);
+        EXPECT_EQ(0, w->collectionsFound);
+
+        ASSERT_TRUE(RouteTo(route, "walked"));
+        Shot("24_tutorial");
+        EXPECT_EQ(255, w->hud.alpha) << "the head-up display";
+        EXPECT_GT(MapPoint(Current()->GetPosition()).y, -90) << "walked north";
+        ASSERT_TRUE(RouteTo(route, "looked"));
+        EXPECT_GT(MapPoint(Current()->GetPosition()).y, -60) << "on to the next sign";
+        ASSERT_TRUE(RouteTo(route, "crate_on_plate"));
+        EXPECT_STREQ("KivKivTug", Current()->GetSubTypeName());
+        vec3 c = MapPoint(crate->GetPosition());
+        EXPECT_NEAR(c.y, 76, 6) << "over the plate";
+        EXPECT_NEAR(MapPoint(plate->GetPosition()).z, -6, 0.1) << "the plate is down";
+        ASSERT_TRUE(RouteTo(route, "gate_open"));
+        EXPECT_NEAR(MapPoint(gate->GetPosition()).z, gateShut.z + 62, 0.1) << "up in the wall";
+        ASSERT_TRUE(RouteTo(route, "home"));
+        EXPECT_STREQ("CaptainKivKiv", Current()->GetSubTypeName());
+        EXPECT_EQ(1, w->collectionsFound) << "the acorn on the way";
+        vec3 p = MapPoint(Current()->GetPosition());
+        EXPECT_GT(p.y - Current()->box.min[2], 320) << "through the doorway onto the home pad";
+        EXPECT_NEAR(p.z + Current()->box.min[1], 0, 0.5) << "on the garden's floor";
+    }
+
+    // The victory over the tutorial, A, its end scene, and the hub with the new profile saved.
+    void VictoryAndBackToTheHub()
+    {
+        World*& w = CurrentWorld;
+        Settle();
+        ASSERT_EQ("menu_victory", Top());
+        Menu* m = MenuStackGet(0);
+        const char* found = (const char*)m->SendItemMessage(2000, ITEMMSG_GETTEXT, 0, 0);
+        EXPECT_STREQ("1/1", found) << "the acorn";
+        Shot("25_victory");
+        Press(PLAY_KEY_A);
+        EXPECT_NE(nullptr, w->runningScene) << "the end scene";
+        shell.Frames(200);
+        ASSERT_EQ("Main\\Maps\\tutorial_basic.bsp", w->mapPath) << "the end scene still plays";
+        Shot("26_end_scene");
+        for (int i = 0; i < 1000 && w->mapPath != CloudLevelPath; ++i) shell.Frame();
+        ASSERT_EQ(CloudLevelPath, w->mapPath);
+        Settle();
+        shell.Frames(150);
+        EXPECT_FALSE(w->flags & (WF_NOINPUT | WF_PAUSED));
+        EXPECT_EQ((std::vector<std::string>{"menu_pause_cloud (hidden)"}), Stack());
+        Shot("27_hub");
+        EXPECT_EQ("[stage_0]\nlevel_0=0\n[collection]\ntutorial_acorn=1\n",
+                  ReadFile(shell.Dir() / "Save/A.ini"));
+    }
+
+    void Play()
+    {
+        for (auto step : {&TutorialRound::NewProfile, &TutorialRound::AcceptTutorial,
+                          &TutorialRound::PlayToTheGoal, &TutorialRound::VictoryAndBackToTheHub})
+        {
+            (this->*step)();
+            if (HasFatalFailure()) return;
+        }
+    }
+
+    std::vector<int> held;
 };

@@ -9,4 +9,9 @@ TEST_F(PlayRound, PauseRestartGameOverRetryVictoryAndTheWayBackToTheHub)
     Play();
 }
 
+TEST_F(TutorialRound, ANewProfilePlaysTheTutorialToItsHomeAndComesBackToTheHub)
+{
+    Play();
+}
+
 } // namespace

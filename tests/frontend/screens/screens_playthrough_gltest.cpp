@@ -2,8 +2,9 @@
 // profile "ANNA" typed on the letter grid, the tutorial declined, a walk on
 // the hub with its head-up display, the hub's stage portal opening the level
 // select, a move, play, the title card, A; then Esc, back to the title, and
-// "ANNA" loaded again. Checked by the profile file, the menu stack and the
-// frames (saved as PNG files when KK_FRAME_DIR is set).
+// "ANNA" loaded again; and the tutorial accepted and played to its home.
+// Checked by the profile file, the menu stack and the frames (saved as PNG
+// files when KK_FRAME_DIR is set).
 #include <sys/stat.h>
 
 #include <csignal>
@@ -163,31 +164,36 @@ TEST_F(WayIntoPlay, ANewProfileIsTypedPlayedAndLoadedAgain)
 namespace
 {
 
-TEST_F(WayIntoPlay, TheTutorialOfferedToANewProfileIsPlayed)
+// The tutorial accepted by a new profile and played to its home, on GL: each frame the player
+// sees on the way (the title, the letter grid, the offer, the start scene, the tutorial with its
+// head-up display, the victory, the end scene, the hub) shows the game, not one colour.
+class TutorialOnGL : public TutorialRound
 {
-    Settle();
-    Press(KEY_Z); // New
-    Settle();
-    Press(KEY_Z);     // A
-    Press(KEY_UP);    // ERASE
-    Press(KEY_RIGHT); // DONE
-    Press(KEY_Z);
-    Settle();
-    ASSERT_EQ("menu_playtutorial", Top());
-    Press(KEY_Z); // YES
-    shell.Frames(150);
-    EXPECT_EQ("Main\\Maps\\tutorial_basic.bsp", CurrentWorld->mapPath);
-    EXPECT_EQ(-1, CurrentWorld->stage);
-    EXPECT_FALSE(CurrentWorld->IsPlayListEmpty());
-    EXPECT_FALSE(MenuIsAvailable("menu_gameover"));
-    EXPECT_STREQ("A walled meadow with a low block in it: walk with the arrows, look around, and "
-                 "step up when you are ready.\n",
-                 CurrentWorld->GetDescription());
-    shell.Key(KEY_UP, true);
-    shell.Frames(40);
-    shell.Key(KEY_UP, false);
-    shell.Frames(20);
-    EXPECT_GT(Colours(Shot("11_tutorial"), 640, 480), 8);
+protected:
+    void SetUp() override
+    {
+        TutorialRound::SetUp();
+        readback.Attach(GFXDevice(), 640, 480);
+    }
+    void TearDown() override
+    {
+        readback.Detach();
+        TutorialRound::TearDown();
+    }
+    void Shot(const char* name) override
+    {
+        looks.emplace_back(name, Colours(readback.Read(name, true), 640, 480));
+    }
+
+    GLReadback readback;
+    std::vector<std::pair<std::string, int>> looks;
+};
+
+TEST_F(TutorialOnGL, TheTutorialOfferedToANewProfileIsPlayedToItsHome)
+{
+    Play();
+    ASSERT_EQ(8u, looks.size()) << "every frame of the way";
+    for (const auto& [name, colours] : looks) EXPECT_GT(colours, 8) << name;
 }
 
 // A new profile, the tutorial declined, then the game left from the hub by the exit screen's

@@ -4,6 +4,7 @@
 #pragma once
 #include "../world/world_playthrough.h"
 #include "gfx/core/gfx_device.h"
+#include "gfx/level/qbsp/qbsp.h"
 #include "support/gl_device.h"
 
 #include <cmath>
@@ -156,6 +157,25 @@ protected:
         return route.RunTo(
             check, [&](const std::vector<int>& keys) { LevelRouteFrame(shell, m_held, keys); },
             [&](const LevelSpot& s) { PlaceAt(s); });
+    }
+    // The keys held for n frames, then let go; the frames whose camera eye stands behind a wall
+    // from the point it looks at (a failure names the first), counted into bad.
+    void HoldWatchingTheCamera(std::initializer_list<int> keys, int n, int& bad)
+    {
+        World* w = CurrentWorld;
+        for (int k : keys) shell.Key(k, true);
+        for (int i = 0; i < n; ++i)
+        {
+            shell.Frame(kFrame);
+            const vec3 mins = {-1, -1, -1}, maxs = {1, 1, 1};
+            HitRecord h;
+            QBSPTrace(w->level, &mins, &maxs, &w->view.target, &w->view.eye, &h, 1.0f);
+            if (h.fraction < 1.0f && QBSPGetTexture(w->level, h.surface) && bad++ == 0)
+                ADD_FAILURE() << "frame " << i << ": eye " << w->view.eye.x << " " << w->view.eye.y
+                              << " " << w->view.eye.z << " behind a wall";
+        }
+        for (int k : keys) shell.Key(k, false);
+        shell.Frame(kFrame);
     }
 
 private:

@@ -94,24 +94,9 @@ TEST_F(WorkshopPlay, TheTrenchIsLeftByItsStepsAndItsBanksAndTheLedgeAreWalls)
 // textured wall stands between it and the creature it looks at.
 TEST_F(WorkshopPlay, TheCameraStaysInTheOpenInTheTrench)
 {
-    World* w = CurrentWorld;
     int bad = 0;
     auto hold = [&](std::initializer_list<int> keys, int n)
-    {
-        for (int k : keys) shell.Key(k, true);
-        for (int i = 0; i < n; ++i)
-        {
-            shell.Frame(kFrame);
-            const vec3 mins = {-1, -1, -1}, maxs = {1, 1, 1};
-            HitRecord h;
-            QBSPTrace(w->level, &mins, &maxs, &w->view.target, &w->view.eye, &h, 1.0f);
-            if (h.fraction < 1.0f && QBSPGetTexture(w->level, h.surface) && bad++ == 0)
-                ADD_FAILURE() << "frame " << i << ": eye " << w->view.eye.x << " " << w->view.eye.y
-                              << " " << w->view.eye.z << " behind a wall";
-        }
-        for (int k : keys) shell.Key(k, false);
-        shell.Frame(kFrame);
-    };
+    { HoldWatchingTheCamera(keys, n, bad); };
     PlaceAt({60, 368, -48, 90});
     hold({TKEY_DOWN}, 150);
     hold({TKEY_DOWN, TKEY_LEFT}, 150);
