@@ -79,6 +79,40 @@ TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsCli
     }
 }
 
+// Down in the ravine, backed into its banks, under the ledge and up its steps, and in the
+// lawn's corners against the hedges, orbited: the eye stays out of the rock and the hedges.
+TEST_F(GardenPlay, TheCameraStaysInTheOpenInTheRavineAndByTheHedges)
+{
+    int bad = 0;
+    auto hold = [&](std::initializer_list<int> keys, int n)
+    { HoldWatchingTheCamera(keys, n, bad); };
+    const LevelSpot spots[] = {
+        {-40, 300, -48, 90},  // the middle, facing the far bank
+        {-200, 252, -48, 0},  // the narrow gap's floor
+        {200, 264, -48, 180}, // under the post
+        {0, 250, -48, 270},   // under the ledge's top
+        {-240, -240, 0, 45},  // the lawn's corners
+        {240, 620, 0, 225},
+    };
+    for (const LevelSpot& s : spots)
+    {
+        SCOPED_TRACE(s.x);
+        PlaceAt(s);
+        hold({TKEY_DOWN}, 150);
+        hold({TKEY_DOWN, TKEY_LEFT}, 120);
+        hold({TKEY_B, TKEY_LEFT}, 300);
+        hold({TKEY_B, TKEY_UP}, 100);
+    }
+    // Up the ledge's steps (running: the press follows the orbit's UP within a double tap) onto
+    // its top, turned and orbited there.
+    PlaceAt({0, -40, 0, 90});
+    hold({TKEY_UP}, 220);
+    hold({TKEY_LEFT}, 50);
+    EXPECT_NEAR(Height(), 64, 0.5) << "on the top";
+    hold({TKEY_B, TKEY_RIGHT}, 300);
+    EXPECT_EQ(bad, 0);
+}
+
 // Where the walkers fall in, the abilities cross: HopKivHop running and jumping at the narrow
 // gap lands on its far side; ParaKivKiv walking off the ledge with A held glides over the
 // middle's 128 units onto the far lawn.
