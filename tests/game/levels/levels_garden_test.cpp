@@ -2,7 +2,8 @@
 // with the player's keys: the team of four on the lawn and the FrostKiv
 // strolling outside it; walking creatures that meet the ravine fall in,
 // whatever its width, and climb out only by its steps to the lawn; the
-// ledge's steps climb to its top.
+// ledge's steps climb to its top; the camera stays in the open; and the
+// level is played through from its start to its victory.
 #include "levels_testing.h"
 
 #include "frontend/menus/menu.h"
@@ -58,7 +59,8 @@ TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsCli
         float minX, minY, maxX, maxY;
     } walks[] = {
         {"into the narrow gap", {-170, 200, 0, 90}, 200, -48, -190, 240, -150, 264},
-        {"into the whip's stretch", {140, 200, 0, 90}, 200, -48, 120, 240, 160, 296},
+        {"into the whip's stretch", {140, 200, 0, 90}, 200, -48, 120, 240, 160, 288},
+        {"off the far lawn by the post", {220, 330, 0, 270}, 200, -48, 200, 249, 240, 251},
         {"off the ledge's top", {0, 220, 64, 90}, 150, -48, -20, 240, 20, 368},
         {"against the far bank in the middle", {-40, 300, -48, 90}, 150, -48, -41, 358, -39, 359},
         {"up the steps to the lawn", {80, 290, -48, 270}, 200, 0, 60, 100, 100, 240},
