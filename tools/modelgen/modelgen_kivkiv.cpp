@@ -120,7 +120,13 @@ void AddExtras(MgModel& m, int kind, const MgRig& r, uint32_t colour)
             m.joints[we].rotation[1] = 3.14159265f;
             P(a, s, 7.6f, -6.8f, -5.2f);
             rad[0] = 0.8f * s, rad[1] = 1.4f * s, rad[2] = 1.4f * s;
-            MgEllipsoid(m, MgMaterial(m, "lash", 0xC8A060, 0.35f), we, a, rad, 6, 10);
+            const int lash = MgMaterial(m, "lash", 0xC8A060, 0.35f);
+            MgEllipsoid(m, lash, we, a, rad, 6, 10);
+            // The cord from the handle to the end: held in the hand at one end, it stretches
+            // with the lash as the whip runs out.
+            P(a, s, 7.6f, -6.6f, -4.5f);
+            P(b, s, 7.6f, -6.8f, -5.2f);
+            MgCord(m, lash, r.armR, we, a, b, 0.35f * s, 6);
             m.namedJoints = {"whip_end"};
             break;
         }

@@ -510,13 +510,24 @@ namespace
 {
 // LoopKivLoop's whip runs out by moving its end joint along the joint's own z axis, in the
 // pose of the lash, and back along it in the pose of the grapple: on every frame of both that
-// axis points straight ahead and level, or the lash flies over a post the creature faces.
+// axis points straight ahead and level, or the lash flies over a post the creature faces; and
+// a cord shows the lash between the hand and that end.
 TEST_F(GeneratedModels, TheWhipLashesStraightAheadInItsOwnStates)
 {
     const MgModel* g = Find("LoopKivLoop");
     ASSERT_NE(g, nullptr);
     Model* m = ModelLoad(0, GamePath(*g, ".ms3d").c_str());
     ASSERT_NE(m, nullptr);
+    // The lash is seen as it runs out: its cord is held by the hand at one end and follows the
+    // whip's end at the other, so it stretches between them.
+    std::set<std::string> holders;
+    for (const MgGroup& group : g->groups)
+        if (group.material >= 0 && g->materials[group.material].name == "lash")
+            for (uint16_t t : group.triangles)
+                for (uint16_t v : g->triangles[t].v)
+                    if (int bone = g->vertices[v].bone; bone >= 0)
+                        holders.insert(g->joints[bone].name);
+    EXPECT_EQ(holders, (std::set<std::string>{"arm_r", "whip_end"}));
     ModelInstance* inst = InstanceCreate(0, m, 0, 0, 0, 1, GamePath(*g, ".anm").c_str());
     ASSERT_NE(inst, nullptr);
     const int joint = InstanceFindJoint(inst, "whip_end");
