@@ -106,6 +106,9 @@ void MgCone(MgModel& m, int material, int bone, const float base[3], float radiu
 // A cylinder from a to b.
 void MgCylinder(MgModel& m, int material, int bone, const float a[3], const float b[3], float r,
                 int segments = 10);
+// A cylinder whose a end follows boneA and b end boneB: it stretches as the two joints part.
+void MgCord(MgModel& m, int material, int boneA, int boneB, const float a[3], const float b[3],
+            float r, int segments = 10);
 // Appends a state of frames frames; motion gives each frame's pose, with phase 0 <= p < 1
 // for a looping state (the last frame leads back into the first) and 0 <= p <= 1 for one
 // that plays once.

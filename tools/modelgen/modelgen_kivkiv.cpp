@@ -122,7 +122,13 @@ void AddExtras(MgModel& m, int kind, const MgRig& r, uint32_t colour)
             m.joints[we].rotation[1] = 3.14159265f;
             P(a, s, 7.6f, -6.8f, -5.2f);
             rad[0] = 0.8f * s, rad[1] = 1.4f * s, rad[2] = 1.4f * s;
-            MgEllipsoid(m, MgMaterial(m, "lash", 0xC8A060, 0.35f), we, a, rad, 6, 10);
+            const int lash = MgMaterial(m, "lash", 0xC8A060, 0.35f);
+            MgEllipsoid(m, lash, we, a, rad, 6, 10);
+            // The cord from the handle to the end: held in the hand at one end, it stretches
+            // with the lash as the whip runs out.
+            P(a, s, 7.6f, -6.6f, -4.5f);
+            P(b, s, 7.6f, -6.8f, -5.2f);
+            MgCord(m, lash, r.armR, we, a, b, 0.35f * s, 6);
             m.namedJoints = {"whip_end"};
             break;
         }
@@ -291,19 +297,22 @@ void AddKindStates(MgModel& m, int kind, const MgRig& r)
             break;
         case 7:
             add("attackState", 10, 45, true, [r](float p, MgPose& q) { MgMotionWindUp(r, p, q); });
+            // The lash runs out along its end joint's axis: the whip arm swings out to the side
+            // and the body only rolls, so that axis keeps pointing straight ahead, level, at
+            // the post the creature faces.
             add("attackEndState", 12, 45, false,
                 [r](float p, MgPose& q)
                 {
-                    q.Rot(r.armR, 1.5f + 0.1f * MgWave(p, 2), 0, -0.1f);
-                    q.Rot(r.body, -0.25f, -0.2f, 0);
+                    q.Rot(r.armR, 0, 0, 1.1f + 0.15f * MgWave(p, 2));
+                    q.Rot(r.body, 0, 0, 0.06f * MgWave(p));
                     q.Rot(r.armL, -0.3f, 0, -0.5f);
                 });
             add("grappleState", 12, 50, false,
                 [r](float p, MgPose& q)
                 {
-                    q.Rot(r.armR, 2.3f, 0, -0.1f);
+                    q.Rot(r.armR, 0, 0, 1.3f);
                     q.Rot(r.armL, 2.1f, 0, 0.1f);
-                    q.Rot(r.body, -0.3f, 0, 0.08f * MgWave(p));
+                    q.Rot(r.body, 0, 0, 0.08f * MgWave(p));
                     q.Rot(r.footL, 0.5f * MgWave(p), 0, 0);
                     q.Rot(r.footR, -0.5f * MgWave(p), 0, 0);
                 });

@@ -198,6 +198,12 @@ void MgCone(MgModel& m, int material, int bone, const float base[3], float radiu
 void MgCylinder(MgModel& m, int material, int bone, const float a[3], const float b[3], float r,
                 int segments)
 {
+    MgCord(m, material, bone, bone, a, b, r, segments);
+}
+
+void MgCord(MgModel& m, int material, int boneA, int boneB, const float a[3], const float b[3],
+            float r, int segments)
+{
     float axis[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     _Normalise(axis);
     // Two directions across the axis.
@@ -209,7 +215,7 @@ void MgCylinder(MgModel& m, int material, int bone, const float a[3], const floa
     float v[3] = {axis[1] * u[2] - axis[2] * u[1], axis[2] * u[0] - axis[0] * u[2],
                   axis[0] * u[1] - axis[1] * u[0]};
     float na[3] = {-axis[0], -axis[1], -axis[2]};
-    uint16_t ca = _Vertex(m, a, bone), cb = _Vertex(m, b, bone);
+    uint16_t ca = _Vertex(m, a, boneA), cb = _Vertex(m, b, boneB);
     for (int k = 0; k < segments; k++)
     {
         float a0 = 2 * kPi * k / segments, a1 = 2 * kPi * (k + 1) / segments;
@@ -225,7 +231,7 @@ void MgCylinder(MgModel& m, int material, int bone, const float a[3], const floa
             p[2][i] = b[i] + r * d1[i], p[3][i] = b[i] + r * d0[i];
         }
         uint16_t s[4];
-        for (int i = 0; i < 4; i++) s[i] = _Vertex(m, p[i], bone);
+        for (int i = 0; i < 4; i++) s[i] = _Vertex(m, p[i], i < 2 ? boneA : boneB);
         _Triangle(m, material, s[0], s[1], s[2], d0, d1, d1);
         _Triangle(m, material, s[0], s[2], s[3], d0, d1, d0);
         _Triangle(m, material, ca, s[1], s[0], na, na, na);

@@ -2,8 +2,12 @@
 // with the player's keys: the team of four on the lawn and the FrostKiv
 // strolling outside it; walking creatures that meet the ravine fall in,
 // whatever its width, and climb out only by its steps to the lawn; the
-// ledge's steps climb to its top.
+// ledge's steps climb to its top; the camera stays in the open; and the
+// level is played through from its start to its victory.
 #include "levels_testing.h"
+
+#include "frontend/menus/menu.h"
+#include "game/entities/volumes.h"
 
 namespace
 {
@@ -13,6 +17,8 @@ class GardenPlay : public LevelPlay
 protected:
     void SetUp() override { StartLevel("garden"); }
     float Height() { return MapPoint(Current()->GetPosition()).z + Current()->box.min[1]; }
+    // The goal's progress as the HUD counts it: the counter and this frame's goal entities.
+    int Progress() { return CurrentWorld->hud.GetGoalCount() + CurrentWorld->hud.goalBonus; }
 };
 
 } // namespace
@@ -53,7 +59,8 @@ TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsCli
         float minX, minY, maxX, maxY;
     } walks[] = {
         {"into the narrow gap", {-170, 200, 0, 90}, 200, -48, -190, 240, -150, 264},
-        {"into the whip's stretch", {140, 200, 0, 90}, 200, -48, 120, 240, 160, 296},
+        {"into the whip's stretch", {140, 200, 0, 90}, 200, -48, 120, 240, 160, 288},
+        {"off the far lawn by the post", {220, 330, 0, 270}, 200, -48, 200, 249, 240, 251},
         {"off the ledge's top", {0, 220, 64, 90}, 150, -48, -20, 240, 20, 368},
         {"against the far bank in the middle", {-40, 300, -48, 90}, 150, -48, -41, 358, -39, 359},
         {"up the steps to the lawn", {80, 290, -48, 270}, 200, 0, 60, 100, 100, 240},
@@ -72,6 +79,40 @@ TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsCli
         EXPECT_GE(p.y, w.minY);
         EXPECT_LE(p.y, w.maxY);
     }
+}
+
+// Down in the ravine, backed into its banks, under the ledge and up its steps, and in the
+// lawn's corners against the hedges, orbited: the eye stays out of the rock and the hedges.
+TEST_F(GardenPlay, TheCameraStaysInTheOpenInTheRavineAndByTheHedges)
+{
+    int bad = 0;
+    auto hold = [&](std::initializer_list<int> keys, int n)
+    { HoldWatchingTheCamera(keys, n, bad); };
+    const LevelSpot spots[] = {
+        {-40, 300, -48, 90},  // the middle, facing the far bank
+        {-200, 252, -48, 0},  // the narrow gap's floor
+        {200, 264, -48, 180}, // under the post
+        {0, 250, -48, 270},   // under the ledge's top
+        {-240, -240, 0, 45},  // the lawn's corners
+        {240, 620, 0, 225},
+    };
+    for (const LevelSpot& s : spots)
+    {
+        SCOPED_TRACE(s.x);
+        PlaceAt(s);
+        hold({TKEY_DOWN}, 150);
+        hold({TKEY_DOWN, TKEY_LEFT}, 120);
+        hold({TKEY_B, TKEY_LEFT}, 300);
+        hold({TKEY_B, TKEY_UP}, 100);
+    }
+    // Up the ledge's steps (running: the press follows the orbit's UP within a double tap) onto
+    // its top, turned and orbited there.
+    PlaceAt({0, -40, 0, 90});
+    hold({TKEY_UP}, 220);
+    hold({TKEY_LEFT}, 50);
+    EXPECT_NEAR(Height(), 64, 0.5) << "on the top";
+    hold({TKEY_B, TKEY_RIGHT}, 300);
+    EXPECT_EQ(bad, 0);
 }
 
 // Where the walkers fall in, the abilities cross: HopKivHop running and jumping at the narrow
@@ -105,4 +146,62 @@ TEST_F(GardenPlay, HopJumpsTheGapAndParaGlidesOverTheMiddle)
     p = MapPoint(Current()->GetPosition());
     EXPECT_GT(p.y, 368) << "over the middle";
     EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn";
+}
+
+// The route of tests/data/levels/garden.route, from the start with the player's keys only:
+// Hop jumps the narrow gap and goes home to the west pad, greeted on the way; Para glides from
+// the ledge over the middle and goes home to the east pad; Loop's whip catches the post and
+// pulls it over the ravine; Tug pushes crate_1 up the lawn into the flowers, and with the two
+// at home the HUD reaches its goal and the victory opens.
+TEST_F(GardenPlay, TheGardenIsPlayedThroughToItsVictory)
+{
+    LevelRoute route("garden.route");
+    Entity* crate = IDPoolGet<Entity>(EntityFind("crate_1"));
+    Trigger* welcome = IDPoolGet<Trigger>(EntityFind("welcome"));
+    ASSERT_TRUE(crate && welcome);
+    ASSERT_EQ(CurrentWorld->hud.goalMax, 3);
+    auto creature = [](const char* name) { return IDPoolGet<Creature>(EntityFind(name)); };
+
+    ASSERT_TRUE(RouteTo(route, "hop_across"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "HopKivHop");
+    vec3 p = MapPoint(Current()->GetPosition());
+    EXPECT_GT(p.y, 264 + 9) << "past the gap's far edge";
+    EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn";
+
+    ASSERT_TRUE(RouteTo(route, "hop_home"));
+    EXPECT_TRUE(welcome->spent) << "greeted on the way";
+    EXPECT_EQ(CurrentWorld->runningScene, nullptr) << "and the greeting over";
+    EXPECT_TRUE(Current()->flags & EF_GOAL) << "on the west pad";
+    EXPECT_EQ(Progress(), 1);
+
+    ASSERT_TRUE(RouteTo(route, "para_across"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "ParaKivKiv");
+    p = MapPoint(Current()->GetPosition());
+    EXPECT_GT(p.y, 368 + 9) << "over the middle";
+    EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn, never in the ravine";
+
+    ASSERT_TRUE(RouteTo(route, "para_home"));
+    EXPECT_TRUE(Current()->flags & EF_GOAL) << "on the east pad";
+    EXPECT_TRUE(creature("HopKivHop")->flags & EF_GOAL) << "Hop still home beside it";
+    EXPECT_EQ(Progress(), 2);
+
+    ASSERT_TRUE(RouteTo(route, "loop_across"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "LoopKivLoop");
+    p = MapPoint(Current()->GetPosition());
+    EXPECT_NEAR(p.x, 176, 9) << "in front of the post";
+    EXPECT_GT(p.y, 288 - 9.5f) << "over the ravine's far edge";
+    EXPECT_NEAR(Height(), 0, 0.5) << "standing on the far lawn";
+    EXPECT_EQ(Current()->GetState(), 0) << "the whip done";
+
+    ASSERT_TRUE(RouteTo(route, "crate_gathered"));
+    EXPECT_STREQ(Current()->GetSubTypeName(), "KivKivTug");
+    vec3 c = MapPoint(crate->GetPosition());
+    EXPECT_NEAR(c.x, 160, 0.5) << "pushed straight";
+    EXPECT_GT(c.y + 16, 120) << "into the flowers";
+    EXPECT_LT(c.y - 16, 168);
+    EXPECT_TRUE(crate->flags & EF_GOAL);
+    EXPECT_EQ(Progress(), 3) << "3/3 on the HUD";
+    EXPECT_TRUE(CurrentWorld->hud.IsGoalReached());
+    ASSERT_NE(MenuStackGet(0), nullptr);
+    EXPECT_EQ(MenuStackGet(0)->title, "menu_victory");
 }

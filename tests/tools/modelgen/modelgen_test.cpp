@@ -599,3 +599,61 @@ TEST_F(GeneratedModels, MeleeBoxesStayClearOfTheFloorThroughTheBlow)
     }
 }
 } // namespace
+
+namespace
+{
+// LoopKivLoop's whip runs out by moving its end joint along the joint's own z axis, in the
+// pose of the lash, and back along it in the pose of the grapple: on every frame of both that
+// axis points straight ahead and level, or the lash flies over a post the creature faces; and
+// a cord shows the lash between the hand and that end.
+TEST_F(GeneratedModels, TheWhipLashesStraightAheadInItsOwnStates)
+{
+    const MgModel* g = Find("LoopKivLoop");
+    ASSERT_NE(g, nullptr);
+    Model* m = ModelLoad(0, GamePath(*g, ".ms3d").c_str());
+    ASSERT_NE(m, nullptr);
+    // The lash is seen as it runs out: its cord is held by the hand at one end and follows the
+    // whip's end at the other, so it stretches between them.
+    std::set<std::string> holders;
+    for (const MgGroup& group : g->groups)
+        if (group.material >= 0 && g->materials[group.material].name == "lash")
+            for (uint16_t t : group.triangles)
+                for (uint16_t v : g->triangles[t].v)
+                    if (int bone = g->vertices[v].bone; bone >= 0)
+                        holders.insert(g->joints[bone].name);
+    EXPECT_EQ(holders, (std::set<std::string>{"arm_r", "whip_end"}));
+    ModelInstance* inst = InstanceCreate(0, m, 0, 0, 0, 1, GamePath(*g, ".anm").c_str());
+    ASSERT_NE(inst, nullptr);
+    const int joint = InstanceFindJoint(inst, "whip_end");
+    ASSERT_GE(joint, 0);
+    for (const char* name : {"attackEndState", "grappleState"})
+    {
+        SCOPED_TRACE(name);
+        int state = -1;
+        for (size_t s = 0; s < g->states.size(); s++)
+            if (g->states[s].name == name) state = (int)s;
+        ASSERT_GE(state, 0);
+        ASSERT_EQ(InstanceSetState(inst, state), 1);
+        for (int f = g->states[state].first; f <= g->states[state].last; f++)
+        {
+            SCOPED_TRACE(f);
+            auto at = [&](float out)
+            {
+                const float offset[3] = {0, 0, out};
+                InstanceSetJointOffset(inst, joint, offset, false);
+                inst->prevFrame = inst->frame = f;
+                InstanceAnimate(inst);
+                D9Vector3 p;
+                InstanceGetJointPos(inst, joint, &p.x);
+                return p;
+            };
+            const D9Vector3 a = at(0), b = at(40);
+            // The model faces -z.
+            EXPECT_LT(b.z - a.z, -0.97f * 40) << "ahead";
+            EXPECT_NEAR(b.y, a.y, 0.1f * 40) << "level";
+            EXPECT_NEAR(b.x, a.x, 0.1f * 40) << "not to a side";
+        }
+    }
+    ModelRelease(&m);
+}
+} // namespace
