@@ -134,7 +134,8 @@ class WalkLevelEdges : public DemoEdges
 } // namespace
 
 // The island the team stands on: grass at -170 over x -300..300, y 560..980, clipped round
-// its edge; the sky all round. The walks keep clear of the six portals by the edges.
+// its edge; the sky all round. The walks keep clear of the six portals, their pillars and
+// their sign posts by the edges.
 TEST_F(HubEdges, NoKindWalksOffTheIsland)
 {
     ASSERT_NO_FATAL_FAILURE(StartOn("cloud.bsp", -165, 800, -170));
@@ -144,8 +145,8 @@ TEST_F(HubEdges, NoKindWalksOffTheIsland)
         {"west", -220, 770, z, -1, 0, 110, z, -300, 560, 300, 980, true},
         {"south", 150, 620, z, 0, -1, 90, z, -300, 560, 300, 980, true},
         {"north", 150, 920, z, 0, 1, 90, z, -300, 560, 300, 980, true},
-        {"north-east corner", 220, 930, z, 1, 1, 120, z, -300, 560, 300, 980, true},
-        {"south-west corner", -220, 610, z, -1, -1, 120, z, -300, 560, 300, 980, true},
+        {"north-east corner", 250, 940, z, 1, 1, 120, z, -300, 560, 300, 980, true},
+        {"south-west corner", -250, 600, z, -1, -1, 120, z, -300, 560, 300, 980, true},
     };
     WalkEveryKind(walks);
 }

@@ -132,7 +132,8 @@ TEST_F(WalkLevelShown, EveryFileTheDefinitionFilesNameIsInTheRunFolder)
             EXPECT_TRUE(FileExists(shell.Dir() / ("Main/" + value))) << e.path() << ": " << line;
         }
     }
-    EXPECT_EQ(files, 21 + 4); // the creatures; love, care, the Machines' cog and the tutorial's acorn
+    EXPECT_EQ(files,
+              21 + 4); // the creatures; love, care, the Machines' cog and the tutorial's acorn
     EXPECT_GT(named, 21 * 2);
 }
 
