@@ -2,16 +2,8 @@
 // compiled room under a ceiling with a Kiv-Kiv near it: its field and gas,
 // the spit fan, the mucus glob and its shadow, the spike line, the field's
 // burst. With KK_FRAME_DIR set the frames are saved there as PNG files.
-#include "../game_levels.h"
-#include "entities_testing.h"
+#include "entities_room_testing.h"
 #include "game/entities/cattershroom.h"
-#include "game/flow/flow.h"
-#include "game/world/world.h"
-#include "gfx/core/gfx_device.h"
-#include "platform/core/config.h"
-#include "support/engine.h"
-#include "support/gl_device.h"
-#include "support/mapfixtures.h"
 
 #include <functional>
 #include <string>
@@ -19,62 +11,15 @@
 namespace
 {
 
-std::string BossRoom()
-{
-    const char* rock = "Textures/Demo/rock";
-    std::string world = MapBrushBox(-16, -16, -16, 784, 528, 0, "Textures/Demo/grass") +
-                        MapBrushBox(-16, -16, 256, 784, 528, 272, rock) +
-                        MapBrushBox(-16, -16, 0, 0, 528, 256, rock) +
-                        MapBrushBox(768, -16, 0, 784, 528, 256, rock) +
-                        MapBrushBox(0, -16, 0, 768, 0, 256, rock) +
-                        MapBrushBox(0, 512, 0, 768, 528, 256, rock);
-    return MapEntityText(MapKey("classname", "worldspawn") + MapKey("_ambient", "60"), world) +
-           MapEntityText(MapKey("classname", "Light") + MapKey("origin", "384 256 220") +
-                         MapKey("light", "900") + MapKey("_color", "1 1 1")) +
-           MapEntityText(MapKey("classname", "KivKiv") + MapKey("ID", "KivKivTug") +
-                         MapKey("origin", "384 120 32")) +
-           MapEntityText(MapKey("classname", "Enemy") + MapKey("Type", "CatterShroom") +
-                         MapKey("ID", "boss") + MapKey("origin", "384 380 24") +
-                         MapKey("angle", "270"));
-}
-
-class CatterShroomShown : public ::testing::Test
+// The Tug at the south of the room, the CatterShroom facing it from the north.
+class CatterShroomShown : public RoomShown
 {
 protected:
     void SetUp() override
     {
-        INPXKeyboardClear();
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-        const std::vector<uint8_t>& bytes = CompiledMap(BossRoom());
-        ASSERT_TRUE(
-            WriteFile(shell.Dir() / "Main/Maps/boss.bsp", std::string(bytes.begin(), bytes.end())));
-        ASSERT_TRUE(shell.Start());
-        readback.Attach(GFXDevice(), 640, 480);
-        shell.Frame(10);
-        StartupFlags |= FLAG_MAP;
-        MapArgPath = "Main\\Maps\\boss.bsp";
-        GameStateSet(GS_GAME);
-        ASSERT_NE(CurrentWorld, nullptr);
+        ASSERT_NO_FATAL_FAILURE(
+            Enter(RockRoom("384 120 32", RoomEnemy("CatterShroom", "boss", "384 380 24", "270"))));
     }
-    void TearDown() override
-    {
-        readback.Detach();
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
-    }
-    template <class F> int FramesUntil(F done, int limit)
-    {
-        for (int i = 1; i <= limit; ++i)
-        {
-            shell.Frame(10);
-            if (done()) return i;
-        }
-        return -1;
-    }
-
-    TestShell shell{WindowedSilentConfig(), 1, false};
-    GLReadback readback;
 };
 
 } // namespace

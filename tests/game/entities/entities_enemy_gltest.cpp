@@ -2,17 +2,9 @@
 // a compiled room with a Kiv-Kiv: the ZudodAzid's blow takes a hit point, the
 // ShroomGuard walks up to the creature it sees, the ShroomShooter's spit flies
 // with its trail. With KK_FRAME_DIR set the frames are saved there as PNG files.
-#include "../game_levels.h"
-#include "entities_testing.h"
+#include "entities_room_testing.h"
 #include "game/entities/enemy.h"
 #include "game/entity/projectile.h"
-#include "game/flow/flow.h"
-#include "game/world/world.h"
-#include "gfx/core/gfx_device.h"
-#include "platform/core/config.h"
-#include "support/engine.h"
-#include "support/gl_device.h"
-#include "support/mapfixtures.h"
 
 #include <cstring>
 #include <set>
@@ -21,74 +13,18 @@
 namespace
 {
 
-std::string Enemy(const char* type, const char* id, const char* origin, const char* angle)
-{
-    return MapEntityText(MapKey("classname", "Enemy") + MapKey("Type", type) + MapKey("ID", id) +
-                         MapKey("origin", origin) + MapKey("angle", angle));
-}
-
-// A grass floor in rock walls, lit; the Tug in the middle, the three enemies round it.
-std::string Room()
-{
-    const char* rock = "Textures/Demo/rock";
-    std::string world = MapBrushBox(-16, -16, -16, 784, 528, 0, "Textures/Demo/grass") +
-                        MapBrushBox(-16, -16, 256, 784, 528, 272, rock) +
-                        MapBrushBox(-16, -16, 0, 0, 528, 256, rock) +
-                        MapBrushBox(768, -16, 0, 784, 528, 256, rock) +
-                        MapBrushBox(0, -16, 0, 768, 0, 256, rock) +
-                        MapBrushBox(0, 512, 0, 768, 528, 256, rock);
-    return MapEntityText(MapKey("classname", "worldspawn") + MapKey("_ambient", "60"), world) +
-           MapEntityText(MapKey("classname", "Light") + MapKey("origin", "384 256 220") +
-                         MapKey("light", "900") + MapKey("_color", "1 1 1")) +
-           MapEntityText(MapKey("classname", "KivKiv") + MapKey("ID", "KivKivTug") +
-                         MapKey("origin", "384 64 32")) +
-           Enemy("ZudodAzid", "zudod", "160 300 24", "0") +
-           Enemy("ShroomGuard", "guard", "620 380 24", "180") +
-           Enemy("ShroomShooter", "shooter", "384 470 24", "270");
-}
-
-class EnemiesShown : public ::testing::Test
+// The Tug near the middle of the room, the three enemies round it.
+class EnemiesShown : public RoomShown
 {
 protected:
     void SetUp() override
     {
-        INPXKeyboardClear();
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-        const std::vector<uint8_t>& bytes = CompiledMap(Room());
-        ASSERT_TRUE(WriteFile(shell.Dir() / "Main/Maps/enemies.bsp",
-                              std::string(bytes.begin(), bytes.end())));
-        ASSERT_TRUE(shell.Start());
-        readback.Attach(GFXDevice(), 640, 480);
-        shell.Frame(10);
-        StartupFlags |= FLAG_MAP;
-        MapArgPath = "Main\\Maps\\enemies.bsp";
-        GameStateSet(GS_GAME);
-        ASSERT_NE(CurrentWorld, nullptr);
-    }
-    void TearDown() override
-    {
-        readback.Detach();
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
-    }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) shell.Frame(10);
-    }
-    template <class F> int FramesUntil(F done, int limit)
-    {
-        for (int i = 1; i <= limit; ++i)
-        {
-            shell.Frame(10);
-            if (done()) return i;
-        }
-        return -1;
+        ASSERT_NO_FATAL_FAILURE(Enter(
+            RockRoom("384 64 32", RoomEnemy("ZudodAzid", "zudod", "160 300 24", "0") +
+                                      RoomEnemy("ShroomGuard", "guard", "620 380 24", "180") +
+                                      RoomEnemy("ShroomShooter", "shooter", "384 470 24", "270"))));
     }
     static Creature* Find(const char* name) { return IDPoolGet<Creature>(EntityFind(name)); }
-
-    TestShell shell{WindowedSilentConfig(), 1, false};
-    GLReadback readback;
 };
 
 } // namespace
