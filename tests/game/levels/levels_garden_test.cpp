@@ -16,7 +16,6 @@ class GardenPlay : public LevelPlay
 {
 protected:
     void SetUp() override { StartLevel("garden"); }
-    float Height() { return MapPoint(Current()->GetPosition()).z + Current()->box.min[1]; }
     // The goal's progress as the HUD counts it: the counter and this frame's goal entities.
     int Progress() { return CurrentWorld->hud.GetGoalCount() + CurrentWorld->hud.goalBonus; }
 };
@@ -50,35 +49,24 @@ TEST_F(GardenPlay, TheTeamOfFourStandsOnTheLawnAndTheFrostKivStrollsOutsideIt)
 // Walks from a spot; where each ends: the floor under it and the box it ends in.
 TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsClimbed)
 {
-    const struct
-    {
-        const char* name;
-        LevelSpot from;
-        int frames;
-        float floor;
-        float minX, minY, maxX, maxY;
-    } walks[] = {
-        {"into the narrow gap", {-170, 200, 0, 90}, 200, -48, -190, 240, -150, 264},
-        {"into the whip's stretch", {140, 200, 0, 90}, 200, -48, 120, 240, 160, 288},
-        {"off the far lawn by the post", {220, 330, 0, 270}, 200, -48, 200, 249, 240, 251},
-        {"off the ledge's top", {0, 220, 64, 90}, 150, -48, -20, 240, 20, 368},
-        {"against the far bank in the middle", {-40, 300, -48, 90}, 150, -48, -41, 358, -39, 359},
-        {"up the steps to the lawn", {80, 290, -48, 270}, 200, 0, 60, 100, 100, 240},
-        {"up the ledge's steps", {0, -40, 0, 90}, 450, 64, -20, 209, 20, 240},
-    };
-    for (const auto& w : walks)
-    {
-        SCOPED_TRACE(w.name);
-        PlaceAt(w.from);
-        Hold(TKEY_UP, w.frames);
-        Frames(60);
-        vec3 p = MapPoint(Current()->GetPosition());
-        EXPECT_NEAR(Height(), w.floor, 0.5);
-        EXPECT_GE(p.x, w.minX);
-        EXPECT_LE(p.x, w.maxX);
-        EXPECT_GE(p.y, w.minY);
-        EXPECT_LE(p.y, w.maxY);
-    }
+    WalkEach(
+        {
+            {"into the narrow gap", {-170, 200, 0, 90}, 200, -48, -190, 240, -150, 264},
+            {"into the whip's stretch", {140, 200, 0, 90}, 200, -48, 120, 240, 160, 288},
+            {"off the far lawn by the post", {220, 330, 0, 270}, 200, -48, 200, 249, 240, 251},
+            {"off the ledge's top", {0, 220, 64, 90}, 150, -48, -20, 240, 20, 368},
+            {"against the far bank in the middle",
+             {-40, 300, -48, 90},
+             150,
+             -48,
+             -41,
+             358,
+             -39,
+             359},
+            {"up the steps to the lawn", {80, 290, -48, 270}, 200, 0, 60, 100, 100, 240},
+            {"up the ledge's steps", {0, -40, 0, 90}, 450, 64, -20, 209, 20, 240},
+        },
+        60);
 }
 
 // Down in the ravine, backed into its banks, under the ledge and up its steps, and in the

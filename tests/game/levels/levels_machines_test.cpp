@@ -34,7 +34,6 @@ protected:
         LevelPlay::TearDown();
         ProfileFolderPath = savedFolder;
     }
-    float Height() { return MapPoint(Current()->GetPosition()).z + Current()->box.min[1]; }
     float MapZ(const char* name)
     {
         Entity* e = IDPoolGet<Entity>(EntityFind(name));

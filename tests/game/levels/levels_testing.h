@@ -134,6 +134,17 @@ inline void LevelRouteFrame(TestShell& shell, std::vector<int>& held, const std:
     shell.Frame(kFrame);
 }
 
+// A walk of the current creature from a spot, forward for some frames, and where it must end:
+// the floor under its feet and the area of the map (x, y) it stands in.
+struct LevelWalk
+{
+    const char* name;
+    LevelSpot from;
+    int frames;
+    float floor;
+    float minX, minY, maxX, maxY;
+};
+
 // Headless: a demo level with its start scene played through.
 class LevelPlay : public ShellPlay
 {
@@ -150,6 +161,25 @@ protected:
     {
         LevelPutAt(Current(), s);
         Frames(20);
+    }
+    // The height of the current creature's feet (map z).
+    float Height() { return MapPoint(Current()->GetPosition()).z + Current()->box.min[1]; }
+    // Each walk from its spot, then `settle` frames standing, then where it ended.
+    void WalkEach(std::initializer_list<LevelWalk> walks, int settle)
+    {
+        for (const LevelWalk& w : walks)
+        {
+            SCOPED_TRACE(w.name);
+            PlaceAt(w.from);
+            Hold(TKEY_UP, w.frames);
+            Frames(settle);
+            vec3 p = MapPoint(Current()->GetPosition());
+            EXPECT_NEAR(Height(), w.floor, 0.5);
+            EXPECT_GE(p.x, w.minX);
+            EXPECT_LE(p.x, w.maxX);
+            EXPECT_GE(p.y, w.minY);
+            EXPECT_LE(p.y, w.maxY);
+        }
     }
     // Plays a route up to its check of that name.
     bool RouteTo(LevelRoute& route, const char* check)

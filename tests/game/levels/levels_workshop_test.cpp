@@ -14,7 +14,6 @@ class WorkshopPlay : public LevelPlay
 {
 protected:
     void SetUp() override { StartLevel("workshop"); }
-    float Height() { return MapPoint(Current()->GetPosition()).z + Current()->box.min[1]; }
 };
 
 } // namespace
@@ -36,58 +35,39 @@ TEST_F(WorkshopPlay, TheTeamOfFourStandsInTheYard)
 // Walks of a creature from a spot; where it ends: the floor it stands on and how far it got.
 TEST_F(WorkshopPlay, TheTrenchIsLeftByItsStepsAndItsBanksAndTheLedgeAreWalls)
 {
-    const struct
-    {
-        const char* name;
-        LevelSpot from;
-        int frames;
-        float floor;      // the floor under it at the end
-        float minY, maxY; // where it ends (map y)
-        float minX, maxX;
-    } walks[] = {
-        // From the trench's floor west, then south up the steps, onto the near side.
-        {"up the steps", {-160, 396, -42, 270}, 200, 0, 250, 336, -192, -144},
-        // On the steps next to the far bank the highest step under the creature is 30 below it.
-        {"against the far bank from the steps",
-         {-168, 389, -30, 90},
-         100,
-         -30,
-         390,
-         391,
-         -192,
-         -144},
-        {"against the far bank from the trench's floor",
-         {100, 368, -48, 90},
-         150,
-         -48,
-         390,
-         391,
-         80,
-         120},
-        {"against the near bank from the trench's floor",
-         {60, 368, -48, 270},
-         150,
-         -48,
-         345,
-         346,
-         40,
-         80},
-        {"against the ledge's west face", {20, 780, 0, 0}, 150, 0, 779, 781, 54, 55},
-        {"against the ledge's south face", {120, 740, 0, 90}, 150, 0, 758, 759, 119, 121},
-    };
-    for (const auto& w : walks)
-    {
-        SCOPED_TRACE(w.name);
-        PlaceAt(w.from);
-        Hold(TKEY_UP, w.frames);
-        Frames(30);
-        vec3 p = MapPoint(Current()->GetPosition());
-        EXPECT_NEAR(Height(), w.floor, 0.5);
-        EXPECT_GE(p.y, w.minY);
-        EXPECT_LE(p.y, w.maxY);
-        EXPECT_GE(p.x, w.minX);
-        EXPECT_LE(p.x, w.maxX);
-    }
+    WalkEach(
+        {
+            // From the trench's floor west, then south up the steps, onto the near side.
+            {"up the steps", {-160, 396, -42, 270}, 200, 0, -192, 250, -144, 336},
+            // On the steps next to the far bank the highest step under the creature is 30 below it.
+            {"against the far bank from the steps",
+             {-168, 389, -30, 90},
+             100,
+             -30,
+             -192,
+             390,
+             -144,
+             391},
+            {"against the far bank from the trench's floor",
+             {100, 368, -48, 90},
+             150,
+             -48,
+             80,
+             390,
+             120,
+             391},
+            {"against the near bank from the trench's floor",
+             {60, 368, -48, 270},
+             150,
+             -48,
+             40,
+             345,
+             80,
+             346},
+            {"against the ledge's west face", {20, 780, 0, 0}, 150, 0, 54, 779, 55, 781},
+            {"against the ledge's south face", {120, 740, 0, 90}, 150, 0, 119, 758, 121, 759},
+        },
+        30);
 }
 
 // Down in the trench, backed into its banks and orbited, the eye stays out of the rock: no
