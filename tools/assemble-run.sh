@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Assembles the run folder: the program and a "Main" folder made from data/.
-# usage: assemble-run.sh <build dir> <run dir>
+# usage: assemble-run.sh <build dir> <run dir> [data]
+#   data: "Main" only, without the program (the tests' shared copy of the demo data)
 set -eu
 build=$1
 run=$2
+what=${3:-all}
 top=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$run"
 rm -rf "$run/Main"
@@ -18,4 +20,6 @@ if [ -d "$build/data/Main" ]; then
 fi
 bash "$top/tools/demotextures.sh" "$run/Main"
 bash "$top/tools/demosounds/build-demo-sounds.sh" "$run/Main" "$build/tools/demosounds/kk_demomusic"
-cp "$build/kivkiv" "$run/kivkiv"
+if [ "$what" != data ]; then
+  cp "$build/kivkiv" "$run/kivkiv"
+fi

@@ -101,6 +101,8 @@ public:
 
 private:
     TempDir m_dir;
+    // The shell's Documents folder is the test's own: no test reads or writes the user's.
+    FakeHome m_home{m_dir / "home"};
     FakeClock m_clock;
     bool m_started = false;
     bool m_ready = false;

@@ -146,13 +146,14 @@ bool WriteSineWav(const std::string& path, double seconds, double hz, int rate, 
 
 bool AssembleDemoRun(const std::string& folder)
 {
-    const char* kivkiv = getenv("KK_KIVKIV");
-    const char* source = getenv("KK_SOURCE_DIR");
-    if (!kivkiv || !source) return false;
-    std::string build = std::filesystem::path(kivkiv).parent_path().string();
-    std::string cmd = std::string("bash ") + source + "/tools/assemble-run.sh " + build + " " +
-                      folder + " >/dev/null 2>&1";
-    return system(cmd.c_str()) == 0;
+    // The build assembles the demo's "Main" once; each test takes a copy of its own, which it
+    // may change as it likes.
+    const char* shared = getenv("KK_DEMO_RUN");
+    if (!shared || !FileExists(std::string(shared) + "/made")) return false;
+    std::error_code ec;
+    fs::remove_all(fs::path(folder) / "Main", ec);
+    fs::copy(fs::path(shared) / "Main", fs::path(folder) / "Main", fs::copy_options::recursive, ec);
+    return !ec;
 }
 
 std::string TgaPicture(int w, int h, uint32_t argb, int bits, bool topDown)

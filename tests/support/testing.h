@@ -23,8 +23,8 @@ bool WriteFile(const std::string& path, const std::string& text);
 // The whole file, or an empty string when it cannot be read.
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
-// The demo "Main" as make run assembles it, from the build of the program under test into the
-// folder; false when the build or the source folder is not known or the assembly fails.
+// The demo "Main" as make run assembles it, copied into the folder from the build's one
+// assembly (KK_DEMO_RUN); false when there is none or the copy fails.
 bool AssembleDemoRun(const std::string& folder);
 
 // Points HOME at a folder (made when missing) for the object's life, with the

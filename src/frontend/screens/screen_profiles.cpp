@@ -119,7 +119,9 @@ int MenuLoadProc(Menu* menu, int message, intptr_t a, intptr_t b)
     {
         case MENUMSG_LOAD:
             s_profiles.clear();
-            DirScan(ProfileFolderPath.c_str(), "*.ini", 0, _AddFile, nullptr);
+            // No "Save" folder yet (nobody saved a profile): an empty list, not a failure.
+            if (SysIsDirectory(ProfileFolderPath.c_str()))
+                DirScan(ProfileFolderPath.c_str(), "*.ini", 0, _AddFile, nullptr);
             s_scroll = -2;
             return 1;
         case MENUMSG_BUTTON:

@@ -97,6 +97,20 @@ TEST_F(ProfileScreensTest, TheListScrollsWithTheChosenProfileInTheMiddleRow)
     }
 }
 
+// A player who never saved has no "Save" folder yet: the Load screen lists nothing and the
+// error log stays empty.
+TEST_F(ProfileScreensTest, AMissingSaveFolderIsAnEmptyListWithNothingLogged)
+{
+    std::filesystem::remove_all(ProfileFolderPath);
+    ErrorLogClear();
+    Menu* m = Open(MENU_LOAD);
+    ASSERT_NE(m, nullptr);
+    Frame();
+    EXPECT_EQ(0, ProfileListCount());
+    EXPECT_EQ(0, ErrorLogCount());
+    MenuDestroyAll();
+}
+
 TEST_F(ProfileScreensTest, OnlyFilesThatNameAProfileAreOfferedByTheirWholeName)
 {
     Profile("bob.old.ini", "[stage_0]\nlevel_0=1\n");

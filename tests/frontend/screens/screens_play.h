@@ -292,7 +292,8 @@ protected:
     bool RouteTo(LevelRoute& route, const char* check)
     {
         return route.RunTo(
-            check, [&](const std::vector<int>& keys) { LevelRouteFrame(shell, held, keys); },
+            check,
+            [&](const std::vector<int>& keys) { return LevelRouteFrame(shell, held, keys, pace); },
             [&](const LevelSpot& s)
             {
                 LevelPutAt(Current(), s);
@@ -423,4 +424,5 @@ protected:
     }
 
     std::vector<int> held;
+    FramePace pace{kPace10};
 };

@@ -40,10 +40,14 @@ struct LevelShot
 };
 
 // A recorded route through a level, a small text file under tests/data/levels. Each line is
-//   <frames> <key>...            the keys held for that many frames, then let go ("-": none)
+//   <ms> <key>...                the keys held, then let go; the line takes that many
+//                                milliseconds of game time in all ("-": none held)
 //   place <x> <y> <floor> <deg>  the current creature put at a spot (a walk the route skips)
 //   check <name>                 where the test looks at what the route has done so far
-// and "#" starts a comment. Keys: UP DOWN LEFT RIGHT A B C D.
+// and "#" starts a comment. Keys: UP DOWN LEFT RIGHT A B C D. The route keeps its own clock:
+// each line ends when the game time played reaches the sum of the lines so far, whatever the
+// frame's length, so one file plays at any frame rate; a line holds its keys for at least one
+// frame and lets them go for one.
 class LevelRoute
 {
 public:
@@ -61,9 +65,9 @@ public:
         }
     }
     // Plays the lines up to the check of that name, past any other; false (and a failure)
-    // when a line is garbled or the route ends first. frame runs one frame with the keys held;
-    // place puts the current creature at a spot.
-    bool RunTo(const char* check, const std::function<void(const std::vector<int>&)>& frame,
+    // when a line is garbled or the route ends first. frame runs one frame with the keys held
+    // and gives its length in ms; place puts the current creature at a spot.
+    bool RunTo(const char* check, const std::function<double(const std::vector<int>&)>& frame,
                const std::function<void(const LevelSpot&)>& place)
     {
         for (; m_at < m_lines.size(); ++m_at)
@@ -86,8 +90,8 @@ public:
                 continue;
             }
             char* end = nullptr;
-            long frames = strtol(word.c_str(), &end, 10);
-            if (!end || *end || frames <= 0) return Garbled();
+            long ms = strtol(word.c_str(), &end, 10);
+            if (!end || *end || ms <= 0) return Garbled();
             std::vector<int> keys;
             while (in >> word)
             {
@@ -95,8 +99,14 @@ public:
                 if (key < 0) return Garbled();
                 if (key > 0) keys.push_back(key);
             }
-            for (long i = 0; i < frames; ++i) frame(keys);
-            frame({}); // let go
+            m_due += ms;
+            double last = 0;
+            do
+            {
+                last = frame(keys);
+                m_played += last;
+            } while (m_played + last < m_due);
+            m_played += frame({}); // let go
         }
         ADD_FAILURE() << "the route ended before check " << check;
         return false;
@@ -121,18 +131,54 @@ private:
 
     std::vector<std::string> m_lines;
     size_t m_at = 0;
+    double m_due = 0;    // ms the lines so far take
+    double m_played = 0; // ms of game time played since the route began
 };
 
-// Holds exactly the given keys for one frame of the shell.
-inline void LevelRouteFrame(TestShell& shell, std::vector<int>& held, const std::vector<int>& keys)
+// Holds exactly the given keys for one frame of the shell, of the pace's next length; gives it.
+inline double LevelRouteFrame(TestShell& shell, std::vector<int>& held,
+                              const std::vector<int>& keys, FramePace& pace)
 {
     for (int k : held)
         if (std::find(keys.begin(), keys.end(), k) == keys.end()) shell.Key(k, false);
     for (int k : keys)
         if (std::find(held.begin(), held.end(), k) == held.end()) shell.Key(k, true);
     held = keys;
-    shell.Frame(kFrame);
+    const double ms = pace.Next();
+    shell.Frame(ms);
+    return ms;
 }
+
+// The same at the fixed test frame.
+inline void LevelRouteFrame(TestShell& shell, std::vector<int>& held, const std::vector<int>& keys)
+{
+    FramePace fixed{kPace10};
+    LevelRouteFrame(shell, held, keys, fixed);
+}
+
+// The frame lengths every route is proven at: a 60 Hz machine and a 30 Hz one.
+struct RoutePace
+{
+    const char* name;
+    std::vector<double> ms;
+};
+inline const RoutePace kRoutePaces[] = {{"At60Hz", kPace60}, {"At30Hz", kPace30}};
+inline std::string RoutePaceName(const ::testing::TestParamInfo<RoutePace>& info)
+{
+    return info.param.name;
+}
+
+// A level's fixture whose start and route run at the test's pace.
+template <class Level>
+class LevelAtPace : public Level, public ::testing::WithParamInterface<RoutePace>
+{
+protected:
+    void SetUp() override
+    {
+        this->pace = FramePace{this->GetParam().ms};
+        Level::SetUp();
+    }
+};
 
 // A walk of the current creature from a spot, forward for some frames, and where it must end:
 // the floor under its feet and the area of the map (x, y) it stands in.
@@ -185,7 +231,9 @@ protected:
     bool RouteTo(LevelRoute& route, const char* check)
     {
         return route.RunTo(
-            check, [&](const std::vector<int>& keys) { LevelRouteFrame(shell, m_held, keys); },
+            check,
+            [&](const std::vector<int>& keys)
+            { return LevelRouteFrame(shell, m_held, keys, pace); },
             [&](const LevelSpot& s) { PlaceAt(s); });
     }
     // The keys held for n frames, then let go; the frames whose camera eye stands behind a wall
@@ -286,7 +334,9 @@ protected:
     bool RouteTo(LevelRoute& route, const char* check)
     {
         return route.RunTo(
-            check, [&](const std::vector<int>& keys) { LevelRouteFrame(shell, m_held, keys); },
+            check,
+            [&](const std::vector<int>& keys)
+            { return LevelRouteFrame(shell, m_held, keys, pace); },
             [&](const LevelSpot& s)
             {
                 LevelPutAt(Current(), s);
@@ -305,6 +355,7 @@ protected:
 
     TestShell shell{Config(), 1, false};
     GLReadback readback;
+    FramePace pace{kPace10};
 
 private:
     std::vector<int> m_held;

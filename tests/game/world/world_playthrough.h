@@ -11,8 +11,24 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 inline constexpr double kFrame = 10; // ms
+
+// The frame lengths a play runs at, in turn, in milliseconds: the fixed test frame, a 60 Hz
+// machine (16 or 17 ms as its clock rounds) and a 30 Hz one.
+struct FramePace
+{
+    std::vector<double> ms;
+    size_t at = 0;
+    double Next()
+    {
+        double m = ms[at];
+        at = (at + 1) % ms.size();
+        return m;
+    }
+};
+inline const std::vector<double> kPace10 = {kFrame}, kPace60 = {17, 17, 16}, kPace30 = {33};
 
 inline const char kPlayConfig[] = "[audio]\nenable=0\n[input]\ntapDelay=250\n"
                                   "[game]\nrunScale=2\ndownspd=300\nhurtInvulDelay=2000\n"
@@ -40,16 +56,23 @@ protected:
         ASSERT_NE(CurrentWorld, nullptr);
         ASSERT_NE(CurrentWorld->level, nullptr);
         ASSERT_FALSE(CurrentWorld->flags & WF_NOINPUT);
-        Frames(30);
-        // The level's start scene, if it has one, is played through: a button for each wait.
-        for (int i = 0; i < 4000 && CurrentWorld->runningScene; ++i)
+        Wait(300);
+        // The level's start scene, if it has one, is played through as a player reads it: a
+        // button twice a second, held for a frame.
+        double since = 0, played = 0;
+        while (played < 60000 && CurrentWorld->runningScene)
         {
-            shell.Key(TKEY_A, i % 50 == 0);
-            shell.Frame(kFrame);
+            const bool press = since >= 500 || played == 0;
+            if (press) since = 0;
+            shell.Key(TKEY_A, press);
+            const double ms = pace.Next();
+            shell.Frame(ms);
+            since += ms;
+            played += ms;
         }
         shell.Key(TKEY_A, false);
         ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the start scene ended";
-        Frames(30);
+        Wait(300);
     }
     void TearDown() override
     {
@@ -60,6 +83,18 @@ protected:
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i) shell.Frame(kFrame);
+    }
+    // Frames at the play's pace for at least ms of game time.
+    void Wait(double ms)
+    {
+        for (double played = 0; played < ms;) played += Tick();
+    }
+    // One frame at the play's pace; its length.
+    double Tick()
+    {
+        const double ms = pace.Next();
+        shell.Frame(ms);
+        return ms;
     }
     // A key goes down or up before the next frame, which is run.
     void Press(int key, bool down)
@@ -87,4 +122,5 @@ protected:
     }
 
     TestShell shell{kPlayConfig, 1, false};
+    FramePace pace{kPace10}; // the frame lengths of the route and the level's start
 };
