@@ -44,9 +44,14 @@ protected:
     std::string savedFolder;
 };
 
+// The route played at each pace, from the level's start.
+class MachinesRoute : public LevelAtPace<MachinesPlay>
+{
+};
+
 } // namespace
 
-TEST_F(MachinesPlay, TheLevelIsPlayedThroughWithTheKindsAbilities)
+TEST_P(MachinesRoute, TheLevelIsPlayedThroughWithTheKindsAbilities)
 {
     LevelRoute route("machines.route");
     SoundRecorder sounds;
@@ -106,6 +111,7 @@ TEST_F(MachinesPlay, TheLevelIsPlayedThroughWithTheKindsAbilities)
     const std::string saved = ReadFile(shell.Dir() / "Save/MACHINES.ini");
     EXPECT_NE(saved.find("[collection]\nmachines_cog=1\n"), std::string::npos) << saved;
 }
+INSTANTIATE_TEST_SUITE_P(Paces, MachinesRoute, ::testing::ValuesIn(kRoutePaces), RoutePaceName);
 
 // The near pad lies under a lid until the far button is hit: a creature walking at it meets
 // the lid and stays on this side of the pit.
