@@ -50,6 +50,9 @@ public:
     int OnMessage(int msg, intptr_t a, intptr_t b) override;
 
     int joint; // of the owner's model; -1: none
+    // It has told its owner, or ended with the attack: it touches nothing more. Apart from
+    // EF_DEAD, which a map object sets on the box it absorbs before the box hears of the touch.
+    bool spent = false;
 
 protected:
     virtual void Place(Entity* owner); // this frame's position, facing and sweep

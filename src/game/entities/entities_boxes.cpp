@@ -131,12 +131,18 @@ int HitBox::OnMessage(int msg, intptr_t a, intptr_t b)
     Entity* o = GetOwnerEntity();
     if (msg == MSG_UPDATE)
     {
-        if (!_EndedWithAnim(this, o)) Place(o);
+        if (_EndedWithAnim(this, o))
+            spent = true;
+        else
+            Place(o);
         return 1;
     }
     if (msg != MSG_HITMAP && msg != MSG_COLLIDE) return Projectile::OnMessage(msg, a, b);
-    // Ended already in this physics step (a wall or a first creature): it hurts no second one.
-    if (!o || (flags & EF_DEAD)) return 1;
+    // Ended already (a wall or a first creature in this physics step, or with the attack): it
+    // hurts no second one. A box that the thing it touched has just taken out (every map object
+    // absorbs it) still tells its owner.
+    if (!o || spent) return 1;
+    spent = true;
     flags |= EF_DEAD;
     bool hurt = false;
     if (msg == MSG_COLLIDE)

@@ -29,6 +29,8 @@ struct CollisionBox
     // The swept test against the world planes; out is changed only for a nearer entry.
     void SweepPlanes(const float moverMin[3], const float moverMax[3], const vec3& start,
                      const vec3& disp, HitRecord* out) const;
-    // Does the mover's position lie strictly inside this box at target, grown by the mover's box?
+    // Do the two boxes overlap: does the mover's position lie strictly inside this box at target,
+    // grown by the mover's box (its lowest corner less the mover's max, its highest less the
+    // mover's min)?
     bool Overlap(const vec3& target, const CollisionBox& mover, const vec3& moverPos) const;
 };

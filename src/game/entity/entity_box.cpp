@@ -13,6 +13,19 @@ const float kPlanePoints[6][3] = {{0, 0, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0
 const float kPlaneNormals[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0},
                                    {1, 0, 0},  {0, 1, 0}, {0, -1, 0}};
 
+// The box at target grown by the mover's box: the places of the mover's origin where the two
+// boxes overlap. The mover's highest corner meets this box's lowest one, and its lowest corner
+// this box's highest, so that a box that is not centred on its entity (a creature's from its
+// feet up, a model's own bounds) is met where its faces are.
+void _Grown(const CollisionBox& b, const vec3& target, const CollisionBox& mover, vec3* lo,
+            vec3* hi)
+{
+    *lo = {target.x + b.min[0] - mover.max[0], target.y + b.min[1] - mover.max[1],
+           target.z + b.min[2] - mover.max[2]};
+    *hi = {target.x + b.max[0] - mover.min[0], target.y + b.max[1] - mover.min[1],
+           target.z + b.max[2] - mover.min[2]};
+}
+
 } // namespace
 
 void CollisionBox::SetPosition(const vec3& p)
@@ -45,23 +58,21 @@ void CollisionBox::FreePlanes()
 bool CollisionBox::Overlap(const vec3& target, const CollisionBox& mover,
                            const vec3& moverPos) const
 {
-    const float* p = &target.x;
+    vec3 lo, hi;
+    _Grown(*this, target, mover, &lo, &hi);
+    const float* l = &lo.x;
+    const float* h = &hi.x;
     const float* s = &moverPos.x;
     for (int i = 0; i < 3; i++)
-        if (!(p[i] + min[i] + mover.min[i] < s[i] && s[i] < p[i] + max[i] + mover.max[i]))
-            return false;
+        if (!(l[i] < s[i] && s[i] < h[i])) return false;
     return true;
 }
 
 bool CollisionBox::SweepTest(QBSP* level, const vec3& target, const CollisionBox& mover,
                              const vec3& start, const vec3& disp, HitRecord* out, float limit) const
 {
-    // The box grown by the mover's corners: its lowest corner by the mover's min, its highest
-    // by the mover's max.
-    vec3 lo = {target.x + min[0] + mover.min[0], target.y + min[1] + mover.min[1],
-               target.z + min[2] + mover.min[2]};
-    vec3 hi = {target.x + max[0] + mover.max[0], target.y + max[1] + mover.max[1],
-               target.z + max[2] + mover.max[2]};
+    vec3 lo, hi;
+    _Grown(*this, target, mover, &lo, &hi);
     if (brushModel != -1 && level)
     {
         vec3 mins = {mover.min[0], mover.min[1], mover.min[2]};

@@ -2,7 +2,13 @@
 // and the hit boxes following their joints and their owner's facing, what a
 // hit box does to each kind of thing it touches, and the teleport's probe.
 #include "entities_projectile_testing.h"
+#include "game/entities/block.h"
 #include "game/entities/boxes.h"
+#include "game/entities/movers.h"
+#include "game/entities/steak.h"
+#include "game/entities/switches.h"
+
+#include <functional>
 
 namespace
 {
@@ -171,6 +177,104 @@ TEST_F(BoxesTest, WhatAHitBoxDoesToWhatItTouches)
         EXPECT_EQ(nullptr, IDPoolGet<HitBox>(id));
         EntityDestroyAllLists();
     }
+}
+
+// Every map object that a hit box can touch takes the box out (it absorbs shots), and the box
+// still tells its owner first: the attack is cut short and the owner's answer plays. A doodad is
+// moved outside the physics step's collisions altogether: the attack runs on through it.
+TEST_F(BoxesTest, AHitBoxTouchingAMapObjectTellsItsOwnerBeforeItGoes)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<MapObject*()> make;
+        bool touched;
+    } cases[] = {
+        {"a block", [] { return new ::Block(); }, true},
+        {"a button", [] { return new Button(); }, true},
+        {"a lever", [] { return new Lever(); }, true},
+        {"a platform", [] { return new Platform(); }, true},
+        {"a door",
+         []
+         {
+             auto* d = new Platform();
+             d->flags |= EF_DOOR | EF_INACTIVE;
+             return d;
+         },
+         true},
+        {"a whip anchor", [] { return new Steak(); }, true},
+        {"a doodad", [] { return new Doodad(); }, false},
+    };
+    // A stomp of the team's and an enemy's blow swept along its weapon.
+    const struct
+    {
+        const char* who;
+        int type;
+        bool segment;
+    } attackers[] = {{"a creature's stomp", ENTITY_KIVKIV, false},
+                     {"an enemy's blow", ENTITY_ENEMY, true}};
+    for (const Case& c : cases)
+        for (const auto& a : attackers)
+        {
+            SCOPED_TRACE(testing::Message() << a.who << " on " << c.what);
+            SoundRecorder sounds;
+            Fighter* owner = NewFighter(a.type, {-60, 16, 0});
+            owner->answers = {{SHOTDONE_MISSED, 4}, {SHOTDONE_HIT, 5}};
+            owner->SetState(9);
+            MapObject* object = c.make();
+            for (int k = 0; k < 3; k++) object->box.min[k] = -8, object->box.max[k] = 8;
+            object->SetPosition({40, 16, 0});
+            const ObjectID objectId = object->GetHandle();
+            HitBox* box = a.segment ? new SegmentHitBox(owner->GetHandle(), {3, 3, 3}, -1, -1)
+                                    : new HitBox(owner->GetHandle(), {3, 3, 3}, -1);
+            box->SetPosition({40, 20, 2}); // inside the object's box
+            const ObjectID boxId = box->GetHandle();
+            Tick();
+            if (!c.touched)
+            {
+                EXPECT_TRUE(owner->reports.empty());
+                EXPECT_EQ(9, owner->GetState()) << "the attack runs on";
+                EXPECT_FALSE(box->flags & EF_DEAD);
+            }
+            else
+            {
+                EXPECT_EQ(std::vector<int>{SHOTDONE_MISSED}, owner->reports);
+                EXPECT_EQ(0, owner->GetState()) << "the attack is cut short";
+                EXPECT_EQ(1, sounds.Count(4)) << "the owner's answer plays";
+                EXPECT_TRUE(box->flags & EF_DEAD);
+            }
+            Tick();
+            Tick();
+            EXPECT_EQ(c.touched, IDPoolGet<HitBox>(boxId) == nullptr);
+            EXPECT_NE(nullptr, IDPoolGet<MapObject>(objectId))
+                << "only a stomp of Trample's breaks";
+            EXPECT_EQ(c.touched ? 1u : 0u, owner->reports.size()) << "told once";
+            EntityDestroyAllLists();
+        }
+}
+
+TEST_F(BoxesTest, AStompThatBreaksABlockEndsWithEventZero)
+{
+    SoundRecorder sounds;
+    KivKiv* trample = Spawn("KivKivTrample", {-60, 16, 0});
+    ASSERT_NE(nullptr, trample);
+    trample->SetState(9);
+    ::Block* block = new ::Block();
+    for (int k = 0; k < 3; k++) block->box.min[k] = -8, block->box.max[k] = 8;
+    block->SetPosition({40, 16, 0});
+    const ObjectID blockId = block->GetHandle();
+    HitBox* stomp = new HitBox(trample->GetHandle(), {3, 3, 3}, -1);
+    stomp->SetPosition({40, 12, 0});
+    const ObjectID stompId = stomp->GetHandle();
+    Tick();
+    EXPECT_EQ(1, sounds.Count(4)) << "the stomp's thud on nothing it could hurt";
+    EXPECT_EQ(0, sounds.Count(5));
+    EXPECT_EQ(0, trample->GetState()) << "cut short";
+    Tick();
+    Tick();
+    EXPECT_EQ(nullptr, IDPoolGet<::Block>(blockId)) << "broken";
+    EXPECT_EQ(nullptr, IDPoolGet<HitBox>(stompId));
+    EXPECT_EQ(1, sounds.Count(4));
 }
 
 TEST_F(BoxesTest, AStompSweptIntoTwoFoesHurtsOnlyOne)

@@ -264,6 +264,93 @@ TEST(CollisionBox, SweepTestCases)
          false,
          0,
          0},
+        // Movers whose box is not centred on them (a creature's from its feet up, a model's own
+        // bounds): the mover's highest corner meets the target's lowest and its lowest the
+        // target's highest.
+        {"off-centre: reaching out ahead of it along +x",
+         true,
+         {0, -2, -2},
+         {30, 2, 2},
+         {-60, 0, 0},
+         {20, 0, 0},
+         true,
+         (14 - kMargin) / 20,
+         {-1, 0, 0},
+         true,
+         0,
+         0},
+        {"off-centre: reaching out ahead of it along -x",
+         true,
+         {-30, -2, -2},
+         {0, 2, 2},
+         {60, 0, 0},
+         {-20, 0, 0},
+         true,
+         (14 - kMargin) / 20,
+         {1, 0, 0},
+         true,
+         0,
+         0},
+        {"off-centre: origin at its feet, rising into the box",
+         true,
+         {-2, 0, -2},
+         {2, 24, 2},
+         {0, -60, 0},
+         {0, 30, 0},
+         true,
+         (20 - kMargin) / 30,
+         {0, -1, 0},
+         true,
+         0,
+         0},
+        {"off-centre: origin at its feet, coming down onto the top",
+         true,
+         {-2, 0, -2},
+         {2, 24, 2},
+         {0, 40, 0},
+         {0, -30, 0},
+         true,
+         (24 - kMargin) / 30,
+         {0, 1, 0},
+         true,
+         0,
+         0},
+        {"off-centre: reaching behind it along +z, still short",
+         true,
+         {-2, -2, -30},
+         {2, 2, 0},
+         {0, 0, -60},
+         {0, 0, 40},
+         false,
+         0,
+         {},
+         false,
+         0,
+         0},
+        {"off-centre, no planes: overlapping from below its origin",
+         false,
+         {0, 0, 0},
+         {10, 10, 10},
+         {-20, -20, -20},
+         {5, 0, 0},
+         true,
+         0,
+         {0, 0, 0},
+         true,
+         0,
+         1},
+        {"off-centre, no planes: clear of the box above its origin",
+         false,
+         {0, 0, 0},
+         {10, 10, 10},
+         {20, 0, 0},
+         {-1, 0, 0},
+         false,
+         0,
+         {},
+         false,
+         0,
+         0},
     };
     CollisionBox target;
     Corners(target, {-16, -16, -16}, {16, 16, 16});
@@ -323,20 +410,36 @@ TEST(CollisionBox, ThePlaneTestKeepsANearerHitAndReadsTheBoxPosition)
 
 TEST(CollisionBox, OverlapIsStrictOnEveryAxis)
 {
-    CollisionBox target, mover;
+    CollisionBox target;
     Corners(target, {-16, 0, -4}, {16, 32, 4});
-    Corners(mover, {-1, -2, -3}, {1, 2, 3});
     const vec3 at = {10, 10, 10};
+    // A centred mover, and one off its centre: inside for x in (-9, 27), y in (-14, 42) and
+    // z in (6, 44), where the two boxes overlap.
+    const vec3 centred[2] = {{-1, -2, -3}, {1, 2, 3}}, offCentre[2] = {{-1, 0, -30}, {3, 24, 0}};
     struct
     {
+        const vec3* mover;
         vec3 p;
         bool inside;
-    } cases[] = {{{10, 20, 10}, true},    {{-6.99f, 20, 10}, true}, {{-7, 20, 10}, false},
-                 {{27, 20, 10}, false},   {{10, 8, 10}, false},     {{10, 44, 10}, false},
-                 {{10, 43.9f, 10}, true}, {{10, 20, 3}, false},     {{10, 20, 16.9f}, true}};
+    } cases[] = {{centred, {10, 20, 10}, true},       {centred, {-6.99f, 20, 10}, true},
+                 {centred, {-7, 20, 10}, false},      {centred, {27, 20, 10}, false},
+                 {centred, {10, 8, 10}, false},       {centred, {10, 44, 10}, false},
+                 {centred, {10, 43.9f, 10}, true},    {centred, {10, 20, 3}, false},
+                 {centred, {10, 20, 16.9f}, true},    {offCentre, {10, 20, 20}, true},
+                 {offCentre, {-8.99f, 20, 20}, true}, {offCentre, {-9, 20, 20}, false},
+                 {offCentre, {26.99f, 20, 20}, true}, {offCentre, {27, 20, 20}, false},
+                 {offCentre, {10, -13.9f, 20}, true}, {offCentre, {10, -14, 20}, false},
+                 {offCentre, {10, 41.9f, 20}, true},  {offCentre, {10, 42, 20}, false},
+                 {offCentre, {10, 20, 6}, false},     {offCentre, {10, 20, 6.1f}, true},
+                 {offCentre, {10, 20, 43.9f}, true},  {offCentre, {10, 20, 44}, false}};
     for (const auto& c : cases)
+    {
+        CollisionBox mover;
+        Corners(mover, c.mover[0], c.mover[1]);
         EXPECT_EQ(c.inside, target.Overlap(at, mover, c.p))
-            << c.p.x << " " << c.p.y << " " << c.p.z;
+            << (c.mover == centred ? "centred " : "off-centre ") << c.p.x << " " << c.p.y << " "
+            << c.p.z;
+    }
 }
 
 // The lift of the brush-model room: map box (192, 192, 64)-(320, 320, 80), so x 192..320,
