@@ -85,7 +85,8 @@ vec3 EnemyReadAttackBounds(IniFile* ini, const char* section); // attackBoundX, 
 // entries 0 followed by second entries 1; a missing or negative count gives none.
 std::vector<std::vector<int>> EnemyReadPatterns(IniFile* ini, int count, const char* first,
                                                 const char* second);
-// Each entry from the second on swapped with the one at rand() % (its index + 1).
+// Each entry from the second on swapped with the one at SysRand() % (its index + 1), the
+// game's one seeded generator.
 void EnemyShufflePattern(std::vector<int>* pattern);
 // The gas round a boss: on makes a cloud of its own (drifting up, green, until removed) unless
 // the one held still lives; off ends the one held.

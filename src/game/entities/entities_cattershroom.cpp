@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/entities/cattershroom.h"
+#include "game/entities/entities_fungus_local.h"
 #include "game/entities/shots.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
@@ -330,10 +331,7 @@ void CatterShroom::_StepSpit(bool enter)
         _FaceCurrent(c);
     if (GetState() == CATTERSHROOM_ANIM_SPIT && IsStateEnd() && TimerExpired(&spitTimer))
     {
-        float a = RandRangeF(spitAngleMin, spitAngleMax);
-        float cs = std::cos(a), sn = std::sin(a);
-        vec3 d = direction;
-        SetDirection({d.x * cs - d.z * sn, d.y, d.x * sn + d.z * cs});
+        SetDirection(_FungusRotateY(direction, RandRangeF(spitAngleMin, spitAngleMax)));
         _Shot(_Mouth(inst, position), spitSpeed, spitModel, spitTrail, false);
         spitsFired++;
     }

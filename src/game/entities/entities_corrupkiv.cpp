@@ -9,6 +9,7 @@
 
 #include "game/entities/cattershroom.h"
 #include "game/entities/corrupkiv.h"
+#include "game/entities/entities_fungus_local.h"
 #include "game/entities/kinds_push.h"
 #include "game/entities/shots.h"
 #include "game/world/world.h"
@@ -21,6 +22,7 @@
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
 #include "sys/audio/sysaudio.h"
+#include "sys/files/files.h"
 
 namespace
 {
@@ -313,9 +315,9 @@ void CorrupKiv::Teleport()
     std::vector<CorrupKivPoint>& list = c->position.y > equator ? topPoints : bottomPoints;
     const int n = (int)list.size();
     if (n == 0) return; // nowhere to go: it stays
-    int i = std::rand() % n;
+    int i = SysRand() % n;
     // One point is used again; with more, never the last one twice in a row.
-    while (n > 1 && i == lastTeleport) i = std::rand() % n;
+    while (n > 1 && i == lastTeleport) i = SysRand() % n;
     lastTeleport = i;
     if (!list[i].known) list[i] = {position, true};
     Creature::Teleport(list[i].at);
@@ -521,10 +523,7 @@ void CorrupKiv::_StepFireball(bool enter)
         }
         else if (GetState() == CORRUPKIV_ANIM_THROW && IsStateEnd() && TimerExpired(&fireballTimer))
         {
-            float a = RandRangeF(fireballAngleMin, fireballAngleMax);
-            float cs = std::cos(a), sn = std::sin(a);
-            vec3 d = direction;
-            SetDirection({d.x * cs - d.z * sn, d.y, d.x * sn + d.z * cs});
+            SetDirection(_FungusRotateY(direction, RandRangeF(fireballAngleMin, fireballAngleMax)));
             _Throw(true);
             fireballsThrown++;
             PlaySound(41);

@@ -145,11 +145,12 @@ int Creature::Update()
         {
             // The rest of the way, so that the point is reached exactly this frame.
             SetVelocity({velocity.x + d.x, velocity.y, velocity.z + d.z});
+            // The walker heads for the follower's from point, and from = to holds on the way to
+            // every point: it is done only standing on the last point the way it walks.
+            const bool standing = f->from == f->to;
             f->Arrive();
             flags &= ~EF_PATHREVERSED;
-            // Asked only on a point: a follower that has not reached its first point yet
-            // counts as standing at its end.
-            if (f->IsDone()) path.Release();
+            if (standing && f->IsDone() && f->AtLastPoint()) path.Release();
         }
     }
     return OnMessage(MSG_UPDATE, 0, 0);

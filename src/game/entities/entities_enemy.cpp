@@ -29,6 +29,7 @@
 #include "platform/core/ini.h"
 #include "platform/core/paths.h"
 #include "platform/core/timer.h"
+#include "sys/files/files.h"
 
 namespace
 {
@@ -282,7 +283,7 @@ std::vector<std::vector<int>> EnemyReadPatterns(IniFile* ini, int count, const c
 void EnemyShufflePattern(std::vector<int>* pattern)
 {
     std::vector<int>& p = *pattern;
-    for (size_t i = 1; i < p.size(); ++i) std::swap(p[i], p[std::rand() % (i + 1)]);
+    for (size_t i = 1; i < p.size(); ++i) std::swap(p[i], p[SysRand() % (i + 1)]);
 }
 
 void EnemySetGas(Enemy* owner, ObjectID* cloud, bool on, Texture* texture, float size,

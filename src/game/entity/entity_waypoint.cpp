@@ -72,6 +72,13 @@ bool WaypointFollower::IsDone() const
     return from == to && mode == WAYPOINT_STOPATEND;
 }
 
+bool WaypointFollower::AtLastPoint()
+{
+    const std::vector<Waypoint>* points = _Points(path);
+    if (!points) return true; // a path that is gone leads nowhere
+    return backward ? from <= 0 : from >= (int)points->size() - 1;
+}
+
 void WaypointFollower::GetPoint(vec3* out)
 {
     const std::vector<Waypoint>* points = _Points(path);

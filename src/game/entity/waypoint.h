@@ -40,6 +40,7 @@ public:
 
     void SetMoveTime(double ms); // the glide between two points (camera); restarts it
     bool IsDone() const;         // standing at a point for good (stop at end)
+    bool AtLastPoint();          // from is the last point the way it travels
     void GetPoint(vec3* out);    // the point last reached
     // Between from and to at t; the look point too unless null. Returns t.
     double GetLerp(vec3* position, vec3* look);

@@ -9,6 +9,7 @@
 #include "gfx/scene/mesh.h"
 #include "gfx/scene/model.h"
 #include "platform/core/errorlog.h"
+#include "sys/files/files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -87,11 +88,13 @@ TEST_F(CatterShroomTest, ThePatternForTheHitsTakenIsShuffledFromTheSeed)
         SCOPED_TRACE(hp);
         c->hp = hp;
         std::vector<int> before = c->patterns[3 - hp];
-        // The same shuffle by hand from the same seed.
-        std::srand(7);
+        // The same shuffle by hand from the same seed of the game's generator; the runtime's
+        // own generator, seeded otherwise, plays no part.
+        SysSrand(7);
         std::vector<int> want = before;
-        for (size_t i = 1; i < want.size(); ++i) std::swap(want[i], want[std::rand() % (i + 1)]);
-        std::srand(7);
+        for (size_t i = 1; i < want.size(); ++i) std::swap(want[i], want[SysRand() % (i + 1)]);
+        SysSrand(7);
+        std::srand(1000 + hp);
         c->SetState(CATTERSHROOM_IDLE);
         Tick();
         ASSERT_NE(CATTERSHROOM_IDLE, c->state) << "the creature is near";
@@ -198,6 +201,32 @@ TEST_F(CatterShroomTest, ASpitFiresOneShotMoreThanItsCountFromItsMouth)
         EXPECT_LT(d.z, -0.98f) << "toward the creature, at most ten degrees aside";
     }
     EXPECT_EQ(CATTERSHROOM_PATTERN, c->state);
+}
+
+// Each spit turns from the way to the creature by an angle of the range, turned as every facing
+// of the game turns (positive to the left): a range to one side only sends every shot that way.
+TEST_F(CatterShroomTest, ASpitTurnsAsideWithinItsRangeTheWayFacingsTurn)
+{
+    for (const AsideRange& r : kAsideRanges)
+    {
+        SCOPED_TRACE(std::to_string(r.min) + ".." + std::to_string(r.max));
+        CatterShroom* c = MakeBoss(
+            kPatterns + "[spit]\nmodel=Models\\enemy.ms3d\nspd=100\nmax=3\nangleMin=" +
+            std::to_string(r.min) + "\nangleMax=" + std::to_string(r.max) + "\ndelay=50\n");
+        ASSERT_NE(nullptr, c);
+        Member(0, {0, 0, -100}); // straight ahead along -z, the facing of yaw 0
+        c->SetState(CATTERSHROOM_SPIT);
+        for (int i = 0; i < 300 && c->state == CATTERSHROOM_SPIT; ++i) Tick();
+        int shots = 0;
+        for (Projectile* p : Owned(c))
+        {
+            if (GasCloud::IsKind(p)) continue;
+            shots++;
+            ExpectTurnedWithin(p->GetDirection(), r);
+        }
+        EXPECT_EQ(4, shots);
+        EntityDestroyAllLists();
+    }
 }
 
 TEST_F(CatterShroomTest, AttacksWithoutModelsMakeNoShotsAndGoOn)

@@ -10,6 +10,7 @@
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
 #include "sys/d3dx/d3dximage.h"
+#include "sys/files/files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -248,6 +249,67 @@ TEST_F(CorrupKivTest, TeleportsNeverRepeatAPointAndOneOrNoneDoNotHang)
     alone->Teleport();
     EXPECT_TRUE(Probes(alone).empty());
     EXPECT_EQ(-1, alone->lastTeleport);
+}
+
+// Its draws come from the game's seeded generator: the same seed gives the same teleports and
+// the runtime's own generator, however seeded, changes none of them.
+TEST_F(CorrupKivTest, TheSameSeedGivesTheSameTeleportsAndShuffles)
+{
+    const char* names[] = {"a", "b", "c", "d", "e"};
+    for (int i = 0; i < 5; ++i) world->AddTarget(names[i], {20.0f * i, 80, 0});
+    auto run = [&](unsigned runtimeSeed)
+    {
+        CorrupKiv* boss =
+            MakeBoss(kFight + "[teleport]\ntopNum=5\nteleTop_0=a\nteleTop_1=b\nteleTop_2=c\n"
+                              "teleTop_3=d\nteleTop_4=e\n");
+        std::vector<int> drawn;
+        if (!boss) return drawn;
+        Member(0, {0, 10, -50});
+        world->currentSlot = 0;
+        SysSrand(21);
+        std::srand(runtimeSeed);
+        for (int i = 0; i < 20; ++i)
+        {
+            boss->Teleport();
+            drawn.push_back(boss->lastTeleport);
+        }
+        for (int hp = 3; hp >= 1; --hp)
+        {
+            std::vector<int>& p = boss->patterns[3 - hp];
+            EnemyShufflePattern(&p);
+            drawn.insert(drawn.end(), p.begin(), p.end());
+        }
+        EntityDestroyAllLists();
+        return drawn;
+    };
+    std::vector<int> first = run(1);
+    ASSERT_EQ(first.size(), 20u + 2 + 2 + 1);
+    EXPECT_EQ(first, run(2));
+    EXPECT_EQ(first, run(1));
+    EXPECT_GT(std::set<int>(first.begin(), first.begin() + 20).size(), 2u) << "it draws";
+}
+
+// Each fireball turns from the way to the creature by an angle of the range, turned as every
+// facing of the game turns (positive to the left): a range to one side sends them all that way.
+TEST_F(CorrupKivTest, AFireballTurnsAsideWithinItsRangeTheWayFacingsTurn)
+{
+    for (const AsideRange& r : kAsideRanges)
+    {
+        SCOPED_TRACE(std::to_string(r.min) + ".." + std::to_string(r.max));
+        std::string fight = kFight;
+        fight.replace(fight.find("angleMin=0\nangleMax=0"), 21,
+                      "angleMin=" + std::to_string(r.min) + "\nangleMax=" + std::to_string(r.max));
+        CorrupKiv* boss = MakeBoss(fight);
+        ASSERT_NE(nullptr, boss);
+        Member(0, {0, 0, -100}); // straight ahead along -z, the facing of yaw 0
+        world->currentSlot = 0;
+        boss->SetState(CORRUPKIV_FIREBALL);
+        for (int i = 0; i < 200 && boss->state == CORRUPKIV_FIREBALL; ++i) Tick();
+        std::vector<Fireball*> balls = Of<Fireball>(boss);
+        ASSERT_EQ(2u, balls.size());
+        for (Fireball* f : balls) ExpectTurnedWithin(f->GetDirection(), r);
+        EntityDestroyAllLists();
+    }
 }
 
 TEST_F(CorrupKivTest, AnUnnamedPointIsWhereTheBossStoodWhenFirstUsed)

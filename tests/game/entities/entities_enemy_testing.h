@@ -11,6 +11,7 @@
 #include "platform/audio/audio.h"
 #include "sys/audio/sysaudio.h"
 
+#include <cmath>
 #include <vector>
 
 // Where the joints stand on an enemy at the origin facing -z.
@@ -45,6 +46,23 @@ inline std::string EnemyDefinition(const std::string& special, const std::string
            "rotspd=2\n" +
            main + "[bound]\nminx=-8\nminy=-16\nminz=-8\nmaxx=8\nmaxy=16\nmaxz=8\nradius=8\n" +
            "[special]\n" + special;
+}
+
+// The bosses' ranges of turning aside, in degrees: one to the left only, one to the right only.
+struct AsideRange
+{
+    int min, max;
+};
+inline const AsideRange kAsideRanges[] = {{20, 40}, {-40, -20}};
+
+// d, level, is straight ahead (-z) turned by min..max degrees the way D9XMatrixRotationY turns
+// it, as every facing of the game turns (the camera's yaw, positive to the left).
+inline void ExpectTurnedWithin(vec3 d, const AsideRange& r)
+{
+    EXPECT_NEAR(0, d.y, 1e-5);
+    float yaw = std::atan2(-d.x, -d.z) / 0.017453292f;
+    EXPECT_GE(yaw, r.min - 0.01f);
+    EXPECT_LE(yaw, r.max + 0.01f);
 }
 
 class EnemyKindTest : public CreatureTest

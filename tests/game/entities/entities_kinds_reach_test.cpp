@@ -184,6 +184,91 @@ TEST_F(KindsTest, AnEnemyOnItsPathTurnsBackOnceAtAHiddenClimber)
     delete k;
 }
 
+// An enemy walks the square 0 (0, 0), 1 (40, 0), 2 (40, 40), 3 (0, 40) a unit a frame; halfway
+// to its next point it meets the hidden climber. Whatever the mode and wherever it is, the next
+// point it stands on is the one it came from, and from there it walks the path the other way.
+TEST_F(KindsTest, AnEnemyTurnedAtAHiddenClimberGoesBackToThePointItCameFrom)
+{
+    Kind("KeyKeyKiv", kKeyKey);
+    KeyKeyKiv* k = static_cast<KeyKeyKiv*>(Spawn("KeyKeyKiv", {500, 0, 500}));
+    ASSERT_NE(k, nullptr);
+    k->flags |= EF_HIDDEN;
+    const vec3 at[4] = {{0, 0, 0}, {40, 0, 0}, {40, 0, 40}, {0, 0, 40}};
+    WaypointPath* p = new WaypointPath("square");
+    world->paths.push_back(p->id);
+    for (int i = 0; i < 4; ++i)
+    {
+        Waypoint w = {};
+        w.Index = i;
+        w.position = at[i];
+        p->AddWaypoint(w);
+    }
+    struct
+    {
+        const char* what;
+        int mode;
+        std::vector<int> stood; // the points stood on before the climber is met
+        std::vector<int> after; // the points it stands on next
+    } cases[] = {
+        {"stop at end, the first way", WAYPOINT_STOPATEND, {0}, {0}},
+        {"stop at end, in the middle", WAYPOINT_STOPATEND, {0, 1}, {1, 0}},
+        {"stop at end, toward the end", WAYPOINT_STOPATEND, {0, 1, 2}, {2, 1, 0}},
+        {"repeat, the first way", WAYPOINT_REPEAT, {0}, {0, 3, 2}},
+        {"repeat, toward the last point", WAYPOINT_REPEAT, {0, 1, 2}, {2, 1, 0, 3}},
+        {"repeat, from the last point round to the first",
+         WAYPOINT_REPEAT,
+         {0, 1, 2, 3},
+         {3, 2, 1}},
+        {"repeat, round once", WAYPOINT_REPEAT, {0, 1, 2, 3, 0}, {0, 3, 2}},
+        {"backtrace, the first way", WAYPOINT_BACKTRACE, {0}, {0, 1, 2}},
+        {"backtrace, toward the end", WAYPOINT_BACKTRACE, {0, 1, 2}, {2, 1, 0}},
+        {"backtrace, back from the end", WAYPOINT_BACKTRACE, {0, 1, 2, 3}, {3, 2, 1}},
+        {"backtrace, back in the middle", WAYPOINT_BACKTRACE, {0, 1, 2, 3, 2}, {2, 3, 2}},
+        {"backtrace, out again from the start",
+         WAYPOINT_BACKTRACE,
+         {0, 1, 2, 3, 2, 1, 0},
+         {0, 1, 2}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Creature* foe = TestFoe(at[0]);
+        foe->path.Follow(p->id);
+        foe->path.follower->mode = c.mode;
+        std::vector<int> stood = {0};
+        float left = 0; // how far it has walked since the point it last stood on
+        auto frame = [&]()
+        {
+            clock.AdvanceMs(FrameDelta);
+            foe->Update();
+            vec3 v = foe->GetVelocity(), q = foe->GetPosition();
+            foe->SetPosition({q.x + v.x, q.y, q.z + v.z});
+            foe->SetVelocity({0, 0, 0});
+            left += sqrtf(v.x * v.x + v.z * v.z);
+            for (int i = 0; i < 4; ++i)
+            {
+                vec3 d = {foe->GetPosition().x - at[i].x, 0, foe->GetPosition().z - at[i].z};
+                if (d.x * d.x + d.z * d.z < 1e-4f && (stood.empty() || stood.back() != i))
+                {
+                    stood.push_back(i);
+                    left = 0;
+                }
+            }
+        };
+        for (int i = 0; i < 1000 && !(stood == c.stood && left >= 20); ++i) frame();
+        ASSERT_EQ(stood, c.stood);
+        HitRecord h = {};
+        k->OnCollide(foe, &h);
+        EXPECT_TRUE(foe->flags & EF_PATHREVERSED);
+        stood = {};
+        for (int i = 0; i < 1000 && stood.size() < c.after.size() && foe->path.follower; ++i)
+            frame();
+        EXPECT_EQ(stood, c.after);
+        delete foe;
+    }
+    delete k;
+}
+
 TEST_F(KindsTest, DoorOpenedByTheClimberPlaysItsUse)
 {
     Kind("KeyKeyKiv", "useState=9\nclimbState=10\nclimbSpd=100\n");
