@@ -56,7 +56,7 @@ TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsCli
         {
             {"into the narrow gap", {-170, 200, 0, 90}, 200, -48, -190, 240, -150, 264},
             {"into the whip's stretch", {140, 200, 0, 90}, 200, -48, 120, 240, 160, 288},
-            {"off the far lawn by the post", {220, 330, 0, 270}, 200, -48, 200, 249, 240, 251},
+            {"off the far lawn beside the post", {150, 330, 0, 270}, 200, -48, 140, 249, 160, 251},
             {"off the ledge's top", {0, 220, 64, 90}, 150, -48, -20, 240, 20, 368},
             {"against the far bank in the middle",
              {-40, 300, -48, 90},
@@ -67,6 +67,16 @@ TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsCli
              -39,
              359},
             {"up the steps to the lawn", {80, 290, -48, 270}, 200, 0, 60, 100, 100, 240},
+            // The whip's stretch east of those steps has steps of its own, up its near half to
+            // the lawn's height at the hedge.
+            {"out of the whip's stretch by its steps",
+             {120, 252, -48, 0},
+             250,
+             0,
+             245,
+             250,
+             248,
+             254},
             {"up the ledge's steps", {0, -40, 0, 90}, 450, 64, -20, 209, 20, 240},
         },
         60);
@@ -82,7 +92,7 @@ TEST_F(GardenPlay, TheCameraStaysInTheOpenInTheRavineAndByTheHedges)
     const LevelSpot spots[] = {
         {-40, 300, -48, 90},  // the middle, facing the far bank
         {-200, 252, -48, 0},  // the narrow gap's floor
-        {200, 264, -48, 180}, // under the post
+        {200, 278, -48, 180}, // under the post
         {0, 250, -48, 270},   // under the ledge's top
         {-240, -240, 0, 45},  // the lawn's corners
         {240, 620, 0, 225},
