@@ -10,7 +10,10 @@
 class PushBox : public Projectile
 {
 public:
-    // The owner's box, placed twice the owner's radius before it, facing its way.
+    // The owner's box, placed twice the owner's radius before it, facing its way. It advances
+    // at its speed from there on its own clock, whatever it touches: a Block it stops against
+    // in one step is met again in the next, so a push carries the block for as long as the box
+    // lasts, at every frame length.
     PushBox(const ObjectID& owner, float speed);
     static bool IsKind(const Entity* e)
     {
@@ -18,7 +21,9 @@ public:
     }
     int OnMessage(int msg, intptr_t a, intptr_t b) override;
 
-    float speed; // units per second
+    float speed;            // units per second
+    vec3 start = {0, 0, 0}; // where it was made
+    float travelled = 0;    // how far it has advanced from there
 };
 
 // Sweeps from one joint of the owner's model to another each frame; a Lever it touches flips

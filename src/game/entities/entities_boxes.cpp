@@ -73,8 +73,8 @@ PushBox::PushBox(const ObjectID& owner, float speed)
     _CopyBox(this, o);
     const vec3 f = o->direction;
     const float ahead = 2 * o->box.radius;
-    SetPosition(
-        {o->position.x + f.x * ahead, o->position.y + f.y * ahead, o->position.z + f.z * ahead});
+    start = {o->position.x + f.x * ahead, o->position.y + f.y * ahead, o->position.z + f.z * ahead};
+    SetPosition(start);
     SetDirection(f);
 }
 
@@ -83,8 +83,14 @@ int PushBox::OnMessage(int msg, intptr_t a, intptr_t b)
     if (msg != MSG_UPDATE) return Projectile::OnMessage(msg, a, b);
     Entity* o = GetOwnerEntity();
     if (_EndedWithAnim(this, o)) return 1;
+    // Put back where its own advance has brought it: stopped against a block in the last
+    // step, it would fall behind the block it carried and miss it now and then (the more
+    // often, the shorter the frames), and the push would end early.
+    SetPosition({start.x + direction.x * travelled, start.y + direction.y * travelled,
+                 start.z + direction.z * travelled});
     const float step = (float)ScaleByFrameTime(speed);
     velocity = {direction.x * step, direction.y * step, direction.z * step};
+    travelled += step;
     return 1;
 }
 

@@ -2,11 +2,14 @@
 // with the player's keys: the team of four on the lawn and the FrostKiv
 // strolling outside it; walking creatures that meet the ravine fall in,
 // whatever its width, and climb out only by its steps to the lawn; the
-// ledge's steps climb to its top; the camera stays in the open; and the
-// level is played through from its start to its victory.
+// ledge's steps climb to its top; the camera stays in the open; each of Tug's
+// pushes carries the crate all the way at 30 and at 60 frames a second; and
+// the level is played through from its start to its victory.
 #include "levels_testing.h"
 
 #include "frontend/menus/menu.h"
+#include "game/entities/boxes.h"
+#include "game/entities/kinds_push.h"
 #include "game/entities/volumes.h"
 
 namespace
@@ -53,7 +56,7 @@ TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsCli
         {
             {"into the narrow gap", {-170, 200, 0, 90}, 200, -48, -190, 240, -150, 264},
             {"into the whip's stretch", {140, 200, 0, 90}, 200, -48, 120, 240, 160, 288},
-            {"off the far lawn by the post", {220, 330, 0, 270}, 200, -48, 200, 249, 240, 251},
+            {"off the far lawn beside the post", {150, 330, 0, 270}, 200, -48, 140, 249, 160, 251},
             {"off the ledge's top", {0, 220, 64, 90}, 150, -48, -20, 240, 20, 368},
             {"against the far bank in the middle",
              {-40, 300, -48, 90},
@@ -64,6 +67,16 @@ TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsCli
              -39,
              359},
             {"up the steps to the lawn", {80, 290, -48, 270}, 200, 0, 60, 100, 100, 240},
+            // The whip's stretch east of those steps has steps of its own, up its near half to
+            // the lawn's height at the hedge.
+            {"out of the whip's stretch by its steps",
+             {120, 252, -48, 0},
+             250,
+             0,
+             245,
+             250,
+             248,
+             254},
             {"up the ledge's steps", {0, -40, 0, 90}, 450, 64, -20, 209, 20, 240},
         },
         60);
@@ -79,7 +92,7 @@ TEST_F(GardenPlay, TheCameraStaysInTheOpenInTheRavineAndByTheHedges)
     const LevelSpot spots[] = {
         {-40, 300, -48, 90},  // the middle, facing the far bank
         {-200, 252, -48, 0},  // the narrow gap's floor
-        {200, 264, -48, 180}, // under the post
+        {200, 278, -48, 180}, // under the post
         {0, 250, -48, 270},   // under the ledge's top
         {-240, -240, 0, 45},  // the lawn's corners
         {240, 620, 0, 225},
@@ -192,4 +205,56 @@ TEST_F(GardenPlay, TheGardenIsPlayedThroughToItsVictory)
     EXPECT_TRUE(CurrentWorld->hud.IsGoalReached());
     ASSERT_NE(MenuStackGet(0), nullptr);
     EXPECT_EQ(MenuStackGet(0)->title, "menu_victory");
+}
+
+// Tug pushes crate_1 up the lawn, six pushes, each played at other frame lengths in turn: 33 ms
+// (30 frames a second), then 16 and 17 ms by turns (60 a second). Before each push Tug walks
+// up against the crate. The crate stays on the lawn, whole, and every push carries it as far as
+// the push box went: all the way, at both frame rates, not by fits and starts.
+TEST_F(GardenPlay, EachPushCarriesTheCrateAllTheWayAtThirtyAndAtSixtyFramesASecond)
+{
+    while (strcmp(Current()->GetSubTypeName(), "KivKivTug") != 0) Hold(TKEY_D, 1);
+    KivKivTug* tug = IDPoolGet<KivKivTug>(Current()->GetHandle());
+    ASSERT_NE(tug, nullptr);
+    PlaceAt({160, -51, 0, 90}); // behind the crate, facing it
+    ASSERT_NE(IDPoolGet<Entity>(EntityFind("crate_1")), nullptr);
+    float last = MapPoint(IDPoolGet<Entity>(EntityFind("crate_1"))->GetPosition()).y;
+    for (int push = 0; push < 6; ++push)
+    {
+        SCOPED_TRACE(push);
+        const std::vector<double> lengths =
+            push % 2 ? std::vector<double>{16, 17} : std::vector<double>{33};
+        size_t at = 0;
+        double pushing = 0; // how long this push's box lasted, in ms
+        auto play = [&](double ms)
+        {
+            for (double t = 0; t < ms;)
+            {
+                const double length = lengths[at++ % lengths.size()];
+                shell.Frame(length);
+                t += length;
+                for (const ObjectID& id : EntityListHandles())
+                    if (IDPoolGet<PushBox>(id)) pushing += length;
+            }
+        };
+        shell.Key(TKEY_UP, true);
+        play(800);
+        shell.Key(TKEY_UP, false);
+        play(100);
+        shell.Key(TKEY_A, true);
+        play(1);
+        shell.Key(TKEY_A, false);
+        play(1200);
+        Entity* crate = IDPoolGet<Entity>(EntityFind("crate_1"));
+        ASSERT_NE(crate, nullptr) << "still there";
+        const vec3 c = MapPoint(crate->GetPosition());
+        EXPECT_NEAR(c.x, 160, 0.5) << "pushed straight";
+        EXPECT_NEAR(c.z + crate->box.min[1], 0, 0.5) << "on the lawn";
+        const float travelled = (float)(tug->pushSpd * pushing * 0.001); // the box's way
+        EXPECT_GT(travelled, 20) << "a whole push";
+        // All but the box's first step (it is made where the crate stands) and its last (the
+        // crate rides a step behind it): at most 2.7 units at 33 ms.
+        EXPECT_NEAR(c.y - last, travelled, 3.0f) << "carried all the way";
+        last = c.y;
+    }
 }

@@ -3,7 +3,8 @@
 // shield down the turret corridor, Para gliding through the gas, a geyser up to
 // the cog's balcony, KeyKeyKiv up the metal face and through the baby's door,
 // ChiKiv's beam over the pit, KivVatar's fireball on the far button and the
-// teleport it wakes, the baby home and the cog kept in the profile.
+// teleport it wakes, the baby home and the cog kept in the profile; and both
+// pits left by their steps.
 #include "levels_testing.h"
 
 #include "game/entities/item.h"
@@ -112,6 +113,27 @@ TEST_P(MachinesRoute, TheLevelIsPlayedThroughWithTheKindsAbilities)
     EXPECT_NE(saved.find("[collection]\nmachines_cog=1\n"), std::string::npos) << saved;
 }
 INSTANTIATE_TEST_SUITE_P(Paces, MachinesRoute, ::testing::ValuesIn(kRoutePaces), RoutePaceName);
+
+// A creature that falls into either pit walks out of it by its steps: up the north room's
+// steps in the near half of its pit onto their top, at the near floor's height, and south off
+// them onto the near floor; up the item pit's steps onto its west floor.
+TEST_F(MachinesPlay, EachPitIsLeftByItsSteps)
+{
+    WalkEach(
+        {
+            {"out of the north pit by its steps", {0, 834, -48, 180}, 350, 0, -184, 832, -181, 836},
+            {"off the steps' top onto the near floor",
+             {-168, 834, 0, 270},
+             100,
+             0,
+             -170,
+             770,
+             -166,
+             790},
+            {"out of the item pit by its steps", {280, 420, -48, 180}, 300, 0, 95, 418, 105, 422},
+        },
+        30);
+}
 
 // The near pad lies under a lid until the far button is hit: a creature walking at it meets
 // the lid and stays on this side of the pit.

@@ -1,8 +1,9 @@
 // The Workshop walked as a player walks it, on the whole shell frame by frame
 // with the player's keys: the team of four in the yard, the trench of the
-// bench room left by its steps on the near side only, its far bank and the
-// loft's ledge too tall to climb, and the camera kept in the open down in the
-// trench. Until the lever raises it the bridge lies on the trench's floor.
+// bench room left from its floor by its steps up to the near side only, its
+// far bank and the loft's ledge too tall to climb, and the camera kept in the
+// open down in the trench. Until the lever raises it the bridge lies on the
+// trench's floor.
 #include "levels_testing.h"
 
 #include "gfx/scene/model.h"
@@ -37,16 +38,25 @@ TEST_F(WorkshopPlay, TheTrenchIsLeftByItsStepsAndItsBanksAndTheLedgeAreWalls)
 {
     WalkEach(
         {
-            // From the trench's floor west, then south up the steps, onto the near side.
-            {"up the steps", {-160, 396, -42, 270}, 200, 0, -192, 250, -144, 336},
-            // On the steps next to the far bank the highest step under the creature is 30 below it.
-            {"against the far bank from the steps",
-             {-168, 389, -30, 90},
+            // From the trench's floor west up the steps in its near half onto their top, at the
+            // near side's height; and from there south onto the near side.
+            {"out of the trench by its steps", {-40, 352, -48, 180}, 300, 0, -184, 350, -181, 354},
+            {"off the steps' top onto the near side",
+             {-168, 352, 0, 270},
              100,
-             -30,
-             -192,
+             0,
+             -170,
+             280,
+             -166,
+             300},
+            // From the steps' top north: down into the trench's far half, against the far bank.
+            {"off the steps' top against the far bank",
+             {-168, 356, 0, 90},
+             150,
+             -48,
+             -170,
              390,
-             -144,
+             -166,
              391},
             {"against the far bank from the trench's floor",
              {100, 368, -48, 90},
