@@ -150,6 +150,9 @@ void Menu::StartTransition(bool open)
     {
         state = MENU_OPENING;
         flags &= ~(MF_HIDDEN | MF_KEEPONCLOSE);
+        // A screen acts only on presses that begin while it is shown: a key held from the
+        // screen before (the one that skipped the intro, a walk into a portal) comes up unseen.
+        InputClear();
     }
     else
     {

@@ -95,7 +95,14 @@ void _Load(const IniFile* ini)
     float dot[2];
     _Pair(ini, "level_dot_size", w, h, dot);
     s.dotSize = dot[0]; // the first value, a fraction of the width, for both sides
-    if (CurrentWorld) CurrentWorld->flags |= WF_NOINPUT;
+    if (CurrentWorld)
+    {
+        CurrentWorld->flags |= WF_NOINPUT;
+        // The stage's picture and texts have the screen: the portraits go at once, and fade
+        // back in when the player goes back to the hub (a level shows its own).
+        CurrentWorld->hud.alpha = 0;
+        CurrentWorld->hud.Show(false);
+    }
     TimerInit(&s.fadeTimer, LEVELSELECT_FADE_MS);
     // A level index out of the stage is put right before the cursor is placed on it.
     if (!_LevelExists(CurrentLevel)) CurrentLevel = 0;
@@ -128,7 +135,7 @@ void _Move(int step)
 
 // The chosen level loaded: menus of the level, the title card when it has a description, a
 // white fade. A level without a map, or one that does not load, leaves the player on the hub
-// as it was with this screen open.
+// as it was with this screen open; so does a level still locked, whose dot says so.
 void _Play()
 {
     World* w = CurrentWorld;
@@ -136,7 +143,8 @@ void _Play()
     w->flags &= ~WF_NOINPUT;
     w->SaveReturnPoint();
     const char* map = StageGetLevelMap(CurrentStage, CurrentLevel);
-    if (!map || !w->MapLoad(map))
+    const bool locked = StageGetLevelStatus(CurrentStage, CurrentLevel) == STAGE_LOCKED;
+    if (!map || locked || !w->MapLoad(map))
     {
         char text[96];
         snprintf(text, sizeof text, "Unable to play stage %d level %d", CurrentStage, CurrentLevel);
@@ -262,7 +270,11 @@ int MenuLevelSelectProc(Menu* menu, int message, intptr_t a, intptr_t b)
             if (a == 1) _Play();
             if (a == 2)
             {
-                if (CurrentWorld) CurrentWorld->flags &= ~WF_NOINPUT;
+                if (CurrentWorld)
+                {
+                    CurrentWorld->flags &= ~WF_NOINPUT;
+                    CurrentWorld->hud.Show(true);
+                }
                 CurrentLevel = 0;
                 MenuPopTop();
             }

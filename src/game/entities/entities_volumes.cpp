@@ -85,7 +85,7 @@ int Trigger::OnMessage(int msg, intptr_t a, intptr_t)
     {
         case MSG_GRAVITY: return 0;
         case MSG_COLLIDE:
-            if (spent || !script || !other) return 1;
+            if (spent || !script || !other || locked) return 1;
             if (!allowMultiple)
             {
                 if (occupied || ObjectIDEqual(occupant, other->id)) return 1;
@@ -101,6 +101,10 @@ int Trigger::OnMessage(int msg, intptr_t a, intptr_t)
                 occupied = false;
                 occupant = NULL_OBJECTID;
             }
+            return 1;
+        case MSG_ENABLE:
+            // A portal to a stage that is still locked lets nobody in.
+            locked = a == 0;
             return 1;
         default: return 1;
     }

@@ -115,6 +115,8 @@ public:
     bool spent = false;      // a once-only trigger that has run
     bool allowMultiple = false;
     ObjectID occupant = NULL_OBJECTID;
+    // Its StageReq or CollectionReq not met (MSG_ENABLE 0): what enters runs nothing.
+    bool locked = false;
 };
 
 // GoalType

@@ -1,5 +1,6 @@
 // The dispatcher of the game states.
 #include "game/flow/flow.h"
+#include "platform/input/input.h"
 
 GameStateProc GameStateTable[GS_COUNT] = {nullptr, IntroProc, GameProc, CreditsProc};
 int CurrentGameState;
@@ -21,6 +22,8 @@ int GameStateSet(int index)
     // An index outside the table would call through memory that is no handler.
     if (index < GS_NONE || index >= GS_COUNT) return 0;
     if (CurrentGameState != GS_NONE) _GameStateSend(GS_LEAVE);
+    // What was held in the state left does not act in the next one.
+    InputClear();
     CurrentGameState = index;
     return _GameStateSend(GS_ENTER);
 }

@@ -20,6 +20,8 @@ struct INPXJoystick
     int axisMin, axisMax;  // the range set on every axis
     uint8_t directions[4]; // 0 left, 1 right, 2 up, 3 down
     uint8_t buttons[32];
+    uint8_t staleDirections[4]; // 1: held through a clear, idle until let go
+    uint8_t staleButtons[32];
     int refCount;               // holders beyond the first
     char name[SYSIN_NAME_SIZE]; // product name
 };
@@ -37,7 +39,9 @@ bool INPXKeyDown(int code);
 bool INPXKeyReleased(int code);
 bool INPXKeyboardAnyDown();
 bool INPXKeyboardAnyReleased();
-void INPXKeyboardClear();                        // every key idle
+// Every key idle; a key held now stays idle until it is let go (no release is seen then)
+// and pressed again, so that what was held for one screen does not act on the next.
+void INPXKeyboardClear();
 void INPXKeyName(int code, char* out, int size); // display name, "" when there is none
 
 // Game controllers.
@@ -56,7 +60,7 @@ bool INPXJoystickDirDown(const INPXJoystick* joystick, int n);
 bool INPXJoystickDirReleased(const INPXJoystick* joystick, int n);
 bool INPXJoystickAnyButtonReleased(const INPXJoystick* joystick);
 bool INPXJoystickAnyDirReleased(const INPXJoystick* joystick);
-void INPXJoystickClear(INPXJoystick* joystick); // every button and direction idle
+void INPXJoystickClear(INPXJoystick* joystick); // every button and direction idle, as above
 
 // The ten actions the game asks for; the names are those of the "game.cfg" keys.
 enum InputAction
@@ -81,11 +85,11 @@ bool InputIsDown(int action);
 bool InputIsReleased(int action);     // released this frame
 bool InputIsDoubleTapped(int action); // pressed again within tapDelay ms of its release
 bool InputAnyButtonReleased();        // any of A..START released this frame
-void InputClear();                    // every key and the controller idle
-INPXJoystick* InputGetJoystick();     // the bindings' controller, or null
-int InputJoystickIndex();             // its index in the controller list, -1 when none is open
-int InputJoystickSelect(int index);   // opens another controller for the bindings; 1
-void InputJoystickRelease();          // releases the bindings' controller (shutdown)
+void InputClear(); // every key and the controller idle; what is held stays so until let go
+INPXJoystick* InputGetJoystick();   // the bindings' controller, or null
+int InputJoystickIndex();           // its index in the controller list, -1 when none is open
+int InputJoystickSelect(int index); // opens another controller for the bindings; 1
+void InputJoystickRelease();        // releases the bindings' controller (shutdown)
 int InputBindingGet(bool keyboard, int action); // key code or joystick number; -1 for no action
 void InputBindingSet(bool keyboard, int action, int code); // directions never change
 void InputBindingsBackup();                                // both tables into the backup

@@ -103,19 +103,25 @@ void INPXJoystickReleaseAll()
 // One axis gives two directions: held only at its exact ends. Reaching one
 // end releases the other, so a swing from end to end within one frame never
 // reads both held.
+// A button or direction this poll. One held through a clear stays idle until it is let go,
+// and that letting go is no release.
+static void _INPXState(uint8_t* state, uint8_t* stale, bool down)
+{
+    if (*stale)
+    {
+        if (!down) *stale = 0;
+        return;
+    }
+    if (down)
+        *state = INPX_HELD;
+    else if (*state == INPX_HELD)
+        *state = INPX_RELEASED;
+}
+
 static void _INPXAxis(INPXJoystick* j, int32_t value, int lowDir, int highDir)
 {
-    bool atLow = value == j->axisMin;
-    bool atHigh = value == j->axisMax;
-    uint8_t* d = j->directions;
-    if (atLow)
-        d[lowDir] = INPX_HELD;
-    else if (d[lowDir] == INPX_HELD)
-        d[lowDir] = INPX_RELEASED;
-    if (atHigh)
-        d[highDir] = INPX_HELD;
-    else if (d[highDir] == INPX_HELD)
-        d[highDir] = INPX_RELEASED;
+    _INPXState(&j->directions[lowDir], &j->staleDirections[lowDir], value == j->axisMin);
+    _INPXState(&j->directions[highDir], &j->staleDirections[highDir], value == j->axisMax);
 }
 
 int INPXJoystickUpdate(INPXJoystick* j)
@@ -141,12 +147,7 @@ int INPXJoystickUpdate(INPXJoystick* j)
     _INPXAxis(j, j->state.axes[0], 0, 1);
     _INPXAxis(j, j->state.axes[1], 2, 3);
     for (int i = 0; i < 32; ++i)
-    {
-        if (j->state.buttons[i] & SYSIN_KEY_PRESSED)
-            j->buttons[i] = INPX_HELD;
-        else if (j->buttons[i] == INPX_HELD)
-            j->buttons[i] = INPX_RELEASED;
-    }
+        _INPXState(&j->buttons[i], &j->staleButtons[i], j->state.buttons[i] & SYSIN_KEY_PRESSED);
     return 1;
 }
 
@@ -189,6 +190,10 @@ bool INPXJoystickAnyDirReleased(const INPXJoystick* j)
 void INPXJoystickClear(INPXJoystick* j)
 {
     if (!j) return;
+    for (int i = 0; i < 4; ++i)
+        if (j->directions[i] == INPX_HELD) j->staleDirections[i] = 1;
+    for (int i = 0; i < 32; ++i)
+        if (j->buttons[i] == INPX_HELD) j->staleButtons[i] = 1;
     memset(j->directions, 0, sizeof j->directions);
     memset(j->buttons, 0, sizeof j->buttons);
 }

@@ -9,6 +9,8 @@ static SysInputDevice* s_keyboard;
 static uint8_t s_keys[256];
 static SysKeyEvent s_events[INPX_KEY_BUFFER]; // the last read's events
 static uint32_t s_eventCount;
+// Held when the states were cleared: idle until let go, and the letting go is no release.
+static bool s_stale[256];
 
 int INPXKeyboardInit(SysWindow* window)
 {
@@ -46,8 +48,12 @@ static void _INPXKeyboardResync()
     if (_INPXCheck(SysInputDeviceGetKeys(s_keyboard, now), 0, "GetDeviceState"))
         memset(now, 0, sizeof now);
     for (int i = 0; i < 256; ++i)
-        s_keys[i] =
-            (now[i] & SYSIN_KEY_PRESSED) ? INPX_HELD : (s_keys[i] == INPX_HELD ? 0 : s_keys[i]);
+    {
+        bool down = now[i] & SYSIN_KEY_PRESSED;
+        if (s_stale[i] && !down) s_stale[i] = false;
+        if (s_stale[i]) continue;
+        s_keys[i] = down ? INPX_HELD : (s_keys[i] == INPX_HELD ? 0 : s_keys[i]);
+    }
 }
 
 int INPXKeyboardUpdate()
@@ -70,8 +76,13 @@ int INPXKeyboardUpdate()
     }
     s_eventCount = n;
     for (uint32_t i = 0; i < n; ++i)
-        s_keys[s_events[i].code & 0xFF] =
-            (s_events[i].data & SYSIN_KEY_PRESSED) ? INPX_HELD : INPX_RELEASED;
+    {
+        const int code = s_events[i].code & 0xFF;
+        const bool pressed = s_events[i].data & SYSIN_KEY_PRESSED;
+        // A key held through a clear comes up unseen; a new press counts again.
+        s_keys[code] = pressed ? INPX_HELD : s_stale[code] ? 0 : INPX_RELEASED;
+        s_stale[code] = false;
+    }
     return 1;
 }
 
@@ -101,6 +112,8 @@ bool INPXKeyboardAnyReleased()
 
 void INPXKeyboardClear()
 {
+    for (int i = 0; i < 256; ++i)
+        if (s_keys[i] == INPX_HELD) s_stale[i] = true;
     memset(s_keys, 0, sizeof s_keys);
 }
 

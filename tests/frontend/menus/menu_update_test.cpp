@@ -128,6 +128,46 @@ TEST_F(MenuTest, APressPlaysOneSoundTellsTheHandlerAndClearsTheInput)
     }
 }
 
+// A key held while a menu opens belongs to the screen before (the intro skipped, a walk into a
+// portal): letting it go moves nothing, presses nothing and tells the handler nothing. A press
+// that begins once the menu is shown acts as always.
+TEST_F(MenuTest, AKeyHeldWhileTheMenuOpensDoesNotActOnIt)
+{
+    struct Case
+    {
+        const char* name;
+        int key;
+        int selected;  // the ID a fresh press leaves selected
+        int activated; // the ID a fresh press activates, -1: none
+    } cases[] = {
+        {"down", DIK_DOWN, 2, -1},
+        {"right", DIK_RIGHT, 1, -1},
+        {"A", DIK_A, 1, 1},
+        {"enter", DIK_ENTER, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MenuDestroyAll();
+        Write("menu_main", ThreeItemMenu());
+        shell.Key(c.key, true);
+        Frame(); // held on the screen before
+        Menu* m = Open(MENU_MAIN);
+        ASSERT_NE(nullptr, m);
+        Frame();
+        g_menuMsgs.clear();
+        shell.Key(c.key, false);
+        Frame();
+        Frame();
+        EXPECT_EQ(1, m->GetSelectedItemId());
+        EXPECT_EQ(0, Count(MENUMSG_ACTIVATE));
+        EXPECT_EQ(0, Count(MENUMSG_BUTTON)) << "neither held nor released for the handler";
+        Press({c.key});
+        EXPECT_EQ(c.selected, m->GetSelectedItemId());
+        EXPECT_EQ(c.activated < 0 ? 0 : 1, Count(MENUMSG_ACTIVATE));
+    }
+}
+
 TEST_F(MenuTest, NoNavigationMeansNoMoveNoPressNoCursor)
 {
     Write("menu_main", ThreeItemMenu());

@@ -3,7 +3,9 @@
 // texts, the fades in and out, play with and without a description, a level
 // that does not load leaving the hub and this screen as they were, back, and
 // the buttons that start the level from its title card.
+#include "frontend/screens/screendialog.h"
 #include "gfx/2d/transition.h"
+#include "gfx/core/gfx_device.h"
 #include "screens_testing.h"
 
 namespace
@@ -276,6 +278,59 @@ TEST_F(LevelSelectTest, ALevelThatDoesNotLoadLeavesTheHubAndThisScreenAsTheyWere
         EXPECT_FALSE(world->flags & WF_NOINPUT);
         MenuDestroyAll();
     }
+}
+
+// A script may open the screen on a level still locked, whose dot is the locked one and whose
+// portal lets nobody in: PLAY does not play it, though its map is there.
+TEST_F(LevelSelectTest, ALockedLevelIsNotPlayed)
+{
+    for (int level : {1, 3})
+    {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(STAGE_LOCKED, StageGetLevelStatus(0, level));
+        Menu* m = OpenAt(level);
+        ASSERT_EQ(level, CurrentLevel);
+        TransitionSet(nullptr);
+        Activate(1);
+        Frame();
+        EXPECT_EQ(hub, world->mapPath);
+        EXPECT_EQ(m, MenuStackGet(0));
+        EXPECT_EQ(MENU_IDLE, m->state);
+        EXPECT_EQ(nullptr, TransitionGet()) << "no fade into a level";
+        MenuDestroyAll();
+    }
+}
+
+// The title card and the start scene's first line are not shown at once: a dialog open under
+// the card draws nothing until the card has gone.
+TEST_F(LevelSelectTest, TheStartScenesDialogWaitsUnseenUnderTheTitleCard)
+{
+    ASSERT_TRUE(world->MapLoad(told.c_str()));
+    world->levelTitle = "First";
+    ScreenDialog* d = new ScreenDialog(nullptr, 0.1f, 0.68f, 0.9f, 0.93f);
+    world->AddDialog(d);
+    d->SetFont("DejaVu Sans", 0.032f, 0);
+    d->Open();
+    d->SetText("Push the crate onto the plate.");
+    clock.AdvanceMs(1001);
+    d->Update();
+    Tap(TEST_KEY_A); // the text whole at once
+    d->Update();
+    Input();
+    ASSERT_TRUE(d->IsTextDone());
+    auto draws = [&]
+    {
+        D9RecordClear(graphics.Device());
+        GFXBeginSprite();
+        d->Draw();
+        GFXEndSprite();
+        return D9RecordDraws(graphics.Device()).size();
+    };
+    Open(MENU_LEVEL_START);
+    ASSERT_EQ((std::vector<std::string>{"menu_level_start"}), Stack());
+    EXPECT_EQ(0u, draws()) << "under the card";
+    MenuDestroyAll();
+    EXPECT_GT(draws(), 0u) << "once the card has gone";
 }
 
 TEST_F(LevelSelectTest, TheTitleCardLeavesOnABDStartEnterOrEscButNotOnE)

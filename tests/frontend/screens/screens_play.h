@@ -64,6 +64,9 @@ protected:
         Prepare();
         ASSERT_TRUE(shell.Start());               // the game starts on the demo data
         ProfileFolderPath = shell.Dir() / "Save"; // the start-up sets its own
+        // The frame clock's first frame measures from an earlier shell's clock: it passes
+        // before there is a World to fall through its level.
+        shell.Frame();
         ASSERT_EQ(1, GameStateSet(GS_GAME));
     }
     void TearDown() override

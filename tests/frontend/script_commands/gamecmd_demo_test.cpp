@@ -20,6 +20,7 @@
 #include "gamecmd_testing.h"
 #include "gfx/level/camera.h"
 #include "gfx/level/qbsp/qbsp_file.h"
+#include "platform/core/config.h"
 #include "platform/core/datafiles.h"
 
 namespace
@@ -99,6 +100,22 @@ TEST_F(DemoScenes, WithoutTheTitleTheHubsSceneEndsAtOnce)
     EXPECT_EQ(world->runningScene, nullptr) << "back from a level the player goes on at once";
 }
 
+// The profiles in the test's own "Save" and the demo's stage list, for the life of the object.
+struct ProgressPaths
+{
+    explicit ProgressPaths(const std::string& save) : folder(ProfileFolderPath), list(LevelListPath)
+    {
+        ProfileFolderPath = save;
+        LevelListPath = "Main\\levels.cfg";
+    }
+    ~ProgressPaths()
+    {
+        ProfileFolderPath = folder;
+        LevelListPath = list;
+    }
+    std::string folder, list;
+};
+
 // A creature of the Captain's size standing at a map spot (map units, z up), facing a map way.
 KivKiv* Walker(float x, float y, float dx, float dy)
 {
@@ -115,7 +132,8 @@ KivKiv* Walker(float x, float y, float dx, float dy)
 }
 
 // Each stage's portal, walked into from the home island the way a player comes to it, opens
-// the level select on that stage; standing in it does not open it again.
+// the level select on that stage (a player with every stage open); standing in it does not
+// open it again.
 TEST_F(DemoScenes, WalkingIntoEachPortalOpensTheLevelSelectOnItsStage)
 {
     const char* source = getenv("KK_SOURCE_DIR");
@@ -126,7 +144,11 @@ TEST_F(DemoScenes, WalkingIntoEachPortalOpensTheLevelSelectOnItsStage)
     ASSERT_TRUE(WriteFile(dir / "Main/levels.cfg", ReadFile(data + "levels.cfg")));
     DataFileClear();
     DataFileRegisterAll("Main\\Data", "*.ini");
-    StageListLoad("Main\\levels.cfg", nullptr);
+    std::string every;
+    for (int n = 0; n < 6; ++n) every += "[stage_" + std::to_string(n) + "]\nlevel_0=0\n";
+    ASSERT_TRUE(WriteFile(dir / "Save/ALL.ini", every));
+    ProgressPaths paths(dir / "Save");
+    ASSERT_EQ(1, world->ProfileLoad("ALL"));
     Level("cloud");
     struct Case
     {
@@ -176,6 +198,67 @@ TEST_F(DemoScenes, WalkingIntoEachPortalOpensTheLevelSelectOnItsStage)
             world->Update();
         }
         EXPECT_EQ(MenuStackCount(), 0) << "standing in it";
+    }
+    StageListFree();
+    DataFileClear();
+}
+
+// With a player's progress, each portal lets the walker in only when its stage's first level is
+// not locked: the portals of the stages still locked open no level select, and each portal
+// agrees with the dot that its level select would show.
+TEST_F(DemoScenes, APortalLetsTheTeamInOnlyWhenItsStageIsOpen)
+{
+    const char* source = getenv("KK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string data = std::string(source) + "/data/Main/";
+    ASSERT_TRUE(WriteFile(dir / "Main/Data/Menus/menu_level_select.ini",
+                          ReadFile(data + "Data/menu_level_select.ini")));
+    ASSERT_TRUE(WriteFile(dir / "Main/levels.cfg", ReadFile(data + "levels.cfg")));
+    DataFileClear();
+    DataFileRegisterAll("Main\\Data", "*.ini");
+    ProgressPaths paths(dir / "Save");
+    Level("cloud");
+    struct Progress
+    {
+        const char* name;
+        const char* text;
+        std::vector<bool> open; // by stage
+    };
+    const Progress players[] = {
+        {"FIRST", "[stage_0]\nlevel_0=0\n", {true, false, false, false, false, false}},
+        {"THIRD",
+         "[stage_0]\nlevel_0=1\n[stage_1]\nlevel_0=1\n[stage_2]\nlevel_0=0\n",
+         {true, true, true, false, false, false}},
+    };
+    struct Case
+    {
+        float x, y, dx, dy;
+    };
+    const Case cases[] = {{0, 680, 0, -1}, {-180, 660, -1, 0}, {-180, 880, -1, 0},
+                          {0, 860, 0, 1},  {180, 880, 1, 0},   {180, 660, 1, 0}};
+    for (const Progress& p : players)
+    {
+        ASSERT_TRUE(WriteFile(dir / ("Save/" + std::string(p.name) + ".ini"), p.text));
+        for (int n = 0; n < 6; ++n)
+        {
+            SCOPED_TRACE(testing::Message() << p.name << ", portal " << n);
+            ASSERT_TRUE(world->MapLoad("Main\\Maps\\cloud.bsp"));
+            ASSERT_EQ(1, world->ProfileLoad(p.name));
+            world->SpawnTeam(); // the entities learn what the profile opens
+            ASSERT_EQ(p.open[n], StageGetLevelStatus(n, 0) != STAGE_LOCKED);
+            for (int f = 0; f < 10; ++f) world->Update();
+            const Case& c = cases[n];
+            KivKiv* walker = Walker(c.x, c.y, c.dx, c.dy);
+            for (int f = 0; f < 300 && MenuStackCount() == 0; ++f)
+            {
+                clock.AdvanceMs(1000.0 / 60);
+                walker->MoveForward(1);
+                world->Update();
+            }
+            EXPECT_EQ(p.open[n] ? 1 : 0, MenuStackCount());
+            MenuDestroyAll();
+            world->flags &= ~WF_NOINPUT;
+        }
     }
     StageListFree();
     DataFileClear();

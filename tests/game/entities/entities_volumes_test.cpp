@@ -7,7 +7,9 @@
 #include "game/entities/steak.h"
 #include "game/entities/volumes.h"
 #include "game/slots/imagecalls.h"
+#include "game/stage/stage.h"
 #include "gfx/2d/texture.h"
+#include "platform/core/ini.h"
 #include "support/engine.h"
 
 #include <algorithm>
@@ -281,6 +283,54 @@ TEST_F(VolumesTest, ATriggerRunsOncePerEntryOnceInALevelOrOnEveryStep)
         EXPECT_EQ(c.runs, ScriptCountTotal);
         EntityDestroyAllLists();
     }
+}
+
+// A trigger whose level is still locked (a portal to a stage not yet open) runs nothing for
+// what enters it, until the profile opens it; the level stays open in the stage list as the
+// profile says, and its dot with it.
+TEST_F(VolumesTest, ATriggerOfALockedLevelLetsNobodyIn)
+{
+    const std::string scene = Scene(SceneSection("trig", "count ( 1 )\n"));
+    ASSERT_TRUE(WriteFile(dir / "Main/levels.cfg", "[stage_0]\nlevel_0=\"a.bsp\",\"A\",0.5,0.5\n"
+                                                   "[stage_1]\nlevel_0=\"b.bsp\",\"B\",0.5,0.5\n"));
+    IniFile* profile = IniOpenBytes("P.ini", "[stage_0]\nlevel_0=0\n");
+    ASSERT_NE(nullptr, profile);
+    StageListLoad("Main\\levels.cfg", profile);
+    ASSERT_EQ(STAGE_LOCKED, StageGetLevelStatus(1, 0));
+    struct Case
+    {
+        int stage; // the trigger's StageReq is level 0 of it
+        bool runs;
+    } cases[] = {{0, true}, {1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stage);
+        ScriptCountTotal = 0;
+        Trigger* t = Volume<Trigger>();
+        t->SetScript(scene.c_str(), "trig");
+        t->SetStageReq(c.stage, 0);
+        KivKiv* k = Spawn("CaptainKivKiv", kOutside);
+        EntityAvailabilityAllLists(profile);
+        Frame();
+        StandAt(k, kInside);
+        StandAt(k, kInside);
+        EXPECT_EQ(c.runs ? 1 : 0, ScriptCountTotal);
+        EntityDestroyAllLists();
+    }
+    // The stage opened: the same portal lets the team in.
+    StageUnlockLevel(profile, 1, 0);
+    ScriptCountTotal = 0;
+    Trigger* t = Volume<Trigger>();
+    t->SetScript(scene.c_str(), "trig");
+    t->SetStageReq(1, 0);
+    KivKiv* k = Spawn("CaptainKivKiv", kOutside);
+    EntityAvailabilityAllLists(profile);
+    Frame();
+    StandAt(k, kInside);
+    EXPECT_EQ(1, ScriptCountTotal);
+    EntityDestroyAllLists();
+    StageListFree();
+    IniClose(&profile);
 }
 
 TEST_F(VolumesTest, ATriggerRunsUnderItsOwnHandleAndItsWaitingScriptIsCapped)

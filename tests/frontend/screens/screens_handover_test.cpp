@@ -1,0 +1,71 @@
+// From one screen to the next on the demo data, keys only: a key pressed or held
+// on one screen does not act on the next (the Z that skips the intro, an UP held
+// walking into a portal), and the next screen has the screen to itself (the
+// head-up display goes while the level select is up).
+#include "screens_play.h"
+
+namespace
+{
+
+class Handover : public DemoShellTest
+{
+protected:
+    void Prepare() override
+    {
+        ASSERT_TRUE(WriteFile(shell.Dir() / "Save/ANNA.ini", "[stage_0]\nlevel_0=0\n"));
+    }
+    // The title: Load, then the one saved profile; the player on the hub.
+    void LoadProfile()
+    {
+        Settle();
+        ASSERT_EQ("menu_main", Top());
+        Press(PLAY_KEY_DOWN);
+        Press(PLAY_KEY_A);
+        Settle();
+        ASSERT_EQ("menu_load", Top());
+        Press(PLAY_KEY_A);
+        Settle();
+        ASSERT_EQ(CloudLevelPath, CurrentWorld->mapPath);
+        ASSERT_FALSE(CurrentWorld->flags & WF_NOINPUT);
+    }
+};
+
+TEST_F(Handover, TheZThatSkipsTheIntroDoesNotChooseOnTheTitle)
+{
+    ASSERT_EQ(1, GameStateSet(GS_INTRO));
+    shell.Frames(30);
+    shell.Key(PLAY_KEY_A, true);
+    for (int i = 0; i < 60 && CurrentGameState != GS_GAME; ++i) shell.Frame();
+    ASSERT_EQ(GS_GAME, CurrentGameState) << "a key held skips the intro";
+    Settle(); // the title opens while Z is still down
+    ASSERT_EQ("menu_main", Top());
+    shell.Key(PLAY_KEY_A, false);
+    Settle();
+    EXPECT_EQ((std::vector<std::string>{"menu_main"}), Stack()) << "no New Game";
+    // A press of its own does choose.
+    Press(PLAY_KEY_A);
+    Settle();
+    EXPECT_EQ("menu_new", Top());
+}
+
+// The Captain stands facing the Workshop's portal: UP held walks him in, the level select
+// opens while UP is still down, and letting it go leaves the cursor on PLAY.
+TEST_F(Handover, AnUpHeldIntoAPortalLeavesTheLevelSelectOnPlay)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadProfile());
+    shell.Key(PLAY_KEY_UP, true);
+    for (int i = 0; i < 600 && Top() != "menu_level_select"; ++i) shell.Frame();
+    ASSERT_EQ("menu_level_select", Top()) << "walked into the portal";
+    Settle();
+    Menu* select = MenuStackGet(0);
+    ASSERT_EQ(MENU_IDLE, select->state);
+    EXPECT_EQ(0, (int)CurrentWorld->hud.alpha) << "no portraits under the stage's picture";
+    shell.Key(PLAY_KEY_UP, false);
+    shell.Frames(30);
+    EXPECT_EQ(1, select->GetSelectedItemId()) << "still on PLAY";
+    Press(PLAY_KEY_A);
+    for (int i = 0; i < 300 && Top() != "menu_level_start"; ++i) shell.Frame();
+    EXPECT_EQ("Main\\Maps\\workshop.bsp", CurrentWorld->mapPath);
+}
+
+} // namespace
