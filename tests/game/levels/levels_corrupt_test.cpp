@@ -3,6 +3,7 @@
 // team; the lever wakes the lightning over the lower points, which drops the
 // field; KivVatar's fireballs then take its hit points, and the destroy goal
 // counts.
+#include "frontend/menus/menu.h"
 #include "game/entities/corrupkiv.h"
 #include "game/entities/kinds_reach.h"
 #include "game/entities/shots.h"
@@ -11,7 +12,7 @@
 namespace
 {
 // The lower points the boss stands on while the team is below, in map units.
-const float kBottom[2][2] = {{-256, -256}, {256, -256}};
+const float kBottom[2][2] = {{0, -120}, {0, -232}};
 
 class CorruptPlay : public LevelPlay
 {
@@ -46,12 +47,13 @@ protected:
     }
     // KivVatar before the boss on the floor, facing it, charges and throws, again when a hit
     // broke off its throw; the fireball it threw (null when none came).
-    Fireball* Throw()
+    Fireball* Throw(bool stand = false)
     {
         for (int attempt = 0; attempt < 6; ++attempt)
         {
             vec3 b = MapPoint(Boss()->GetPosition());
-            PlaceAt({b.x, b.y - 100, 0, 90});
+            // Before the boss; or at the stand under the awning, on the line of both points.
+            PlaceAt(stand ? LevelSpot{0, -396, 0, 90} : LevelSpot{b.x, b.y - 100, 0, 90});
             KivVatar* me = static_cast<KivVatar*>(Current());
             Press(TKEY_A, true);
             for (int i = 0; i < 300 && !me->charged; ++i) Frames(1);
@@ -117,11 +119,11 @@ TEST_F(CorruptPlay, TheBossGrowsFightsLosesItsFieldToTheLightningAndIsBeatenByFi
     {
         SCOPED_TRACE(hit);
         ASSERT_TRUE(Select("TinkerKiv"));
-        PlaceAt({0, -372, 0, 270}); // at the lever, on the floor: the boss keeps below
+        PlaceAt({96, -392, 0, 90}); // at the lever, on the floor: the boss keeps below
         ASSERT_TRUE(BossBelow());
         for (int i = 0; i < 3000 && !boss->IsForceFieldUp(); ++i) Frames(1);
         ASSERT_TRUE(boss->IsForceFieldUp());
-        PlaceAt({0, -380, 0, 270}); // just before the lever, facing it
+        PlaceAt({96, -386, 0, 90}); // just before the lever, facing it
         sounds.Clear();
         Hold(TKEY_A, 5);
         for (int i = 0; i < 200 && boss->IsForceFieldUp(); ++i) Frames(1);
@@ -136,8 +138,12 @@ TEST_F(CorruptPlay, TheBossGrowsFightsLosesItsFieldToTheLightningAndIsBeatenByFi
         ASSERT_TRUE(BossBelow(600));
         ASSERT_FALSE(boss->IsForceFieldUp()) << "still down while KivVatar comes";
         sounds.Clear();
-        ASSERT_NE(nullptr, Throw());
-        for (int i = 0; i < 300 && boss->hp > 3 - hit; ++i) Frames(1);
+        // Thrown again while the field stays down, when one went past the boss.
+        for (int t = 0; t < 3 && boss->hp > 3 - hit && !boss->IsForceFieldUp(); ++t)
+        {
+            ASSERT_NE(nullptr, Throw(true));
+            for (int i = 0; i < 300 && boss->hp > 3 - hit; ++i) Frames(1);
+        }
         EXPECT_EQ(3 - hit, boss->hp);
         if (boss->hp > 0)
         {
@@ -149,4 +155,35 @@ TEST_F(CorruptPlay, TheBossGrowsFightsLosesItsFieldToTheLightningAndIsBeatenByFi
     Frames(200);
     EXPECT_EQ(nullptr, Boss()) << "beaten";
     EXPECT_TRUE(CurrentWorld->hud.IsGoalReached()) << "the destroy goal counts";
+}
+
+// The route of tests/data/levels/corrupt.route, from the level's start with the player's keys
+// only and the team's own hit points: the start scene ends with the team whole and the boss
+// only then beginning to fight; three times Tinker pulls the lever while the boss stands on a
+// lower point and KivVatar, under the awning on the line of those points, throws a fireball up
+// it; the boss is beaten, the destroy goal counts and the victory opens.
+TEST_F(CorruptPlay, TheCraterIsPlayedThroughToItsVictory)
+{
+    LevelRoute route("corrupt.route");
+    CorrupKiv* boss = Boss();
+    ASSERT_NE(nullptr, boss);
+    for (int i = 0; i < 2; ++i)
+    {
+        Creature* c = IDPoolGet<Creature>(CurrentWorld->GetPlayListSlot(i));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->hp, c->maxhp) << c->GetSubTypeName() << " unhurt by the start scene";
+    }
+    EXPECT_STREQ(Current()->GetSubTypeName(), "KivVatar");
+    EXPECT_EQ(boss->state, CORRUPKIV_IDLE) << "the fight starts with the player's control";
+
+    ASSERT_TRUE(RouteTo(route, "hit1"));
+    EXPECT_EQ(boss->hp, 2);
+    ASSERT_TRUE(RouteTo(route, "hit2"));
+    EXPECT_EQ(boss->hp, 1);
+    ASSERT_TRUE(RouteTo(route, "won"));
+    EXPECT_EQ(nullptr, Boss()) << "beaten";
+    EXPECT_EQ(CurrentWorld->hud.GetGoalCount(), 1) << "the destroy goal counts";
+    EXPECT_TRUE(CurrentWorld->IsOnPlayList("KivVatar"));
+    ASSERT_NE(MenuStackGet(0), nullptr);
+    EXPECT_EQ(MenuStackGet(0)->title, "menu_victory");
 }
