@@ -370,18 +370,26 @@ TEST_F(DemoScenes, TheWalkingLevelsStartSceneGreetsThenHandsOver)
     d = IDPoolGet<ScreenDialog>(world->dialogs[0]);
     ASSERT_NE(d, nullptr);
     std::vector<std::string> lines;
-    ASSERT_GT(until(
-                  [&]
-                  {
-                      if (d->IsTextDone() && !d->fullText.empty() &&
-                          (lines.empty() || lines.back() != d->fullText))
-                          lines.push_back(d->fullText);
-                      return lines.size() == 2;
-                  },
-                  60 * 10),
-              0);
+    auto typed = [&](size_t n)
+    {
+        return until(
+            [&]
+            {
+                if (d->IsTextDone() && !d->fullText.empty() &&
+                    (lines.empty() || lines.back() != d->fullText))
+                    lines.push_back(d->fullText);
+                return lines.size() == n;
+            },
+            60 * 10);
+    };
+    ASSERT_GT(typed(1), 0);
     EXPECT_NE(d->font, nullptr);
-    // It waits for a button.
+    // Each line stays until a button is pressed.
+    for (int i = 0; i < 300; ++i) frame();
+    EXPECT_EQ(d->fullText, lines[0]) << "the first line, still read";
+    frame({{TEST_KEY_ENTER, true}});
+    frame({{TEST_KEY_ENTER, false}});
+    ASSERT_GT(typed(2), 0);
     for (int i = 0; i < 120; ++i) frame();
     EXPECT_TRUE(world->images.empty());
     frame({{TEST_KEY_ENTER, true}});
