@@ -37,20 +37,32 @@ protected:
             shell.Frame(kFrame);
             const std::string why = CameraCheckFrame(CurrentWorld, 640, 480);
             if (!why.empty() && bad++ == 0) ADD_FAILURE() << "frame " << i << ": " << why;
-            largest = std::max(largest, CameraCreatureShare(CurrentWorld, 640, 480));
         }
     }
     float Share() { return CameraCreatureShare(CurrentWorld, 640, 480); }
 
     int bad = 0;
-    float largest = 0;
+};
+
+// One suite a level, so that they run side by side.
+class TutorialCamera : public CameraPlay
+{
+};
+class HubCamera : public CameraPlay
+{
+};
+class WorkshopCamera : public CameraPlay
+{
+};
+class GardenCamera : public CameraPlay
+{
 };
 
 } // namespace
 
 // The check itself, on the tutorial's start with the eye put into each kind of solid, put close
 // to the creature and turned away from it.
-TEST_F(CameraPlay, TheCheckSeesEachWrongFrame)
+TEST_F(TutorialCamera, TheCheckSeesEachWrongFrame)
 {
     StartWithDemoView("tutorial_basic");
     Watch({}, 10);
@@ -95,7 +107,7 @@ TEST_F(CameraPlay, TheCheckSeesEachWrongFrame)
 // At rest where the level starts, 52 units before the meadow's south wall, the eye rises over
 // the wall instead of coming down on the creature's back; then walked, backed into the wall and
 // orbited round the creature.
-TEST_F(CameraPlay, TheTutorialMeadow)
+TEST_F(TutorialCamera, TheTutorialMeadow)
 {
     StartWithDemoView("tutorial_basic");
     Watch({}, 60);
@@ -114,7 +126,7 @@ TEST_F(CameraPlay, TheTutorialMeadow)
 // Across the hub's island a walk and a run, at 100, 60 and 30 frames a second: the eye trails
 // the creature by no more than the way it covers in the camera's delay (500 ms), and never comes
 // nearer than where it rests.
-TEST_F(CameraPlay, TheCameraFollowsAWalkAndARunWithinItsDelay)
+TEST_F(HubCamera, TheCameraFollowsAWalkAndARunWithinItsDelay)
 {
     StartWithDemoView("cloud");
     for (double ms : {10.0, 16.0, 33.0})
@@ -158,7 +170,7 @@ TEST_F(CameraPlay, TheCameraFollowsAWalkAndARunWithinItsDelay)
 
 // Down in the Workshop's trench facing across it, the eye rises out of the trench over the
 // creature; then backed into the near bank, turned, walked and orbited, and along the trench.
-TEST_F(CameraPlay, TheWorkshopTrench)
+TEST_F(WorkshopCamera, TheWorkshopTrench)
 {
     StartWithDemoView("workshop");
     PlaceAt({60, 368, -48, 90});
@@ -178,7 +190,7 @@ TEST_F(CameraPlay, TheWorkshopTrench)
 
 // Down in the Garden's ravine (its middle, the narrow gap, under the post and under the ledge),
 // backed into its banks and orbited; then HopKivHop running and jumping over the narrow gap.
-TEST_F(CameraPlay, TheGardenRavineAndAJump)
+TEST_F(GardenCamera, TheGardenRavineAndAJump)
 {
     StartWithDemoView("garden");
     for (const LevelSpot& s : {LevelSpot{-40, 300, -48, 90}, LevelSpot{-200, 252, -48, 0},
@@ -205,7 +217,7 @@ TEST_F(CameraPlay, TheGardenRavineAndAJump)
 }
 
 // The hub: the Captain walks from the team onto the Workshop's portal and stands there.
-TEST_F(CameraPlay, TheHubsPortal)
+TEST_F(HubCamera, TheHubsPortal)
 {
     StartWithDemoView("cloud");
     Watch({}, 30);
