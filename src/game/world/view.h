@@ -6,6 +6,7 @@
 #include "platform/core/timer.h"
 
 struct Camera;
+class Entity;
 
 // Half the side of the box the eye is traced with: it stays this far from walls, clear of the
 // camera's near plane (1 unit), and this far from the creature it looks at.
@@ -27,10 +28,12 @@ public:
     bool Update();                      // one frame of the glide; false without a camera
     bool IsDone() const;                // both points exactly at their destinations
     void Apply();                       // the camera applied for drawing
-    // The eye and its destination pulled in short of the first textured wall between them and
-    // the look-at point, and raised out of the box (corners in the world) around the creature
-    // looked at, when one is given.
-    void ClipToMap(QBSP* level, const vec3* keepOutMin = nullptr, const vec3* keepOutMax = nullptr);
+    // The eye and its destination kept out of what is solid between them and the look-at
+    // point: the level's drawn walls, the drawn brush models and the boxes of solid map objects
+    // and creatures. With a creature followed, the eye also keeps out of its box and far
+    // enough from it that it never fills the frame: where walls would pull the eye in close it
+    // rises over the creature instead, and the look-at point stays near the creature.
+    void ClipToMap(QBSP* level, const Entity* followed = nullptr);
     void SetListener(); // the 3D listener at the eye, unless audio is off
 
     vec3 eye = {0, 0, 0};

@@ -182,16 +182,8 @@ int World::Update()
     EntityPhysicsStep(level);
     if (!runningScene)
     {
-        // The eye stays out of the creature it follows as well as out of the walls.
-        if (Creature* c = _Controlled(controlled))
-        {
-            const vec3 p = c->GetPosition();
-            const vec3 min = {p.x + c->box.min[0], p.y + c->box.min[1], p.z + c->box.min[2]};
-            const vec3 max = {p.x + c->box.max[0], p.y + c->box.max[1], p.z + c->box.max[2]};
-            view.ClipToMap(level, &min, &max);
-        }
-        else
-            view.ClipToMap(level);
+        // The eye stays out of the creature it follows as well as out of everything solid.
+        view.ClipToMap(level, _Controlled(controlled));
     }
     // Victory, once a level: the record and the completion are written here, and the screen
     // is shown only when it was made (as the game over).

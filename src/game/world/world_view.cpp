@@ -1,12 +1,15 @@
 // The world's camera: the glide of its two points, the wall clip and the 3D
 // listener.
+#include "game/entity/entity.h"
 #include "game/world/view.h"
 #include "gfx/level/camera.h"
 #include "platform/core/config.h"
 #include "platform/core/errorlog.h"
 #include "sys/audio/sysaudio.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -25,36 +28,158 @@ vec3 _Toward(const vec3& from, const vec3& to, double t)
             from.z + (to.z - from.z) * f};
 }
 
-// The eye's way from the look-at point cut short where its box meets a textured wall; walls
-// whose texture did not load (invisible clip brushes) let it through.
-vec3 _ClipEye(QBSP* level, const vec3& from, const vec3& to)
+const float kPi = 3.14159265f;
+// The frame's height at a distance of 1 with the game's 45 degree field of view: 2 tan 22.5.
+const float kViewHeight = 0.82842712f;
+// The share of the frame's height a creature followed takes at most where the walls let the
+// eye stay far enough.
+const float kCreatureShare = 0.25f;
+// The ways over the creature that the eye tries, steeper and steeper: a way straight up would
+// leave the camera no up, so the last ones come near it only.
+const float kRisePitches[] = {10, 20, 30, 40, 50, 60, 70, 80, 85, 88};
+
+vec3 _Add(const vec3& a, const vec3& b, float f = 1)
 {
-    const vec3 mins = {-VIEW_EYE_RADIUS, -VIEW_EYE_RADIUS, -VIEW_EYE_RADIUS};
-    const vec3 maxs = {VIEW_EYE_RADIUS, VIEW_EYE_RADIUS, VIEW_EYE_RADIUS};
-    HitRecord h;
-    QBSPTrace(level, &mins, &maxs, &from, &to, &h, 1.0f);
-    if (!(h.fraction < 1.0f) || !QBSPGetTexture(level, h.surface)) return to;
-    // A point already cut short is left as it is: traced again it may come a hair short of
-    // itself, and the eye would never rest.
-    const vec3 d = {to.x - from.x, to.y - from.y, to.z - from.z};
-    if ((1.0f - h.fraction) * sqrtf(d.x * d.x + d.y * d.y + d.z * d.z) < 0.01f) return to;
-    return _Toward(from, to, h.fraction);
+    return {a.x + b.x * f, a.y + b.y * f, a.z + b.z * f};
 }
 
-// The eye for the look-at point from: out of the walls and, with a box to keep out of, lifted
-// over it when it would fall in it (against a wall behind the creature, or under it when
-// orbiting), then kept under the ceiling.
-vec3 _PlaceEye(QBSP* level, const vec3& from, const vec3& to, const vec3* min, const vec3* max)
+vec3 _Sub(const vec3& a, const vec3& b)
 {
-    vec3 eye = _ClipEye(level, from, to);
-    if (!min || !max) return eye;
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+float _Length(const vec3& v)
+{
+    return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+// What the eye keeps out of this frame: the level, its brush models and the boxes of the solid
+// entities that have no brush model, but the creature followed.
+struct _Solids
+{
+    QBSP* level;
+    int models;
+    std::vector<const Entity*> boxes;
+};
+
+_Solids _GatherSolids(QBSP* level, const Entity* followed)
+{
+    _Solids s = {level, QBSPModelCount(level), {}};
+    for (const ObjectID& id : EntityListHandles())
+    {
+        const Entity* e = IDPoolGet<Entity>(id);
+        if (!e || e == followed || e->type < ENTITY_OBJECT || e->box.brushModel > 0 ||
+            (e->flags & (EF_NONSOLID | EF_DEAD)))
+            continue;
+        s.boxes.push_back(e);
+    }
+    return s;
+}
+
+// The fraction of the way from `from` to `to` that the eye's box travels before it meets a drawn
+// wall or brush model (walls whose texture did not load, such as invisible clip brushes, let it
+// through) or a solid entity's box.
+float _Clear(const _Solids& s, const vec3& from, const vec3& to)
+{
     const float r = VIEW_EYE_RADIUS;
-    bool inside = eye.x > min->x - r && eye.x < max->x + r && eye.y > min->y - r &&
-                  eye.y < max->y + r && eye.z > min->z - r && eye.z < max->z + r;
+    const vec3 mins = {-r, -r, -r}, maxs = {r, r, r};
+    HitRecord h;
+    float f = 1.0f;
+    QBSPTrace(s.level, &mins, &maxs, &from, &to, &h, 1.0f);
+    if (h.fraction < f && QBSPGetTexture(s.level, h.surface)) f = h.fraction;
+    for (int m = 1; m < s.models; ++m)
+        if (QBSPTraceModel(s.level, m, &mins, &maxs, &from, &to, &h, f) &&
+            QBSPGetTexture(s.level, h.surface))
+            f = h.fraction;
+    const vec3 d = _Sub(to, from);
+    const float length = _Length(d);
+    for (const Entity* e : s.boxes)
+    {
+        const vec3 p = e->GetPosition();
+        // The box grown by the eye's; a way that starts in it (a creature pressed against
+        // another) is tried against the box itself, and one that starts in that is let go.
+        for (float grow : {r, 0.0f})
+        {
+            const vec3 lo = {p.x + e->box.min[0] - grow, p.y + e->box.min[1] - grow,
+                             p.z + e->box.min[2] - grow};
+            const vec3 hi = {p.x + e->box.max[0] + grow, p.y + e->box.max[1] + grow,
+                             p.z + e->box.max[2] + grow};
+            bool inside = from.x > lo.x && from.x < hi.x && from.y > lo.y && from.y < hi.y &&
+                          from.z > lo.z && from.z < hi.z;
+            if (inside) continue;
+            float t = 1.0f;
+            if (RayBoxIntersect(&from, &d, &lo, &hi, &t, nullptr) && t < f)
+                f = std::max(0.0f, t - (length > 0 ? 0.03125f / length : 0));
+            break;
+        }
+    }
+    return f;
+}
+
+// The eye's way from the look-at point to where it is asked cut short where it meets something
+// solid.
+vec3 _ClipEye(const _Solids& s, const vec3& from, const vec3& to)
+{
+    const float f = _Clear(s, from, to);
+    if (!(f < 1.0f)) return to;
+    // A point already cut short is left as it is: traced again it may come a hair short of
+    // itself, and the eye would never rest.
+    if ((1.0f - f) * _Length(_Sub(to, from)) < 0.01f) return to;
+    return _Toward(from, to, f);
+}
+
+// How near the eye may come to the creature followed before walls that pull it in make it
+// rise: where the creature's box, seen from any side, takes a quarter of the frame's height.
+float _Nearest(const Entity* c)
+{
+    const float h = c->box.max[1] - c->box.min[1];
+    const float w = std::max(c->box.max[0] - c->box.min[0], c->box.max[2] - c->box.min[2]);
+    return sqrtf(h * h + w * w) / (kViewHeight * kCreatureShare);
+}
+
+// The eye for the look-at point from, asked at to: out of everything solid and, with a creature
+// followed, at least `nearest` from the look-at point (or as far as it is asked, when nearer):
+// when the way is cut shorter, the lowest way over the creature that is clear that far, else
+// the clearest; last, lifted out of the creature's box, and kept under the ceiling.
+vec3 _PlaceEye(const _Solids& s, const vec3& from, const vec3& to, const Entity* followed,
+               float nearest)
+{
+    vec3 eye = _ClipEye(s, from, to);
+    if (!followed) return eye;
+    const vec3 d = _Sub(to, from);
+    const float length = _Length(d), flat = sqrtf(d.x * d.x + d.z * d.z);
+    const float need = std::min(nearest, length);
+    float best = _Length(_Sub(eye, from));
+    if (best < need && flat > 1e-3f)
+    {
+        const float pitch = atan2f(d.y, flat) * 180 / kPi;
+        for (float rise : kRisePitches)
+        {
+            if (rise <= pitch) continue;
+            const float a = rise * kPi / 180;
+            const vec3 way = {d.x / flat * cosf(a), sinf(a), d.z / flat * cosf(a)};
+            const vec3 over = _ClipEye(s, from, _Add(from, way, length));
+            const float got = _Length(_Sub(over, from));
+            if (got > best + 0.01f)
+            {
+                best = got;
+                eye = over;
+            }
+            if (got >= need) break;
+        }
+    }
+    const vec3 p = followed->GetPosition();
+    const vec3 min = {p.x + followed->box.min[0], p.y + followed->box.min[1],
+                      p.z + followed->box.min[2]};
+    const vec3 max = {p.x + followed->box.max[0], p.y + followed->box.max[1],
+                      p.z + followed->box.max[2]};
+    const float r = VIEW_EYE_RADIUS;
+    bool inside = eye.x > min.x - r && eye.x < max.x + r && eye.y > min.y - r &&
+                  eye.y < max.y + r && eye.z > min.z - r && eye.z < max.z + r;
     if (!inside) return eye;
     // A creature's height over its top: far enough to see it whole, looking down on it.
-    const vec3 over = {eye.x, max->y + (max->y - min->y) + r, eye.z};
-    return _ClipEye(level, from, over);
+    const vec3 over = {eye.x, max.y + (max.y - min.y) + r, eye.z};
+    return _ClipEye(s, from, over);
 }
 
 } // namespace
@@ -145,17 +270,49 @@ void View::Apply()
     if (camera) CameraApply(camera);
 }
 
-void View::ClipToMap(QBSP* level, const vec3* keepOutMin, const vec3* keepOutMax)
+void View::ClipToMap(QBSP* level, const Entity* followed)
 {
     if (!level) return;
-    eyeDest = _PlaceEye(level, targetDest, eyeDest, keepOutMin, keepOutMax);
+    const _Solids solids = _GatherSolids(level, followed);
+    const float nearest = followed ? _Nearest(followed) : 0;
+    // The destination is placed afresh from the place asked for, so that it follows what moves
+    // in the way (a gate, a platform) and comes back out when it has gone.
+    eyeDest = _PlaceEye(solids, targetDest, eyeAsked, followed, nearest);
+    vec3 drawnTarget = target, drawn = eye;
+    if (followed)
+    {
+        // The look-at point trails the creature by its height at most, so that a creature
+        // that jumps or falls stays in the frame.
+        const vec3 p = followed->GetPosition();
+        const vec3 lag = _Sub(drawnTarget, p);
+        const float trail = followed->box.max[1] - followed->box.min[1], l = _Length(lag);
+        if (l > trail) drawnTarget = _Add(p, lag, trail / l);
+        // On its glide the eye keeps as far from the look-at point as its destination is (the
+        // straight way between two places round the creature passes close by it, and so does
+        // a creature walking or jumping at the camera).
+        const vec3 rest = _Sub(eyeDest, targetDest), away = _Sub(drawn, drawnTarget);
+        const float need = std::min(nearest, _Length(rest)), a = _Length(away);
+        if (a < need)
+        {
+            if (a > 1e-3f)
+                drawn = _Add(drawnTarget, away, need / a);
+            else if (_Length(rest) > 1e-3f)
+                drawn = _Add(drawnTarget, rest, need / _Length(rest));
+        }
+    }
     // The eye on its glide too, as it is drawn this frame: the straight way between two good
     // places may cut through a corner or the creature.
-    const vec3 drawn = _PlaceEye(level, target, eye, keepOutMin, keepOutMax);
-    if (!_Equal(drawn, eye))
+    drawn = _PlaceEye(solids, drawnTarget, drawn, followed,
+                      followed ? std::min(nearest, _Length(_Sub(eyeDest, targetDest))) : 0);
+    if (!_Equal(drawn, eye) || !_Equal(drawnTarget, target))
     {
         eye = drawn;
-        if (camera) CameraSetPosition(camera, &eye);
+        target = drawnTarget;
+        if (camera)
+        {
+            CameraSetPosition(camera, &eye);
+            CameraSetTarget(camera, &target);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // delay, destinations set again, a delay of nothing, and the wall clip
 // against textured walls and walls whose texture did not load.
 #include "../game_levels.h"
+#include "game/entity/entity.h"
 #include "game/world/view.h"
 #include "gfx/level/camera.h"
 #include "sys/d3dx/d3dximage.h"
@@ -207,59 +208,85 @@ void ExpectClearEye(QBSP* level, const vec3& target, const vec3& eye, const vec3
                                 << eye.z;
 }
 
+// A creature as the World follows it: a box 19 x 24 x 19 around its position.
+struct Followed
+{
+    explicit Followed(const vec3& at)
+    {
+        const float min[3] = {-9.5f, -12, -9.5f}, max[3] = {9.5f, 12, 9.5f};
+        for (int i = 0; i < 3; ++i)
+        {
+            e.box.min[i] = min[i];
+            e.box.max[i] = max[i];
+        }
+        e.SetPosition(at);
+    }
+    vec3 Min() const { return {e.position.x - 9.5f, e.position.y - 12, e.position.z - 9.5f}; }
+    vec3 Max() const { return {e.position.x + 9.5f, e.position.y + 12, e.position.z + 9.5f}; }
+    Entity e{ENTITY_KIVKIV, 0};
+};
+
+float Distance(const vec3& a, const vec3& b)
+{
+    return sqrtf((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// The nearest the eye keeps to that creature where the walls let it: where its box, seen from
+// any side, takes a quarter of the frame (2 tan 22.5 is the frame's height at distance 1).
+const float kNearest = sqrtf(24 * 24 + 19 * 19) / (0.82842712f * 0.25f);
+
 } // namespace
 
-// The creature's box, 19 x 24 x 19 around its position, the eye asked for beyond a wall, under
-// the floor or in the open.
+// The creature's eye asked for beyond a wall, under the floor or in the open. Where the walls
+// would pull the eye in close to the creature, it rises over it instead, as far as it is
+// asked or at least as far as the creature takes a quarter of the frame from.
 TEST_F(ViewTest, TheEyeStopsShortOfWallsAndRisesOutOfTheCreature)
 {
     CompiledLevel L;
     QBSP* level = RoomWithPillar(L);
     ASSERT_NE(nullptr, level);
-    const float m = VIEW_EYE_RADIUS + 0.03125f;
     struct
     {
         const char* what;
-        vec3 target, asked, want;
+        vec3 target, asked;
+        float distance; // from the creature, at least
+        bool rises;     // over the place asked for
     } cases[] = {
-        // Backed against the wall x = 0: the eye would be on the creature's back, so it is
-        // lifted a creature's height over its head.
-        {"against a wall",
-         {9.6f, 12.05f, -100},
-         {-150, 60, -100},
-         {m, 12.05f + 12 + 24 + VIEW_EYE_RADIUS, -100}},
-        // Orbited down: the floor stops it under the creature, and it is lifted over it.
-        {"under the floor",
-         {100, 12.05f, -100},
-         {100, -80, -98},
-         {100, 12.05f + 12 + 24 + VIEW_EYE_RADIUS, -99.8f}},
-        // A wall well behind: the eye stops short of it, far from the creature.
-        {"a wall behind", {100, 12.05f, -100}, {-60, 60, -100}, {m, 0, -100}},
-        {"in the open", {100, 12.05f, -100}, {100, 60, -300}, {100, 60, -300}},
+        // Backed against the wall x = 0: nearly straight over the creature.
+        {"against a wall", {9.6f, 12.05f, -100}, {-150, 60, -100}, kNearest, true},
+        // Orbited down: the floor stops it under the creature; it comes up to the least pitch
+        // from which it is clear as far as it is asked.
+        {"under the floor", {100, 12.05f, -100}, {100, -80, -98}, 92, true},
+        // A wall 100 behind: up the least pitch at which it is far enough from the creature.
+        {"a wall behind", {100, 12.05f, -100}, {-60, 60, -100}, kNearest, true},
+        {"in the open", {100, 12.05f, -100}, {100, 60, -300}, 205.6f, false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const vec3 min = {c.target.x - 9.5f, c.target.y - 12, c.target.z - 9.5f};
-        const vec3 max = {c.target.x + 9.5f, c.target.y + 12, c.target.z + 9.5f};
+        Followed creature(c.target);
         View v;
         v.SetDelay(0);
         v.MoveTarget(c.target);
         v.MoveLoc(c.asked);
         v.Update();
-        v.ClipToMap(level, &min, &max);
-        ExpectClearEye(level, c.target, v.eyeDest, min, max);
-        ExpectClearEye(level, c.target, v.eye, min, max);
-        EXPECT_NEAR(c.want.x, v.eyeDest.x, 0.05f);
-        EXPECT_NEAR(c.want.z, v.eyeDest.z, 0.2f);
-        if (c.want.y != 0)
+        v.ClipToMap(level, &creature.e);
+        ExpectClearEye(level, c.target, v.eyeDest, creature.Min(), creature.Max());
+        ExpectClearEye(level, c.target, v.eye, creature.Min(), creature.Max());
+        EXPECT_GE(Distance(v.eyeDest, c.target), c.distance - 0.1f);
+        EXPECT_LE(Distance(v.eyeDest, c.target), Distance(c.asked, c.target) + 0.01f);
+        EXPECT_EQ(c.rises, v.eyeDest.y > c.asked.y + 1) << v.eyeDest.y;
+        if (!c.rises)
         {
-            EXPECT_NEAR(c.want.y, v.eyeDest.y, 0.05f);
+            EXPECT_EQ(c.asked.x, v.eyeDest.x);
+            EXPECT_EQ(c.asked.y, v.eyeDest.y);
         }
         vec3 cam;
         CameraGetPosition(v.camera, &cam);
         EXPECT_EQ(v.eye.x, cam.x) << "drawn where it was put";
         EXPECT_EQ(v.eye.y, cam.y);
+        EXPECT_EQ(c.target.x, v.camera->target.x) << "and looking at the creature";
+        EXPECT_EQ(c.target.y, v.camera->target.y);
     }
 }
 
@@ -271,13 +298,14 @@ TEST_F(ViewTest, TheEyeOnItsGlideStaysInSight)
     QBSP* level = RoomWithPillar(L);
     ASSERT_NE(nullptr, level);
     const vec3 target = {250, 12.05f, -250};
-    const vec3 min = {240.5f, 0.05f, -259.5f}, max = {259.5f, 24.05f, -240.5f};
+    Followed creature(target);
+    const vec3 min = creature.Min(), max = creature.Max();
     View v;
     v.SetDelay(0);
     v.MoveTarget(target);
     v.MoveLoc({350, 40, -150});
     v.Update();
-    v.ClipToMap(level, &min, &max);
+    v.ClipToMap(level, &creature.e);
     EXPECT_EQ(350, v.eye.x) << "in sight to begin with";
     v.SetDelay(500);
     bool cut = false;
@@ -288,7 +316,7 @@ TEST_F(ViewTest, TheEyeOnItsGlideStaysInSight)
         v.MoveLoc({150, 40, -150});
         clock.AdvanceMs(16);
         v.Update();
-        v.ClipToMap(level, &min, &max);
+        v.ClipToMap(level, &creature.e);
         ExpectClearEye(level, target, v.eye, min, max);
         vec3 cam;
         CameraGetPosition(v.camera, &cam);
@@ -335,4 +363,68 @@ TEST_F(ViewTest, AnEyeCutShortEveryFrameArrivesInItsDelay)
     }
     EXPECT_EQ(rest.x, v.eye.x);
     EXPECT_EQ(rest.y, v.eye.y);
+}
+
+// Between the creature and the eye: a drawn brush model (a gate), one whose image is missing, and
+// the boxes of a solid map object, of a non-solid one and of an item. The eye stops short of
+// what is drawn and solid only, and comes back out when the gate is hidden (opened).
+TEST_F(ViewTest, TheEyeStopsShortOfBrushModelsAndSolidBoxes)
+{
+    CompiledLevel L;
+    D9XImage image;
+    image.width = image.height = 8;
+    image.pixels.assign(64, 0xFF808080);
+    for (const char* name : {"wall", "floor", "ceiling", "gate"})
+    {
+        std::string path = L.Dir() / (std::string("Main/test/") + name + ".tga");
+        ASSERT_TRUE(WriteFile(path, ""));
+        ASSERT_EQ(1, D9XImageSaveFile(path.c_str(), image, D9XIFF_TGA));
+    }
+    // Model 1, the gate, across the room at map x 100..110; model 2 at x 300..310, its image
+    // missing.
+    QBSP* level =
+        L.Load(MapFixtureRoom(
+                   "", MapEntityText(MapKey("classname", "Platform") + MapKey("ID", "gate"),
+                                     MapBrushBox(100, 0, 0, 110, 512, 256, "test/gate")) +
+                           MapEntityText(MapKey("classname", "Platform") + MapKey("ID", "ghost"),
+                                         MapBrushBox(300, 0, 0, 310, 512, 256, "test/ghost"))),
+               true);
+    ASSERT_NE(nullptr, level);
+    ASSERT_EQ(3, QBSPModelCount(level));
+    const float m = VIEW_EYE_RADIUS + 0.03125f;
+    auto eyeX = [&](const vec3& target, const vec3& asked)
+    {
+        View v;
+        v.SetDelay(0);
+        v.MoveTarget(target);
+        v.MoveLoc(asked);
+        v.Update();
+        v.ClipToMap(level);
+        return v.eyeDest.x;
+    };
+    const vec3 target = {200, 40, -256}, asked = {0, 40, -256};
+    const vec3 beyond = {400, 40, -256}, far = {600, 40, -256};
+    EXPECT_NEAR(eyeX(target, asked), 110 + m, 0.05f) << "short of the gate";
+    EXPECT_NEAR(eyeX(target, far), 512 - m, 1e-2f) << "through the model whose image is missing";
+    QBSPModelShow(level, 1, false);
+    EXPECT_NEAR(eyeX(target, asked), m, 1e-2f) << "the gate hidden";
+    QBSPModelShow(level, 1, true);
+
+    // Boxes 20 wide at map x 150 (between the creature and the eye) and x 250.
+    Entity block(ENTITY_OBJECT, MAPOBJECT_BLOCK), field(ENTITY_OBJECT, MAPOBJECT_OUCHFIELD);
+    Entity item(ENTITY_ITEM, ITEM_RESOURCE);
+    for (Entity* e : {&block, &field, &item})
+        for (int i = 0; i < 3; ++i)
+        {
+            e->box.min[i] = -10;
+            e->box.max[i] = 10;
+        }
+    field.flags |= EF_NONSOLID;
+    block.SetPosition({250, 40, -256});
+    field.SetPosition({150, 40, -256});
+    item.SetPosition({160, 40, -256});
+    EXPECT_NEAR(eyeX(target, asked), 110 + m, 0.05f) << "through the field and the item";
+    EXPECT_NEAR(eyeX(target, beyond), 240 - m, 1e-2f) << "short of the block";
+    block.flags |= EF_DEAD;
+    EXPECT_NEAR(eyeX(target, beyond), 400, 1e-2f) << "a dead block is gone";
 }
