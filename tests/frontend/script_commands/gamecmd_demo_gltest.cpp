@@ -111,11 +111,16 @@ TEST_F(WalkSceneGame, TheWalkingLevelsStartSceneThenThePlayer)
     readback.Read("walk_scene_glide", true);
     shell.Frames(60 * 5);
     std::vector<uint32_t> dialog = readback.Read("walk_scene_dialog", true);
-    shell.Frames(60 * 8);
-    readback.Read("walk_scene_second_line", true);
-    shell.Key(28, true); // Enter goes on
-    shell.Frame();
-    shell.Key(28, false);
+    // Each line stays until it is read: Enter brings the second, and Enter goes on once it is
+    // read (a press while it types only shows it whole).
+    for (const char* line : {"walk_scene_first_line_read", "walk_scene_second_line", "walk_scene_on"})
+    {
+        shell.Frames(60 * 4);
+        readback.Read(line, true);
+        shell.Key(28, true);
+        shell.Frame();
+        shell.Key(28, false);
+    }
     shell.Frames(60 * 2 + 30);
     readback.Read("walk_scene_picture", true);
     shell.Frames(60 * 3);

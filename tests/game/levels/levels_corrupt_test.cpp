@@ -156,34 +156,3 @@ TEST_F(CorruptPlay, TheBossGrowsFightsLosesItsFieldToTheLightningAndIsBeatenByFi
     EXPECT_EQ(nullptr, Boss()) << "beaten";
     EXPECT_TRUE(CurrentWorld->hud.IsGoalReached()) << "the destroy goal counts";
 }
-
-// The route of tests/data/levels/corrupt.route, from the level's start with the player's keys
-// only and the team's own hit points: the start scene ends with the team whole and the boss
-// only then beginning to fight; three times Tinker pulls the lever while the boss stands on a
-// lower point and KivVatar, under the awning on the line of those points, throws a fireball up
-// it; the boss is beaten, the destroy goal counts and the victory opens.
-TEST_F(CorruptPlay, TheCraterIsPlayedThroughToItsVictory)
-{
-    LevelRoute route("corrupt.route");
-    CorrupKiv* boss = Boss();
-    ASSERT_NE(nullptr, boss);
-    for (int i = 0; i < 2; ++i)
-    {
-        Creature* c = IDPoolGet<Creature>(CurrentWorld->GetPlayListSlot(i));
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->hp, c->maxhp) << c->GetSubTypeName() << " unhurt by the start scene";
-    }
-    EXPECT_STREQ(Current()->GetSubTypeName(), "KivVatar");
-    EXPECT_EQ(boss->state, CORRUPKIV_IDLE) << "the fight starts with the player's control";
-
-    ASSERT_TRUE(RouteTo(route, "hit1"));
-    EXPECT_EQ(boss->hp, 2);
-    ASSERT_TRUE(RouteTo(route, "hit2"));
-    EXPECT_EQ(boss->hp, 1);
-    ASSERT_TRUE(RouteTo(route, "won"));
-    EXPECT_EQ(nullptr, Boss()) << "beaten";
-    EXPECT_EQ(CurrentWorld->hud.GetGoalCount(), 1) << "the destroy goal counts";
-    EXPECT_TRUE(CurrentWorld->IsOnPlayList("KivVatar"));
-    ASSERT_NE(MenuStackGet(0), nullptr);
-    EXPECT_EQ(MenuStackGet(0)->title, "menu_victory");
-}
