@@ -113,7 +113,8 @@ TEST_F(WalkSceneGame, TheWalkingLevelsStartSceneThenThePlayer)
     std::vector<uint32_t> dialog = readback.Read("walk_scene_dialog", true);
     // Each line stays until it is read: Enter brings the second, and Enter goes on once it is
     // read (a press while it types only shows it whole).
-    for (const char* line : {"walk_scene_first_line_read", "walk_scene_second_line", "walk_scene_on"})
+    for (const char* line :
+         {"walk_scene_first_line_read", "walk_scene_second_line", "walk_scene_on"})
     {
         shell.Frames(60 * 4);
         readback.Read(line, true);
