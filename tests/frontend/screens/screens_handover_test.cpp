@@ -14,20 +14,6 @@ protected:
     {
         ASSERT_TRUE(WriteFile(shell.Dir() / "Save/ANNA.ini", "[stage_0]\nlevel_0=0\n"));
     }
-    // The title: Load, then the one saved profile; the player on the hub.
-    void LoadProfile()
-    {
-        Settle();
-        ASSERT_EQ("menu_main", Top());
-        Press(PLAY_KEY_DOWN);
-        Press(PLAY_KEY_A);
-        Settle();
-        ASSERT_EQ("menu_load", Top());
-        Press(PLAY_KEY_A);
-        Settle();
-        ASSERT_EQ(CloudLevelPath, CurrentWorld->mapPath);
-        ASSERT_FALSE(CurrentWorld->flags & WF_NOINPUT);
-    }
 };
 
 TEST_F(Handover, TheZThatSkipsTheIntroDoesNotChooseOnTheTitle)
@@ -52,7 +38,7 @@ TEST_F(Handover, TheZThatSkipsTheIntroDoesNotChooseOnTheTitle)
 // opens while UP is still down, and letting it go leaves the cursor on PLAY.
 TEST_F(Handover, AnUpHeldIntoAPortalLeavesTheLevelSelectOnPlay)
 {
-    ASSERT_NO_FATAL_FAILURE(LoadProfile());
+    ASSERT_NO_FATAL_FAILURE(LoadFirstProfile());
     shell.Key(PLAY_KEY_UP, true);
     for (int i = 0; i < 600 && Top() != "menu_level_select"; ++i) shell.Frame();
     ASSERT_EQ("menu_level_select", Top()) << "walked into the portal";

@@ -115,6 +115,21 @@ protected:
         Menu* m = MenuStackGet(0);
         return m ? m->title : "";
     }
+    // The title: Load, then the first saved profile; the player on the hub with control.
+    void LoadFirstProfile()
+    {
+        Settle();
+        ASSERT_EQ("menu_main", Top());
+        Press(PLAY_KEY_DOWN);
+        Press(PLAY_KEY_A);
+        Settle();
+        ASSERT_EQ("menu_load", Top());
+        Press(PLAY_KEY_A);
+        Settle();
+        ASSERT_EQ(CloudLevelPath, CurrentWorld->mapPath);
+        ASSERT_NE(nullptr, CurrentWorld->GetProfile());
+        ASSERT_FALSE(CurrentWorld->flags & WF_NOINPUT);
+    }
 
     TestShell shell{PlayRoundConfig(), 1, false};
     std::string savedFolder, savedConfig;
@@ -177,18 +192,7 @@ protected:
     void Play()
     {
         World*& w = CurrentWorld;
-        // The title: Load, then the one saved profile.
-        Settle();
-        ASSERT_EQ("menu_main", Top());
-        Press(PLAY_KEY_DOWN);
-        Press(PLAY_KEY_A);
-        Settle();
-        ASSERT_EQ("menu_load", Top());
-        Press(PLAY_KEY_A);
-        Settle();
-        ASSERT_EQ(CloudLevelPath, w->mapPath);
-        ASSERT_NE(nullptr, w->GetProfile());
-        EXPECT_FALSE(w->flags & WF_NOINPUT);
+        ASSERT_NO_FATAL_FAILURE(LoadFirstProfile());
         PauseAndResume("menu_pause_cloud", "30_hub", "31_hub_paused");
 
         // The hub's first portal, the Workshop, its title card.

@@ -41,6 +41,18 @@ protected:
         ASSERT_TRUE(
             WriteFile(dir / ("Main/Maps/" + std::string(name) + ".scn"), ReadFile(base + ".scn")));
     }
+    // The demo's level select and stage list in this test's "Main".
+    void LevelSelectData()
+    {
+        const char* source = getenv("KK_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        const std::string data = std::string(source) + "/data/Main/";
+        ASSERT_TRUE(WriteFile(dir / "Main/Data/Menus/menu_level_select.ini",
+                              ReadFile(data + "Data/menu_level_select.ini")));
+        ASSERT_TRUE(WriteFile(dir / "Main/levels.cfg", ReadFile(data + "levels.cfg")));
+        DataFileClear();
+        DataFileRegisterAll("Main\\Data", "*.ini");
+    }
 };
 
 float Distance(const vec3& a, const vec3& b)
@@ -136,14 +148,7 @@ KivKiv* Walker(float x, float y, float dx, float dy)
 // open it again.
 TEST_F(DemoScenes, WalkingIntoEachPortalOpensTheLevelSelectOnItsStage)
 {
-    const char* source = getenv("KK_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    const std::string data = std::string(source) + "/data/Main/";
-    ASSERT_TRUE(WriteFile(dir / "Main/Data/Menus/menu_level_select.ini",
-                          ReadFile(data + "Data/menu_level_select.ini")));
-    ASSERT_TRUE(WriteFile(dir / "Main/levels.cfg", ReadFile(data + "levels.cfg")));
-    DataFileClear();
-    DataFileRegisterAll("Main\\Data", "*.ini");
+    ASSERT_NO_FATAL_FAILURE(LevelSelectData());
     std::string every;
     for (int n = 0; n < 6; ++n) every += "[stage_" + std::to_string(n) + "]\nlevel_0=0\n";
     ASSERT_TRUE(WriteFile(dir / "Save/ALL.ini", every));
@@ -208,14 +213,7 @@ TEST_F(DemoScenes, WalkingIntoEachPortalOpensTheLevelSelectOnItsStage)
 // agrees with the dot that its level select would show.
 TEST_F(DemoScenes, APortalLetsTheTeamInOnlyWhenItsStageIsOpen)
 {
-    const char* source = getenv("KK_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    const std::string data = std::string(source) + "/data/Main/";
-    ASSERT_TRUE(WriteFile(dir / "Main/Data/Menus/menu_level_select.ini",
-                          ReadFile(data + "Data/menu_level_select.ini")));
-    ASSERT_TRUE(WriteFile(dir / "Main/levels.cfg", ReadFile(data + "levels.cfg")));
-    DataFileClear();
-    DataFileRegisterAll("Main\\Data", "*.ini");
+    ASSERT_NO_FATAL_FAILURE(LevelSelectData());
     ProgressPaths paths(dir / "Save");
     Level("cloud");
     struct Progress
