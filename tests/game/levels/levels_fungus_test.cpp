@@ -202,6 +202,11 @@ TEST_F(FungusPlay, FireballsFromOutsideItsGasBeatTheSmugOne)
 
 namespace
 {
+// The ZudodAzid's fight, a suite of its own beside the level's long play-through.
+class FungusZudodAzid : public FungusPlay
+{
+};
+
 // Trample walks up the corridor at the ZudodAzid with frames of ms; as its growl of wind-up is
 // heard it stops and stomps, and once the first hit's blink is over it stomps again. Its stomp
 // outreaches the horn: the ZudodAzid is hurt by the first (the stomp and the smack heard once
@@ -250,12 +255,12 @@ void StompTheZudodAzid(TestShell& shell, double ms)
 }
 } // namespace
 
-TEST_F(FungusPlay, TramplesStompOutreachesTheZudodAzidsHornAt60Fps)
+TEST_F(FungusZudodAzid, TramplesStompOutreachesItsHornAt60Fps)
 {
     StompTheZudodAzid(shell, 17);
 }
 
-TEST_F(FungusPlay, TramplesStompOutreachesTheZudodAzidsHornAt30Fps)
+TEST_F(FungusZudodAzid, TramplesStompOutreachesItsHornAt30Fps)
 {
     StompTheZudodAzid(shell, 33);
 }
