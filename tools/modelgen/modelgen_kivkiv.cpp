@@ -28,6 +28,36 @@ void P(float out[3], float s, float x, float y, float z)
     MgScaled(out, s, x, y, z);
 }
 
+// The captain's round shield, slung on his back on a joint of its own at its centre; his
+// shield states bring it round before him (ShieldBefore). Silver with a gold rim and boss, its
+// outer face away from him.
+void AddShield(MgModel& m, const MgRig& r, uint32_t gold)
+{
+    float s = r.scale, c[3], rad[3];
+    int sh = MgAddJoint(m, "shield", "body", 0, 0.5f * s, 8.3f * s);
+    int face = MgMaterial(m, "shield", 0x6F84A8, 0.2f);
+    int rim = MgMaterial(m, "shield_rim", gold, 0.35f);
+    P(c, s, 0, 0.5f, 8.0f);
+    rad[0] = 7.4f * s, rad[1] = 8.0f * s, rad[2] = 0.6f * s;
+    MgEllipsoid(m, rim, sh, c, rad, 6, 24);
+    P(c, s, 0, 0.5f, 8.3f);
+    rad[0] = 6.4f * s, rad[1] = 7.0f * s, rad[2] = 0.9f * s;
+    MgEllipsoid(m, face, sh, c, rad, 6, 24);
+    P(c, s, 0, 0.5f, 9.0f);
+    rad[0] = rad[1] = 1.8f * s, rad[2] = 0.45f * s;
+    MgEllipsoid(m, rim, sh, c, rad, 6, 12);
+}
+
+// The shield's way round from his back (t = 0) to before him (t = 1), held up high enough that
+// its top shows over his crown to a camera behind him: turned to face out, swung past his right
+// side rather than through him.
+void ShieldBefore(const MgRig& r, int shield, float t, MgPose& q)
+{
+    float s = r.scale;
+    q.Rot(shield, 0, MG_PI * t, 0);
+    q.Move(shield, 10.0f * s * MgBump(t), 8.0f * s * t, -19.3f * s * t);
+}
+
 // What each kind wears or holds, and its named joints.
 void AddExtras(MgModel& m, int kind, const MgRig& r, uint32_t colour)
 {
@@ -45,6 +75,7 @@ void AddExtras(MgModel& m, int kind, const MgRig& r, uint32_t colour)
             P(a, s, 0, 6.6f, -0.5f);
             rad[0] = 3.4f * s, rad[1] = 1.0f * s, rad[2] = 3.4f * s;
             MgEllipsoid(m, extra, r.body, a, rad, 6, 14);
+            AddShield(m, r, colour);
             break;
         case 1: // a sturdy rope coil on the back and a headband
             P(a, s, 0, 0, 7.2f);
@@ -175,27 +206,34 @@ void AddKindStates(MgModel& m, int kind, const MgRig& r)
     switch (kind)
     {
         case 0:
+        {
+            const int sh = MgFindJoint(m, "shield");
             add("blockState", 8, 45, true,
-                [r](float p, MgPose& q) {
-                    MgMotionArmsForward(r, 0, q, MgEase(p)),
-                        q.Move(r.base, 0, -0.6f * r.scale * p, 0);
+                [r, sh](float p, MgPose& q)
+                {
+                    MgMotionArmsForward(r, 0, q, MgEase(p));
+                    q.Move(r.base, 0, -0.6f * r.scale * p, 0);
+                    ShieldBefore(r, sh, MgEase(p), q);
                 });
             add("blockStandState", 16, 60, false,
-                [r](float p, MgPose& q)
+                [r, sh](float p, MgPose& q)
                 {
                     // Braced behind the shield, looking left and right over it.
                     MgMotionArmsForward(r, p, q, 1.0f);
                     q.Move(r.base, 0, -0.6f * r.scale, 0);
                     q.Rot(r.body, 0, 0.15f * MgWave(p), 0);
+                    ShieldBefore(r, sh, 1.0f, q);
                 });
             add("blockMoveState", 16, 50, false,
-                [r](float p, MgPose& q)
+                [r, sh](float p, MgPose& q)
                 {
                     MgMotionWalk(r, p, q, 0.5f);
                     q.rot[r.armL * 3] = q.rot[r.armR * 3] = 0;
                     MgMotionArmsForward(r, p, q, 1.0f);
+                    ShieldBefore(r, sh, 1.0f, q);
                 });
             break;
+        }
         case 1:
             add("pushState", 14, 45, true,
                 [r, s](float p, MgPose& q)

@@ -199,3 +199,68 @@ TEST_F(FungusPlay, FireballsFromOutsideItsGasBeatTheSmugOne)
     EXPECT_EQ(Named("smug"), nullptr) << "beaten";
     EXPECT_EQ(c->hp, c->maxhp) << "never in its gas";
 }
+
+namespace
+{
+// The ZudodAzid's fight, a suite of its own beside the level's long play-through.
+class FungusZudodAzid : public FungusPlay
+{
+};
+
+// Trample walks up the corridor at the ZudodAzid with frames of ms; as its growl of wind-up is
+// heard it stops and stomps, and once the first hit's blink is over it stomps again. Its stomp
+// outreaches the horn: the ZudodAzid is hurt by the first (the stomp and the smack heard once
+// each), beaten by the second, and Trample is never hurt.
+void StompTheZudodAzid(TestShell& shell, double ms)
+{
+    auto frames = [&](double t)
+    {
+        for (double s = 0; s < t; s += ms) shell.Frame(ms);
+    };
+    auto stomp = [&]
+    {
+        shell.Key(TKEY_A, true);
+        frames(30);
+        shell.Key(TKEY_A, false);
+    };
+    shell.Key(TKEY_D, true);
+    frames(20);
+    shell.Key(TKEY_D, false);
+    frames(300);
+    Creature* t = IDPoolGet<Creature>(CurrentWorld->GetCurrent());
+    ASSERT_STREQ(t->GetSubTypeName(), "KivKivTrample");
+    Creature* z = IDPoolGet<Creature>(EntityFind("zudod"));
+    ASSERT_NE(z, nullptr);
+    const ObjectID zid = z->GetHandle();
+    LevelPutAt(t, {0, -60, 0, 90}); // in the corridor, out of the shooter's line
+    frames(300);
+    SoundRecorder sounds;
+    shell.Key(TKEY_UP, true);
+    for (double s = 0; s < 4000 && sounds.Count(16) == 0; s += ms) shell.Frame(ms);
+    shell.Key(TKEY_UP, false);
+    ASSERT_GT(sounds.Count(16), 0) << "the ZudodAzid winds up at Trample";
+    stomp();
+    frames(1200);
+    EXPECT_EQ(sounds.Count(3), 1) << "the stomp";
+    EXPECT_EQ(sounds.Count(5), 1) << "the smack on the ZudodAzid";
+    EXPECT_EQ(sounds.Count(4), 0) << "no miss";
+    EXPECT_EQ(z->hp, z->maxhp - 1) << "hurt";
+    EXPECT_EQ(t->hp, t->maxhp) << "Trample out of the horn's reach";
+    for (double s = 0; s < 4000 && z->GetEffectType() != 0; s += ms) shell.Frame(ms);
+    stomp();
+    frames(1200);
+    EXPECT_EQ(IDPoolGet<Creature>(zid), nullptr) << "beaten by the second stomp";
+    EXPECT_EQ(sounds.Count(3), 2);
+    EXPECT_EQ(t->hp, t->maxhp);
+}
+} // namespace
+
+TEST_F(FungusZudodAzid, TramplesStompOutreachesItsHornAt60Fps)
+{
+    StompTheZudodAzid(shell, 17);
+}
+
+TEST_F(FungusZudodAzid, TramplesStompOutreachesItsHornAt30Fps)
+{
+    StompTheZudodAzid(shell, 33);
+}

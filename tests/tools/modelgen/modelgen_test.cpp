@@ -570,7 +570,7 @@ TEST_F(GeneratedModels, MeleeBoxesStayClearOfTheFloorThroughTheBlow)
     } cases[] = {
         {"KivKivTrample", "attackState", {"tip_b", nullptr}, 6},
         {"KivKivTrample", "attack2State", {"tip_b", nullptr}, 6},
-        {"ZudodAzid", "blow", {"tip_b", nullptr}, 8},
+        {"ZudodAzid", "blow", {"tip_b", nullptr}, 3},
         {"ShroomGuard", "blow", {"weapon_begin", "weapon_end"}, 4},
     };
     for (const auto& c : cases)
@@ -657,3 +657,36 @@ TEST_F(GeneratedModels, TheWhipLashesStraightAheadInItsOwnStates)
     ModelRelease(&m);
 }
 } // namespace
+
+// The captain's shield is seen for what it does: slung on his back in every state of his own
+// but the shield's, and while he stands or walks behind it, held before him with its top over
+// his crown (a camera behind him sees it there); raising it ends with it before him.
+TEST_F(GeneratedModels, TheCaptainsShieldIsBeforeHimOnlyWhileItIsUp)
+{
+    const MgModel* g = Find("CaptainKivKiv");
+    ASSERT_NE(g, nullptr);
+    Model* m = ModelLoad(0, GamePath(*g, ".ms3d").c_str());
+    ASSERT_NE(m, nullptr);
+    const int j = JointFind(m->joints, m->jointCount, "shield");
+    ASSERT_GE(j, 0);
+    for (const MgState& st : g->states)
+    {
+        SCOPED_TRACE(st.name);
+        const bool up = st.name == "blockStandState" || st.name == "blockMoveState";
+        const bool raising = st.name == "blockState";
+        for (int f = st.first; f <= st.last; f++)
+        {
+            D9Vector3 at = PosedJoints(m, f)[j];
+            if (up || (raising && f == st.last))
+            {
+                EXPECT_LT(at.z, -9.5f) << "before him, past his box's front, frame " << f;
+                EXPECT_GT(at.y + 8.0f, 11.0f) << "its top over his crown, frame " << f;
+            }
+            else if (!raising)
+            {
+                EXPECT_GT(at.z, 0.0f) << "on his back, frame " << f;
+            }
+        }
+    }
+    ModelRelease(&m);
+}
