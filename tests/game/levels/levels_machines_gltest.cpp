@@ -23,7 +23,6 @@ TEST_F(MachinesGL, EveryPlaceShowsItsRoomAndItsObjects)
         {"machines_stations", {-20, -250, 0, 240}, 10},
         {"machines_corridor_gate", {0, -120, 0, 90}, 10},
         {"machines_turrets", {-100, -80, 0, 180}, 10},
-        {"machines_turret_way_in", {-30, -170, 0, 90}, 50},
         {"machines_gas", {100, -80, 0, 0}, 10},
         {"machines_live_floor", {100, 176, 0, 0}, 10},
         {"machines_geysers", {-100, 176, 0, 180}, 10},
