@@ -40,9 +40,9 @@ TEST_F(EnemiesShown, TheyStrikeChaseAndSpit)
     ASSERT_TRUE(zudod && guard && shooter) << "each made from its definition file";
     EXPECT_NE(nullptr, zudod->GetModel());
 
-    // The Tug beside the ZudodAzid, the camera behind it: the wind-up and the blow.
+    // The Tug within the ZudodAzid's short horn, the camera behind it: the wind-up and the blow.
     // Turned a little away, so that the camera behind it sees both.
-    tug->SetPosition({zudod->position.x + 28, tug->position.y, zudod->position.z});
+    tug->SetPosition({zudod->position.x + 20, tug->position.y, zudod->position.z});
     tug->SetDirection({-0.857f, 0, -0.514f});
     int hp = tug->hp;
     ASSERT_GT(FramesUntil([&] { return zudod->GetState() == 5; }, 200), 0);
