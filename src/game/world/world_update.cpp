@@ -182,8 +182,10 @@ int World::Update()
     EntityPhysicsStep(level);
     if (!runningScene)
     {
-        // The eye stays out of the creature it follows as well as out of everything solid.
-        view.ClipToMap(level, _Controlled(controlled));
+        // The eye stays out of the creature it follows as well as out of everything solid; it
+        // follows the one chosen now, also on the frame a press chose it.
+        Creature* followed = _Controlled(controlled) ? _Controlled(GetCurrent()) : nullptr;
+        view.ClipToMap(level, followed ? followed : _Controlled(controlled));
     }
     // Victory, once a level: the record and the completion are written here, and the screen
     // is shown only when it was made (as the game over).

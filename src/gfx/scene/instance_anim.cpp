@@ -91,10 +91,15 @@ int InstanceAnimate(ModelInstance* inst)
         double t = 0.0;
         if (st.delay > 0)
         {
-            t = e / st.delay;
+            // The timer's tick is a float: a key due this very millisecond counts as due.
+            t = e / st.delay + 1e-6;
+            // A step that overran its key keeps the rest for the next, so an animation lasts
+            // as long at 30 frames a second as at 60; an instance left unseen for ages starts
+            // its key afresh.
+            const bool stepped = t >= 1.0;
+            if (t > 1e5) t = 1.0;
             while (t >= 1.0)
             {
-                TimerReset(&inst->timer);
                 inst->prevFrame = inst->frame;
                 inst->frame++;
                 bool stopped = false;
@@ -116,6 +121,8 @@ int InstanceAnimate(ModelInstance* inst)
                 }
                 t -= 1.0;
             }
+            if (stepped)
+                TimerResetTo(&inst->timer, inst->speed > 0 ? t * st.delay / inst->speed : 0.0);
         }
         if (morph && m->frames)
         {

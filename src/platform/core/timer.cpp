@@ -2,6 +2,8 @@
 
 #include "sys/clock/clock.h"
 
+#include <cmath>
+
 Timer FrameTimer;
 double FrameDelta;
 uint32_t TickCount;
@@ -38,6 +40,16 @@ double TimerElapsed(const Timer* t)
 void TimerReset(Timer* t)
 {
     t->start = t->usesCounter ? SysPerfCounter() : (int64_t)SysTimeGetTime();
+}
+
+void TimerResetTo(Timer* t, double ms)
+{
+    TimerReset(t);
+    if (!(ms > 0)) return;
+    if (t->usesCounter)
+        t->start -= llround(ms / (double)t->msPerTick);
+    else
+        t->start -= llround(ms);
 }
 
 bool TimerExpired(Timer* t)

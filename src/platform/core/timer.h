@@ -28,12 +28,14 @@ extern int FPS;            // frames counted in the last completed second
 int TimerInit(Timer* t, double periodMs); // chooses the clock source and starts it; 1
 double TimerElapsed(const Timer* t);      // ms since the last (re)start
 void TimerReset(Timer* t);                // restarts now
-bool TimerExpired(Timer* t);              // true once per elapsed period, restarting from now
-int ClockInit(Clock* c);                  // 0 for null; zeroes and starts the clock
-void ClockUpdate(Clock* c);               // at most one second per call
-uint32_t TickUpdate();                    // stores and returns the tick count
-void FrameTimerUpdate();                  // FrameDelta = elapsed; restart the frame clock
-int FPSUpdate();                          // counts a frame; returns FPS
+// Restarts now as if ms had already passed: a step that overran its period keeps the rest.
+void TimerResetTo(Timer* t, double ms);
+bool TimerExpired(Timer* t); // true once per elapsed period, restarting from now
+int ClockInit(Clock* c);     // 0 for null; zeroes and starts the clock
+void ClockUpdate(Clock* c);  // at most one second per call
+uint32_t TickUpdate();       // stores and returns the tick count
+void FrameTimerUpdate();     // FrameDelta = elapsed; restart the frame clock
+int FPSUpdate();             // counts a frame; returns FPS
 
 // A per-second quantity scaled to the last frame.
 inline double ScaleByFrameTime(double perSecond)

@@ -2,6 +2,7 @@
 // the recording device for play-throughs, and on GL for the frames a player
 // sees (saved as PNG files when KK_FRAME_DIR is set).
 #pragma once
+#include "../world/world_camera_testing.h"
 #include "../world/world_playthrough.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/level/qbsp/qbsp.h"
@@ -15,6 +16,16 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The demo's own "game.cfg" as a new player has it, in a window and without sound.
+inline std::string LevelConfig()
+{
+    std::string cfg = ConfigDefaultText;
+    for (auto [from, to] : {std::pair<const char*, const char*>{"fullscreen=1", "fullscreen=0"},
+                            {"enable=1", "enable=0"}})
+        cfg.replace(cfg.find(from), strlen(from), to);
+    return cfg;
+}
 
 // A creature's place: map units (z up), the way it faces counter-clockwise from map east.
 struct LevelSpot
@@ -67,8 +78,10 @@ public:
     // Plays the lines up to the check of that name, past any other; false (and a failure)
     // when a line is garbled or the route ends first. frame runs one frame with the keys held
     // and gives its length in ms; place puts the current creature at a spot.
+    // lineDone, when given, hears each key line once it is played, with the route's game time.
     bool RunTo(const char* check, const std::function<double(const std::vector<int>&)>& frame,
-               const std::function<void(const LevelSpot&)>& place)
+               const std::function<void(const LevelSpot&)>& place,
+               const std::function<void(const std::string&, double)>& lineDone = nullptr)
     {
         for (; m_at < m_lines.size(); ++m_at)
         {
@@ -107,6 +120,7 @@ public:
                 m_played += last;
             } while (m_played + last < m_due);
             m_played += frame({}); // let go
+            if (lineDone) lineDone(m_lines[m_at], m_played);
         }
         ADD_FAILURE() << "the route ended before check " << check;
         return false;
@@ -195,6 +209,7 @@ struct LevelWalk
 class LevelPlay : public ShellPlay
 {
 protected:
+    LevelPlay() : ShellPlay(LevelConfig()) {}
     void StartLevel(const char* name)
     {
         ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
@@ -227,14 +242,46 @@ protected:
             EXPECT_LE(p.y, w.maxY);
         }
     }
-    // Plays a route up to its check of that name.
+    // Plays a route up to its check of that name. Every frame is a camera check (the first
+    // wrong frame fails the test, with the line it fell in). With KK_ROUTE_TRACE set, each line
+    // played is printed with the game time and where the current creature stands then.
     bool RouteTo(LevelRoute& route, const char* check)
     {
+        const bool trace = getenv("KK_ROUTE_TRACE") != nullptr;
+        std::string line = "the start";
         return route.RunTo(
             check,
             [&](const std::vector<int>& keys)
-            { return LevelRouteFrame(shell, m_held, keys, pace); },
-            [&](const LevelSpot& s) { PlaceAt(s); });
+            {
+                const double ms = LevelRouteFrame(shell, m_held, keys, pace);
+                m_placed -= ms;
+                const std::string why =
+                    m_placed > 0 ? "" : CameraCheckFrame(CurrentWorld, 640, 480);
+                if (!why.empty() && m_cameraFaults++ == 0)
+                {
+                    const vec3 p = Current() ? MapPoint(Current()->GetPosition()) : vec3{};
+                    ADD_FAILURE() << "camera, after the line " << line << ": " << why
+                                  << ", the creature at " << p.x << " " << p.y << " " << p.z;
+                }
+                return ms;
+            },
+            [&](const LevelSpot& s)
+            {
+                PlaceAt(s);
+                // The camera glides from where it was: a moved creature is not a player's frame.
+                m_placed = 3000;
+            },
+            [&](const std::string& done, double at)
+            {
+                line = done;
+                if (!trace) return;
+                Creature* c = Current();
+                const vec3 p = c ? MapPoint(c->GetPosition()) : vec3{0, 0, 0};
+                const vec3 d = c ? c->GetDirection() : vec3{1, 0, 0};
+                printf("route %8.0f ms  %-28s %-16s at %7.1f %7.1f %6.1f facing %4.0f\n", at,
+                       done.c_str(), c ? c->GetSubTypeName() : "-", p.x, p.y,
+                       p.z + (c ? c->box.min[1] : 0), atan2f(-d.z, d.x) * 57.29578f);
+            });
     }
     // The keys held for n frames, then let go; the frames whose camera eye stands behind a wall
     // from the point it looks at (a failure names the first), counted into bad.
@@ -258,20 +305,14 @@ protected:
 
 private:
     std::vector<int> m_held;
+    double m_placed = 0;    // ms for which a placed creature's camera is still gliding
+    int m_cameraFaults = 0; // frames of the route the camera check found wrong
 };
 
 // On GL with the game's own settings, in a window, without sound.
 class LevelGL : public ::testing::Test
 {
 protected:
-    static std::string Config()
-    {
-        std::string cfg = ConfigDefaultText;
-        for (auto [from, to] : {std::pair<const char*, const char*>{"fullscreen=1", "fullscreen=0"},
-                                {"enable=1", "enable=0"}})
-            cfg.replace(cfg.find(from), strlen(from), to);
-        return cfg;
-    }
     // Distinct colours in a grid of samples of a 640 x 480 frame.
     static int Colours(const std::vector<uint32_t>& px)
     {
@@ -353,7 +394,7 @@ protected:
         }
     }
 
-    TestShell shell{Config(), 1, false};
+    TestShell shell{LevelConfig(), 1, false};
     GLReadback readback;
     FramePace pace{kPace10};
 

@@ -43,6 +43,8 @@ inline vec3 MapPoint(const vec3& p)
 class ShellPlay : public ::testing::Test
 {
 protected:
+    // The shell on the given "game.cfg" (the play settings unless told).
+    explicit ShellPlay(const std::string& config = kPlayConfig) : shell{config, 1, false} {}
     // The game state on the map of the folder's "Main", with control; everyone landed.
     void Start(const char* map)
     {
@@ -121,6 +123,6 @@ protected:
         Frames(20);
     }
 
-    TestShell shell{kPlayConfig, 1, false};
+    TestShell shell;
     FramePace pace{kPace10}; // the frame lengths of the route and the level's start
 };

@@ -239,14 +239,15 @@ TEST_F(Instances, MorphFramesStepWithTheClock)
     MeshLockVtx(&rise->mesh, 0, (void**)&v);
     EXPECT_NEAR(v[1].pos[1], 1.5f, 1e-5f);
     MeshUnlockVtx(&rise->mesh);
-    // ... and the timer restarted at the last whole step, so 50 ms later it is halfway again.
+    // ... and the half step left over is kept, so 50 ms later a whole step is done.
     clock.AdvanceMs(50);
     InstanceAnimate(i);
+    EXPECT_EQ(i->frame, 3);
     MeshLockVtx(&rise->mesh, 0, (void**)&v);
-    EXPECT_NEAR(v[1].pos[1], 1.5f, 1e-5f);
+    EXPECT_NEAR(v[1].pos[1], 2.0f, 1e-5f);
     MeshUnlockVtx(&rise->mesh);
     // Past the last frame the state starts over.
-    clock.AdvanceMs(200);
+    clock.AdvanceMs(100);
     InstanceAnimate(i);
     EXPECT_EQ(i->frame, 0);
     EXPECT_EQ(i->prevFrame, 3);
@@ -262,9 +263,37 @@ TEST_F(Instances, MorphFramesStepWithTheClock)
     EXPECT_EQ(i->frame, 2);
     InstanceSetState(i, 2);
     InstanceSetSpeed(i, 2.0);
-    clock.AdvanceMs(100);
+    clock.AdvanceMs(50); // one 100 ms key at twice the speed
     InstanceAnimate(i);
     EXPECT_EQ(i->frame, 2);
+}
+
+// An animation lasts as long whatever the frame's length: a step that overruns its key keeps
+// the rest, so 33 ms frames reach the same key as 10 ms frames, not one every 132 ms.
+TEST_F(Instances, FramesStepAtTheSamePaceAtAnyFrameLength)
+{
+    for (double frame : {10.0, 16.0, 33.0, 45.0})
+    {
+        SCOPED_TRACE(frame);
+        ModelInstance* i = Make(rise, "four.anm");
+        InstanceSetPlayOnce(i, true);
+        // Frames 1, 2 and 3 are due at 100, 200 and 300 ms: each is reached on the first
+        // frame at or after it.
+        double played = 0;
+        int reached[4] = {0, -1, -1, -1};
+        while (played < 600)
+        {
+            clock.AdvanceMs(frame);
+            played += frame;
+            InstanceAnimate(i);
+            if (reached[i->frame] < 0) reached[i->frame] = (int)played;
+        }
+        for (int k = 1; k <= 3; ++k)
+        {
+            EXPECT_GE(reached[k], 100 * k) << k;
+            EXPECT_LT(reached[k], 100 * k + frame) << k;
+        }
+    }
 }
 
 TEST_F(Instances, PlayOnceStopsOnTheLastFrame)
@@ -281,8 +310,9 @@ TEST_F(Instances, PlayOnceStopsOnTheLastFrame)
     EXPECT_EQ(i->frame, 3);
     InstanceSetPlayOnce(i, false);
     EXPECT_FALSE(i->flags & (INSTF_ANIMSTOP | INSTF_PLAYONCE));
+    // Let go, it plays on from where it stopped: the 1000 ms since are ten keys on.
     InstanceAnimate(i);
-    EXPECT_EQ(i->frame, 0);
+    EXPECT_EQ(i->frame, 1);
 
     // A skeletal play-once state stops stepping at once.
     ModelInstance* s = Make(arm, "five.anm");
@@ -324,7 +354,8 @@ TEST_F(Instances, SkeletonsPoseJointsAndAttachedRootsFollow)
     float p[3];
     InstanceGetJointLocalPos(i, hand, p);
     EXPECT_NEAR(p[1], 1.0f + 3.0f, 1e-4f);
-    // No time later: frame 1's key, placed with the instance.
+    // Held still (speed 0): frame 1's key, placed with the instance.
+    InstanceSetSpeed(i, 0.0);
     const float at[3] = {10, 0, 0};
     InstanceSetPosition(i, at, false);
     InstanceAnimate(i);
