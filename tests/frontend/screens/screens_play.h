@@ -17,6 +17,7 @@
 #include "frontend/screens/screens_local.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/entities/creature.h"
+#include "game/entities/volumes.h"
 #include "game/flow/flow.h"
 #include "game/levels/levels_testing.h"
 #include "game/stage/stage.h"
@@ -418,20 +419,39 @@ protected:
         EXPECT_EQ(1, w->collectionsInLevel);
         EXPECT_EQ(0, w->collectionsFound);
 
+        // Each sign shows its picture while the creature stands on it.
+        auto shown = [&](const char* sign)
+        {
+            Sign* s = IDPoolGet<Sign>(EntityFind(sign));
+            return s && s->shown;
+        };
+        ASSERT_TRUE(RouteTo(route, "walk_sign"));
+        EXPECT_TRUE(shown("sign_walk"));
+        Shot("24_walk_sign");
         ASSERT_TRUE(RouteTo(route, "walked"));
-        Shot("24_tutorial");
+        EXPECT_TRUE(shown("sign_camera"));
+        Shot("24_camera_sign");
         EXPECT_EQ(255, w->hud.alpha) << "the head-up display";
         EXPECT_GT(MapPoint(Current()->GetPosition()).y, -90) << "walked north";
         ASSERT_TRUE(RouteTo(route, "looked"));
         EXPECT_GT(MapPoint(Current()->GetPosition()).y, -60) << "on to the next sign";
+        EXPECT_TRUE(shown("sign_switch"));
+        Shot("24_switch_sign");
+        ASSERT_TRUE(RouteTo(route, "action_sign"));
+        EXPECT_STREQ("KivKivTug", Current()->GetSubTypeName());
+        EXPECT_TRUE(shown("sign_action"));
+        Shot("24_action_sign");
         ASSERT_TRUE(RouteTo(route, "crate_on_plate"));
+        Shot("24_crate_on_plate");
         EXPECT_STREQ("KivKivTug", Current()->GetSubTypeName());
         vec3 c = MapPoint(crate->GetPosition());
         EXPECT_NEAR(c.y, 76, 6) << "over the plate";
         EXPECT_NEAR(MapPoint(plate->GetPosition()).z, -6, 0.1) << "the plate is down";
         ASSERT_TRUE(RouteTo(route, "gate_open"));
         EXPECT_NEAR(MapPoint(gate->GetPosition()).z, gateShut.z + 62, 0.1) << "up in the wall";
+        Shot("24_gate_open");
         ASSERT_TRUE(RouteTo(route, "home"));
+        Shot("24_home");
         EXPECT_STREQ("CaptainKivKiv", Current()->GetSubTypeName());
         EXPECT_EQ(1, w->collectionsFound) << "the acorn on the way";
         vec3 p = MapPoint(Current()->GetPosition());
