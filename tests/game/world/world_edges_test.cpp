@@ -153,8 +153,9 @@ TEST_F(HubEdges, NoKindWalksOffTheIsland)
 
 // The meadow: floor 0 inside walls at x = +-192, y = -352 and 192, a block of three steps of 4 in
 // it (x -64..64, y -40..120, its top x -32..32, y -8..88 at 12), the shut gate in the north wall's
-// doorway (its face at y 194); the garden behind it (x -192..192, y 208..400). The kinds are
-// parked in the garden, clear of its home pad.
+// doorway (its face at y 194); the garden behind it (x -192..192, y 208..400), the front of the
+// home's little house against its north wall (x -48..48). The kinds are parked in the garden,
+// clear of its home pad.
 TEST_F(TutorialEdges, TheWallsHoldAndTheBlockClimbsFromEverySide)
 {
     ASSERT_NO_FATAL_FAILURE(StartOn("tutorial_basic.bsp", -165, 230, 0));
