@@ -179,7 +179,7 @@ TEST_F(HubCamera, TheCameraFollowsAWalkAndARunWithinItsDelay)
 TEST_F(WorkshopCamera, TheWorkshopTrench)
 {
     StartWithDemoView("workshop");
-    PlaceAt({60, 368, -48, 90});
+    PlaceAt({120, 368, -48, 90});
     Watch({}, 60);
     EXPECT_LE(Share(), 0.25f) << "at rest facing the far bank";
     EXPECT_GT(MapPoint(CurrentWorld->view.eye).z, 8) << "over the banks";
@@ -188,7 +188,7 @@ TEST_F(WorkshopCamera, TheWorkshopTrench)
     Watch({TKEY_UP}, 150);
     Watch({TKEY_B, TKEY_LEFT}, 300);
     Watch({TKEY_B, TKEY_DOWN}, 150);
-    PlaceAt({-60, 368, -48, 180});
+    PlaceAt({-110, 384, -48, 180});
     Watch({TKEY_UP}, 150);
     Watch({}, 60);
     EXPECT_EQ(bad, 0);
