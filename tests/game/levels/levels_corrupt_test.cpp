@@ -160,6 +160,28 @@ TEST_F(CorruptPlay, TheBossGrowsFightsLosesItsFieldToTheLightningAndIsBeatenByFi
     EXPECT_TRUE(CurrentWorld->hud.IsGoalReached()) << "the destroy goal counts";
 }
 
+// A KivVatar that walked off its stand up onto the upper floor (holding UP after the dialog)
+// falls to the boss's attacks: the camera turns to TinkerKiv, the one left, across the arena.
+// Its glide from the far side passes over the lever right before Tinker; every frame of it
+// shows Tinker rightly, from outside the lever and far enough.
+TEST_F(CorruptPlay, WhenKivVatarFallsFarAwayTheCameraTurnsRightlyToTinker)
+{
+    PlaceAt({7, 216, 48, 90});
+    Wait(2000);
+    ASSERT_STREQ(Current()->GetSubTypeName(), "KivVatar");
+    Current()->hp = 1;
+    ASSERT_TRUE(Current()->Damage(1));
+    int bad = 0;
+    for (double played = 0; played < 2000;)
+    {
+        played += Tick();
+        const std::string why = CameraCheckFrame(CurrentWorld, 640, 480);
+        if (!why.empty() && bad++ == 0) ADD_FAILURE() << "at " << played << " ms: " << why;
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_STREQ(Current()->GetSubTypeName(), "TinkerKiv");
+}
+
 namespace
 {
 // The route played at each pace, from the level's start, with a player's profile of its own.
