@@ -2,7 +2,8 @@
 // scene and fights; a fireball thrown into its raised field comes back at the
 // team; the lever wakes the lightning over the lower points, which drops the
 // field; KivVatar's fireballs then take its hit points, and the destroy goal
-// counts.
+// counts. The camera turns rightly to Tinker when KivVatar falls far away; and
+// the level is played through from its recorded route with the player's keys.
 #include "frontend/menus/menu.h"
 #include "game/entities/corrupkiv.h"
 #include "game/entities/kinds_reach.h"
