@@ -1,7 +1,7 @@
 // The Corrupt crater on GL as a player sees it: the CorrupKiv growing in the
-// start scene, standing behind its green field, the glow gathering at its palm
-// while it charges, and the ring on the ground where a meteor will land. Each
-// is set beside the same view without it, so that it shows.
+// start scene, which the intro's camera shows, standing behind its green field, the glow gathering
+// at its palm while it charges, and the ring on the ground where a meteor will land. Each is set
+// beside the same view without it, so that it shows.
 #include "game/entities/corrupkiv.h"
 #include "levels_testing.h"
 
@@ -37,7 +37,18 @@ protected:
 
 TEST_F(CorruptGL, TheGrowthTheFieldTheChargeGlowAndTheMeteorRingShow)
 {
-    StartLevel("corrupt"); // its frame of the scene shows the boss growing
+    StartLevel("corrupt");
+    // The intro's frame two seconds in: the camera on the boss growing, its purple body a good
+    // part of the frame.
+    int purple = 0;
+    for (int y = 4; y < 480; y += 24)
+        for (int x = 4; x < 640; x += 24)
+        {
+            const uint32_t c = sceneFrame[y * 640 + x];
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            purple += b > g + 60 && r > g + 20;
+        }
+    EXPECT_GT(purple, 30) << "the intro shows the boss";
     CorrupKiv* boss = Boss();
     ASSERT_NE(boss, nullptr);
     ASSERT_NE(Current(), nullptr);

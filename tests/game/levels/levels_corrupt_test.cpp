@@ -2,12 +2,16 @@
 // scene and fights; a fireball thrown into its raised field comes back at the
 // team; the lever wakes the lightning over the lower points, which drops the
 // field; KivVatar's fireballs then take its hit points, and the destroy goal
-// counts.
+// counts. The camera turns rightly to Tinker when KivVatar falls far away; and
+// the level is played through from its recorded route with the player's keys.
 #include "frontend/menus/menu.h"
 #include "game/entities/corrupkiv.h"
 #include "game/entities/kinds_reach.h"
 #include "game/entities/shots.h"
+#include "game/stage/stage.h"
 #include "levels_testing.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -156,3 +160,96 @@ TEST_F(CorruptPlay, TheBossGrowsFightsLosesItsFieldToTheLightningAndIsBeatenByFi
     EXPECT_EQ(nullptr, Boss()) << "beaten";
     EXPECT_TRUE(CurrentWorld->hud.IsGoalReached()) << "the destroy goal counts";
 }
+
+// A KivVatar that walked off its stand up onto the upper floor (holding UP after the dialog)
+// falls to the boss's attacks: the camera turns to TinkerKiv, the one left, across the arena.
+// Its glide from the far side passes over the lever right before Tinker; every frame of it
+// shows Tinker rightly, from outside the lever and far enough.
+TEST_F(CorruptPlay, WhenKivVatarFallsFarAwayTheCameraTurnsRightlyToTinker)
+{
+    PlaceAt({7, 216, 48, 90});
+    Wait(2000);
+    ASSERT_STREQ(Current()->GetSubTypeName(), "KivVatar");
+    Current()->hp = 1;
+    ASSERT_TRUE(Current()->Damage(1));
+    int bad = 0;
+    for (double played = 0; played < 2000;)
+    {
+        played += Tick();
+        const std::string why = CameraCheckFrame(CurrentWorld, 640, 480);
+        if (!why.empty() && bad++ == 0) ADD_FAILURE() << "at " << played << " ms: " << why;
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_STREQ(Current()->GetSubTypeName(), "TinkerKiv");
+}
+
+namespace
+{
+// The route played at each pace, from the level's start, with a player's profile of its own.
+class CorruptRoute : public LevelAtPace<CorruptPlay>
+{
+protected:
+    void SetUp() override
+    {
+        savedFolder = ProfileFolderPath;
+        LevelAtPace<CorruptPlay>::SetUp();
+        ProfileFolderPath = shell.Dir() / "Save";
+        mkdir(ProfileFolderPath.c_str(), 0755);
+        ASSERT_EQ(CurrentWorld->ProfileNew("CORRUPT"), 1);
+        // Entered from the level select, as a player does: the World knows which level it is.
+        for (int s = 0; StageGetLevelCount(s) > 0; ++s)
+            for (int l = 0; l < StageGetLevelCount(s); ++l)
+                if (strstr(StageGetLevelMap(s, l), "corrupt.bsp"))
+                    CurrentWorld->SetStageLevel(s, l);
+        ASSERT_NE(
+            strstr(StageGetLevelMap(CurrentWorld->stage, CurrentWorld->levelIndex), "corrupt.bsp"),
+            nullptr);
+    }
+    void TearDown() override
+    {
+        LevelAtPace<CorruptPlay>::TearDown();
+        ProfileFolderPath = savedFolder;
+    }
+    bool VictoryShown() { return MenuStackGet(0) && MenuStackGet(0)->title == "menu_victory"; }
+
+    std::string savedFolder;
+};
+} // namespace
+
+// The route of tests/data/levels/corrupt.route, from the level's start with the player's keys
+// only and the team's own hit points: the start scene ends with the team whole and the boss
+// only then beginning to fight. Round after round Tinker pulls the lever and KivVatar, under the
+// awning on the line of the boss's two lower points, throws a fireball up it while the lightning
+// holds the field down; a throw that meets the boss while it teleports or hides in its gas is
+// lost, and the next round throws again, so the boss falls whatever its draws. The rounds are
+// played until the victory shows (a player stops throwing then): the boss beaten, the destroy
+// goal counted, the level done in the profile, the team alive.
+TEST_P(CorruptRoute, TheCraterIsWonFromTheKeysWhateverTheBossDraws)
+{
+    LevelRoute route("corrupt.route");
+    CorrupKiv* boss = Boss();
+    ASSERT_NE(nullptr, boss);
+    for (int i = 0; i < 2; ++i)
+    {
+        Creature* c = IDPoolGet<Creature>(CurrentWorld->GetPlayListSlot(i));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->hp, c->maxhp) << c->GetSubTypeName() << " unhurt by the start scene";
+    }
+    EXPECT_STREQ(Current()->GetSubTypeName(), "KivVatar");
+    EXPECT_EQ(boss->state, CORRUPKIV_IDLE) << "the fight starts with the player's control";
+
+    int round = 0;
+    while (!VictoryShown() && round < 10)
+    {
+        const std::string check = "round" + std::to_string(++round);
+        ASSERT_TRUE(RouteTo(route, check.c_str()));
+    }
+    ASSERT_TRUE(VictoryShown()) << "after " << round << " rounds";
+    EXPECT_EQ(nullptr, Boss()) << "beaten";
+    EXPECT_EQ(CurrentWorld->hud.GetGoalCount(), 1) << "the destroy goal counts";
+    EXPECT_TRUE(CurrentWorld->IsOnPlayList("KivVatar"));
+    EXPECT_TRUE(CurrentWorld->IsOnPlayList("TinkerKiv"));
+    EXPECT_EQ(StageGetLevelStatus(CurrentWorld->stage, CurrentWorld->levelIndex), STAGE_DONE)
+        << "the level done in the profile";
+}
+INSTANTIATE_TEST_SUITE_P(Paces, CorruptRoute, ::testing::ValuesIn(kRoutePaces), RoutePaceName);

@@ -322,8 +322,8 @@ protected:
             for (int x = 4; x < 640; x += 24) seen.insert(px[y * 640 + x] & 0xF0F0F0);
         return (int)seen.size();
     }
-    // The level started as with "-map", its start scene played through (a frame of it saved
-    // as <name>_scene).
+    // The level started as with "-map", its start scene played through (a frame of it kept in
+    // sceneFrame and saved as <name>_scene).
     void StartLevel(const char* name)
     {
         INPXKeyboardClear();
@@ -340,7 +340,7 @@ protected:
         Frames(30);
         for (int i = 0; i < 4000 && CurrentWorld->runningScene; ++i)
         {
-            if (i == 200) readback.Read((std::string(name) + "_scene").c_str(), true);
+            if (i == 200) sceneFrame = readback.Read((std::string(name) + "_scene").c_str(), true);
             shell.Key(TKEY_A, i % 50 == 0);
             shell.Frame(10);
         }
@@ -397,6 +397,7 @@ protected:
 
     TestShell shell{LevelConfig(), 1, false};
     GLReadback readback;
+    std::vector<uint32_t> sceneFrame; // the frame of the start scene that StartLevel saved
     FramePace pace{kPace10};
 
 private:
