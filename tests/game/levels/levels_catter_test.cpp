@@ -1,6 +1,7 @@
 // The CatterShroom's hall on the whole shell, played frame by frame with the
-// player's keys: FrostKiv and KivKivTrample come in at the south end, the boss
-// waits in its field under the rock ceiling. Each of its three patterns runs
+// player's keys: FrostKiv comes in at the north end and KivKivTrample at the
+// south end, the boss waits in its field under the rock ceiling, a low bank north
+// of it and of each of its two holes. Each of its three patterns runs
 // its spits and throws and ends in the spike line; while it is stuck FrostKiv's
 // beam breaks the field and Trample's stomp takes a hit point, after which it
 // digs to the next hole. The third stomp beats it and the destroy goal counts.
