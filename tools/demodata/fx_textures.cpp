@@ -59,7 +59,7 @@ bool WriteFxTextures(const std::string& main)
     std::filesystem::path dir = std::filesystem::path(main) / "Textures" / "FX";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    return WriteTga((dir / "frost.tga").string(), DemoParticle(0xA8E4FF, 1.5f)) &&
+    return WriteTga((dir / "frost.tga").string(), DemoParticle(0xA8E4FF, 0.4f)) &&
            WriteTga((dir / "fire_trail.tga").string(), DemoParticle(0xFF8A20, 1.2f)) &&
            WriteTga((dir / "spark.tga").string(), DemoParticle(0xFFD060, 2.5f)) &&
            WriteTga((dir / "spit_trail.tga").string(), DemoParticle(0x8CFF5A, 1.4f)) &&

@@ -123,15 +123,17 @@ void AddExtras(MgModel& m, int kind, const MgRig& r, uint32_t colour)
                 MgEllipsoid(m, extra, r.body, a, rad, 6, 8);
             }
             break;
-        case 5: // an ice crystal on the head; the beam leaves the mouth
+        case 5: // an ice crystal on the head, which the beam leaves
             P(a, s, 0, 6.0f, 0);
             MgCone(m, extra, r.body, a, 2.4f * s, 5.6f * s, 6);
             P(a, s, -2.6f, 6.0f, 0.6f);
             MgCone(m, extra, r.body, a, 1.2f * s, 3.4f * s, 6);
             P(a, s, 2.6f, 6.0f, 0.6f);
             MgCone(m, extra, r.body, a, 1.2f * s, 3.4f * s, 6);
-            MgAddJoint(m, "freeze_start", "body", 0, -2.8f * s, -8.6f * s);
-            MgAddJoint(m, "freeze_end", "freeze_start", 0, -2.8f * s, -48.0f * s);
+            // From the crystal and level: a camera behind and above it sees the stream over
+            // its head, where its own round body would hide a beam from the mouth.
+            MgAddJoint(m, "freeze_start", "body", 0, 9.0f * s, -2.5f * s);
+            MgAddJoint(m, "freeze_end", "freeze_start", 0, 9.0f * s, -62.0f * s);
             m.namedJoints = {"freeze_start", "freeze_end"};
             break;
         case 6: // a leaf on the head that opens into a glider
@@ -313,13 +315,18 @@ void AddKindStates(MgModel& m, int kind, const MgRig& r)
                 });
             break;
         case 5:
+        {
+            // The beam is held level while the body leans into it.
+            const int beam = MgFindJoint(m, "freeze_start");
             add("attackState", 12, 45, false,
-                [r](float p, MgPose& q)
+                [r, beam](float p, MgPose& q)
                 {
                     MgMotionArmsForward(r, p, q, 1.0f);
                     q.Rot(r.body, 0, 0.06f * MgWave(p, 3), 0.04f * MgWave(p, 6));
+                    q.Rot(beam, 0.15f, 0, 0);
                 });
             break;
+        }
         case 6:
             add("glideState", 20, 60, false,
                 [r, s](float p, MgPose& q)

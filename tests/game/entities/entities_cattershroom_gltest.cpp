@@ -11,14 +11,14 @@
 namespace
 {
 
-// The Tug at the south of the room, the CatterShroom facing it from the north.
+// The Tug south of the CatterShroom, within its reach, the boss facing it from the north.
 class CatterShroomShown : public RoomShown
 {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(
-            Enter(RockRoom("384 120 32", RoomEnemy("CatterShroom", "boss", "384 380 24", "270"))));
+            Enter(RockRoom("384 250 32", RoomEnemy("CatterShroom", "boss", "384 380 24", "270"))));
     }
 };
 

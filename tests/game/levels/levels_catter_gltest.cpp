@@ -1,7 +1,7 @@
 // The CatterShroom's hall on GL as a player sees it: the hall from the way in,
 // then each attack of the boss seen from FrostKiv in front of it: the spit fan,
 // the glob thrown up and the one falling on its shadow, the spike line, the
-// boss in its field, and the field bursting under the beam.
+// boss in its field, the beam on it and the field bursting, Trample's stomp.
 #include "levels_testing.h"
 
 #include "game/entities/cattershroom.h"
@@ -89,9 +89,28 @@ TEST_F(CatterGL, TheHallAndEachAttackOfTheBoss)
 
     // Stuck after its spikes: the beam on it, and the field bursting into its shards.
     ASSERT_TRUE(FramesUntil([&] { return boss->state == CATTERSHROOM_STUCK; }, 1000));
+    Frames(200); // a blink from the spike line over
     shell.Key(TKEY_A, true);
     ASSERT_TRUE(FramesUntil([&] { return !boss->IsForceFieldUp(); }, 200)) << "the beam broke it";
+    Frames(100); // a second of the stream, from the crystal on FrostKiv's head to the boss
+    Look("catter_beam");
     shell.Key(TKEY_A, false);
     Frames(40);
     Look("catter_burst");
+
+    // Trample walks up into the boss and stomps: the boss hurt, then digging away.
+    Next();
+    ASSERT_STREQ(Current()->GetSubTypeName(), "KivKivTrample");
+    LevelPutAt(Current(), {0, 70, 0, 90});
+    Frames(60);
+    shell.Key(TKEY_UP, true);
+    Frames(60);
+    shell.Key(TKEY_UP, false);
+    Frames(2);
+    const int hp = boss->hp;
+    shell.Key(TKEY_A, true);
+    Frames(1);
+    shell.Key(TKEY_A, false);
+    ASSERT_TRUE(FramesUntil([&] { return boss->hp < hp; }, 200)) << "the stomp took a hit point";
+    Look("catter_stomp");
 }

@@ -1,16 +1,22 @@
 // The CatterShroom's hall on the whole shell, played frame by frame with the
-// player's keys: FrostKiv and KivKivTrample come in at the south end, the boss
-// waits in its field under the rock ceiling. Each of its three patterns runs
+// player's keys: FrostKiv comes in at the north end and KivKivTrample at the
+// south end, the boss waits in its field under the rock ceiling, a low bank north
+// of it and of each of its two holes. Each of its three patterns runs
 // its spits and throws and ends in the spike line; while it is stuck FrostKiv's
 // beam breaks the field and Trample's stomp takes a hit point, after which it
 // digs to the next hole. The third stomp beats it and the destroy goal counts.
 #include "levels_testing.h"
 
+#include "frontend/menus/menu.h"
 #include "game/entities/cattershroom.h"
 #include "game/entities/shots.h"
+#include "game/stage/stage.h"
 #include "gfx/level/qbsp/qbsp.h"
+#include "platform/core/ini.h"
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -79,11 +85,84 @@ protected:
     }
 };
 
+// The route played at each pace, from the hall's start, by a player whose profile has the
+// hall open and who chose it on the level select.
+class CatterRoute : public LevelAtPace<CatterPlay>
+{
+protected:
+    void SetUp() override
+    {
+        savedFolder = ProfileFolderPath;
+        LevelAtPace<CatterPlay>::SetUp();
+        ProfileFolderPath = shell.Dir() / "Save";
+        mkdir(ProfileFolderPath.c_str(), 0755);
+        ASSERT_EQ(CurrentWorld->ProfileNew("CATTER"), 1);
+        StageUnlockLevel(CurrentWorld->profile, kStage, 0);
+        CurrentWorld->SetStageLevel(kStage, 0);
+    }
+    void TearDown() override
+    {
+        LevelAtPace<CatterPlay>::TearDown();
+        ProfileFolderPath = savedFolder;
+    }
+
+    static constexpr int kStage = 4; // the CatterShroom's stage in levels.cfg
+    std::string savedFolder;
+};
+
 } // namespace
+
+// The fight as a player plays it, with the keys alone and the team's own hit points. Trample
+// waits south of the boss, out of its reach; FrostKiv comes at it from the north and keeps
+// behind the low bank there, where its spits break, backing off its throws and its spike line.
+// While it is stuck the beam drops the field over the bank, Trample walks up into it and
+// stomps. Three times, at its hole in the middle and at the two beside it.
+TEST_P(CatterRoute, TheHallIsWonWithTheKeysAlone)
+{
+    LevelRoute route("catter.route");
+    CatterShroom* boss = Boss();
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->state, CATTERSHROOM_IDLE) << "the start scene leaves the team out of reach";
+    for (const char* kind : {"FrostKiv", "KivKivTrample"})
+    {
+        Creature* c = IDPoolGet<Creature>(EntityFind(kind));
+        ASSERT_NE(c, nullptr) << kind;
+        EXPECT_EQ(c->hp, 3) << kind << " with the demo's own hit points";
+    }
+    EXPECT_STREQ(Current()->GetSubTypeName(), "FrostKiv");
+    for (int hit = 0; hit < 3; ++hit)
+    {
+        SCOPED_TRACE(hit);
+        const std::string n = std::to_string(hit + 1);
+        ASSERT_TRUE(RouteTo(route, ("field_" + n).c_str()));
+        ASSERT_EQ(Boss(), boss);
+        EXPECT_FALSE(boss->IsForceFieldUp()) << "the beam broke the field";
+        EXPECT_STREQ(Current()->GetSubTypeName(), "FrostKiv");
+        ASSERT_TRUE(RouteTo(route, ("stomp_" + n).c_str()));
+        EXPECT_STREQ(Current()->GetSubTypeName(), "KivKivTrample");
+        if (hit == 2) break; // the last stomp beats it
+        ASSERT_EQ(Boss(), boss);
+        EXPECT_EQ(boss->hp, 2 - hit) << "the stomp took a hit point";
+        vec3 at = MapPoint(boss->GetPosition()), hole = MapPoint(boss->digDest[hit]);
+        EXPECT_NEAR(at.x, hole.x, 1) << "dug to its next hole";
+        EXPECT_NEAR(at.y, hole.y, 1);
+    }
+    ASSERT_TRUE(RouteTo(route, "won"));
+    EXPECT_EQ(Boss(), nullptr) << "the third stomp beat it";
+    EXPECT_EQ(CurrentWorld->hud.GetGoalCount(), 1) << "the destroy goal counts";
+    EXPECT_TRUE(CurrentWorld->hud.IsGoalReached());
+    ASSERT_NE(MenuStackGet(0), nullptr);
+    EXPECT_EQ(MenuStackGet(0)->title, "menu_victory");
+    EXPECT_EQ(IniGetInt(CurrentWorld->profile, "stage_4", "level_0"), STAGE_DONE)
+        << "the hall done in the profile";
+}
+INSTANTIATE_TEST_SUITE_P(Paces, CatterRoute, ::testing::ValuesIn(kRoutePaces), RoutePaceName);
 
 TEST_F(CatterPlay, TheTeamTheBossItsHolesAndItsGoalAreInTheHall)
 {
+    // FrostKiv at the north end, Trample at the south end, both out of the boss's reach.
     const char* team[] = {"FrostKiv", "KivKivTrample"};
+    const float ends[] = {300, -300};
     for (int i = 0; i < 2; ++i)
     {
         Creature* c = IDPoolGet<Creature>(CurrentWorld->GetPlayListSlot(i));
@@ -91,7 +170,7 @@ TEST_F(CatterPlay, TheTeamTheBossItsHolesAndItsGoalAreInTheHall)
         EXPECT_STREQ(c->GetSubTypeName(), team[i]);
         vec3 p = MapPoint(c->GetPosition());
         EXPECT_NEAR(p.z + c->box.min[1], 0, 0.5) << team[i] << " on the floor";
-        EXPECT_LT(p.y, -200) << team[i] << " at the south end";
+        EXPECT_NEAR(p.y, ends[i], 1) << team[i];
     }
     CatterShroom* boss = Boss();
     ASSERT_NE(boss, nullptr);
@@ -105,7 +184,7 @@ TEST_F(CatterPlay, TheTeamTheBossItsHolesAndItsGoalAreInTheHall)
         EXPECT_EQ(std::count(p.begin(), p.end(), CATTERSHROOM_ATTACK_MUCUS), sizes[i][1]) << i;
     }
     ASSERT_EQ(boss->digDest.size(), 2u);
-    const float holes[2][2] = {{-220, 230}, {220, 230}};
+    const float holes[2][2] = {{-200, 140}, {200, 140}};
     for (int i = 0; i < 2; ++i)
     {
         vec3 d = MapPoint(boss->digDest[i]);
@@ -165,11 +244,12 @@ TEST_F(CatterPlay, EachPatternRunsTheBeamDropsTheFieldAndTheThirdStompBeatsIt)
         SCOPED_TRACE(hit);
         ASSERT_NE(Boss(), nullptr);
         const vec3 b = MapPoint(boss->GetPosition());
-        // Trample up close on the boss's left, then FrostKiv farther out on its right.
+        // Trample up close on the boss's left, then FrostKiv behind the bank north of it.
         Choose("KivKivTrample");
-        ASSERT_TRUE(WalkTo(b.x - 25, b.y - 40, 6, watch));
+        ASSERT_TRUE(WalkTo(b.x - 40, b.y - 60, 6, watch));
         Choose("FrostKiv");
-        ASSERT_TRUE(WalkTo(b.x + 25, b.y - 80, 8, watch));
+        ASSERT_TRUE(WalkTo(b.x, b.y + 95, 8, watch)); // clear of the banks on the way
+        ASSERT_TRUE(WalkTo(b.x, b.y + 76, 6, watch));
         Face(b.x, b.y);
 
         // The rest of the pattern, up to the stuck pause after the spikes.
