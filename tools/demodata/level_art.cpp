@@ -1,5 +1,6 @@
 // The demo levels' own pictures: a sign for each ability the Garden teaches
-// (a pictogram on a wooden board: what to press is the creature's own), the
+// (a pictogram on a wooden board: what to press is the creature's own) and the
+// Machines' shield against its turrets, the
 // levels' goal pictures, the bed of flowers the Garden's crate is pushed into,
 // and the puffs of the Machines' gas and steam.
 #include "demodata.h"
@@ -251,6 +252,26 @@ DemoImage Puff(float softness)
     return img;
 }
 
+// Shield: a creature behind its raised shield, a turret's bolt flying at it and back; the way
+// into the Machines' turret corridor.
+DemoImage ShieldSign()
+{
+    std::vector<Layer> turret = {
+        {[](float u, float v) { return DemoRect(u, v, 214, 56, 240, 88); }, {0.62f, 0.64f, 0.70f}},
+        {[](float u, float v) { return DemoDisc(u, v, 214, 66, 7); }, kInk}};
+    std::vector<Layer> shield = {
+        {[](float u, float v) { return DemoDisc(u, v, 84, 66, 19); }, {0.96f, 0.77f, 0.19f}},
+        {[](float u, float v) { return DemoDisc(u, v, 84, 66, 15); }, {0.44f, 0.52f, 0.66f}},
+        {[](float u, float v) { return DemoDisc(u, v, 84, 66, 4); }, {0.96f, 0.77f, 0.19f}}};
+    return Board(Join({Ground(12, 244, 88), Creature(60, 88), shield, turret,
+                       Arrow(
+                           [](float t, float* x, float* y)
+                           {
+                               *x = 200 - 96 * std::sin(t * 3.14159f);
+                               *y = 60 + 10 * t;
+                           })}));
+}
+
 } // namespace
 
 bool WriteLevelArt(const std::string& main)
@@ -266,6 +287,7 @@ bool WriteLevelArt(const std::string& main)
     ok = WriteTga((signs / "glide.tga").string(), GlideSign()) && ok;
     ok = WriteTga((signs / "whip.tga").string(), WhipSign()) && ok;
     ok = WriteTga((signs / "push.tga").string(), PushSign()) && ok;
+    ok = WriteTga((signs / "shield.tga").string(), ShieldSign()) && ok;
     ok = WriteTga((goals / "garden.tga").string(), GardenGoal()) && ok;
     ok = WriteTga((goals / "machines.tga").string(), MachinesGoal()) && ok;
     ok = WriteTga((goals / "fungus.tga").string(), FungusGoal()) && ok;

@@ -23,6 +23,7 @@ TEST_F(MachinesGL, EveryPlaceShowsItsRoomAndItsObjects)
         {"machines_stations", {-20, -250, 0, 240}, 10},
         {"machines_corridor_gate", {0, -120, 0, 90}, 10},
         {"machines_turrets", {-100, -80, 0, 180}, 10},
+        {"machines_turret_way_in", {-30, -170, 0, 90}, 50},
         {"machines_gas", {100, -80, 0, 0}, 10},
         {"machines_live_floor", {100, 176, 0, 0}, 10},
         {"machines_geysers", {-100, 176, 0, 180}, 10},
@@ -90,6 +91,7 @@ TEST_F(MachinesGL, TheMachinesEffectsShow)
     // The Captain behind his shield, looking down the corridor at the turrets firing at him.
     tap(TKEY_A);
     stand({-200, -80, 0, 180});
+    Frames(200); // the turrets, woken as he stepped into their corridor, fill it with shots
     std::vector<uint32_t> firing = readback.Read("machines_turret_trails", true);
     for (const char* t : {"turret_south", "turret_middle", "turret_north"})
         entity(t)->flags |= EF_INACTIVE;
@@ -102,7 +104,7 @@ TEST_F(MachinesGL, TheMachinesEffectsShow)
     // The always-on geyser's column of puffs and the ring of the pad back across the pit,
     // saved to be looked at beside the others.
     tap(TKEY_D); // KeyKeyKiv
-    stand({-225, 256, 0, 180});
+    stand({-200, 320, 0, 180});
     readback.Read("machines_geyser_column", true);
     stand({-60, 932, 0, 180});
     readback.Read("machines_teleport_ring", true);

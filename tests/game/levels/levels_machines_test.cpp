@@ -9,6 +9,7 @@
 
 #include "game/entities/item.h"
 #include "game/entities/kivkiv.h"
+#include "game/entities/volumes.h"
 #include "sys/files/files.h"
 
 #include <sys/stat.h>
@@ -184,4 +185,37 @@ TEST_F(MachinesPlay, TheHelpersBreakTheCrateOnTheLiveFloorAndWakeTheBolt)
     Frames(350);
     EXPECT_TRUE(bolt->flags & EF_INACTIVE) << "asleep again after its three seconds";
     EXPECT_EQ(sounds.Count(43), 1);
+}
+
+// The way into the turret corridor is marked for a player walking up the corridor from the
+// start room along its west half: a plate before the opening with the shield's sign on it, shown
+// as the creature crosses it; turned west there, it walks in under the opening's metal lintel, and
+// the turrets, asleep until then, wake as it steps in.
+TEST_F(MachinesPlay, TheWayIntoTheTurretCorridorIsSignedAndWalkedIn)
+{
+    Sign* sign = IDPoolGet<Sign>(EntityFind("sign_shield"));
+    ASSERT_NE(sign, nullptr) << "the shield's sign";
+    Entity* turret = IDPoolGet<Entity>(EntityFind("turret_middle"));
+    ASSERT_NE(turret, nullptr);
+    EXPECT_TRUE(turret->flags & EF_INACTIVE) << "asleep while nobody is in their corridor";
+    PlaceAt({-30, -170, 0, 90});
+    bool shown = false;
+    shell.Key(TKEY_UP, true);
+    for (int i = 0; i < 150; ++i) // up to the opening's middle
+    {
+        shell.Frame(kFrame);
+        shown = shown || sign->shown;
+    }
+    shell.Key(TKEY_UP, false);
+    EXPECT_TRUE(shown) << "seen on the way north";
+    EXPECT_TRUE(turret->flags & EF_INACTIVE) << "still asleep in the main corridor";
+    Frames(20);
+    Hold(TKEY_LEFT, 52); // a quarter turn, west
+    Hold(TKEY_UP, 150);
+    Frames(20);
+    vec3 p = MapPoint(Current()->GetPosition());
+    EXPECT_LT(p.x, -70) << "past the opening, in the turret corridor";
+    EXPECT_GT(p.y, -112);
+    EXPECT_LT(p.y, -48);
+    EXPECT_FALSE(turret->flags & EF_INACTIVE) << "awake";
 }
