@@ -85,6 +85,11 @@ int FramesUntilHurt(Creature* c, int n, const std::function<void()>& frame)
     }
     return n;
 }
+
+// The play-through at a 60 Hz machine's frames and at a 30 Hz one's, from the same route.
+class FungusRoute : public LevelAtPace<FungusPlay>
+{
+};
 } // namespace
 
 // The route of tests/data/levels/fungus.route, from the level's start: the Captain's shield turns
@@ -93,7 +98,7 @@ int FramesUntilHurt(Creature* c, int n, const std::function<void()>& frame)
 // ZudodAzid twice; FrostKiv freezes the second ShroomGuard and Tug, taken at its station, pushes
 // the block onto the plate that opens the second gate; in the cave KivVatar's fireballs make
 // ShroomPa dizzy and Trample stomps it while it reels, until it is gone and the goal counts.
-TEST_F(FungusPlay, TheFungusCavesArePlayedThroughWithTheKindsAbilities)
+TEST_P(FungusRoute, TheFungusCavesArePlayedThroughWithTheKindsAbilities)
 {
     LevelRoute route("fungus.route");
     Entity* gate1 = Named("gate_1");
@@ -155,6 +160,8 @@ TEST_F(FungusPlay, TheFungusCavesArePlayedThroughWithTheKindsAbilities)
     EXPECT_EQ(CurrentWorld->hud.GetGoalCount(), 1) << "the destroy goal counts";
     EXPECT_TRUE(CurrentWorld->victoryShown);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, FungusRoute, ::testing::ValuesIn(kRoutePaces), RoutePaceName);
 
 // The patrolling ShroomGuard sees a creature in its room, leaves its walk to chase it and takes
 // a hit point with its spear.
