@@ -1,5 +1,5 @@
 // The Fungus caves on the whole shell: the team of four in the start room,
-// the helpers outside it at their stations, a fungus of each kind in its room
+// the helpers by their stations, a fungus of each kind in its room
 // facing the way in, and ShroomPa watched by the level's destroy goal.
 #include "levels_testing.h"
 
@@ -93,11 +93,12 @@ class FungusRoute : public LevelAtPace<FungusPlay>
 } // namespace
 
 // The route of tests/data/levels/fungus.route, from the level's start: the Captain's shield turns
-// the ShroomShooter's spit back at it until it falls; KeyKeyKiv, taken at its station, slips past
-// the patrolling ShroomGuard onto the button that opens the first gate; Trample stomps the
-// ZudodAzid twice; FrostKiv freezes the second ShroomGuard and Tug, taken at its station, pushes
-// the block onto the plate that opens the second gate; in the cave KivVatar's fireballs make
-// ShroomPa dizzy and Trample stomps it while it reels, until it is gone and the goal counts.
+// the ShroomShooter's spit back at it until it falls; KeyKeyKiv, taken at its station, climbs the
+// shelf out of the patrolling ShroomGuard's sight and walks along it onto the button that opens
+// the first gate; Trample stomps the ZudodAzid twice; FrostKiv freezes the second ShroomGuard and
+// Tug, taken at its station up the corridor, pushes the block onto the plate that opens the second
+// gate; in the cave KivVatar's fireballs make ShroomPa dizzy and Trample stomps it while it reels,
+// until it is gone and the goal counts.
 TEST_P(FungusRoute, TheFungusCavesArePlayedThroughWithTheKindsAbilities)
 {
     LevelRoute route("fungus.route");
