@@ -1,10 +1,16 @@
 // The Fungus caves on the whole shell: the team of four in the start room,
-// the helpers outside it at their stations, a fungus of each kind in its room
+// the helpers by their stations, a fungus of each kind in its room
 // facing the way in, and ShroomPa watched by the level's destroy goal.
 #include "levels_testing.h"
 
+#include "frontend/menus/menu.h"
 #include "game/entities/block.h"
 #include "game/entities/shroompa.h"
+#include "game/stage/stage.h"
+#include "sys/files/files.h"
+
+#include <cstring>
+#include <sys/stat.h>
 
 namespace
 {
@@ -85,15 +91,42 @@ int FramesUntilHurt(Creature* c, int n, const std::function<void()>& frame)
     }
     return n;
 }
+
+// The play-through at a 60 Hz machine's frames and at a 30 Hz one's, from the same route, with a
+// player's profile in a save folder of the test's own and the level's place in the level list.
+class FungusRoute : public LevelAtPace<FungusPlay>
+{
+protected:
+    void SetUp() override
+    {
+        savedFolder = ProfileFolderPath;
+        LevelAtPace<FungusPlay>::SetUp();
+        ProfileFolderPath = shell.Dir() / "Save";
+        mkdir(ProfileFolderPath.c_str(), 0755);
+        ASSERT_EQ(CurrentWorld->ProfileNew("FUNGUS"), 1);
+        ASSERT_NE(StageGetLevelMap(kStage, 0), nullptr);
+        ASSERT_NE(strstr(StageGetLevelMap(kStage, 0), "fungus"), nullptr);
+        CurrentWorld->SetStageLevel(kStage, 0);
+    }
+    void TearDown() override
+    {
+        LevelAtPace<FungusPlay>::TearDown();
+        ProfileFolderPath = savedFolder;
+    }
+    static constexpr int kStage = 3; // the Fungus caves' stage of the level list
+
+    std::string savedFolder;
+};
 } // namespace
 
 // The route of tests/data/levels/fungus.route, from the level's start: the Captain's shield turns
-// the ShroomShooter's spit back at it until it falls; KeyKeyKiv, taken at its station, slips past
-// the patrolling ShroomGuard onto the button that opens the first gate; Trample stomps the
-// ZudodAzid twice; FrostKiv freezes the second ShroomGuard and Tug, taken at its station, pushes
-// the block onto the plate that opens the second gate; in the cave KivVatar's fireballs make
-// ShroomPa dizzy and Trample stomps it while it reels, until it is gone and the goal counts.
-TEST_F(FungusPlay, TheFungusCavesArePlayedThroughWithTheKindsAbilities)
+// the ShroomShooter's spit back at it until it falls; KeyKeyKiv, taken at its station, climbs the
+// shelf out of the patrolling ShroomGuard's sight and walks along it onto the button that opens
+// the first gate; Trample stomps the ZudodAzid twice; FrostKiv freezes the second ShroomGuard and
+// Tug, taken at its station up the corridor, pushes the block onto the plate that opens the second
+// gate; in the cave KivVatar's fireballs make ShroomPa dizzy and Trample stomps it while it reels,
+// until it is gone and the goal counts.
+TEST_P(FungusRoute, TheFungusCavesArePlayedThroughWithTheKindsAbilities)
 {
     LevelRoute route("fungus.route");
     Entity* gate1 = Named("gate_1");
@@ -154,7 +187,13 @@ TEST_F(FungusPlay, TheFungusCavesArePlayedThroughWithTheKindsAbilities)
     EXPECT_EQ(Named("shroompa"), nullptr) << "ShroomPa is gone";
     EXPECT_EQ(CurrentWorld->hud.GetGoalCount(), 1) << "the destroy goal counts";
     EXPECT_TRUE(CurrentWorld->victoryShown);
+    EXPECT_TRUE(CurrentWorld->hud.IsGoalReached()) << "the goal counter full";
+    ASSERT_NE(MenuStackGet(0), nullptr);
+    EXPECT_EQ(MenuStackGet(0)->title, "menu_victory") << "the victory screen on top";
+    EXPECT_EQ(StageGetLevelStatus(kStage, 0), STAGE_DONE) << "the level done in the profile";
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, FungusRoute, ::testing::ValuesIn(kRoutePaces), RoutePaceName);
 
 // The patrolling ShroomGuard sees a creature in its room, leaves its walk to chase it and takes
 // a hit point with its spear.
