@@ -86,7 +86,7 @@ TEST_F(GardenGL, TheJumpSignIsReadWhileHopStandsInIt)
 }
 
 // The FrostKiv, stopped on its stroll by the hedge, breathes its frost across the lawn: a
-// stream of ice-blue particles runs out ahead of it, seen by Hop from behind the stream's
+// stream of white-blue frost runs out ahead of it, seen by Hop from behind the stream's
 // side; the stream is gone once the FrostKiv stops.
 TEST_F(GardenGL, TheFrostKivsStreamOfFrost)
 {
@@ -95,7 +95,8 @@ TEST_F(GardenGL, TheFrostKivsStreamOfFrost)
     ASSERT_NE(frost, nullptr);
     frost->path.Release();
     LevelPutAt(frost, {-190, -20, 0, 0});
-    auto icy = [](uint32_t c) { return B(c) > 200 && B(c) > R(c) + 30 && G(c) > 160; };
+    // The frost is a white-blue: bright, with more blue than red.
+    auto icy = [](uint32_t c) { return B(c) > 220 && G(c) > 210 && B(c) > R(c) + 8; };
     const std::vector<uint32_t> before = Shot("garden_frost_before", {-150, -110, 0, 90}, 1);
     for (int i = 0; i < 120; ++i)
     {
@@ -104,7 +105,7 @@ TEST_F(GardenGL, TheFrostKivsStreamOfFrost)
     }
     ASSERT_NE(IDPoolGetObject(&frost->beam), nullptr) << "the beam out";
     const std::vector<uint32_t> stream = readback.Read("garden_frost_stream", true);
-    EXPECT_GT(Count(stream, icy), Count(before, icy) + 40) << "ice-blue particles";
+    EXPECT_GT(Count(stream, icy), Count(before, icy) + 40) << "frost particles";
     frost->OnMessage(MSG_ACTION, 2, 0);
     Frames(150);
     EXPECT_EQ(IDPoolGetObject(&frost->beam), nullptr);
