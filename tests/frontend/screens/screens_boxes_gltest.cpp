@@ -1,5 +1,6 @@
-// The demo's screens on GL keep to their boxes: the level select's lines
-// under the stage's picture, and the credits left in the middle of a line of
+// The demo's screens on GL keep to their boxes: the level select, walked into
+// from the hub, with its lines under the stage's picture and no head-up display
+// under them, and the credits left in the middle of a line of
 // two rows: nothing of that line stays on the loading screen or over the
 // title that follows. Frames saved as PNG files when KK_FRAME_DIR is set.
 #include "frontend/screens/screendialog.h"
@@ -57,10 +58,23 @@ protected:
 TEST_F(BoxesOnGL, TheLevelSelectsLinesUnderTheStagesPicture)
 {
     ASSERT_NO_FATAL_FAILURE(LoadFirstProfile());
-    ASSERT_TRUE(CurrentWorld->ScenePlay("portal_5"));
-    shell.Frames(5);
+    // Walked into the last stage's portal by the hub's route, a frame of the approach on the way.
+    LevelRoute walk("hub_5.route");
+    std::vector<int> held;
+    FramePace pace{kPace60};
+    int frames = 0;
+    ASSERT_TRUE(walk.RunTo(
+        "at_portal",
+        [&](const std::vector<int>& keys)
+        {
+            const double ms = LevelRouteFrame(shell, held, keys, pace);
+            if (++frames == 270) readback.Read("boxes_portal_approach", true);
+            return ms;
+        },
+        [](const LevelSpot&) { ADD_FAILURE() << "a place line"; }));
     Settle(70);
     ASSERT_EQ("menu_level_select", Top());
+    EXPECT_EQ(0, CurrentWorld->hud.alpha) << "the head-up display hidden";
     const std::vector<uint32_t> px = readback.Read("boxes_level_select", true);
     // The last rows of the frame are the hub's, not the end of a line cut off by the edge.
     int light = 0;

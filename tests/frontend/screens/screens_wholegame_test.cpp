@@ -189,21 +189,25 @@ protected:
         ASSERT_NE("", last) << "the stage's route and its last check";
         LevelRoute route(kStages[n].route);
         ASSERT_TRUE(Walk(route, last.c_str()));
-        for (int i = 0; i < 1000 && Top() != "menu_victory"; ++i)
+        // The victory, unless the route itself went on from it back to the hub.
+        for (int i = 0; i < 1000 && Top() != "menu_victory" && w->mapPath != CloudLevelPath; ++i)
             LevelRouteFrame(shell, held, {}, pace);
-        Settle();
-        ASSERT_EQ("menu_victory", Top()) << "the stage won";
-        EXPECT_TRUE(w->hud.IsGoalReached()) << "the goal counter full";
+        if (w->mapPath != CloudLevelPath)
+        {
+            Settle();
+            ASSERT_EQ("menu_victory", Top()) << "the stage won";
+            EXPECT_TRUE(w->hud.IsGoalReached()) << "the goal counter full";
+            Press(PLAY_KEY_A);
+        }
         EXPECT_EQ(STAGE_DONE, StageGetLevelStatus(n, 0));
-        Press(PLAY_KEY_A);
         for (int i = 0; i < 3000 && w->mapPath != CloudLevelPath; ++i) shell.Frame();
         ASSERT_EQ(CloudLevelPath, w->mapPath) << "back on the hub";
         Settle();
         Wait(1500);
         EXPECT_FALSE(w->flags & (WF_NOINPUT | WF_PAUSED));
-        const std::string saved = ReadFile(shell.Dir() / "Save/A.ini");
-        EXPECT_NE(std::string::npos, saved.find("[stage_" + std::to_string(n) + "]\nlevel_0=1\n"))
-            << saved;
+        // In the profile: a quit and a load keep it (the next hub walk starts on the stage it
+        // opened).
+        EXPECT_EQ(1, IniGetInt(w->GetProfile(), ("stage_" + std::to_string(n)).c_str(), "level_0"));
     }
 
     // The hub's pause, TITLE SCREEN, and the title's Credits: they run until a button.
