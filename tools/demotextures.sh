@@ -27,4 +27,6 @@ hedge textures/oquartz/hedge.jpg
 grate textures/base_floor/metalbridge06.jpg
 roots textures/acc_dm5/roots_moss.jpg
 moss textures/acc_dm5/tiles_moss.jpg
+gate textures/acc_dm3/metaldoor.jpg
+roof textures/czest3ctf/tile_teracota.tga
 LIST

@@ -1,7 +1,10 @@
 // The tutorial's pictures: a slate sign for each lesson, showing the keys to
 // press on key caps beside a little picture of what they do (walk with the
-// arrows, hold X and turn the camera, switch with A and S, act with Z), and the
-// tutorial's goal picture, a home on a sunny badge.
+// arrows, hold X and turn the camera, switch with A and S, act with Z: one
+// press, one push), and the tutorial's goal picture, a home on a sunny badge.
+// The game shows a sign's picture at its own size in the middle of the screen:
+// each slate sits in the top left corner of a larger clear picture, so that the
+// creature and the way ahead stay in view while it shows.
 #include "demodata.h"
 
 #include <algorithm>
@@ -52,7 +55,47 @@ const std::vector<Stroke> kArrowLeft = {{{1, 0.5f}, {0, 0.5f}},
                                         {{0.35f, 0.15f}, {0, 0.5f}, {0.35f, 0.85f}}};
 const std::vector<Stroke> kArrowRight = {{{0, 0.5f}, {1, 0.5f}},
                                          {{0.65f, 0.15f}, {1, 0.5f}, {0.65f, 0.85f}}};
+const std::vector<Stroke> kDigit1 = {{{0.2f, 0.25f}, {0.6f, 0}, {0.6f, 1}}};
+const std::vector<Stroke> kLetterP = {
+    {{0, 1}, {0, 0}, {0.75f, 0}, {1, 0.15f}, {1, 0.35f}, {0.75f, 0.5f}, {0, 0.5f}}};
+const std::vector<Stroke> kLetterR = {
+    {{0, 1}, {0, 0}, {0.75f, 0}, {1, 0.15f}, {1, 0.35f}, {0.75f, 0.5f}, {0, 0.5f}},
+    {{0.5f, 0.5f}, {1, 1}}};
+const std::vector<Stroke> kLetterE = {{{1, 0}, {0, 0}, {0, 1}, {1, 1}}, {{0, 0.5f}, {0.75f, 0.5f}}};
+const std::vector<Stroke> kLetterU = {{{0, 0}, {0, 0.8f}, {0.2f, 1}, {0.8f, 1}, {1, 0.8f}, {1, 0}}};
+const std::vector<Stroke> kLetterH = {{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}, {{0, 0.5f}, {1, 0.5f}}};
+const std::vector<Stroke> kEquals = {{{0.05f, 0.3f}, {0.95f, 0.3f}},
+                                     {{0.05f, 0.7f}, {0.95f, 0.7f}}};
 const std::vector<Stroke> kPlus = {{{0.5f, 0.1f}, {0.5f, 0.9f}}, {{0.1f, 0.5f}, {0.9f, 0.5f}}};
+
+// A line of chalk capitals (those of the signs: 1 E H P R S U and =) with their tops at y0,
+// h high and seven tenths of that wide.
+Paint ChalkText(float x0, float y0, float h, const char* text)
+{
+    return [=](float x, float y, DemoRgb c)
+    {
+        const float w = 0.7f * h;
+        float cover = 0, at = x0;
+        for (const char* t = text; *t; ++t)
+        {
+            const std::pair<char, const std::vector<Stroke>*> glyphs[] = {
+                {'1', &kDigit1},  {'E', &kLetterE}, {'H', &kLetterH}, {'P', &kLetterP},
+                {'R', &kLetterR}, {'S', &kLetterS}, {'U', &kLetterU}, {'=', &kEquals}};
+            for (const auto& [ch, strokes] : glyphs)
+            {
+                if (ch != *t) continue;
+                for (const Stroke& st : *strokes)
+                    for (size_t i = 1; i < st.size(); ++i)
+                        cover = std::max(cover, DemoSegment(x, y, at + st[i - 1].first * w,
+                                                            y0 + st[i - 1].second * h,
+                                                            at + st[i].first * w,
+                                                            y0 + st[i].second * h, h * 0.14f));
+            }
+            at += *t == ' ' ? 0.45f * h : 1.15f * w + 0.1f * h;
+        }
+        return DemoMix(c, kChalk, cover);
+    };
+}
 
 // A key cap of side 30 with its top-left corner at (x0, y0): a shadowed, rounded cap and
 // its letter or arrow.
@@ -143,22 +186,33 @@ Paint Crate(float x0, float y0, float s)
     };
 }
 
-// A slate in a wooden frame, 256 x 128, with a line of chalk ground and the lesson on it.
+// A slate in a wooden frame, 256 x 128, with a line of chalk ground and the lesson on it: its
+// colour at a point of it.
+DemoRgb SlateAt(const std::vector<Paint>& lesson, float x, float y)
+{
+    float grain = 0.5f + 0.5f * std::sin(x * 0.7f + 2 * std::sin(y * 0.08f));
+    DemoRgb c = DemoMix({0.45f, 0.28f, 0.14f}, {0.58f, 0.38f, 0.20f}, grain);
+    float field = DemoRect(x, y, 10, 10, 246, 118);
+    float smudge = 0.06f * std::sin(x * 0.13f) * std::sin(y * 0.11f);
+    c = DemoMix(c, DemoMix(kSlate, kChalk, 0.05f + smudge), field);
+    c = DemoMix(c, DemoMix(kSlate, kChalk, 0.5f), DemoRect(x, y, 130, 98, 236, 100) * field);
+    for (const Paint& p : lesson) c = DemoMix(c, p(x, y, c), field);
+    return c;
+}
+
+// The sign's picture, 512 x 512 and clear but for the slate at four fifths of its size in the
+// top left corner: shown in the middle of a 640 x 480 screen, the slate takes the screen's
+// top left (72, 8 to 277, 110), above and beside the creature the camera looks at.
 DemoImage Slate(const std::vector<Paint>& lesson)
 {
-    DemoImage img = DemoBlank(256, 128);
+    const float left = 8, top = 24, scale = 0.8f;
+    DemoImage img = DemoBlank(512, 512);
     DemoPaint(img,
               [&](float x, float y)
               {
-                  float grain = 0.5f + 0.5f * std::sin(x * 0.7f + 2 * std::sin(y * 0.08f));
-                  DemoRgb c = DemoMix({0.45f, 0.28f, 0.14f}, {0.58f, 0.38f, 0.20f}, grain);
-                  float field = DemoRect(x, y, 10, 10, 246, 118);
-                  float smudge = 0.06f * std::sin(x * 0.13f) * std::sin(y * 0.11f);
-                  c = DemoMix(c, DemoMix(kSlate, kChalk, 0.05f + smudge), field);
-                  c = DemoMix(c, DemoMix(kSlate, kChalk, 0.5f),
-                              DemoRect(x, y, 130, 98, 236, 100) * field);
-                  for (const Paint& p : lesson) c = DemoMix(c, p(x, y, c), field);
-                  return DemoPack(c);
+                  float in = DemoRect(x, y, left, top, left + 256 * scale, top + 128 * scale);
+                  if (in <= 0) return 0u;
+                  return DemoPack(SlateAt(lesson, (x - left) / scale, (y - top) / scale), in);
               });
     return img;
 }
@@ -187,11 +241,11 @@ DemoImage SwitchSign()
                   ChalkArrow(202, 46, 164, 46)});
 }
 
-// The action: Z, and the creature pushing the crate.
+// The action: Z, and the creature pushing the crate; over them, each press of Z is one push.
 DemoImage ActionSign()
 {
-    return Slate({Key(40, 48, kLetterZ), Critter(144, 98, kOther), Crate(160, 66, 32),
-                  ChalkArrow(200, 82, 236, 82)});
+    return Slate({ChalkText(28, 18, 16, "1 PRESS = 1 PUSH"), Key(40, 58, kLetterZ),
+                  Critter(144, 98, kOther), Crate(160, 66, 32), ChalkArrow(200, 82, 236, 82)});
 }
 
 // The tutorial's goal: a little house with a round door on a sunny badge.

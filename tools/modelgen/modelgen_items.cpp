@@ -1,4 +1,5 @@
-// The pickups: a heart of love, a drop of care and the crystal of a collectible.
+// The pickups: a heart of love, a drop of care, the crystal of a collectible and
+// the tutorial's acorn, as big as half a Kiv-Kiv so that it is seen from afar.
 // The game spins and bobs them itself; their state only breathes a little.
 #include "modelgen_local.h"
 
@@ -67,11 +68,30 @@ MgModel Artifact()
     return m;
 }
 
+// A golden acorn about 10 wide and 13 high: a round nut under a darker cap with a stalk.
+MgModel Acorn()
+{
+    MgModel m;
+    int j = ItemJoint(m, "Models/Items/acorn");
+    int nut = MgMaterial(m, "nut", 0xF0B040, 0.8f);
+    int cap = MgMaterial(m, "cap", 0x8A5A2A, 0.5f);
+    float body[3] = {0, -1.5f, 0}, bodyR[3] = {4.6f, 5.2f, 4.6f};
+    MgEllipsoid(m, nut, j, body, bodyR, 10, 14);
+    float tip[3] = {0, -6.0f, 0};
+    MgCone(m, nut, j, tip, 1.6f, -1.6f, 10);
+    float top[3] = {0, 2.4f, 0}, topR[3] = {5.2f, 2.6f, 5.2f};
+    MgEllipsoid(m, cap, j, top, topR, 10, 14);
+    float a[3] = {0, 4.5f, 0}, b[3] = {0.4f, 7.0f, 0};
+    MgCylinder(m, cap, j, a, b, 0.7f, 8);
+    ItemState(m, j);
+    return m;
+}
+
 } // namespace
 
 std::vector<MgModel> MgBuildItems()
 {
-    std::vector<MgModel> out = {Love(), Care(), Artifact()};
+    std::vector<MgModel> out = {Love(), Care(), Artifact(), Acorn()};
     for (MgModel& m : out) MgBakeKeys(m);
     return out;
 }

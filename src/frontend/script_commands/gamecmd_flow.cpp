@@ -1,6 +1,7 @@
 // Game commands of time and flow: waiting a time or for a button, menus, map
 // loads, the stage and level, scenes, goals, the credits, the music, and the
 // image and dialog overlays.
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -214,8 +215,10 @@ void _CmdSetWorldScene(void*, ScriptArgs* args)
 
 void _CmdGoalAdd(void*, ScriptArgs* args)
 {
-    if (CurrentWorld)
-        CurrentWorld->hud.SetGoalCount(CurrentWorld->hud.GetGoalCount() + _GameArgInt(args, 0));
+    if (!CurrentWorld) return;
+    // A script's counts saturate: goaladd ( 2147483647 ) twice stays at the largest count.
+    const long long v = (long long)CurrentWorld->hud.GetGoalCount() + _GameArgInt(args, 0);
+    CurrentWorld->hud.SetGoalCount(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v);
 }
 
 void _CmdLoadCreditsScene(void*, ScriptArgs*)

@@ -277,8 +277,16 @@ int Whip::OnMessage(int msg, intptr_t a, intptr_t b)
                 }
                 return 1;
             }
+            // Out at its whole length since the last step, whose sweep met no anchor: it ends.
+            // Ended on the step that reached the length, a post met by that step's sweep would
+            // set the pull going with no whip left to pull, the more often the longer the step.
+            if (extension >= whipLength)
+            {
+                flags |= EF_DEAD;
+                velocity = {0, 0, 0};
+                return 1;
+            }
             extension += step;
-            if (extension >= whipLength) flags |= EF_DEAD;
             if (!_HasJoint(inst, joint)) return 1;
             const float out[3] = {d.x * step, d.y * step, d.z * step};
             InstanceSetJointOffset(inst, joint, out, true);

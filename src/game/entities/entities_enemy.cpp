@@ -393,6 +393,9 @@ int WorldEntityLoadEnemy(World* world, QBSP*, const EntityDef* def)
     Enemy* e = _MakeKind(settings);
     // A kind whose class is still to come is reported.
     if (!e) return 0;
-    _SetUp(e, settings);
+    // One that could not be set up (its definition file or its model, said already) is not in
+    // the level: what watches it must not find it beaten.
+    if (!_SetUp(e, settings) && world && !settings.name.empty())
+        world->unmade.push_back(settings.name);
     return 1;
 }

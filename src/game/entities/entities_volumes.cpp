@@ -178,6 +178,18 @@ int Goal::OnMessage(int msg, intptr_t a, intptr_t)
                 seen = true;
                 return 1;
             }
+            // An entity the map names but the level could not make was never beaten: the goal
+            // never counts (the level cannot be won on damaged data), said once.
+            if (!seen && CurrentWorld)
+                for (const std::string& id : CurrentWorld->unmade)
+                    if (strcasecmp(id.c_str(), watched.c_str()) == 0)
+                    {
+                        ErrorLogAdd("Goal",
+                                    ("Destroy goal watches an entity that was not made: " + watched)
+                                        .c_str());
+                        type = -1;
+                        return 1;
+                    }
             // A name that never named anything completes at once: said for the level's author.
             if (!seen) ErrorLogAdd("Goal", ("Destroy goal watches no entity: " + watched).c_str());
             _GoalCountOne();

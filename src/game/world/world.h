@@ -200,6 +200,9 @@ public:
     std::vector<ObjectID> images, dialogs, sounds;
     std::vector<ObjectID> paths; // WaypointPath objects, owned
     std::vector<Target> targets;
+    // The IDs of the map's entities that could not be made (a missing model, a damaged
+    // definition file): what watches one of them waits for ever instead of finding it gone.
+    std::vector<std::string> unmade;
     std::string description = "none";
     std::string requestedMap, startTarget = "none";
     float startAngle = 0;

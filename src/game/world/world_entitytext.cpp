@@ -141,7 +141,11 @@ void WorldEntityLoadAll(World* world)
         EntityLoader loader = EntitySpawnTable[index].loader;
         if (!loader) continue;
         if (loader(world, world ? world->level : nullptr, &def) != 1)
+        {
             ErrorLogAdd("WorldEntityLoadAll Error Loading", classname);
+            const char* id = EntityKeyGet(&def, "ID");
+            if (world && id && *id) world->unmade.push_back(id);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // The head-up display: its [HUD] settings, the fade, the selection marker, the
 // portrait row with its marks, and the goal box with the level's goal counters.
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <string>
 
 #include "game/entities/kivkiv.h"
@@ -17,6 +19,16 @@
 #include "sys/files/files.h"
 
 #define HUD_HURT_STATE 6 // the creature animation state of being hurt
+
+// The font's height when "game.cfg" gives no usable one, as a fraction of the screen's width.
+static const float kHUDFontSize = 0.028125f;
+
+// The goal count shown: the count and the goals met, saturating instead of wrapping round.
+static int _HUDGoalShown(int count, int bonus)
+{
+    const long long v = (long long)count + bonus;
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+}
 
 HUD::HUD()
 {
@@ -80,6 +92,9 @@ int HUD::Load(IniFile* cfg)
         *i.image = _HUDImage(cfg, i.key);
     }
     fontSize = IniGetFloat(cfg, "HUD", "fntSize");
+    // A size past the screen's width or not a number keeps the default; a missing one (-1) or
+    // none (0) still makes no font.
+    if (!std::isfinite(fontSize) || fontSize > 1.0f) fontSize = kHUDFontSize;
     if (font) FontDestroy(&font);
     font = nullptr;
     std::string face;
@@ -211,7 +226,7 @@ void HUD::SetGoalMax(int max)
 
 bool HUD::IsGoalReached() const
 {
-    return goalMax > 0 && goalCount + goalBonus >= goalMax;
+    return goalMax > 0 && _HUDGoalShown(goalCount, goalBonus) >= goalMax;
 }
 
 // What a slot shows of the creature it holds; false when the slot holds no player creature.
@@ -277,8 +292,8 @@ int HUD::Display(const ObjectID* slots, int count, int current)
         float gx = W * goalBox[0], gy = H * goalBox[1];
         _HUDBlt(goalImage, gx, gy, W * goalBox[2] - gx, H * goalBox[3] - gy, full);
         if (font)
-            FontPrint(font, W * goalText[0], H * goalText[1], full, "%d/%d", goalCount + goalBonus,
-                      goalMax);
+            FontPrint(font, W * goalText[0], H * goalText[1], full, "%d/%d",
+                      _HUDGoalShown(goalCount, goalBonus), goalMax);
     }
     return 1;
 }

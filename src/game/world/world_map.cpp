@@ -87,6 +87,7 @@ void World::ClearLevel()
     for (const ObjectID& id : paths) delete IDPoolGet<IDObject>(id);
     paths.clear();
     targets.clear();
+    unmade.clear();
     SkyBoxDestroy();
     description = "none";
     FXDestroyAll();

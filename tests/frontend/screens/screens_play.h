@@ -13,9 +13,11 @@
 
 #include "frontend/items/menuitem.h"
 #include "frontend/menus/menu.h"
+#include "frontend/screens/screendialog.h"
 #include "frontend/screens/screens_local.h"
 #include "frontend/script_commands/gamecommands.h"
 #include "game/entities/creature.h"
+#include "game/entities/volumes.h"
 #include "game/flow/flow.h"
 #include "game/levels/levels_testing.h"
 #include "game/stage/stage.h"
@@ -287,7 +289,8 @@ protected:
     }
 };
 
-// A new player's first round, from the title to the hub through the tutorial.
+// A new player's first round, from the title to the hub through the tutorial: the start scene
+// read line by line and the route played at the round's pace, every frame of it a camera check.
 class TutorialRound : public DemoShellTest
 {
 protected:
@@ -295,16 +298,39 @@ protected:
     virtual void Shot(const char*) {}
     Creature* Current() { return IDPoolGet<Creature>(CurrentWorld->GetCurrent()); }
     Entity* Named(const char* name) { return IDPoolGet<Entity>(EntityFind(name)); }
-    // Plays the tutorial's route up to its check of that name.
+    // The keys held for at least ms of game time at the round's pace, then let go.
+    void HoldFor(const std::vector<int>& keys, double ms)
+    {
+        for (double played = 0; played < ms;) played += LevelRouteFrame(shell, held, keys, pace);
+        LevelRouteFrame(shell, held, {}, pace);
+    }
+    // Plays the tutorial's route up to its check of that name. Every frame is a camera check (the
+    // first wrong one fails the test, with the line it fell in); a route that would put a
+    // creature somewhere fails: a player has only the keys. With KK_ROUTE_TRACE set, each line
+    // played is printed with the game time and where the current creature stands then.
     bool RouteTo(LevelRoute& route, const char* check)
     {
+        std::string line = "the start";
         return route.RunTo(
             check,
-            [&](const std::vector<int>& keys) { return LevelRouteFrame(shell, held, keys, pace); },
-            [&](const LevelSpot& s)
+            [&](const std::vector<int>& keys)
             {
-                LevelPutAt(Current(), s);
-                shell.Frames(20);
+                const double ms = LevelRouteFrame(shell, held, keys, pace);
+                const std::string why = CameraCheckFrame(CurrentWorld, 640, 480);
+                if (!why.empty() && cameraFaults++ == 0)
+                    ADD_FAILURE() << "camera, after the line " << line << ": " << why;
+                return ms;
+            },
+            [&](const LevelSpot&) { ADD_FAILURE() << "a place line: a player has only the keys"; },
+            [&](const std::string& done, double at)
+            {
+                line = done;
+                if (!getenv("KK_ROUTE_TRACE")) return;
+                const vec3 p = MapPoint(Current()->GetPosition());
+                const vec3 d = Current()->GetDirection();
+                printf("route %8.0f ms  %-28s %-16s at %7.1f %7.1f %6.1f facing %4.0f\n", at,
+                       done.c_str(), Current()->GetSubTypeName(), p.x, p.y,
+                       p.z + Current()->box.min[1], atan2f(-d.z, d.x) * 57.29578f);
             });
     }
 
@@ -344,17 +370,37 @@ protected:
                      "onto the plate, and bring a Kiv-Kiv home through the gate.\n",
                      w->GetDescription());
         ASSERT_NE(nullptr, w->runningScene) << "the start scene";
-        for (int i = 0; i < 4000 && w->runningScene; ++i)
+        // The scene as a player reads it: each line, once typed whole, read for a second and a
+        // half, then A pressed for a tenth of one.
+        std::vector<std::string> lines;
+        double played = 0, reading = 0;
+        while (played < 60000 && w->runningScene)
         {
-            if (i == 200) Shot("23_start_scene");
-            shell.Key(PLAY_KEY_A, i % 50 == 0);
-            shell.Frame(kFrame);
+            ScreenDialog* d = w->dialogs.empty() ? nullptr : IDPoolGet<ScreenDialog>(w->dialogs[0]);
+            const bool fresh = d && d->IsTextDone() && !d->fullText.empty() &&
+                               d->boxState == SCREENDIALOG_IDLE &&
+                               (lines.empty() || lines.back() != d->fullText);
+            if (fresh && reading >= 1500)
+            {
+                if (lines.empty()) Shot("23_start_scene");
+                lines.push_back(d->fullText);
+                HoldFor({TKEY_A}, 100);
+                reading = 0;
+                continue;
+            }
+            const double ms = LevelRouteFrame(shell, held, {}, pace);
+            played += ms;
+            reading = fresh ? reading + ms : 0;
         }
-        shell.Key(PLAY_KEY_A, false);
         ASSERT_EQ(nullptr, w->runningScene) << "the start scene ended";
+        EXPECT_EQ((std::vector<std::string>{
+                      "Welcome to the meadow, little Kiv-Kivs! Home lies behind that gate.",
+                      "Walk onto each sign to learn a key. Press a button to go."}),
+                  lines)
+            << "each line read, then answered";
         for (int i = logged; i < ErrorLogCount(); ++i)
             ADD_FAILURE() << "logged: " << ErrorLogContext(i) << ": " << ErrorLogMessage(i);
-        shell.Frames(30);
+        HoldFor({}, 300);
         ASSERT_FALSE(w->IsPlayListEmpty());
         EXPECT_FALSE(w->flags & (WF_NOINPUT | WF_PAUSED));
         ASSERT_STREQ("CaptainKivKiv", Current()->GetSubTypeName());
@@ -373,20 +419,39 @@ protected:
         EXPECT_EQ(1, w->collectionsInLevel);
         EXPECT_EQ(0, w->collectionsFound);
 
+        // Each sign shows its picture while the creature stands on it.
+        auto shown = [&](const char* sign)
+        {
+            Sign* s = IDPoolGet<Sign>(EntityFind(sign));
+            return s && s->shown;
+        };
+        ASSERT_TRUE(RouteTo(route, "walk_sign"));
+        EXPECT_TRUE(shown("sign_walk"));
+        Shot("24_walk_sign");
         ASSERT_TRUE(RouteTo(route, "walked"));
-        Shot("24_tutorial");
+        EXPECT_TRUE(shown("sign_camera"));
+        Shot("24_camera_sign");
         EXPECT_EQ(255, w->hud.alpha) << "the head-up display";
         EXPECT_GT(MapPoint(Current()->GetPosition()).y, -90) << "walked north";
         ASSERT_TRUE(RouteTo(route, "looked"));
         EXPECT_GT(MapPoint(Current()->GetPosition()).y, -60) << "on to the next sign";
+        EXPECT_TRUE(shown("sign_switch"));
+        Shot("24_switch_sign");
+        ASSERT_TRUE(RouteTo(route, "action_sign"));
+        EXPECT_STREQ("KivKivTug", Current()->GetSubTypeName());
+        EXPECT_TRUE(shown("sign_action"));
+        Shot("24_action_sign");
         ASSERT_TRUE(RouteTo(route, "crate_on_plate"));
+        Shot("24_crate_on_plate");
         EXPECT_STREQ("KivKivTug", Current()->GetSubTypeName());
         vec3 c = MapPoint(crate->GetPosition());
         EXPECT_NEAR(c.y, 76, 6) << "over the plate";
         EXPECT_NEAR(MapPoint(plate->GetPosition()).z, -6, 0.1) << "the plate is down";
         ASSERT_TRUE(RouteTo(route, "gate_open"));
         EXPECT_NEAR(MapPoint(gate->GetPosition()).z, gateShut.z + 62, 0.1) << "up in the wall";
+        Shot("24_gate_open");
         ASSERT_TRUE(RouteTo(route, "home"));
+        Shot("24_home");
         EXPECT_STREQ("CaptainKivKiv", Current()->GetSubTypeName());
         EXPECT_EQ(1, w->collectionsFound) << "the acorn on the way";
         vec3 p = MapPoint(Current()->GetPosition());
@@ -431,5 +496,11 @@ protected:
     }
 
     std::vector<int> held;
-    FramePace pace{kPace10};
+    FramePace pace{kPace60}; // the frame lengths of the start scene and the route
+    int cameraFaults = 0;    // frames of the route the camera check found wrong
+};
+
+// The round at each pace.
+class TutorialRoute : public LevelAtPace<TutorialRound>
+{
 };

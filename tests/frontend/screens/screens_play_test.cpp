@@ -9,9 +9,10 @@ TEST_F(PlayRound, PauseRestartGameOverRetryVictoryAndTheWayBackToTheHub)
     Play();
 }
 
-TEST_F(TutorialRound, ANewProfilePlaysTheTutorialToItsHomeAndComesBackToTheHub)
+TEST_P(TutorialRoute, ANewProfilePlaysTheTutorialToItsHomeAndComesBackToTheHub)
 {
     Play();
 }
+INSTANTIATE_TEST_SUITE_P(Paces, TutorialRoute, ::testing::ValuesIn(kRoutePaces), RoutePaceName);
 
 } // namespace

@@ -165,8 +165,9 @@ namespace
 {
 
 // The tutorial accepted by a new profile and played to its home, on GL: each frame the player
-// sees on the way (the title, the letter grid, the offer, the start scene, the tutorial with its
-// head-up display, the victory, the end scene, the hub) shows the game, not one colour.
+// sees on the way (the title, the letter grid, the offer, the start scene, each sign shown over
+// the tutorial with its head-up display, the crate on its plate, the open gate, the home pad,
+// the victory, the end scene, the hub) shows the game, not one colour.
 class TutorialOnGL : public TutorialRound
 {
 protected:
@@ -192,7 +193,7 @@ protected:
 TEST_F(TutorialOnGL, TheTutorialOfferedToANewProfileIsPlayedToItsHome)
 {
     Play();
-    ASSERT_EQ(8u, looks.size()) << "every frame of the way";
+    ASSERT_EQ(14u, looks.size()) << "every frame of the way";
     for (const auto& [name, colours] : looks) EXPECT_GT(colours, 8) << name;
 }
 

@@ -207,6 +207,16 @@ TEST_F(GameScriptFlowTest, StageLevelCreditsAndScenes)
     EXPECT_EQ(CurrentStage, 2);
     EXPECT_EQ(CurrentLevel, 5);
     EXPECT_EQ(world->hud.GetGoalCount(), 7);
+    // The count saturates at either end instead of wrapping round.
+    Script* big = Load("goaladd ( 2147483647 )\ngoaladd ( 2147483647 )\n");
+    ASSERT_NE(big, nullptr);
+    Run(big);
+    EXPECT_EQ(world->hud.GetGoalCount(), 2147483647);
+    world->hud.SetGoalCount(-2147483647);
+    Script* low = Load("goaladd ( -5 )\n");
+    ASSERT_NE(low, nullptr);
+    Run(low);
+    EXPECT_EQ(world->hud.GetGoalCount(), -2147483647 - 1);
     CurrentWorld = nullptr;
     Script* u = Load("setstagelevel ( 3, 4 )\n");
     ASSERT_NE(u, nullptr);

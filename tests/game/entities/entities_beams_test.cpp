@@ -373,8 +373,9 @@ TEST_F(BeamTest, TheWhipGrowsAtItsSpeedAndEndsAtItsLength)
         }
         Physics();
     }
-    // Dead at the update that reaches 30, gone at the next.
-    EXPECT_EQ(16, frames);
+    // Out to 30 at the 15th update, its sweep then still looking for a post; dead at the next,
+    // gone at the one after.
+    EXPECT_EQ(17, frames);
     EXPECT_TRUE(loop->events.empty());
     EXPECT_TRUE(sounds.Sounds().empty());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(0, loop->Offset("tip")[i]) << "the end back in place";
@@ -493,6 +494,26 @@ TEST_F(BeamTest, TheWhipOnAPostPullsItsOwnerAlongUntilItHasShrunk)
     EXPECT_TRUE(Alive(post->GetHandle()));
 }
 
+// A post first met by the sweep of the step that brings the whip to its whole length holds it
+// as one met earlier does: the pull follows, whatever the frame's length made of that step.
+TEST_F(BeamTest, AWhipThatMeetsAPostOnItsLastStepStillPullsItsOwner)
+{
+    Being* loop = new Being(ENTITY_KIVKIV, {0, 0, 0}, true);
+    // Its near face at z -31.5: the sweep, out to the tip at -4 less the extension, first meets
+    // it at the whole length of 30.
+    new Post({0, 11, -33.5f});
+    Whip* whip = new Whip(loop->GetHandle(), loop->Joint("tip"), 30, 100, 1000, 7);
+    const ObjectID id = whip->GetHandle();
+    int f = 0;
+    while (loop->GetState() != 7 && f++ < 40 && Alive(id)) Tick();
+    ASSERT_EQ(7, loop->GetState()) << "grappling";
+    EXPECT_NEAR(30, whip->extension, 1e-3) << "met on the last step";
+    const float z = loop->GetPosition().z;
+    Tick();
+    ASSERT_TRUE(Alive(id)) << "it holds on";
+    EXPECT_NEAR(z - 2, loop->GetPosition().z, 1e-3) << "and pulls";
+}
+
 TEST_F(BeamTest, ABeamWhoseJointsTheModelLacksStaysWhereItWasMade)
 {
     Being* owner = new Being(ENTITY_ENEMY, {100, 0, 100}, true);
@@ -513,9 +534,10 @@ TEST_F(BeamTest, ABeamWhoseJointsTheModelLacksStaysWhereItWasMade)
         ExpectVec({5, 6, 7}, p->GetPosition());
         ExpectVec({0, 0, 0}, p->GetVelocity());
     }
-    // The whip still ends at its length: 2 units a frame.
+    // The whip still ends at its length, 2 units a frame: out to 10 at the fifth update, dead
+    // at the sixth.
     const ObjectID whip = beams[3]->GetHandle();
     Physics();
-    for (int f = 0; f < 4; ++f) Tick();
+    for (int f = 0; f < 5; ++f) Tick();
     EXPECT_FALSE(Alive(whip));
 }

@@ -54,7 +54,8 @@ TEST_F(EnemyKindTest, ZudodAzidHurtInItsWindUpNeverStrikes)
         ++frames;
         ASSERT_NE(ZUDODAZID_STATE_BLOW, z->GetState());
     }
-    EXPECT_GE(frames, 9) << "not before the hurt is over";
+    // The hurt's three keys of 30 ms: its last is due 60 ms in.
+    EXPECT_GE(frames, 7) << "not before the hurt is over";
     EXPECT_EQ(ZUDODAZID_STATE_WINDUP, z->GetState());
     EXPECT_TRUE(Owned(z).empty());
     EXPECT_EQ(0, sounds.Count(17));

@@ -34,9 +34,9 @@ TEST_F(CameraGL, TheWorkshopTrench)
 {
     StartLevel("workshop");
     Frames(100);
-    Shot("camera_trench_across", {60, 368, -48, 90}, 1);
+    Shot("camera_trench_across", {120, 368, -48, 90}, 1);
     Look("camera_trench_across");
-    Shot("camera_trench_along", {-60, 368, -48, 180}, 30);
+    Shot("camera_trench_along", {-110, 384, -48, 180}, 30);
     Look("camera_trench_along");
 }
 

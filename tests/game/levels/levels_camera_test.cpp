@@ -86,13 +86,13 @@ TEST_F(TutorialCamera, TheCheckSeesEachWrongFrame)
         vec3 eye, at;
         const char* reason;
     } cases[] = {
-        {"in the south wall", {0, 60, 200}, p, "in a wall"},
-        {"behind the south wall", {0, 60, 220}, p, "behind one"},
+        {"in the south wall", {0, 60, 360}, p, "in a wall"},
+        {"behind the south wall", {0, 60, 380}, p, "behind one"},
         {"in the gate", middle("gate"), p, "in brush model"},
         {"in the crate", middle("crate"), p, "in brush model"},
         {"in Tug", middle("KivKivTug"), p, "in the box of KivKivTug"},
         {"close by", {p.x, p.y + 10, p.z + 30}, p, "fills the frame"},
-        {"turned away", {p.x, p.y + 50, p.z + 150}, {p.x, p.y + 50, p.z + 300}, "off screen"},
+        {"turned away", {p.x, p.y + 50, p.z + 60}, {p.x, p.y + 50, p.z + 160}, "off screen"},
     };
     for (const auto& k : cases)
     {
@@ -104,14 +104,20 @@ TEST_F(TutorialCamera, TheCheckSeesEachWrongFrame)
     }
 }
 
-// At rest where the level starts, 52 units before the meadow's south wall, the eye rises over
-// the wall instead of coming down on the creature's back; then walked, backed into the wall and
-// orbited round the creature.
+// At rest where the level starts the eye stands at its distance behind the creature, 20 degrees
+// over it as game.cfg says, and looks north over it along the way: the meadow's south wall
+// leaves it room. Then walked, backed into the wall and orbited round the creature.
 TEST_F(TutorialCamera, TheTutorialMeadow)
 {
     StartWithDemoView("tutorial_basic");
     Watch({}, 60);
     EXPECT_LE(Share(), 0.25f) << "at rest at the start";
+    const vec3 eye = CurrentWorld->view.camera->eye, at = CurrentWorld->view.camera->target;
+    const vec3 d = {at.x - eye.x, at.y - eye.y, at.z - eye.z};
+    const float flat = sqrtf(d.x * d.x + d.z * d.z);
+    EXPECT_NEAR(sqrtf(flat * flat + d.y * d.y), 160, 2) << "at its distance";
+    EXPECT_NEAR(atan2f(-d.y, flat) * 57.29578f, 20, 2) << "looking down 20 degrees, not risen";
+    EXPECT_LT(d.z, -0.9f * flat) << "looking north";
     Watch({TKEY_UP}, 120);
     Watch({TKEY_LEFT}, 60);
     Watch({TKEY_DOWN}, 200);
@@ -173,7 +179,7 @@ TEST_F(HubCamera, TheCameraFollowsAWalkAndARunWithinItsDelay)
 TEST_F(WorkshopCamera, TheWorkshopTrench)
 {
     StartWithDemoView("workshop");
-    PlaceAt({60, 368, -48, 90});
+    PlaceAt({120, 368, -48, 90});
     Watch({}, 60);
     EXPECT_LE(Share(), 0.25f) << "at rest facing the far bank";
     EXPECT_GT(MapPoint(CurrentWorld->view.eye).z, 8) << "over the banks";
@@ -182,7 +188,7 @@ TEST_F(WorkshopCamera, TheWorkshopTrench)
     Watch({TKEY_UP}, 150);
     Watch({TKEY_B, TKEY_LEFT}, 300);
     Watch({TKEY_B, TKEY_DOWN}, 150);
-    PlaceAt({-60, 368, -48, 180});
+    PlaceAt({-110, 384, -48, 180});
     Watch({TKEY_UP}, 150);
     Watch({}, 60);
     EXPECT_EQ(bad, 0);

@@ -4,13 +4,17 @@
 // whatever its width, and climb out only by its steps to the lawn; the
 // ledge's steps climb to its top; the camera stays in the open; each of Tug's
 // pushes carries the crate all the way at 30 and at 60 frames a second; and
-// the level is played through from its start to its victory.
+// the level is played through from its start to its victory, at 60 and at 30
+// frames a second from the same route.
 #include "levels_testing.h"
 
 #include "frontend/menus/menu.h"
 #include "game/entities/boxes.h"
 #include "game/entities/kinds_push.h"
 #include "game/entities/volumes.h"
+#include "game/stage/stage.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -54,7 +58,7 @@ TEST_F(GardenPlay, TheRavineIsCrossedByNoWalkerAndLeftByItsStepsAndTheLedgeIsCli
 {
     WalkEach(
         {
-            {"into the narrow gap", {-170, 200, 0, 90}, 200, -48, -190, 240, -150, 264},
+            {"into the narrow gap", {-170, 200, 0, 90}, 200, -48, -190, 232, -150, 256},
             {"into the whip's stretch", {140, 200, 0, 90}, 200, -48, 120, 240, 160, 288},
             {"off the far lawn beside the post", {150, 330, 0, 270}, 200, -48, 140, 249, 160, 251},
             {"off the ledge's top", {0, 220, 64, 90}, 150, -48, -20, 240, 20, 368},
@@ -91,7 +95,7 @@ TEST_F(GardenPlay, TheCameraStaysInTheOpenInTheRavineAndByTheHedges)
     { HoldWatchingTheCamera(keys, n, bad); };
     const LevelSpot spots[] = {
         {-40, 300, -48, 90},  // the middle, facing the far bank
-        {-200, 252, -48, 0},  // the narrow gap's floor
+        {-200, 244, -48, 0},  // the narrow gap's floor
         {200, 278, -48, 180}, // under the post
         {0, 250, -48, 270},   // under the ledge's top
         {-240, -240, 0, 45},  // the lawn's corners
@@ -106,9 +110,9 @@ TEST_F(GardenPlay, TheCameraStaysInTheOpenInTheRavineAndByTheHedges)
         hold({TKEY_B, TKEY_LEFT}, 300);
         hold({TKEY_B, TKEY_UP}, 100);
     }
-    // Up the ledge's steps (running: the press follows the orbit's UP within a double tap) onto
-    // its top, turned and orbited there.
+    // Up the ledge's steps, running (UP tapped twice), onto its top, turned and orbited there.
     PlaceAt({0, -40, 0, 90});
+    hold({TKEY_UP}, 2);
     hold({TKEY_UP}, 220);
     hold({TKEY_LEFT}, 50);
     EXPECT_NEAR(Height(), 64, 0.5) << "on the top";
@@ -131,7 +135,7 @@ TEST_F(GardenPlay, HopJumpsTheGapAndParaGlidesOverTheMiddle)
     Press(TKEY_UP, false);
     Frames(50);
     vec3 p = MapPoint(Current()->GetPosition());
-    EXPECT_GT(p.y, 264) << "over the gap";
+    EXPECT_GT(p.y, 256) << "over the gap";
     EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn";
 
     Hold(TKEY_D, 1);
@@ -149,24 +153,54 @@ TEST_F(GardenPlay, HopJumpsTheGapAndParaGlidesOverTheMiddle)
     EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn";
 }
 
-// The route of tests/data/levels/garden.route, from the start with the player's keys only:
-// Hop jumps the narrow gap and goes home to the west pad, greeted on the way; Para glides from
-// the ledge over the middle and goes home to the east pad; Loop's whip catches the post and
-// pulls it over the ravine; Tug pushes crate_1 up the lawn into the flowers, and with the two
-// at home the HUD reaches its goal and the victory opens.
-TEST_F(GardenPlay, TheGardenIsPlayedThroughToItsVictory)
+namespace
+{
+
+// The level's route at a pace, on a player's profile in a save folder of the test's own, the
+// Garden entered as the level select enters it.
+class GardenRoute : public LevelAtPace<GardenPlay>
+{
+protected:
+    void SetUp() override
+    {
+        savedFolder = ProfileFolderPath;
+        LevelAtPace<GardenPlay>::SetUp();
+        ProfileFolderPath = shell.Dir() / "Save";
+        mkdir(ProfileFolderPath.c_str(), 0755);
+        ASSERT_EQ(CurrentWorld->ProfileNew("GARDEN"), 1);
+        CurrentWorld->SetStageLevel(1, 0);
+    }
+    void TearDown() override
+    {
+        LevelAtPace<GardenPlay>::TearDown();
+        ProfileFolderPath = savedFolder;
+    }
+
+    std::string savedFolder;
+};
+
+} // namespace
+
+// The route of tests/data/levels/garden.route, from the start with the player's keys only, at
+// 60 and at 30 frames a second: Hop jumps the narrow gap and goes home to the west pad, greeted
+// on the way; Para glides from the ledge over the middle and goes home to the east pad; Loop's
+// whip catches the post and pulls it over the ravine; Tug pushes crate_1 up the lawn into the
+// flowers, each push carrying it a whole push, and with the two at home the HUD reaches its
+// goal, the victory opens and the level is done in the profile.
+TEST_P(GardenRoute, TheGardenIsPlayedThroughToItsVictory)
 {
     LevelRoute route("garden.route");
     Entity* crate = IDPoolGet<Entity>(EntityFind("crate_1"));
     Trigger* welcome = IDPoolGet<Trigger>(EntityFind("welcome"));
     ASSERT_TRUE(crate && welcome);
+    const ObjectID crateID = crate->GetHandle();
     ASSERT_EQ(CurrentWorld->hud.goalMax, 3);
     auto creature = [](const char* name) { return IDPoolGet<Creature>(EntityFind(name)); };
 
     ASSERT_TRUE(RouteTo(route, "hop_across"));
     EXPECT_STREQ(Current()->GetSubTypeName(), "HopKivHop");
     vec3 p = MapPoint(Current()->GetPosition());
-    EXPECT_GT(p.y, 264 + 9) << "past the gap's far edge";
+    EXPECT_GT(p.y, 256 + 9) << "past the gap's far edge";
     EXPECT_NEAR(Height(), 0, 0.5) << "on the far lawn";
 
     ASSERT_TRUE(RouteTo(route, "hop_home"));
@@ -194,8 +228,22 @@ TEST_F(GardenPlay, TheGardenIsPlayedThroughToItsVictory)
     EXPECT_NEAR(Height(), 0, 0.5) << "standing on the far lawn";
     EXPECT_EQ(Current()->GetState(), 0) << "the whip done";
 
+    float last = MapPoint(crate->GetPosition()).y;
+    for (int push = 0; push < 6; ++push)
+    {
+        SCOPED_TRACE(push);
+        ASSERT_TRUE(RouteTo(route, "pushed"));
+        EXPECT_STREQ(Current()->GetSubTypeName(), "KivKivTug");
+        ASSERT_EQ(IDPoolGet<Entity>(crateID), crate) << "the crate still there";
+        const vec3 c = MapPoint(crate->GetPosition());
+        EXPECT_NEAR(c.x, 160, 0.5) << "pushed straight";
+        EXPECT_NEAR(c.z + crate->box.min[1], 0, 0.5) << "on the lawn";
+        EXPECT_GT(c.y - last, 20) << "carried a whole push";
+        last = c.y;
+    }
+
     ASSERT_TRUE(RouteTo(route, "crate_gathered"));
-    EXPECT_STREQ(Current()->GetSubTypeName(), "KivKivTug");
+    ASSERT_EQ(IDPoolGet<Entity>(crateID), crate);
     vec3 c = MapPoint(crate->GetPosition());
     EXPECT_NEAR(c.x, 160, 0.5) << "pushed straight";
     EXPECT_GT(c.y + 16, 120) << "into the flowers";
@@ -205,7 +253,9 @@ TEST_F(GardenPlay, TheGardenIsPlayedThroughToItsVictory)
     EXPECT_TRUE(CurrentWorld->hud.IsGoalReached());
     ASSERT_NE(MenuStackGet(0), nullptr);
     EXPECT_EQ(MenuStackGet(0)->title, "menu_victory");
+    EXPECT_EQ(StageGetLevelStatus(1, 0), STAGE_DONE) << "done in the profile";
 }
+INSTANTIATE_TEST_SUITE_P(Paces, GardenRoute, ::testing::ValuesIn(kRoutePaces), RoutePaceName);
 
 // Tug pushes crate_1 up the lawn, six pushes, each played at other frame lengths in turn: 33 ms
 // (30 frames a second), then 16 and 17 ms by turns (60 a second). Before each push Tug walks

@@ -55,10 +55,10 @@ struct LevelShot
 //                                milliseconds of game time in all ("-": none held)
 //   place <x> <y> <floor> <deg>  the current creature put at a spot (a walk the route skips)
 //   check <name>                 where the test looks at what the route has done so far
-// and "#" starts a comment. Keys: UP DOWN LEFT RIGHT A B C D. The route keeps its own clock:
-// each line ends when the game time played reaches the sum of the lines so far, whatever the
-// frame's length, so one file plays at any frame rate; a line holds its keys for at least one
-// frame and lets them go for one.
+// and "#" starts a comment. Keys: UP DOWN LEFT RIGHT A B C D E (E held: LEFT and RIGHT strafe). The
+// route keeps its own clock: each line ends when the game time played reaches the sum of the lines
+// so far, whatever the frame's length, so one file plays at any frame rate; a line holds its keys
+// for at least one frame and lets them go for one.
 class LevelRoute
 {
 public:
@@ -129,10 +129,11 @@ public:
 private:
     static int Key(const std::string& name)
     {
-        const std::pair<const char*, int> keys[] = {
-            {"UP", TKEY_UP},       {"DOWN", TKEY_DOWN}, {"LEFT", TKEY_LEFT},
-            {"RIGHT", TKEY_RIGHT}, {"A", TKEY_A},       {"B", TKEY_B},
-            {"C", TKEY_C},         {"D", TKEY_D},       {"-", 0}};
+        const std::pair<const char*, int> keys[] = {{"UP", TKEY_UP},     {"DOWN", TKEY_DOWN},
+                                                    {"LEFT", TKEY_LEFT}, {"RIGHT", TKEY_RIGHT},
+                                                    {"A", TKEY_A},       {"B", TKEY_B},
+                                                    {"C", TKEY_C},       {"D", TKEY_D},
+                                                    {"E", TKEY_E},       {"-", 0}};
         for (const auto& [n, k] : keys)
             if (name == n) return k;
         return -1;

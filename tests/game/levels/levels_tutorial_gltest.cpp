@@ -23,7 +23,7 @@ TEST_F(TutorialGL, EveryPlaceShowsTheMeadowAndItsLessons)
         {"tutorial_crate_plate", {-140, -120, 0, 60}, 10},
         {"tutorial_block_top", {0, 40, 12, 90}, 10},
         {"tutorial_west_wall", {-120, 0, 0, 180}, 30},
-        {"tutorial_south_corner", {150, -150, 0, 315}, 30},
+        {"tutorial_south_corner", {150, -310, 0, 315}, 30},
     });
     LevelRoute route("tutorial.route");
     ASSERT_TRUE(RouteTo(route, "gate_open"));

@@ -20,7 +20,7 @@ TEST_F(WorkshopGL, EveryPlaceShowsItsRoomAndItsObjects)
     ASSERT_NE(Current(), nullptr);
     ShotsShowTheLevel({
         {"workshop_crate_plate_gate", {-60, -140, 0, 100}, 10},
-        {"workshop_trench_lever", {30, 250, 0, 90}, 10},
+        {"workshop_trench_lever", {-120, 240, 0, 125}, 10},
         {"workshop_trench_steps", {-60, 368, -48, 180}, 30},
         {"workshop_doorway_crate", {30, 470, 0, 100}, 10},
         {"workshop_loft_lift_ledge", {-120, 660, 0, 35}, 10},
@@ -29,8 +29,9 @@ TEST_F(WorkshopGL, EveryPlaceShowsItsRoomAndItsObjects)
     });
 }
 
-// The route of the switch puzzles on GL: the frame of the gate slid open over the crate on its
-// plate, and the frames of the doorway's crate breaking into flying pieces, then settled.
+// The route on GL: the frame of the gate slid open over the crate on its plate, Tinker at the
+// thrown lever, the frames of the doorway's crate breaking into flying pieces, then settled;
+// Trample in the loft's corner by the ledge, and home on the ledge after the lift.
 TEST_F(WorkshopGL, TheOpenGateAndTheBrokenCratesPieces)
 {
     StartLevel("workshop");
@@ -47,4 +48,8 @@ TEST_F(WorkshopGL, TheOpenGateAndTheBrokenCratesPieces)
     int changed = 0;
     for (size_t i = 0; i < flying.size(); ++i) changed += flying[i] != settled[i];
     EXPECT_GT(changed, 200) << "the pieces moved";
+    ASSERT_TRUE(RouteTo(route, "lift_started"));
+    EXPECT_GT(Colours(readback.Read("workshop_loft_corner", true)), 8);
+    ASSERT_TRUE(RouteTo(route, "trample_home"));
+    EXPECT_GT(Colours(readback.Read("workshop_ledge_home", true)), 8);
 }

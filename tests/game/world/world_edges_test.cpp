@@ -151,19 +151,20 @@ TEST_F(HubEdges, NoKindWalksOffTheIsland)
     WalkEveryKind(walks);
 }
 
-// The meadow: floor 0 inside walls at x and y = +-192, a block of three steps of 4 in it
-// (x -64..64, y -40..120, its top x -32..32, y -8..88 at 12), the shut gate in the north wall's
-// doorway (its face at y 194); the garden behind it (x -192..192, y 208..400). The kinds are
-// parked in the garden, clear of its home pad.
+// The meadow: floor 0 inside walls at x = +-192, y = -352 and 192, a block of three steps of 4 in
+// it (x -64..64, y -40..120, its top x -32..32, y -8..88 at 12), the shut gate in the north wall's
+// doorway (its face at y 194); the garden behind it (x -192..192, y 208..400), the front of the
+// home's little house against its north wall (x -48..48). The kinds are parked in the garden,
+// clear of its home pad.
 TEST_F(TutorialEdges, TheWallsHoldAndTheBlockClimbsFromEverySide)
 {
     ASSERT_NO_FATAL_FAILURE(StartOn("tutorial_basic.bsp", -165, 230, 0));
     const std::vector<EdgeWalk> walls = {
-        {"east wall", 150, 60, 0, 1, 0, 72, 0, -192, -192, 192, 192, true},
-        {"west wall", -150, 60, 0, -1, 0, 72, 0, -192, -192, 192, 192, true},
-        {"south wall", 150, -150, 0, 0, -1, 72, 0, -192, -192, 192, 192, true},
-        {"north wall", 150, 150, 0, 0, 1, 72, 0, -192, -192, 192, 192, true},
-        {"the shut gate", 0, 150, 0, 0, 1, 72, 0, -192, -192, 192, 194, true},
+        {"east wall", 150, 60, 0, 1, 0, 72, 0, -192, -352, 192, 192, true},
+        {"west wall", -150, 60, 0, -1, 0, 72, 0, -192, -352, 192, 192, true},
+        {"south wall", 150, -310, 0, 0, -1, 72, 0, -192, -352, 192, 192, true},
+        {"north wall", 150, 150, 0, 0, 1, 72, 0, -192, -352, 192, 192, true},
+        {"the shut gate", 0, 150, 0, 0, 1, 72, 0, -192, -352, 192, 194, true},
         {"garden, east wall", 150, 300, 0, 1, 0, 72, 0, -192, 208, 192, 400, true},
         {"garden, west wall", -150, 300, 0, -1, 0, 72, 0, -192, 208, 192, 400, true},
         {"garden, north wall", 150, 360, 0, 0, 1, 72, 0, -192, 208, 192, 400, true},
@@ -171,10 +172,10 @@ TEST_F(TutorialEdges, TheWallsHoldAndTheBlockClimbsFromEverySide)
     WalkEveryKind(walls);
     // Over the block and down the far side, from each side.
     const std::vector<EdgeWalk> block = {
-        {"block from the south", 0, -70, 0, 0, 1, 220, 0, -192, -192, 192, 192, false},
-        {"block from the north", 0, 175, 0, 0, -1, 240, 0, -192, -192, 192, 192, false},
-        {"block from the west", -160, 20, 0, 1, 0, 260, 0, -192, -192, 192, 192, false},
-        {"block from the east", 160, 20, 0, -1, 0, 260, 0, -192, -192, 192, 192, false},
+        {"block from the south", 0, -70, 0, 0, 1, 220, 0, -192, -352, 192, 192, false},
+        {"block from the north", 0, 175, 0, 0, -1, 240, 0, -192, -352, 192, 192, false},
+        {"block from the west", -160, 20, 0, 1, 0, 260, 0, -192, -352, 192, 192, false},
+        {"block from the east", 160, 20, 0, -1, 0, 260, 0, -192, -352, 192, 192, false},
     };
     for (int k = 0; k < KIVKIV_TYPE_COUNT; ++k)
         for (const EdgeWalk& w : block)

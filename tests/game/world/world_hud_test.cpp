@@ -225,14 +225,37 @@ TEST_F(HudTest, TheCounterIsPrintedOnlyWithAGoalPictureAndAFont)
     EXPECT_EQ(sizeless.font, nullptr);
 }
 
+// A size past the screen's width or no number at all keeps the default height.
+TEST_F(HudTest, AnUnusableFontSizeKeepsTheDefault)
+{
+    for (const char* size : {"1e30", "nan", "inf", "-inf", "2"})
+    {
+        SCOPED_TRACE(size);
+        IniSetString(cfg, "HUD", "fntSize", size);
+        HUD hud;
+        ASSERT_EQ(hud.Load(cfg), 1);
+        ASSERT_NE(hud.font, nullptr);
+        EXPECT_EQ(hud.font->height, (int)(800 * 0.028125f));
+    }
+}
+
 TEST_F(HudTest, TheGoalIsReachedByTheCountAndThisFramesBonusTogether)
 {
     struct
     {
         int max, count, bonus;
         bool reached;
-    } cases[] = {{0, 0, 0, false}, {0, 5, 5, false}, {-1, 0, 0, false}, {3, 1, 2, true},
-                 {3, 1, 1, false}, {3, 3, 0, true},  {3, 0, 3, true},   {3, 4, 0, true}};
+    } cases[] = {{0, 0, 0, false},
+                 {0, 5, 5, false},
+                 {-1, 0, 0, false},
+                 {3, 1, 2, true},
+                 {3, 1, 1, false},
+                 {3, 3, 0, true},
+                 {3, 0, 3, true},
+                 {3, 4, 0, true},
+                 // Counts that would wrap round saturate.
+                 {3, 2147483647, 5, true},
+                 {3, -2147483647, -5, false}};
     HUD hud;
     for (const auto& c : cases)
     {
