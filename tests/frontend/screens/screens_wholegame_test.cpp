@@ -7,7 +7,8 @@
 // the profile quit and loaded again between the first two stages; and after
 // the last stage the title and its credits. Every route frame is a camera
 // check, and a route line that puts a creature somewhere instead of walking it
-// there fails: each route must be what a player does.
+// there fails (the tutorial round's way of playing a route): each route must be
+// what a player does.
 #include "screens_play.h"
 
 #include <fstream>
@@ -54,44 +55,6 @@ std::string LastCheck(const char* route)
 class WholeGame : public TutorialRound
 {
 protected:
-    // Plays a route up to its check of that name as a player: each frame at 60 frames a second
-    // and a camera check; a place line fails the route, whose keys are then not played.
-    bool Walk(LevelRoute& route, const char* check)
-    {
-        bool placed = false;
-        int faults = 0;
-        std::string line = "the start";
-        const bool trace = getenv("KK_ROUTE_TRACE") != nullptr;
-        const bool reached = route.RunTo(
-            check,
-            [&](const std::vector<int>& keys)
-            {
-                if (placed) return 1e9; // the rest is not played
-                const double ms = LevelRouteFrame(shell, held, keys, pace);
-                const std::string why = CameraCheckFrame(CurrentWorld, 640, 480);
-                if (!why.empty() && faults++ == 0)
-                    ADD_FAILURE() << "camera, after the line " << line << ": " << why;
-                return ms;
-            },
-            [&](const LevelSpot&)
-            {
-                if (!placed)
-                    ADD_FAILURE() << "a place line after " << line << ": not a player's keys";
-                placed = true;
-            },
-            [&](const std::string& done, double at)
-            {
-                line = done;
-                if (!trace) return;
-                Creature* c = Current();
-                const vec3 p = c ? MapPoint(c->GetPosition()) : vec3{0, 0, 0};
-                const vec3 d = c ? c->GetDirection() : vec3{1, 0, 0};
-                printf("route %8.0f ms  %-28s %-16s at %7.1f %7.1f %6.1f facing %4.0f\n", at,
-                       done.c_str(), c ? c->GetSubTypeName() : "-", p.x, p.y,
-                       p.z + (c ? c->box.min[1] : 0), atan2f(-d.z, d.x) * 57.29578f);
-            });
-        return reached && !placed;
-    }
     // Frames at the play's pace for at least ms of game time.
     void Wait(double ms)
     {
@@ -155,7 +118,7 @@ protected:
         if (n + 1 < (int)std::size(kStages))
         {
             ASSERT_EQ(STAGE_LOCKED, StageGetLevelStatus(n + 1, 0));
-            ASSERT_TRUE(Walk(walk, "at_locked_portal"));
+            ASSERT_TRUE(RouteTo(walk, "at_locked_portal"));
             const vec3 at = MapPoint(Current()->GetPosition());
             const WholeGamePortal& locked = kPortals[n + 1];
             EXPECT_TRUE(at.x > locked.minX && at.x < locked.maxX && at.y > locked.minY &&
@@ -166,7 +129,7 @@ protected:
                 << "the locked portal lets nobody in";
             EXPECT_FALSE(w->flags & WF_NOINPUT);
         }
-        ASSERT_TRUE(Walk(walk, "at_portal"));
+        ASSERT_TRUE(RouteTo(walk, "at_portal"));
         Settle(70);
         ASSERT_EQ("menu_level_select", Top());
         EXPECT_EQ(n, CurrentStage);
@@ -188,7 +151,7 @@ protected:
         const std::string last = LastCheck(kStages[n].route);
         ASSERT_NE("", last) << "the stage's route and its last check";
         LevelRoute route(kStages[n].route);
-        ASSERT_TRUE(Walk(route, last.c_str()));
+        ASSERT_TRUE(RouteTo(route, last.c_str()));
         // The victory, unless the route itself went on from it back to the hub.
         for (int i = 0; i < 1000 && Top() != "menu_victory" && w->mapPath != CloudLevelPath; ++i)
             LevelRouteFrame(shell, held, {}, pace);
@@ -232,7 +195,7 @@ TEST_F(WholeGame, FromTheTitleToTheCreditsWithKeysOnly)
     ASSERT_NO_FATAL_FAILURE(AcceptTutorial());
     {
         LevelRoute route("tutorial.route");
-        ASSERT_TRUE(Walk(route, LastCheck("tutorial.route").c_str()));
+        ASSERT_TRUE(RouteTo(route, LastCheck("tutorial.route").c_str()));
     }
     ASSERT_NO_FATAL_FAILURE(VictoryAndBackToTheHub());
     // The tutorial's acorn and the first stage's open level are kept over a quit and a load.
