@@ -123,6 +123,16 @@ bool EntityKeyFloat3(const EntityDef* def, const char* key, float out[3])
     return true;
 }
 
+bool EntityKeyFloat4(const EntityDef* def, const char* key, float out[4])
+{
+    const char* v = EntityKeyGet(def, key);
+    float read[4];
+    for (float& f : read)
+        if (!v || !_ReadReal(&v, &f)) return false;
+    for (int i = 0; i < 4; ++i) out[i] = read[i];
+    return true;
+}
+
 bool EntityKeyPosition(const EntityDef* def, vec3* out)
 {
     float map[3];

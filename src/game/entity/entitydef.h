@@ -47,6 +47,8 @@ bool EntityKeyBrushModel(const EntityDef* def, int* out);
 bool EntityKeyFlag(const EntityDef* def, const char* key);
 // "%f %f %f": three floats separated by blanks; false, out untouched, unless all three read.
 bool EntityKeyFloat3(const EntityDef* def, const char* key, float out[3]);
+// "%f %f %f %f": four floats the same way.
+bool EntityKeyFloat4(const EntityDef* def, const char* key, float out[4]);
 // origin "%f %f %f", map x, y, z, as (x, z, -y); false, out untouched, unless all three read.
 bool EntityKeyPosition(const EntityDef* def, vec3* out);
 // angle "%f" degrees as the facing (cos a, 0, -sin a); false, out untouched, when it does not read.

@@ -17,7 +17,8 @@ void TransitionUpdate(); // each frame after the state's draw: steps and draws i
 
 void LoadingScreenSetImage(Texture* image); // releases the previous image, keeps this one
 Texture* LoadingScreenGetImage();
-void LoadingScreenDraw(); // the image centred, two whole frames presented; nothing without one
+void LoadingScreenDraw(); // the image centred on black, two whole frames presented; nothing without
+                          // one
 // One line at the bottom of the screen in MainFont, drawn and presented at once.
 void LoadingScreenText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

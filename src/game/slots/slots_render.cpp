@@ -57,9 +57,12 @@ void LoadingScreenDraw()
     float x = (float)(screen.width / 2 - (int)(TextureGetWidth(s_loadingImage) / 2));
     float y = (float)(screen.height / 2 - (int)(TextureGetHeight(s_loadingImage) / 2));
     const D9Color white = 0xFFFFFFFF;
-    // Both buffers get the image, so that it stays whatever the next present shows.
+    // Both buffers get the image, so that it stays whatever the next present shows; each on a
+    // cleared screen, so that nothing of the screen before (a dialog's line, a menu's texts)
+    // stays round it and fades over the next screen with the transition that captures it.
     for (int frame = 0; frame < 2; ++frame)
     {
+        GFXClear(0, nullptr, 0);
         GFXBeginScene();
         GFXBeginSprite();
         TextureBlt(s_loadingImage, x, y, nullptr, &white, 0);

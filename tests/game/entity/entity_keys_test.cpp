@@ -134,6 +134,31 @@ TEST(EntityKeyReaders, PositionsAndFacings)
     }
 }
 
+TEST(EntityKeyReaders, FourFloatsAllReadOrNoneTaken)
+{
+    struct Case
+    {
+        const char* value;
+        bool read;
+        float out[4]; // from 7s
+    } cases[] = {
+        {"0.1 0.2 0.3 0.4", true, {0.1f, 0.2f, 0.3f, 0.4f}},
+        {" -1 2e1 3 4 5", true, {-1, 20, 3, 4}},
+        {"1 2 3", false, {7, 7, 7, 7}},
+        {"1 2 x 4", false, {7, 7, 7, 7}},
+        {"1 2 3 nan", false, {7, 7, 7, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        EntityDef def;
+        EntityKeyAdd(&def, "rect", c.value);
+        float out[4] = {7, 7, 7, 7};
+        EXPECT_EQ(c.read, EntityKeyFloat4(&def, "rect", out));
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(c.out[i], out[i]);
+    }
+}
+
 TEST(EntityKeyReaders, PairsAndBrushModelNumbers)
 {
     struct Case

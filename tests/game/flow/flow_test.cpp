@@ -229,7 +229,7 @@ TEST_F(SharedScreens, ARealFadeRunsFromTheSlotAndGoesWhenDone)
     EXPECT_EQ(TransitionGet(), nullptr);
 }
 
-TEST_F(SharedScreens, TheLoadingImageIsCentredInTwoPresentedFrames)
+TEST_F(SharedScreens, TheLoadingImageIsCentredOnBlackInTwoPresentedFrames)
 {
     struct Case
     {
@@ -247,7 +247,13 @@ TEST_F(SharedScreens, TheLoadingImageIsCentredInTwoPresentedFrames)
         ASSERT_NE(LoadingScreenGetImage(), nullptr);
         D9RecordClear(dev);
         LoadingScreenDraw();
-        EXPECT_EQ(Events(), "begin draw end present begin draw end present");
+        EXPECT_EQ(Events(), "clear begin draw end present clear begin draw end present");
+        for (const D9RecordEvent& e : D9RecordEvents(dev))
+            if (e.kind == D9REC_CLEAR)
+            {
+                EXPECT_EQ(e.clearRects, 0u) << "the whole screen: nothing of the one before stays";
+                EXPECT_EQ(e.clearColor, 0u);
+            }
         ASSERT_EQ(Draws().size(), 2u);
         for (const D9DrawRecord& d : Draws())
         {

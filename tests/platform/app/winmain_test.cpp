@@ -247,10 +247,10 @@ TEST(KivkivInit, TheLoadingImageAndTheMainFontComeFromTheConfiguration)
     } cases[] = {
         {"sounds: the image twice, black twice, then the line",
          std::string("[game]\nsoundList=sounds.cfg\n") + imageKey, true, 12,
-         "begin draw end present begin draw end present clear present clear present "
+         "clear begin draw end present clear begin draw end present clear present clear present "
          "clear begin draw end present"},
         {"no sound list: the image alone", std::string("[game]\n") + imageKey, true, 12,
-         "begin draw end present begin draw end present"},
+         "clear begin draw end present clear begin draw end present"},
         {"audio off: nothing drawn, the image kept for later",
          std::string("[audio]\nenable=0\n[game]\nsoundList=sounds.cfg\n") + imageKey, true, 12, ""},
         {"no image: no loading screen",

@@ -1,0 +1,253 @@
+// The whole demo game played by a player with the keys of "game.cfg", from the
+// title to the credits in one start-up at 60 frames a second: a new profile on
+// the letter grid, the tutorial by its route, the title and the profile loaded
+// again, then stage after stage: the hub's walk to the stage's portal (past a
+// portal still locked, which lets nobody in), the level select, the title card,
+// the start scene, the stage's own route to its victory and back to the hub;
+// the profile quit and loaded again between the first two stages; and after
+// the last stage the title and its credits. Every route frame is a camera
+// check, and a route line that puts a creature somewhere instead of walking it
+// there fails (the tutorial round's way of playing a route): each route must be
+// what a player does.
+#include "screens_play.h"
+
+#include <fstream>
+
+namespace
+{
+
+// The stages in the order they are played: the level's route and the hub's walk to its portal.
+struct WholeGameStage
+{
+    const char* route;
+    const char* hubWalk;
+};
+const WholeGameStage kStages[] = {
+    {"workshop.route", "hub_0.route"}, {"garden.route", "hub_1.route"},
+    {"machines.route", "hub_2.route"}, {"fungus.route", "hub_3.route"},
+    {"catter.route", "hub_4.route"},   {"corrupt.route", "hub_5.route"},
+};
+
+// Each stage's portal on the hub: its trigger's box on the grass, map x and y.
+struct WholeGamePortal
+{
+    float minX, minY, maxX, maxY;
+};
+const WholeGamePortal kPortals[] = {{-40, 568, 40, 608},    {-292, 630, -252, 690},
+                                    {-292, 850, -252, 910}, {-40, 932, 40, 972},
+                                    {252, 850, 292, 910},   {252, 630, 292, 690}};
+
+// The name of a route's last check, "" when it has none or cannot be read.
+std::string LastCheck(const char* route)
+{
+    const char* data = getenv("KK_TEST_DATA");
+    std::ifstream in(std::string(data ? data : "") + "/levels/" + route);
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string word, name;
+        if (words >> word >> name && word == "check") last = name;
+    }
+    return last;
+}
+
+class WholeGame : public TutorialRound
+{
+protected:
+    // Frames at the play's pace for at least ms of game time.
+    void Wait(double ms)
+    {
+        for (double played = 0; played < ms;) played += LevelRouteFrame(shell, held, {}, pace);
+    }
+    // The level's start scene read as a player reads it: a button twice a second.
+    void ReadTheStartScene()
+    {
+        World* w = CurrentWorld;
+        Wait(300);
+        for (double since = 500, played = 0; played < 60000 && w->runningScene;)
+        {
+            const bool press = since >= 500;
+            if (press) since = 0;
+            const double ms = LevelRouteFrame(
+                shell, held, press ? std::vector<int>{TKEY_A} : std::vector<int>{}, pace);
+            since += ms;
+            played += ms;
+        }
+        LevelRouteFrame(shell, held, {}, pace);
+        ASSERT_EQ(nullptr, w->runningScene) << "the start scene ended";
+        Wait(300);
+    }
+
+    // The hub's pause and TITLE SCREEN: the title over the hub.
+    void QuitToTheTitle()
+    {
+        ASSERT_EQ(CloudLevelPath, CurrentWorld->mapPath);
+        Press(PLAY_KEY_START);
+        Settle();
+        ASSERT_EQ("menu_pause_cloud", Top());
+        Press(PLAY_KEY_DOWN);
+        Press(PLAY_KEY_DOWN);
+        Press(PLAY_KEY_A); // TITLE SCREEN
+        Settle();
+        ASSERT_EQ("menu_main", Top());
+    }
+    // From the title, Load and the profile A: the hub again with control.
+    void Load()
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadFirstProfile());
+        EXPECT_EQ(ProfileFolderPath + "\\A.ini", CurrentWorld->GetProfile()->path);
+        Wait(1500);
+    }
+    void QuitAndLoad()
+    {
+        ASSERT_NO_FATAL_FAILURE(QuitToTheTitle());
+        ASSERT_NO_FATAL_FAILURE(Load());
+    }
+
+    // The hub's walk to the portal of stage n, past the portal of the stage after it while that
+    // one is still locked: nothing opens there; at its own portal the level select opens on the
+    // stage.
+    void WalkToThePortal(int n)
+    {
+        World*& w = CurrentWorld;
+        SCOPED_TRACE(kStages[n].hubWalk);
+        ASSERT_EQ(CloudLevelPath, w->mapPath);
+        ASSERT_EQ(STAGE_OPEN, StageGetLevelStatus(n, 0));
+        LevelRoute walk(kStages[n].hubWalk);
+        if (n + 1 < (int)std::size(kStages))
+        {
+            ASSERT_EQ(STAGE_LOCKED, StageGetLevelStatus(n + 1, 0));
+            ASSERT_TRUE(RouteTo(walk, "at_locked_portal"));
+            const vec3 at = MapPoint(Current()->GetPosition());
+            const WholeGamePortal& locked = kPortals[n + 1];
+            EXPECT_TRUE(at.x > locked.minX && at.x < locked.maxX && at.y > locked.minY &&
+                        at.y < locked.maxY)
+                << "in the next stage's portal: " << at.x << " " << at.y;
+            Wait(500);
+            EXPECT_EQ((std::vector<std::string>{"menu_pause_cloud (hidden)"}), Stack())
+                << "the locked portal lets nobody in";
+            EXPECT_FALSE(w->flags & WF_NOINPUT);
+        }
+        ASSERT_TRUE(RouteTo(walk, "at_portal"));
+        Settle(70);
+        ASSERT_EQ("menu_level_select", Top());
+        EXPECT_EQ(n, CurrentStage);
+        EXPECT_EQ(0, CurrentLevel);
+    }
+
+    // PLAY on the level select: the title card, A, the start scene read; the stage's route to
+    // its victory; A, and back on the hub with the stage done and saved.
+    void PlayTheStage(int n)
+    {
+        World*& w = CurrentWorld;
+        SCOPED_TRACE(kStages[n].route);
+        Press(PLAY_KEY_A); // PLAY
+        shell.Frames(150);
+        ASSERT_EQ("menu_level_start", Top());
+        ASSERT_EQ(StageGetLevelMap(n, 0), w->mapPath);
+        Press(PLAY_KEY_A);
+        ASSERT_NO_FATAL_FAILURE(ReadTheStartScene());
+        const std::string last = LastCheck(kStages[n].route);
+        ASSERT_NE("", last) << "the stage's route and its last check";
+        LevelRoute route(kStages[n].route);
+        ASSERT_TRUE(RouteTo(route, last.c_str()));
+        // The victory, unless the route itself went on from it back to the hub.
+        for (int i = 0; i < 1000 && Top() != "menu_victory" && w->mapPath != CloudLevelPath; ++i)
+            LevelRouteFrame(shell, held, {}, pace);
+        if (w->mapPath != CloudLevelPath)
+        {
+            Settle();
+            ASSERT_EQ("menu_victory", Top()) << "the stage won";
+            EXPECT_TRUE(w->hud.IsGoalReached()) << "the goal counter full";
+            Press(PLAY_KEY_A);
+        }
+        EXPECT_EQ(STAGE_DONE, StageGetLevelStatus(n, 0));
+        for (int i = 0; i < 3000 && w->mapPath != CloudLevelPath; ++i) shell.Frame();
+        ASSERT_EQ(CloudLevelPath, w->mapPath) << "back on the hub";
+        Settle();
+        Wait(1500);
+        EXPECT_FALSE(w->flags & (WF_NOINPUT | WF_PAUSED));
+        // In the profile: a quit and a load keep it (the next hub walk starts on the stage it
+        // opened).
+        EXPECT_EQ(1, IniGetInt(w->GetProfile(), ("stage_" + std::to_string(n)).c_str(), "level_0"));
+    }
+
+    // The hub's pause, TITLE SCREEN, and the title's Credits: they run until a button.
+    void TheCredits()
+    {
+        ASSERT_NO_FATAL_FAILURE(QuitToTheTitle());
+        for (int i = 0; i < 3; ++i) Press(PLAY_KEY_DOWN);
+        Press(PLAY_KEY_A); // Credits
+        shell.Frames(600);
+        ASSERT_EQ(GS_CREDITS, CurrentGameState);
+        Press(PLAY_KEY_A);
+        Settle();
+        EXPECT_EQ(GS_GAME, CurrentGameState);
+        EXPECT_EQ("menu_main", Top());
+    }
+};
+
+TEST_F(WholeGame, FromTheTitleToTheCreditsWithKeysOnly)
+{
+    pace = FramePace{kPace60};
+    ASSERT_NO_FATAL_FAILURE(NewProfile());
+    ASSERT_NO_FATAL_FAILURE(AcceptTutorial());
+    {
+        LevelRoute route("tutorial.route");
+        ASSERT_TRUE(RouteTo(route, LastCheck("tutorial.route").c_str()));
+    }
+    ASSERT_NO_FATAL_FAILURE(VictoryAndBackToTheHub());
+    // The tutorial's acorn and the first stage's open level are kept over a quit and a load.
+    ASSERT_NO_FATAL_FAILURE(QuitAndLoad());
+    EXPECT_EQ(1, IniGetInt(CurrentWorld->GetProfile(), "collection", "tutorial_acorn"));
+    for (int n = 0; n < (int)std::size(kStages); ++n)
+    {
+        ASSERT_NO_FATAL_FAILURE(WalkToThePortal(n));
+        ASSERT_NO_FATAL_FAILURE(PlayTheStage(n));
+        // Progress is saved: the profile quit and loaded again between the first two stages.
+        if (n == 0)
+        {
+            ASSERT_NO_FATAL_FAILURE(QuitAndLoad());
+        }
+    }
+    TheCredits();
+}
+
+// Each hub walk of the play-through on its own, at 60 frames a second, with a profile whose
+// stages before the walk's are won: from where the team stands when it comes back to the
+// hub, past the next portal, locked, to the stage's own, which opens the level select; BACK
+// there.
+class HubWalks : public WholeGame
+{
+protected:
+    // Stages up to n - 1 won, stage n open.
+    static std::string Progress(int n)
+    {
+        std::string text;
+        for (int s = 0; s <= n; ++s)
+            text += "[stage_" + std::to_string(s) + "]\nlevel_0=" + (s < n ? "1" : "0") + "\n";
+        return text;
+    }
+    void Prepare() override { ASSERT_TRUE(WriteFile(shell.Dir() / "Save/A.ini", Progress(0))); }
+};
+
+TEST_F(HubWalks, EachPortalIsWalkedToPastTheNextOneStillLocked)
+{
+    pace = FramePace{kPace60};
+    Settle();
+    for (int n = 0; n < (int)std::size(kStages); ++n)
+    {
+        SCOPED_TRACE(testing::Message() << "stage " << n);
+        ASSERT_TRUE(WriteFile(shell.Dir() / "Save/A.ini", Progress(n)));
+        ASSERT_NO_FATAL_FAILURE(Load());
+        WalkToThePortal(n);
+        Press(PLAY_KEY_DOWN);
+        Press(PLAY_KEY_A); // BACK
+        Settle();
+        EXPECT_EQ((std::vector<std::string>{"menu_pause_cloud (hidden)"}), Stack());
+        ASSERT_NO_FATAL_FAILURE(QuitToTheTitle());
+    }
+}
+
+} // namespace
