@@ -188,9 +188,9 @@ protected:
     }
 };
 
-// Not yet run: it plays the tutorial, the Workshop, the Garden and the Machines through, but the
-// hub's first walk after the profile's load starts with the camera too close to the creature, and
-// the Fungus caves' fight is still to be made sure at 60 frames a second.
+// Not yet run: it plays the tutorial, the Workshop and the Garden through, but the Workshop's
+// route, entered through the level select, loses its creature off screen: the level-start card
+// cuts the start scene short and the camera keeps the scene's slow glide.
 TEST_F(WholeGame, DISABLED_FromTheTitleToTheCreditsWithKeysOnly)
 {
     pace = FramePace{kPace60};
