@@ -354,7 +354,7 @@ TEST_F(LevelSelectTest, TheTitleCardLeavesOnABDStartEnterOrEscButNotOnE)
         Frame();
         EXPECT_EQ(c.leaves ? 0 : 1, MenuStackCount());
         EXPECT_EQ(c.leaves, !(world->flags & WF_NOINPUT));
-        EXPECT_EQ(c.leaves, world->runningScene == nullptr);
+        EXPECT_NE(nullptr, world->runningScene) << "the start scene plays on";
         MenuDestroyAll();
         world->flags &= ~WF_NOINPUT;
     }

@@ -188,10 +188,7 @@ protected:
     }
 };
 
-// Not yet run: it plays the tutorial, the Workshop and the Garden through, but the Workshop's
-// route, entered through the level select, loses its creature off screen: the level-start card
-// cuts the start scene short and the camera keeps the scene's slow glide.
-TEST_F(WholeGame, DISABLED_FromTheTitleToTheCreditsWithKeysOnly)
+TEST_F(WholeGame, FromTheTitleToTheCreditsWithKeysOnly)
 {
     pace = FramePace{kPace60};
     ASSERT_NO_FATAL_FAILURE(NewProfile());
