@@ -1,6 +1,7 @@
 // The recording backend: no GL. Every draw is kept with the state it was drawn
 // with, so that tests can see what would be on screen and how. Clears are
 // applied to a CPU image, so captures of a cleared frame read back.
+#include <algorithm>
 #include <cstring>
 
 #include "sys/d3d/d3d_local.h"
@@ -8,8 +9,10 @@
 
 uint32_t _D9RecordMaxTexture();
 
-// Kept draws are capped; the oldest half goes when the cap is reached.
-#define _D9_RECORD_CAP 65536
+// Kept draws are capped; the oldest three quarters go when the cap is reached. A record is a few
+// kilobytes of state: the cap keeps a long play's records to some tens of megabytes, many frames
+// of the busiest level, and what stays is moved once every 12,288 draws.
+#define _D9_RECORD_CAP 16384
 
 class _D9RecordBackend : public _D9Backend
 {
@@ -37,11 +40,21 @@ public:
                uint32_t) override
     {
         if (!(flags & D9CLEAR_TARGET)) return;
+        // A whole-target clear right after a present draws nothing of the presented frame: the
+        // back buffer takes the front's place and the presented frame stays as the front.
+        const bool whole = count == 1 && rects[0].left <= 0 && rects[0].top <= 0 &&
+                           rects[0].right >= (int32_t)m_w && rects[0].bottom >= (int32_t)m_h;
+        if (m_pending && whole)
+        {
+            m_pending = false;
+            m_kept = _D9Access::Data(m_device)->frontCopy;
+            m_front.swap(m_back);
+        }
         DrawOver();
         for (uint32_t i = 0; i < count; ++i)
             for (int32_t y = rects[i].top; y < rects[i].bottom; ++y)
-                for (int32_t x = rects[i].left; x < rects[i].right; ++x)
-                    m_back[(size_t)y * m_w + x] = color | 0xFF000000u;
+                std::fill_n(m_back.begin() + (size_t)y * m_w + rects[i].left,
+                            rects[i].right - rects[i].left, color | 0xFF000000u);
     }
 
     void Draw(const _D9Draw& draw, uint32_t) override
@@ -53,10 +66,10 @@ public:
         _D9ResolveDraw(s, d->layout);
         if (d->draws.size() >= _D9_RECORD_CAP)
         {
-            d->draws.erase(d->draws.begin(), d->draws.begin() + _D9_RECORD_CAP / 2);
+            d->draws.erase(d->draws.begin(), d->draws.begin() + _D9_RECORD_CAP / 4 * 3);
             d->events.clear(); // their draw indices no longer hold
         }
-        D9DrawRecord r;
+        D9DrawRecord& r = d->draws.emplace_back();
         r.primitiveType = draw.type;
         r.primitiveCount = draw.primitiveCount;
         r.indexed = draw.indexed;
@@ -95,7 +108,6 @@ public:
             const uint8_t* p = (const uint8_t*)draw.upVertices;
             r.vertices.assign(p, p + (size_t)count * draw.upStride);
         }
-        d->draws.push_back(std::move(r));
         d->events.push_back({D9REC_DRAW, 0, 0, 0, 0, (int32_t)d->draws.size() - 1});
     }
 
@@ -103,7 +115,8 @@ public:
     {
         _D9DeviceData* d = _D9Access::Data(m_device);
         d->events.push_back({D9REC_PRESENT, 0, 0, 0, 0, -1});
-        m_front = m_back;
+        // The presented frame is the back buffer until something draws over it: it is copied
+        // aside only then (DrawOver), and not at all when a whole clear comes first.
         m_pending = true;
         return D9_OK;
     }
@@ -112,7 +125,7 @@ public:
     {
         if (w != m_w || h != m_h) return 0;
         if (front && !m_pending && !m_kept) return 0; // drawn over with no copy kept
-        const std::vector<uint32_t>& src = front ? m_front : m_back;
+        const std::vector<uint32_t>& src = front && !m_pending ? m_front : m_back;
         memcpy(out, src.data(), src.size() * 4);
         return 1;
     }
@@ -128,6 +141,7 @@ private:
         if (!m_pending) return;
         m_pending = false;
         m_kept = _D9Access::Data(m_device)->frontCopy;
+        if (m_kept) m_front = m_back;
     }
 
     void Resize(const D9PresentParams& p)

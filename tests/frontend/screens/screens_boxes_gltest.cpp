@@ -63,15 +63,13 @@ TEST_F(BoxesOnGL, TheLevelSelectsLinesUnderTheStagesPicture)
     std::vector<int> held;
     FramePace pace{kPace60};
     int frames = 0;
-    ASSERT_TRUE(walk.RunTo(
-        "at_portal",
-        [&](const std::vector<int>& keys)
-        {
-            const double ms = LevelRouteFrame(shell, held, keys, pace);
-            if (++frames == 270) readback.Read("boxes_portal_approach", true);
-            return ms;
-        },
-        [](const LevelSpot&) { ADD_FAILURE() << "a place line"; }));
+    ASSERT_TRUE(walk.RunTo("at_portal",
+                           [&](const std::vector<int>& keys)
+                           {
+                               const double ms = LevelRouteFrame(shell, held, keys, pace);
+                               if (++frames == 270) readback.Read("boxes_portal_approach", true);
+                               return ms;
+                           }));
     Settle(70);
     ASSERT_EQ("menu_level_select", Top());
     EXPECT_EQ(0, CurrentWorld->hud.alpha) << "the head-up display hidden";

@@ -305,8 +305,7 @@ protected:
         LevelRouteFrame(shell, held, {}, pace);
     }
     // Plays the tutorial's route up to its check of that name. Every frame is a camera check (the
-    // first wrong one fails the test, with the line it fell in); a route that would put a
-    // creature somewhere fails: a player has only the keys. With KK_ROUTE_TRACE set, each line
+    // first wrong one fails the test, with the line it fell in). With KK_ROUTE_TRACE set, each line
     // played is printed with the game time and where the current creature stands then.
     bool RouteTo(LevelRoute& route, const char* check)
     {
@@ -321,7 +320,6 @@ protected:
                     ADD_FAILURE() << "camera, after the line " << line << ": " << why;
                 return ms;
             },
-            [&](const LevelSpot&) { ADD_FAILURE() << "a place line: a player has only the keys"; },
             [&](const std::string& done, double at)
             {
                 line = done;

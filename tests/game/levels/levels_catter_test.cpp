@@ -16,8 +16,6 @@
 
 #include <cmath>
 
-#include <sys/stat.h>
-
 namespace
 {
 
@@ -92,22 +90,13 @@ class CatterRoute : public LevelAtPace<CatterPlay>
 protected:
     void SetUp() override
     {
-        savedFolder = ProfileFolderPath;
         LevelAtPace<CatterPlay>::SetUp();
-        ProfileFolderPath = shell.Dir() / "Save";
-        mkdir(ProfileFolderPath.c_str(), 0755);
-        ASSERT_EQ(CurrentWorld->ProfileNew("CATTER"), 1);
+        NewPlayer("CATTER");
         StageUnlockLevel(CurrentWorld->profile, kStage, 0);
         CurrentWorld->SetStageLevel(kStage, 0);
     }
-    void TearDown() override
-    {
-        LevelAtPace<CatterPlay>::TearDown();
-        ProfileFolderPath = savedFolder;
-    }
 
     static constexpr int kStage = 4; // the CatterShroom's stage in levels.cfg
-    std::string savedFolder;
 };
 
 } // namespace

@@ -11,8 +11,6 @@
 #include "game/stage/stage.h"
 #include "levels_testing.h"
 
-#include <sys/stat.h>
-
 namespace
 {
 // The lower points the boss stands on while the team is below, in map units.
@@ -191,28 +189,10 @@ class CorruptRoute : public LevelAtPace<CorruptPlay>
 protected:
     void SetUp() override
     {
-        savedFolder = ProfileFolderPath;
         LevelAtPace<CorruptPlay>::SetUp();
-        ProfileFolderPath = shell.Dir() / "Save";
-        mkdir(ProfileFolderPath.c_str(), 0755);
-        ASSERT_EQ(CurrentWorld->ProfileNew("CORRUPT"), 1);
-        // Entered from the level select, as a player does: the World knows which level it is.
-        for (int s = 0; StageGetLevelCount(s) > 0; ++s)
-            for (int l = 0; l < StageGetLevelCount(s); ++l)
-                if (strstr(StageGetLevelMap(s, l), "corrupt.bsp"))
-                    CurrentWorld->SetStageLevel(s, l);
-        ASSERT_NE(
-            strstr(StageGetLevelMap(CurrentWorld->stage, CurrentWorld->levelIndex), "corrupt.bsp"),
-            nullptr);
-    }
-    void TearDown() override
-    {
-        LevelAtPace<CorruptPlay>::TearDown();
-        ProfileFolderPath = savedFolder;
+        NewPlayer("CORRUPT", "corrupt.bsp");
     }
     bool VictoryShown() { return MenuStackGet(0) && MenuStackGet(0)->title == "menu_victory"; }
-
-    std::string savedFolder;
 };
 } // namespace
 

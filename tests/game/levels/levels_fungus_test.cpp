@@ -10,7 +10,6 @@
 #include "sys/files/files.h"
 
 #include <cstring>
-#include <sys/stat.h>
 
 namespace
 {
@@ -99,23 +98,10 @@ class FungusRoute : public LevelAtPace<FungusPlay>
 protected:
     void SetUp() override
     {
-        savedFolder = ProfileFolderPath;
         LevelAtPace<FungusPlay>::SetUp();
-        ProfileFolderPath = shell.Dir() / "Save";
-        mkdir(ProfileFolderPath.c_str(), 0755);
-        ASSERT_EQ(CurrentWorld->ProfileNew("FUNGUS"), 1);
-        ASSERT_NE(StageGetLevelMap(kStage, 0), nullptr);
-        ASSERT_NE(strstr(StageGetLevelMap(kStage, 0), "fungus"), nullptr);
-        CurrentWorld->SetStageLevel(kStage, 0);
-    }
-    void TearDown() override
-    {
-        LevelAtPace<FungusPlay>::TearDown();
-        ProfileFolderPath = savedFolder;
+        NewPlayer("FUNGUS", "fungus.bsp");
     }
     static constexpr int kStage = 3; // the Fungus caves' stage of the level list
-
-    std::string savedFolder;
 };
 } // namespace
 

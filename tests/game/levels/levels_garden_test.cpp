@@ -14,8 +14,6 @@
 #include "game/entities/volumes.h"
 #include "game/stage/stage.h"
 
-#include <sys/stat.h>
-
 namespace
 {
 
@@ -163,20 +161,9 @@ class GardenRoute : public LevelAtPace<GardenPlay>
 protected:
     void SetUp() override
     {
-        savedFolder = ProfileFolderPath;
         LevelAtPace<GardenPlay>::SetUp();
-        ProfileFolderPath = shell.Dir() / "Save";
-        mkdir(ProfileFolderPath.c_str(), 0755);
-        ASSERT_EQ(CurrentWorld->ProfileNew("GARDEN"), 1);
-        CurrentWorld->SetStageLevel(1, 0);
+        NewPlayer("GARDEN", "garden.bsp");
     }
-    void TearDown() override
-    {
-        LevelAtPace<GardenPlay>::TearDown();
-        ProfileFolderPath = savedFolder;
-    }
-
-    std::string savedFolder;
 };
 
 } // namespace

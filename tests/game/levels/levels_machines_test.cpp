@@ -12,8 +12,6 @@
 #include "game/entities/volumes.h"
 #include "sys/files/files.h"
 
-#include <sys/stat.h>
-
 namespace
 {
 
@@ -22,19 +20,10 @@ class MachinesPlay : public LevelPlay
 protected:
     void SetUp() override
     {
-        savedFolder = ProfileFolderPath;
         StartLevel("machines");
-        // A player's profile in a save folder of the test's own.
-        ProfileFolderPath = shell.Dir() / "Save";
-        mkdir(ProfileFolderPath.c_str(), 0755);
-        ASSERT_EQ(CurrentWorld->ProfileNew("MACHINES"), 1);
+        NewPlayer("MACHINES");
         // Entered from the hub, as a player does: the won level leads back there.
         CurrentWorld->returnMap = "Main\\Maps\\cloud.bsp";
-    }
-    void TearDown() override
-    {
-        LevelPlay::TearDown();
-        ProfileFolderPath = savedFolder;
     }
     float MapZ(const char* name)
     {
@@ -42,8 +31,6 @@ protected:
         return e ? MapPoint(e->GetPosition()).z : -1e9f;
     }
     KivKiv* Kind(const char* name) { return IDPoolGet<KivKiv>(EntityFind(name)); }
-
-    std::string savedFolder;
 };
 
 // The route played at each pace, from the level's start.

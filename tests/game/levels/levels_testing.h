@@ -4,9 +4,12 @@
 #pragma once
 #include "../world/world_camera_testing.h"
 #include "../world/world_playthrough.h"
+#include "game/stage/stage.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/level/qbsp/qbsp.h"
 #include "support/gl_device.h"
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -51,14 +54,14 @@ struct LevelShot
 };
 
 // A recorded route through a level, a small text file under tests/data/levels. Each line is
-//   <ms> <key>...                the keys held, then let go; the line takes that many
-//                                milliseconds of game time in all ("-": none held)
-//   place <x> <y> <floor> <deg>  the current creature put at a spot (a walk the route skips)
-//   check <name>                 where the test looks at what the route has done so far
+//   <ms> <key>...   the keys held, then let go; the line takes that many milliseconds of game
+//                   time in all ("-": none held)
+//   check <name>    where the test looks at what the route has done so far
 // and "#" starts a comment. Keys: UP DOWN LEFT RIGHT A B C D E (E held: LEFT and RIGHT strafe). The
 // route keeps its own clock: each line ends when the game time played reaches the sum of the lines
 // so far, whatever the frame's length, so one file plays at any frame rate; a line holds its keys
-// for at least one frame and lets them go for one.
+// for at least one frame and lets them go for one. There is nothing else: a player has only the
+// keys, so a line that would put a creature somewhere is garbled.
 class LevelRoute
 {
 public:
@@ -77,10 +80,9 @@ public:
     }
     // Plays the lines up to the check of that name, past any other; false (and a failure)
     // when a line is garbled or the route ends first. frame runs one frame with the keys held
-    // and gives its length in ms; place puts the current creature at a spot.
-    // lineDone, when given, hears each key line once it is played, with the route's game time.
+    // and gives its length in ms. lineDone, when given, hears each key line once it is played, with
+    // the route's game time.
     bool RunTo(const char* check, const std::function<double(const std::vector<int>&)>& frame,
-               const std::function<void(const LevelSpot&)>& place,
                const std::function<void(const std::string&, double)>& lineDone = nullptr)
     {
         for (; m_at < m_lines.size(); ++m_at)
@@ -94,13 +96,6 @@ public:
                 if (word != check) continue; // a check this test does not look at
                 ++m_at;
                 return true;
-            }
-            if (word == "place")
-            {
-                LevelSpot s;
-                if (!(in >> s.x >> s.y >> s.floor >> s.degrees)) return Garbled();
-                place(s);
-                continue;
             }
             char* end = nullptr;
             long ms = strtol(word.c_str(), &end, 10);
@@ -218,6 +213,32 @@ protected:
         ASSERT_TRUE(FileExists(shell.Dir() / ("Main/Maps/" + file)));
         Start(("Main\\Maps\\" + file).c_str());
     }
+    // A player's profile of that name in a save folder of the test's own (the real one back in
+    // TearDown); with a map, the World also knows which level of the level list it plays, as when
+    // the level select enters it.
+    void NewPlayer(const char* name, const char* map = nullptr)
+    {
+        if (!m_newPlayer) m_savedFolder = ProfileFolderPath;
+        m_newPlayer = true;
+        ProfileFolderPath = shell.Dir() / "Save";
+        mkdir(ProfileFolderPath.c_str(), 0755);
+        ASSERT_EQ(CurrentWorld->ProfileNew(name), 1);
+        if (!map) return;
+        bool listed = false;
+        for (int s = 0; StageGetLevelCount(s) > 0; ++s)
+            for (int l = 0; l < StageGetLevelCount(s); ++l)
+                if (!listed && strstr(StageGetLevelMap(s, l), map))
+                {
+                    CurrentWorld->SetStageLevel(s, l);
+                    listed = true;
+                }
+        ASSERT_TRUE(listed) << map << " in the level list";
+    }
+    void TearDown() override
+    {
+        ShellPlay::TearDown();
+        if (m_newPlayer) ProfileFolderPath = m_savedFolder;
+    }
     // The current creature at a spot, standing still; then it settles.
     void PlaceAt(const LevelSpot& s)
     {
@@ -255,9 +276,7 @@ protected:
             [&](const std::vector<int>& keys)
             {
                 const double ms = LevelRouteFrame(shell, m_held, keys, pace);
-                m_placed -= ms;
-                const std::string why =
-                    m_placed > 0 ? "" : CameraCheckFrame(CurrentWorld, 640, 480);
+                const std::string why = CameraCheckFrame(CurrentWorld, 640, 480);
                 if (!why.empty() && m_cameraFaults++ == 0)
                 {
                     const vec3 p = Current() ? MapPoint(Current()->GetPosition()) : vec3{};
@@ -265,12 +284,6 @@ protected:
                                   << ", the creature at " << p.x << " " << p.y << " " << p.z;
                 }
                 return ms;
-            },
-            [&](const LevelSpot& s)
-            {
-                PlaceAt(s);
-                // The camera glides from where it was: a moved creature is not a player's frame.
-                m_placed = 3000;
             },
             [&](const std::string& done, double at)
             {
@@ -306,8 +319,9 @@ protected:
 
 private:
     std::vector<int> m_held;
-    double m_placed = 0;    // ms for which a placed creature's camera is still gliding
-    int m_cameraFaults = 0; // frames of the route the camera check found wrong
+    bool m_newPlayer = false;  // NewPlayer took the save folder
+    std::string m_savedFolder; // the save folder before it
+    int m_cameraFaults = 0;    // frames of the route the camera check found wrong
 };
 
 // On GL with the game's own settings, in a window, without sound.
@@ -375,15 +389,8 @@ protected:
     // Plays a route up to its check of that name.
     bool RouteTo(LevelRoute& route, const char* check)
     {
-        return route.RunTo(
-            check,
-            [&](const std::vector<int>& keys)
-            { return LevelRouteFrame(shell, m_held, keys, pace); },
-            [&](const LevelSpot& s)
-            {
-                LevelPutAt(Current(), s);
-                Frames(20);
-            });
+        return route.RunTo(check, [&](const std::vector<int>& keys)
+                           { return LevelRouteFrame(shell, m_held, keys, pace); });
     }
     // Every shot of the table, each showing the level (many colours), not one colour.
     void ShotsShowTheLevel(std::initializer_list<LevelShot> shots)

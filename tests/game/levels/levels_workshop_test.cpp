@@ -12,8 +12,6 @@
 #include "gfx/scene/model.h"
 #include "platform/core/ini.h"
 
-#include <sys/stat.h>
-
 namespace
 {
 
@@ -31,19 +29,9 @@ class WorkshopRoute : public LevelAtPace<WorkshopPlay>
 protected:
     void SetUp() override
     {
-        savedFolder = ProfileFolderPath;
         LevelAtPace<WorkshopPlay>::SetUp();
-        ProfileFolderPath = shell.Dir() / "Save";
-        mkdir(ProfileFolderPath.c_str(), 0755);
-        ASSERT_EQ(CurrentWorld->ProfileNew("WORKSHOP"), 1);
+        NewPlayer("WORKSHOP");
     }
-    void TearDown() override
-    {
-        LevelAtPace<WorkshopPlay>::TearDown();
-        ProfileFolderPath = savedFolder;
-    }
-
-    std::string savedFolder;
 };
 
 } // namespace
