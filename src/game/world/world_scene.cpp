@@ -66,12 +66,16 @@ bool World::ScenePlay(const char* label)
 
 void World::SceneStop()
 {
+    // A scene cut short leaves the camera as one that ran to its end: a flight's long glide
+    // would trail the creature for the rest of the level.
+    if (runningScene) view.SetDelay(500);
     _SceneFree(&sceneOwner, &runningScene);
     hud.Show(true);
 }
 
 void World::SceneStopAll()
 {
+    if (runningScene) view.SetDelay(500);
     _SceneFree(&sceneOwner, &runningScene);
     hud.Show(true);
     _SceneFree(&sceneOwner, &queuedScene);

@@ -316,6 +316,13 @@ protected:
             {
                 const double ms = LevelRouteFrame(shell, held, keys, pace);
                 const std::string why = CameraCheckFrame(CurrentWorld, 640, 480);
+                if (getenv("KK_CAMERA_TRACE"))
+                {
+                    const View& v = CurrentWorld->view;
+                    const vec3 e = MapPoint(v.eye), t = MapPoint(v.target);
+                    printf("camera eye %7.1f %7.1f %6.1f  at %7.1f %7.1f %6.1f  %s\n", e.x, e.y,
+                           e.z, t.x, t.y, t.z, why.c_str());
+                }
                 if (!why.empty() && cameraFaults++ == 0)
                     ADD_FAILURE() << "camera, after the line " << line << ": " << why;
                 return ms;

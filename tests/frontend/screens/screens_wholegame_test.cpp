@@ -1,17 +1,22 @@
 // The whole demo game played by a player with the keys of "game.cfg", from the
-// title to the credits in one start-up at 60 frames a second: a new profile on
-// the letter grid, the tutorial by its route, the title and the profile loaded
-// again, then stage after stage: the hub's walk to the stage's portal (past a
-// portal still locked, which lets nobody in), the level select, the title card,
-// the start scene, the stage's own route to its victory and back to the hub;
-// the profile quit and loaded again between the first two stages; and after
-// the last stage the title and its credits. Every route frame is a camera
-// check, and a route line that puts a creature somewhere instead of walking it
-// there fails (the tutorial round's way of playing a route): each route must be
-// what a player does.
+// title to the credits at 60 frames a second: a new profile on the letter grid,
+// the tutorial by its route, the title and the profile loaded again, then stage
+// after stage: the hub's walk to the stage's portal (past a portal still locked,
+// which lets nobody in), the level select, the title card, the start scene, the
+// stage's own route to its victory and back to the hub; the profile quit and
+// loaded again between the first two stages; and after the last stage the title
+// and its credits. Every route frame is a camera check, and the routes hold only
+// keys: each is what a player does.
+//
+// It is played in two sittings, as a player might: the first from the title to
+// the Machines won, then the game quit; the second starts the game again, loads
+// the profile and plays on to the credits. The profile the first sitting leaves
+// is kept under tests/data (its progress checked against what the first sitting
+// saved), so that the two sittings run side by side.
 #include "screens_play.h"
 
 #include <fstream>
+#include <map>
 
 namespace
 {
@@ -37,19 +42,39 @@ const WholeGamePortal kPortals[] = {{-40, 568, 40, 608},    {-292, 630, -252, 69
                                     {-292, 850, -252, 910}, {-40, 932, 40, 972},
                                     {252, 850, 292, 910},   {252, 630, 292, 690}};
 
-// The name of a route's last check, "" when it has none or cannot be read.
-std::string LastCheck(const char* route)
+// The names of a route's checks in their order; none when it cannot be read.
+std::vector<std::string> Checks(const char* route)
 {
     const char* data = getenv("KK_TEST_DATA");
     std::ifstream in(std::string(data ? data : "") + "/levels/" + route);
-    std::string last;
+    std::vector<std::string> checks;
     for (std::string line; std::getline(in, line);)
     {
         std::istringstream words(line.substr(0, line.find('#')));
         std::string word, name;
-        if (words >> word >> name && word == "check") last = name;
+        if (words >> word >> name && word == "check") checks.push_back(name);
     }
-    return last;
+    return checks;
+}
+
+// The profile the first sitting leaves, as the second starts from it.
+const char* const kSecondSitting = "wholegame_second_sitting.ini";
+const int kFirstSittingStages = 3; // the Workshop, the Garden and the Machines
+
+// A profile's progress: the state of each level, the collection and the resources; a level's
+// record ("_dat": its best time and what was found) is the player's own.
+std::map<std::string, std::string> ProgressOf(const IniFile* profile)
+{
+    std::map<std::string, std::string> progress;
+    for (const IniSection& section : profile->sections)
+    {
+        const std::string& name = section.name;
+        if (name.rfind("stage_", 0) != 0 && name != "collection" && name != "Resource") continue;
+        for (const IniEntry& e : section.entries)
+            if (e.key.size() < 4 || e.key.compare(e.key.size() - 4, 4, "_dat") != 0)
+                progress[name + "/" + e.key] = e.value;
+    }
+    return progress;
 }
 
 class WholeGame : public TutorialRound
@@ -148,10 +173,16 @@ protected:
         ASSERT_EQ(StageGetLevelMap(n, 0), w->mapPath);
         Press(PLAY_KEY_A);
         ASSERT_NO_FATAL_FAILURE(ReadTheStartScene());
-        const std::string last = LastCheck(kStages[n].route);
-        ASSERT_NE("", last) << "the stage's route and its last check";
+        // Check by check, as far as the victory: a player stops once it shows (a boss may fall
+        // a round early).
+        const std::vector<std::string> checks = Checks(kStages[n].route);
+        ASSERT_FALSE(checks.empty()) << "the stage's route and its checks";
         LevelRoute route(kStages[n].route);
-        ASSERT_TRUE(RouteTo(route, last.c_str()));
+        for (const std::string& check : checks)
+        {
+            ASSERT_TRUE(RouteTo(route, check.c_str()));
+            if (Top() == "menu_victory" || w->mapPath == CloudLevelPath) break;
+        }
         // The victory, unless the route itself went on from it back to the hub.
         for (int i = 0; i < 1000 && Top() != "menu_victory" && w->mapPath != CloudLevelPath; ++i)
             LevelRouteFrame(shell, held, {}, pace);
@@ -188,20 +219,24 @@ protected:
     }
 };
 
-TEST_F(WholeGame, FromTheTitleToTheCreditsWithKeysOnly)
+// The first sitting: a new player's profile, the tutorial, a quit and a load, the first three
+// stages with a quit and a load after the first, and the game left from the title.
+TEST_F(WholeGame, FromTheTitleToTheMachinesWithKeysOnly)
 {
     pace = FramePace{kPace60};
     ASSERT_NO_FATAL_FAILURE(NewProfile());
     ASSERT_NO_FATAL_FAILURE(AcceptTutorial());
     {
+        const std::vector<std::string> checks = Checks("tutorial.route");
+        ASSERT_FALSE(checks.empty()) << "the tutorial's route and its checks";
         LevelRoute route("tutorial.route");
-        ASSERT_TRUE(RouteTo(route, LastCheck("tutorial.route").c_str()));
+        ASSERT_TRUE(RouteTo(route, checks.back().c_str()));
     }
     ASSERT_NO_FATAL_FAILURE(VictoryAndBackToTheHub());
     // The tutorial's acorn and the first stage's open level are kept over a quit and a load.
     ASSERT_NO_FATAL_FAILURE(QuitAndLoad());
     EXPECT_EQ(1, IniGetInt(CurrentWorld->GetProfile(), "collection", "tutorial_acorn"));
-    for (int n = 0; n < (int)std::size(kStages); ++n)
+    for (int n = 0; n < kFirstSittingStages; ++n)
     {
         ASSERT_NO_FATAL_FAILURE(WalkToThePortal(n));
         ASSERT_NO_FATAL_FAILURE(PlayTheStage(n));
@@ -210,6 +245,46 @@ TEST_F(WholeGame, FromTheTitleToTheCreditsWithKeysOnly)
         {
             ASSERT_NO_FATAL_FAILURE(QuitAndLoad());
         }
+    }
+    ASSERT_NO_FATAL_FAILURE(QuitToTheTitle());
+    // What the second sitting starts from is what this one saved.
+    const std::string saved = ProfileFolderPath + "\\A.ini";
+    IniFile* left = IniOpen(saved.c_str());
+    const char* data = getenv("KK_TEST_DATA");
+    IniFile* kept = IniOpen((std::string(data ? data : "") + "/levels/" + kSecondSitting).c_str());
+    ASSERT_TRUE(left && kept);
+    EXPECT_FALSE(ProgressOf(kept).empty()) << kSecondSitting;
+    EXPECT_EQ(ProgressOf(kept), ProgressOf(left))
+        << "the second sitting's profile, tests/data/levels/" << kSecondSitting
+        << ", is what the first leaves:\n"
+        << ReadFile(shell.Dir() / "Save/A.ini");
+    IniClose(&left);
+    IniClose(&kept);
+}
+
+// The second sitting: the game started again on the first sitting's profile, loaded from the
+// title; the last three stages and the credits.
+class WholeGameSecondSitting : public WholeGame
+{
+protected:
+    void Prepare() override
+    {
+        const char* data = getenv("KK_TEST_DATA");
+        const std::string kept =
+            ReadFile(std::string(data ? data : "") + "/levels/" + kSecondSitting);
+        ASSERT_FALSE(kept.empty()) << kSecondSitting;
+        ASSERT_TRUE(WriteFile(shell.Dir() / "Save/A.ini", kept));
+    }
+};
+
+TEST_F(WholeGameSecondSitting, FromALoadToTheCreditsWithKeysOnly)
+{
+    pace = FramePace{kPace60};
+    ASSERT_NO_FATAL_FAILURE(Load());
+    for (int n = kFirstSittingStages; n < (int)std::size(kStages); ++n)
+    {
+        ASSERT_NO_FATAL_FAILURE(WalkToThePortal(n));
+        ASSERT_NO_FATAL_FAILURE(PlayTheStage(n));
     }
     TheCredits();
 }

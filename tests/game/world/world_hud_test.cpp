@@ -473,6 +473,19 @@ TEST_F(WorldHudTest, AScenePlaysWithTheHudHidden)
     ASSERT_TRUE(world->SceneLoad("Main\\Maps\\s.scn", nullptr));
     world->SceneStop();
     EXPECT_EQ(world->hud.targetAlpha, 255);
+    // A scene that slowed the camera (as its viewsetdelay does) and was cut short leaves it at
+    // the level's glide, as one that ran to its end does.
+    for (bool stopped : {false, true})
+    {
+        ASSERT_TRUE(world->SceneLoad("Main\\Maps\\s.scn", nullptr));
+        world->view.SetDelay(4000);
+        if (stopped)
+            world->SceneStop();
+        else
+            for (int i = 0; i < 5 && world->runningScene; ++i) world->Update();
+        EXPECT_EQ(world->runningScene, nullptr);
+        EXPECT_DOUBLE_EQ(world->view.glideTimer.period, 500) << (stopped ? "stopped" : "ended");
+    }
 }
 
 TEST_F(WorldHudTest, TheLevelsStartBlockSetsTheGoal)
