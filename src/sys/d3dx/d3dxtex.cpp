@@ -14,11 +14,11 @@
 #define _D9XPREFETCH_BUDGET ((size_t)256 << 20)
 // A level's images: no side above the device's largest texture, taken as at least
 // _D9XLEVEL_SIDE_LEAST (a smaller device still fits such images to itself) and at most
-// _D9XLEVEL_SIDE_MOST; and no more than _D9XLEVEL_PIXELS decoded pixels in all, more than
-// three times what the richest shared levels we know declare (about 9 million).
+// _D9XLEVEL_SIDE_MOST; and no more decoded pixels in all than one image of that side, almost
+// twice what the richest shared levels we know declare (about 9 million).
 #define _D9XLEVEL_SIDE_LEAST 2048u
 #define _D9XLEVEL_SIDE_MOST 4096u
-#define _D9XLEVEL_PIXELS ((uint64_t)32 << 20)
+#define _D9XLEVEL_PIXELS ((uint64_t)_D9XLEVEL_SIDE_MOST * _D9XLEVEL_SIDE_MOST)
 
 static uint32_t _D9XMaxSide(D9Device* device)
 {

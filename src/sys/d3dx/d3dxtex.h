@@ -42,7 +42,8 @@ int D9XTextureRefusal(const char** note);
 // A level's images, from its prefetch to D9XTexturePrefetchClear: each is weighed from its
 // header before anything is decoded, and refused (as data that is no image, with a note once
 // per file) when a side is above the device's largest texture (taken as at least 2048 and at
-// most 4096) or its pixels no longer fit in what the level's images may take in all.
+// most 4096) or its pixels no longer fit in what the level's images may take in all (as many
+// as one image of 4096 x 4096).
 // Reads the files (on the calling thread), then decodes them and builds their default chains
 // on a few worker threads; the next D9XCreateTextureFromFileA (or Ex with default sides and
 // levels and no colour key) of each exact path takes the result instead of decoding again.
