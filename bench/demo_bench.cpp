@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_frame.h"
 #include "game/entities/creature.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
@@ -77,32 +78,6 @@ std::string _Name(const std::string& map)
 {
     std::string name = map.substr(map.find_last_of('\\') + 1);
     return name.substr(0, name.find('.'));
-}
-
-// With KK_FRAME_DIR set, the frame last presented saved there as <name>.png, to see what the
-// camera's path shows.
-void _SaveFrame(const std::string& name)
-{
-    const char* dir = getenv("KK_FRAME_DIR");
-    D9Surface* shot = nullptr;
-    if (!dir || GFXDevice()->CreateOffscreenPlainSurface(640, 480, D9FMT_A8R8G8B8, D9POOL_SCRATCH,
-                                                         &shot, nullptr) != D9_OK)
-        return;
-    D9LockedRect lr;
-    if (GFXDevice()->GetFrontBufferData(0, shot) == D9_OK &&
-        shot->LockRect(&lr, nullptr, D9LOCK_READONLY) == D9_OK)
-    {
-        D9XImage image;
-        image.width = 640;
-        image.height = 480;
-        image.pixels.resize(640 * 480);
-        for (int y = 0; y < 480; y++)
-            memcpy(&image.pixels[y * 640], (uint8_t*)lr.pBits + y * lr.Pitch, 640 * 4);
-        for (uint32_t& p : image.pixels) p &= 0xFFFFFF;
-        shot->UnlockRect();
-        D9XImageSaveFile((std::string(dir) + "/" + name + ".png").c_str(), image, D9XIFF_PNG);
-    }
-    shot->Release();
 }
 
 // A World on the level after its start scene, one second of play for everyone to land.
@@ -187,7 +162,7 @@ void BM_Camera(benchmark::State& state, std::string map)
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count());
             if (f == 45 || f == 585)
-                _SaveFrame("camera_" + _Name(map) + (f < 360 ? "_near" : "_far"));
+                BenchSaveFrame("camera_" + _Name(map) + (f < 360 ? "_near" : "_far"));
         }
     }
     std::sort(ms.begin(), ms.end());

@@ -31,7 +31,12 @@ struct Texture
 #define GFXFMT_X1R5G5B5 4
 #define GFXFMT_P8 5
 
-Texture* TextureCreate(int32_t user, const char* path, bool useColorKey, D9Color key); // shared
+// Shared. A file refused for what it declares, or as no image, is logged ("TextureCreate"),
+// once a file while a level's images load.
+Texture* TextureCreate(int32_t user, const char* path, bool useColorKey, D9Color key);
+// Whether the last TextureCreate of a file refused it for the pixels it declares (more than a
+// level's image may have, or more than the file holds) rather than for its being no image.
+bool TextureRefusedForSize(const char* path);
 // Decodes the image files not yet in the cache on a few threads, for the TextureCreate calls
 // that follow; the textures come out as they would without it.
 void TexturePrefetch(const char* const* paths, int count);

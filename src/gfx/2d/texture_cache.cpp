@@ -5,6 +5,7 @@
 #include "gfx/2d/2d_local.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/core/gfx_handle.h"
+#include "platform/core/errorlog.h"
 #include "sys/d3dx/d3dx.h"
 #include "sys/files/files.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 static std::vector<Texture*> s_cache;
+static std::string s_refusedForSize; // the file of the last such refusal
 
 Texture* _TextureFind(const char* path)
 {
@@ -57,6 +59,13 @@ Texture* TextureCreate(int32_t user, const char* path, bool useColorKey, D9Color
     t->name = path;
     t->fileBacked = true;
     D9Result hr = _TextureLoad(t);
+    s_refusedForSize.clear();
+    if (hr == D9XERR_INVALIDDATA)
+    {
+        const char* note = nullptr;
+        if (D9XTextureRefusal(&note)) s_refusedForSize = path;
+        if (note) ErrorLogAdd("TextureCreate", note);
+    }
     // Every failure counts, also results the device module's check does not list.
     if (GFXCheckError(hr, 1, "Error in TextureCreate") || hr < 0 || !t->texture)
     {
@@ -67,6 +76,11 @@ Texture* TextureCreate(int32_t user, const char* path, bool useColorKey, D9Color
     _TextureReadSize(t);
     s_cache.push_back(t);
     return t;
+}
+
+bool TextureRefusedForSize(const char* path)
+{
+    return path && !s_refusedForSize.empty() && SysStrICmp(s_refusedForSize.c_str(), path) == 0;
 }
 
 void TexturePrefetch(const char* const* paths, int count)

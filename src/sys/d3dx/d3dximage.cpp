@@ -3,6 +3,7 @@
 
 #include "sys/files/files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stb_image.h>
@@ -15,19 +16,30 @@
 #define _D9XIMAGE_MAX_FILE (256l << 20)
 
 // Level textures are mostly JPEG, so a level's load time is spent in this decoder. Images
-// are decoded on several threads at once, so each thread has its own.
+// are decoded on several threads at once, so each thread has its own. A header it could not
+// read leaves it unable to read the next one, so after a failure it is made afresh.
+struct _D9XJpegThread
+{
+    tjhandle handle = nullptr;
+    ~_D9XJpegThread() { Reset(); }
+    void Reset()
+    {
+        if (handle) tjDestroy(handle);
+        handle = nullptr;
+    }
+};
+
+static _D9XJpegThread& _D9XJpegState()
+{
+    thread_local _D9XJpegThread s_decoder;
+    return s_decoder;
+}
+
 static tjhandle _D9XJpegDecoder()
 {
-    struct Decoder
-    {
-        tjhandle handle = tjInitDecompress();
-        ~Decoder()
-        {
-            if (handle) tjDestroy(handle);
-        }
-    };
-    thread_local Decoder s_decoder;
-    return s_decoder.handle;
+    _D9XJpegThread& t = _D9XJpegState();
+    if (!t.handle) t.handle = tjInitDecompress();
+    return t.handle;
 }
 
 static bool _D9XImageSizeOk(int w, int h)
@@ -55,6 +67,29 @@ static unsigned _D9XLe16(const unsigned char* p)
 static uint32_t _D9XLe32(const unsigned char* p)
 {
     return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+static uint32_t _D9XBe32(const unsigned char* p)
+{
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+// The sides a JPEG's frame header declares, found by walking its markers; 0 when it has none.
+static int _D9XJpegFrameSides(const unsigned char* d, size_t size, uint32_t* w, uint32_t* h)
+{
+    for (size_t at = 2; at + 9 <= size && d[at] == 0xFF;)
+    {
+        unsigned m = d[at + 1];
+        bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (frame)
+        {
+            *h = (uint32_t)d[at + 5] << 8 | d[at + 6];
+            *w = (uint32_t)d[at + 7] << 8 | d[at + 8];
+            return 1;
+        }
+        at += 2 + ((size_t)d[at + 2] << 8 | d[at + 3]);
+    }
+    return 0;
 }
 
 // The kind of a file stb_image reads; TGA has no signature, so it is what is left.
@@ -133,13 +168,33 @@ static int _D9XImageMeasure(const unsigned char* d, size_t size, int* w, int* h,
         int subsamp, colorspace;
         if (!tj ||
             tjDecompressHeader3(tj, d, (unsigned long)size, w, h, &subsamp, &colorspace) != 0)
+        {
+            _D9XJpegState().Reset();
+            // The decoder takes a frame of more pixels than it allows for no image.
+            uint32_t fw, fh;
+            if (_D9XJpegFrameSides(d, size, &fw, &fh) && fw && fh &&
+                !_D9XImageSizeOk((int)fw, (int)fh))
+                return _D9XImageRefuse(why, _D9X_TOO_LARGE);
             return _D9XImageRefuse(why, _D9X_NOT_IMAGE);
+        }
     }
     else
     {
         int comp;
         if (size > 0x7FFFFFFF || !stbi_info_from_memory(d, (int)size, w, h, &comp))
+        {
+            // The decoder takes a PNG header of more pixels than it allows for no image too.
+            if (_D9XImageKind(d, size) == D9XIFF_PNG && size >= 24 &&
+                memcmp(d + 12, "IHDR", 4) == 0)
+            {
+                uint32_t pw = _D9XBe32(d + 16), ph = _D9XBe32(d + 20);
+                if (pw && ph &&
+                    !_D9XImageSizeOk((int)std::min(pw, 0x7FFFFFFFu),
+                                     (int)std::min(ph, 0x7FFFFFFFu)))
+                    return _D9XImageRefuse(why, _D9X_TOO_LARGE);
+            }
             return _D9XImageRefuse(why, _D9X_NOT_IMAGE);
+        }
     }
     if (!_D9XImageSizeOk(*w, *h)) return _D9XImageRefuse(why, _D9X_TOO_LARGE);
     long long pixels = (long long)*w * *h;
@@ -155,6 +210,11 @@ static int _D9XImageMeasure(const unsigned char* d, size_t size, int* w, int* h,
             return _D9XImageRefuse(why, _D9X_SHORT);
     }
     return 1;
+}
+
+int D9XImageRefusedForSize(const char* why)
+{
+    return why && (why == _D9X_TOO_LARGE || why == _D9X_SHORT) ? 1 : 0;
 }
 
 int D9XImageMeasure(const void* data, size_t size, int* width, int* height, const char** why)
@@ -213,7 +273,10 @@ static int _D9XImageDecodeJpeg(const unsigned char* data, size_t size, int w, in
     // sw x sh, the decoder takes the scale that gives them.
     if (tjDecompress2(_D9XJpegDecoder(), data, (unsigned long)size, (unsigned char*)pixels.data(),
                       sw, sw * 4, sh, TJPF_BGRA, 0) != 0)
+    {
+        _D9XJpegState().Reset();
         return _D9XImageRefuse(why, _D9X_DAMAGED);
+    }
     out->width = sw;
     out->height = sh;
     out->fileWidth = w;

@@ -46,6 +46,9 @@ int D9XImageDecode(const void* data, size_t size, D9XImage* out, const char** wh
 // for data it refuses before decoding.
 int D9XImageMeasure(const void* data, size_t size, int* width, int* height,
                     const char** why = nullptr);
+// 1 when a refusal's why is about the pixels the file declares (more sides or pixels than the
+// game takes, or more than the file holds) rather than its not being an image.
+int D9XImageRefusedForSize(const char* why);
 // The same from a file, opened with the game's path rules.
 int D9XImageLoadFile(const char* path, D9XImage* out, const char** why = nullptr, int fit = 0);
 // A file's bytes, read straight into memory that is not cleared first.

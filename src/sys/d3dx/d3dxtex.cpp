@@ -12,6 +12,13 @@
 
 // What a prefetch may hold at once: the images of the largest levels take a fifth of it.
 #define _D9XPREFETCH_BUDGET ((size_t)256 << 20)
+// A level's images: no side above the device's largest texture, taken as at least
+// _D9XLEVEL_SIDE_LEAST (a smaller device still fits such images to itself) and at most
+// _D9XLEVEL_SIDE_MOST; and no more decoded pixels in all than one image of that side, almost
+// twice what the richest shared levels we know declare (about 9 million).
+#define _D9XLEVEL_SIDE_LEAST 2048u
+#define _D9XLEVEL_SIDE_MOST 4096u
+#define _D9XLEVEL_PIXELS ((uint64_t)_D9XLEVEL_SIDE_MOST * _D9XLEVEL_SIDE_MOST)
 
 static uint32_t _D9XMaxSide(D9Device* device)
 {
@@ -47,14 +54,69 @@ static D9Result _D9XHandLevels(D9Texture* tex, std::vector<D9XImage>* chain)
     return hr;
 }
 
+// A level's load, from its prefetch to the prefetch's end: what its images may still take.
+struct _D9XLevelLoad
+{
+    bool open = false;
+    uint32_t maxSide = 0; // no image side above it
+    uint64_t left = 0;    // decoded pixels the level's images may still take
+};
+static _D9XLevelLoad s_level;
+static uint64_t s_levelBudget; // test seam: the level's pixels (0: the default)
+
+static const char* const _D9X_LEVEL_SIDE = "larger than a level's image may be";
+static const char* const _D9X_LEVEL_SPENT = "the level's images already take all they may";
+
+// Takes the pixels of a w x h image out of the level's budget; 0 (and why) when it is larger
+// than a level's image may be or no longer fits. Outside a level's load every image is let by.
+static int _D9XLevelAdmit(int w, int h, const char** why)
+{
+    if (!s_level.open) return 1;
+    const char* refused = nullptr;
+    uint64_t pixels = (uint64_t)w * (uint64_t)h;
+    if ((uint32_t)w > s_level.maxSide || (uint32_t)h > s_level.maxSide)
+        refused = _D9X_LEVEL_SIDE;
+    else if (pixels > s_level.left)
+        refused = _D9X_LEVEL_SPENT;
+    else
+        s_level.left -= pixels;
+    if (refused && why) *why = refused;
+    return refused ? 0 : 1;
+}
+
+// The last call's refusal: its note (empty when it left none) and whether it was for the
+// pixels the file declares.
+static std::string s_refusalNote;
+static bool s_refusalForSize;
+
 // A file that is there and cannot be used gets a note, so that whoever made the level can
 // tell why a surface is drawn without its image.
-static void _D9XNoteRefused(const char* path, const char* why)
+static void _D9XNoteRefused(const char* path, const char* why, bool note = true)
 {
-    char note[512];
-    snprintf(note, sizeof note, "texture file \"%s\" not loaded: %s", path,
-             why ? why : "not an image the game reads");
-    D9LogNote(note);
+    if (!why) why = "not an image the game reads";
+    s_refusalForSize =
+        why == _D9X_LEVEL_SIDE || why == _D9X_LEVEL_SPENT || D9XImageRefusedForSize(why);
+    if (!note) return;
+    char text[512];
+    snprintf(text, sizeof text, "texture file \"%s\" not loaded: %s", path, why);
+    s_refusalNote = text;
+    D9LogNote(text);
+}
+
+// A whole file decoded, first weighed against the level's budget from its header when admit.
+static int _D9XLoadFile(const char* path, bool admit, D9XImage* out, const char** why, int fit)
+{
+    D9XFileBytes bytes;
+    if (!D9XImageReadFile(path, &bytes))
+    {
+        *why = "cannot be read whole";
+        return 0;
+    }
+    int w = 0, h = 0;
+    if (admit &&
+        !(D9XImageMeasure(bytes.data(), bytes.size(), &w, &h, why) && _D9XLevelAdmit(w, h, why)))
+        return 0;
+    return D9XImageDecode(bytes.data(), bytes.size(), out, why, fit);
 }
 
 // An image decoded ahead of its texture, as the chain the default sizing gives it; the
@@ -64,6 +126,7 @@ struct _D9XPrefetched
     std::string path;
     int state = -1;            // 1 decoded, 0 refused, -1 left to decode when it is made
     const char* why = nullptr; // why a refused file was refused
+    bool noted = false;        // its refusal has been told
     int width = 0, height = 0; // the file's own sides
     bool hasAlpha = false;
     int fileFormat = -1;
@@ -79,17 +142,18 @@ static uint32_t _D9XSide(uint32_t asked, int fileSide)
     return asked;
 }
 
-// Takes the prefetched record of the path out of the list; 0 when there is none.
-static int _D9XTakePrefetched(const char* path, _D9XPrefetched* out)
+static _D9XPrefetched* _D9XFindPrefetched(const char* path)
 {
-    for (size_t i = 0; i < s_prefetched.size(); i++)
-    {
-        if (s_prefetched[i].path != path) continue;
-        *out = std::move(s_prefetched[i]);
-        s_prefetched.erase(s_prefetched.begin() + (long)i);
-        return 1;
-    }
-    return 0;
+    for (_D9XPrefetched& p : s_prefetched)
+        if (p.path == path) return &p;
+    return nullptr;
+}
+
+// Takes the prefetched record out of the list.
+static void _D9XTakePrefetched(_D9XPrefetched* found, _D9XPrefetched* out)
+{
+    *out = std::move(*found);
+    s_prefetched.erase(s_prefetched.begin() + (found - s_prefetched.data()));
 }
 
 D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_t width,
@@ -100,18 +164,28 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
 {
     if (!out) return D9ERR_INVALIDCALL;
     *out = nullptr;
+    s_refusalNote.clear();
+    s_refusalForSize = false;
     if (!device || !path || palette) return D9ERR_INVALIDCALL;
     if (!SysFileExists(path)) return D9ERR_NOTFOUND;
     bool defaultSize = (width == D9X_DEFAULT || width == 0) &&
                        (height == D9X_DEFAULT || height == 0) &&
                        (levels == D9X_DEFAULT || levels == 0);
-    _D9XPrefetched got;
-    if (!(colorKey == 0 && defaultSize && _D9XTakePrefetched(path, &got))) got.state = -1;
-    if (got.state == 0)
+    // A file the level's prefetch refused stays refused until the level is loaded, told once;
+    // one it weighed is not weighed again.
+    _D9XPrefetched* found = _D9XFindPrefetched(path);
+    if (found && found->state == 0)
     {
-        _D9XNoteRefused(path, got.why);
+        _D9XNoteRefused(path, found->why, !found->noted);
+        found->noted = true;
         return D9XERR_INVALIDDATA;
     }
+    bool admit = !found;
+    _D9XPrefetched got;
+    if (found && colorKey == 0 && defaultSize)
+        _D9XTakePrefetched(found, &got);
+    else
+        got.state = -1;
     // An image larger than the device's largest texture is fitted to it as it is decoded, so
     // that it never costs more than such a texture beyond what its decoder holds.
     uint32_t maxSide = _D9XMaxSide(device);
@@ -119,9 +193,15 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
     if (got.state < 0)
     {
         const char* why = nullptr;
-        if (!D9XImageLoadFile(path, &img, &why, (int)maxSide))
+        if (!_D9XLoadFile(path, admit, &img, &why, (int)maxSide))
         {
             _D9XNoteRefused(path, why);
+            if (s_level.open && !found) // the level's later asks are refused at once, untold
+            {
+                s_prefetched.emplace_back();
+                _D9XPrefetched& refused = s_prefetched.back();
+                refused.path = path, refused.state = 0, refused.why = why, refused.noted = true;
+            }
             return D9XERR_INVALIDDATA;
         }
         got.width = img.fileWidth, got.height = img.fileHeight;
@@ -183,9 +263,16 @@ D9Result D9XCreateTextureFromFileA(D9Device* device, const char* path, D9Texture
                                        nullptr, nullptr, out);
 }
 
+int D9XTextureRefusal(const char** note)
+{
+    if (note) *note = s_refusalNote.empty() ? nullptr : s_refusalNote.c_str();
+    return s_refusalForSize ? 1 : 0;
+}
+
 void D9XTexturePrefetchClear()
 {
     s_prefetched.clear();
+    s_level = {};
 }
 
 void D9XTexturePrefetchBudget(size_t bytes)
@@ -193,11 +280,21 @@ void D9XTexturePrefetchBudget(size_t bytes)
     s_prefetchBudget = bytes;
 }
 
+void D9XTextureLevelBudget(uint64_t pixels)
+{
+    s_levelBudget = pixels;
+}
+
 void D9XTexturePrefetch(D9Device* device, const char* const* paths, int count)
 {
     s_prefetched.clear();
-    if (!device || !paths || count <= 0) return;
+    s_level = {};
+    if (!device) return;
     uint32_t maxSide = _D9XMaxSide(device);
+    s_level.open = true;
+    s_level.maxSide = std::clamp(maxSide, _D9XLEVEL_SIDE_LEAST, _D9XLEVEL_SIDE_MOST);
+    s_level.left = s_levelBudget ? s_levelBudget : _D9XLEVEL_PIXELS;
+    if (!paths || count <= 0) return;
     // The file layer is not thread-safe, so the files are read here, and each is weighed from
     // its header: what it can cost at once (its bytes, its decoded image and its chain) comes
     // out of the budget, and a file that no longer fits is left to be decoded when its
@@ -214,7 +311,8 @@ void D9XTexturePrefetch(D9Device* device, const char* const* paths, int count)
         int w = 0, h = 0;
         if (!paths[i] || !D9XImageReadFile(paths[i], &file))
             job.state = 0, job.why = "cannot be read whole";
-        else if (!D9XImageMeasure(file.data(), file.size(), &w, &h, &job.why))
+        else if (!D9XImageMeasure(file.data(), file.size(), &w, &h, &job.why) ||
+                 !_D9XLevelAdmit(w, h, &job.why))
             job.state = 0;
         else
         {

@@ -34,10 +34,21 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
                                      uint32_t format, uint32_t pool, uint32_t filter,
                                      uint32_t mipFilter, D9Color colorKey, D9XImageInfo* info,
                                      void* palette, D9Texture** out);
+// 1 when the last D9XCreateTextureFromFile(Ex)A call refused its file for the pixels it
+// declares (a level's limits below, more than the game takes, more than the file holds) rather
+// than for its not being an image; note: the note that call left, or null when it left none
+// (a file of the level's already told).
+int D9XTextureRefusal(const char** note);
+// A level's images, from its prefetch to D9XTexturePrefetchClear: each is weighed from its
+// header before anything is decoded, and refused (as data that is no image, with a note once
+// per file) when a side is above the device's largest texture (taken as at least 2048 and at
+// most 4096) or its pixels no longer fit in what the level's images may take in all (as many
+// as one image of 4096 x 4096).
 // Reads the files (on the calling thread), then decodes them and builds their default chains
 // on a few worker threads; the next D9XCreateTextureFromFileA (or Ex with default sides and
 // levels and no colour key) of each exact path takes the result instead of decoding again.
 // What it holds at once stays within a budget: files beyond it are decoded when made.
 void D9XTexturePrefetch(D9Device* device, const char* const* paths, int count);
-void D9XTexturePrefetchClear();              // forgets what was prefetched and not taken
+void D9XTexturePrefetchClear();              // forgets what was prefetched; the level is loaded
 void D9XTexturePrefetchBudget(size_t bytes); // test seam: the budget in bytes (0: the default)
+void D9XTextureLevelBudget(uint64_t pixels); // test seam: a level's pixels (0: the default)

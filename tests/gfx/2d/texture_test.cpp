@@ -1,5 +1,6 @@
 #include "gfx/2d/texture.h"
 #include "gfx2d_fixture.h"
+#include "platform/core/errorlog.h"
 #include "support/testing.h"
 #include "sys/d3dx/d3dx.h"
 
@@ -71,6 +72,39 @@ TEST_F(TextureTest, AFileThatCannotHoldItsDeclaredPixelsGivesNullLikeAMissingOne
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(TextureGetWidth(t), 8u);
     TextureRelease(&t);
+}
+
+// A refused file is written to the error log, naming it and saying why: once while a level's
+// images load however often the level names it, each time outside; a missing one is not.
+TEST_F(TextureTest, ARefusedFileIsLoggedOnceALevelAndToldApartFromOneThatIsNoImage)
+{
+    ErrorLogClear();
+    WriteFile("Main/Textures/huge.tga",
+              std::string("\0\0\2\0\0\0\0\0\0\0\0\0\0\x20\0\x20\x20\x08", 18));
+    WriteFile("Main/Textures/text.tga", "not an image");
+    const char* names[] = {"Main\\Textures\\huge.tga", "Main\\Textures\\text.tga",
+                           "Main\\Textures\\missing.tga"};
+    TexturePrefetch(names, 3);
+    for (int time = 0; time < 2; time++)
+    {
+        EXPECT_EQ(TextureCreate(0, names[0], false, 0), nullptr);
+        EXPECT_TRUE(TextureRefusedForSize(names[0]));
+        EXPECT_TRUE(TextureRefusedForSize("main\\textures\\HUGE.tga"));
+        EXPECT_EQ(TextureCreate(0, names[1], false, 0), nullptr);
+        EXPECT_FALSE(TextureRefusedForSize(names[1]));
+        EXPECT_EQ(TextureCreate(0, names[2], false, 0), nullptr);
+        EXPECT_FALSE(TextureRefusedForSize(names[2]));
+    }
+    TexturePrefetchEnd();
+    ASSERT_EQ(ErrorLogCount(), 2);
+    EXPECT_STREQ(ErrorLogContext(0), "TextureCreate");
+    EXPECT_NE(std::string(ErrorLogMessage(0)).find(names[0]), std::string::npos);
+    EXPECT_NE(std::string(ErrorLogMessage(0)).find("holds"), std::string::npos)
+        << ErrorLogMessage(0);
+    EXPECT_NE(std::string(ErrorLogMessage(1)).find(names[1]), std::string::npos);
+    EXPECT_EQ(TextureCreate(0, names[0], false, 0), nullptr);
+    EXPECT_EQ(ErrorLogCount(), 3);
+    ErrorLogClear();
 }
 
 TEST_F(TextureTest, FileTexturesHavePowerOfTwoSizes)

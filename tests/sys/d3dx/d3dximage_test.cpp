@@ -257,6 +257,40 @@ TEST(D9XImage, FilesThatCannotHoldTheirDeclaredPixelsAreRefused)
     }
 }
 
+// The decoder of a thread is left as good as new by a file it could not read: a level whose
+// first JPEG is cut short in its header still has the rest of its JPEGs.
+TEST(D9XImage, AJpegThatCannotBeReadLeavesTheNextOneReadable)
+{
+    Bytes whole = Jpeg(-1), damaged = whole;
+    Bytes header(whole.begin(), whole.begin() + 200);
+    damaged.insert(damaged.begin() + (long)Jpeg(40).size(), {0xFF, 0xD3});
+    for (const Bytes* bad : {&header, &damaged})
+    {
+        D9XImage img;
+        int w = 0, h = 0;
+        EXPECT_EQ(D9XImageDecode(bad->data(), bad->size(), &img), 0);
+        EXPECT_EQ(D9XImageMeasure(whole.data(), whole.size(), &w, &h), 1);
+        EXPECT_EQ(w, 64);
+        EXPECT_EQ(D9XImageDecode(whole.data(), whole.size(), &img), 1);
+        EXPECT_EQ(img.width, 64);
+    }
+}
+
+// A PNG header of more pixels than the decoder allows is refused for its size.
+TEST(D9XImage, APngOfMorePixelsThanAllowedIsRefusedForItsSize)
+{
+    Bytes png = Encoded("png", 3);
+    for (int i = 16; i < 24; i++) png[i] = (unsigned char)(i % 4 < 2 ? 0 : 0xFF);
+    png.resize(300 < png.size() ? 300 : png.size());
+    int w = 0, h = 0;
+    const char* why = nullptr;
+    EXPECT_EQ(D9XImageMeasure(png.data(), png.size(), &w, &h, &why), 0);
+    EXPECT_EQ(D9XImageRefusedForSize(why), 1) << why;
+    const char* text = "not an image";
+    EXPECT_EQ(D9XImageMeasure(text, strlen(text), &w, &h, &why), 0);
+    EXPECT_EQ(D9XImageRefusedForSize(why), 0) << why;
+}
+
 TEST(D9XImage, ACompressedFileMayDeclareOnlySoManyPixelsForItsSize)
 {
     // A PNG's header with its sides changed: the decoder would believe it up to its pixels.

@@ -476,3 +476,208 @@ TEST(D9XTexture, ImagesLargerThanTheDevicesLargestTextureAreFittedToIt)
     tex->Release();
     D9DebugSetMaxTextureSize(0);
 }
+
+// A real 16 x 16 file of the kind whose header is changed to declare side x side, cut to
+// `keep` bytes (a JPEG: that many bytes into its scan; 0: whole): a shared level's picture
+// that promises far more than it is.
+static std::string Declaring(int kind, int side, size_t keep)
+{
+    const char* names[] = {"s.bmp", "s.jpg", "s.tga", "s.png"};
+    EXPECT_TRUE(D9XImageSaveFile(names[kind], Picture(16, 16, false), kind));
+    std::string b = ReadFile(names[kind]);
+    auto be16 = [&](size_t at) { b[at] = (char)(side >> 8), b[at + 1] = (char)side; };
+    auto le16 = [&](size_t at) { b[at] = (char)side, b[at + 1] = (char)(side >> 8); };
+    switch (kind)
+    {
+        case D9XIFF_PNG: // IHDR's width and height, big-endian 32 bits
+            be16(18), be16(22);
+            break;
+        case D9XIFF_JPG: // the frame header's height and width
+        {
+            size_t sof = b.find("\xFF\xC0");
+            EXPECT_NE(sof, std::string::npos);
+            be16(sof + 5), be16(sof + 7);
+            break;
+        }
+        case D9XIFF_TGA: le16(12), le16(14); break;
+        case D9XIFF_BMP: le16(18), le16(22); break;
+    }
+    if (kind == D9XIFF_JPG && keep)
+    {
+        size_t sos = b.find("\xFF\xDA");
+        EXPECT_NE(sos, std::string::npos);
+        keep += sos + 2 + ((unsigned char)b[sos + 2] << 8 | (unsigned char)b[sos + 3]);
+    }
+    if (keep && keep < b.size()) b.resize(keep);
+    return b;
+}
+
+// A grey PNG of w x h that holds all its pixels in a few hundred bytes.
+static std::string FlatPng(int w, int h)
+{
+    D9XImage img;
+    img.width = w, img.height = h;
+    img.pixels.assign((size_t)w * h, 0xFF808080u);
+    EXPECT_TRUE(D9XImageSaveFile("flat.png", img, D9XIFF_PNG));
+    return ReadFile("flat.png");
+}
+
+// A level's images are weighed from their headers: a file that declares more than a level's
+// image may have, or more than it holds, is refused before it is decoded, told once however
+// often the level names it, and reported as refused for its size; real pictures load as ever.
+TEST(D9XTexture, ALevelRefusesImagesThatDeclareTooMuchFromTheirHeaders)
+{
+    TempDir dir(true);
+    RecordDevice rd;
+    struct Case
+    {
+        const char* file;
+        std::string bytes;
+        bool loads;      // in a level
+        bool loadsAlone; // outside one, fitted to the device as before
+    } cases[] = {
+        {"png8192.png", Declaring(D9XIFF_PNG, 8192, 300), false, false},
+        {"png65535.png", Declaring(D9XIFF_PNG, 65535, 300), false, false},
+        {"jpg8192.jpg", Declaring(D9XIFF_JPG, 8192, 16), false, false},
+        {"jpg65535.jpg", Declaring(D9XIFF_JPG, 65535, 16), false, false},
+        {"tga8192.tga", Declaring(D9XIFF_TGA, 8192, 300), false, false},
+        {"tga65535.tga", Declaring(D9XIFF_TGA, 65535, 300), false, false},
+        {"bmp8192.bmp", Declaring(D9XIFF_BMP, 8192, 300), false, false},
+        {"bmp65535.bmp", Declaring(D9XIFF_BMP, 65535, 300), false, false},
+        // Holds every pixel, but is wider than any level image may be.
+        {"wide.png", FlatPng(4100, 16), false, true},
+        {"real.png", Declaring(D9XIFF_PNG, 16, 0), true, true},
+        {"real.jpg", Declaring(D9XIFF_JPG, 16, 0), true, true},
+        {"real.tga", Declaring(D9XIFF_TGA, 16, 0), true, true},
+        {"real.bmp", Declaring(D9XIFF_BMP, 16, 0), true, true},
+    };
+    std::vector<const char*> names;
+    for (const Case& k : cases)
+    {
+        ASSERT_TRUE(WriteFile(k.file, k.bytes));
+        names.push_back(k.file);
+        int w = 0, h = 0;
+        // Refused from its header alone: the decoder never sees it.
+        if (!k.loadsAlone)
+        {
+            EXPECT_EQ(D9XImageMeasure(k.bytes.data(), k.bytes.size(), &w, &h), 0) << k.file;
+        }
+    }
+    D9SetLogHook(CollectNote);
+    for (int prefetched = 0; prefetched < 2; prefetched++)
+    {
+        SCOPED_TRACE(prefetched ? "prefetched" : "made one by one");
+        D9XTexturePrefetch(rd.dev, names.data(), prefetched ? (int)names.size() : 0);
+        for (const Case& k : cases)
+        {
+            for (int time = 0; time < 2; time++)
+            {
+                s_notes.clear();
+                D9Texture* tex = nullptr;
+                D9Result hr = D9XCreateTextureFromFileA(rd.dev, k.file, &tex);
+                const char* note = nullptr;
+                int forSize = D9XTextureRefusal(&note);
+                if (k.loads)
+                {
+                    EXPECT_EQ(hr, D9_OK) << k.file;
+                    EXPECT_TRUE(s_notes.empty()) << k.file;
+                    if (tex) tex->Release();
+                    continue;
+                }
+                EXPECT_EQ(hr, D9XERR_INVALIDDATA) << k.file;
+                EXPECT_EQ(tex, nullptr) << k.file;
+                EXPECT_EQ(forSize, 1) << k.file;
+                // Told the first time only.
+                ASSERT_EQ(s_notes.size(), time == 0 ? 1u : 0u) << k.file;
+                EXPECT_EQ(note != nullptr, time == 0) << k.file;
+                if (time == 0)
+                {
+                    EXPECT_NE(s_notes[0].find(k.file), std::string::npos) << s_notes[0];
+                }
+            }
+        }
+        D9XTexturePrefetchClear();
+    }
+    // Once the level is loaded, the files are what they were.
+    for (const Case& k : cases)
+    {
+        D9Texture* tex = nullptr;
+        EXPECT_EQ(D9XCreateTextureFromFileA(rd.dev, k.file, &tex) == D9_OK, k.loadsAlone) << k.file;
+        if (tex) tex->Release();
+    }
+    // A file that is no image is refused, but not for its size.
+    WriteFile("text.jpg", "this is not an image at all");
+    D9XTexturePrefetch(rd.dev, nullptr, 0);
+    D9Texture* tex = nullptr;
+    EXPECT_EQ(D9XCreateTextureFromFileA(rd.dev, "text.jpg", &tex), D9XERR_INVALIDDATA);
+    EXPECT_EQ(D9XTextureRefusal(nullptr), 0);
+    D9XTexturePrefetchClear();
+    D9SetLogHook(nullptr);
+}
+
+// A level's images take no more than its budget of decoded pixels: in the order the level makes
+// them, each that still fits is taken, each that no longer does is refused and told once; the
+// same whether prefetched, beyond the prefetch's own budget or made one by one.
+TEST(D9XTexture, ALevelsImagesKeepToItsBudgetOfPixels)
+{
+    TempDir dir(true);
+    RecordDevice rd;
+    struct Image
+    {
+        const char* file;
+        int side, kind;
+        bool loads;
+    } images[] = {
+        {"a.jpg", 64, D9XIFF_JPG, true},  // 4096 of the 10240 pixels
+        {"b.png", 64, D9XIFF_PNG, true},  // 8192
+        {"c.jpg", 64, D9XIFF_JPG, false}, // would make 12288
+        {"d.tga", 32, D9XIFF_TGA, true},  // 9216: a smaller one still fits
+        {"e.bmp", 32, D9XIFF_BMP, true},  // 10240: the whole budget
+        {"f.png", 2, D9XIFF_PNG, false},  // nothing is left
+    };
+    std::vector<const char*> names;
+    for (const Image& i : images)
+    {
+        ASSERT_TRUE(D9XImageSaveFile(i.file, Picture(i.side, i.side, false), i.kind));
+        names.push_back(i.file);
+    }
+    D9XTextureLevelBudget(10240);
+    D9SetLogHook(CollectNote);
+    for (size_t memory : {(size_t)0, (size_t)1, (size_t)0xFFFFFFFF})
+    {
+        for (int prefetched = 0; prefetched < 2; prefetched++)
+        {
+            SCOPED_TRACE(std::string(prefetched ? "prefetched" : "one by one") + " memory " +
+                         std::to_string(memory));
+            D9XTexturePrefetchBudget(memory == 0xFFFFFFFF ? 0 : memory);
+            D9XTexturePrefetch(rd.dev, names.data(), prefetched ? (int)names.size() : 0);
+            s_notes.clear();
+            // A refused file is asked for twice, as a level whose slots share it does.
+            for (const Image& i : images)
+                for (int time = 0; time < (i.loads ? 1 : 2); time++)
+                {
+                    D9Texture* tex = nullptr;
+                    D9Result hr = D9XCreateTextureFromFileA(rd.dev, i.file, &tex);
+                    EXPECT_EQ(hr, i.loads ? D9_OK : D9XERR_INVALIDDATA) << i.file;
+                    if (!i.loads)
+                    {
+                        EXPECT_EQ(D9XTextureRefusal(nullptr), 1) << i.file;
+                    }
+                    if (tex) tex->Release();
+                }
+            ASSERT_EQ(s_notes.size(), 2u);
+            EXPECT_NE(s_notes[0].find("c.jpg"), std::string::npos) << s_notes[0];
+            EXPECT_NE(s_notes[1].find("f.png"), std::string::npos) << s_notes[1];
+            D9XTexturePrefetchClear();
+        }
+    }
+    // After the level, and in the next one, each loads again.
+    D9XTexturePrefetch(rd.dev, names.data() + 2, 1);
+    D9Texture* tex = nullptr;
+    EXPECT_EQ(D9XCreateTextureFromFileA(rd.dev, "c.jpg", &tex), D9_OK);
+    if (tex) tex->Release();
+    D9XTexturePrefetchClear();
+    D9XTexturePrefetchBudget(0);
+    D9XTextureLevelBudget(0);
+    D9SetLogHook(nullptr);
+}

@@ -267,7 +267,10 @@ int _QBSPLoadTextures(QBSP* level, const _QBSPFile& f, const char* folder)
         if (paths[i].empty()) continue;
         QBSPTextureSlot& slot = level->textures[i];
         slot.texture = _QBSPTextureHooks()->create(paths[i].c_str());
-        if (!slot.texture) slot.flags |= QBSP_SLOT_NODRAW;
+        // An image refused for what it declares (a shared level's oversized pictures) is drawn
+        // as a missing one is; one that is no image at all is not drawn.
+        if (!slot.texture)
+            slot.flags = _QBSPTextureRefused(paths[i].c_str()) ? 0 : slot.flags | QBSP_SLOT_NODRAW;
     }
     _QBSPTexturePrefetch(nullptr, 0);
     return 1;

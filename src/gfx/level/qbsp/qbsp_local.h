@@ -162,6 +162,8 @@ void QBSPSetTextureHooks(const QBSPTextureHooks* hooks); // null: the defaults
 const QBSPTextureHooks* _QBSPTextureHooks();
 // Decodes the images ahead of the default hook's loads (count 0: forgets the rest).
 void _QBSPTexturePrefetch(const char* const* paths, int count);
+// Whether the default hook's last load refused the file for the pixels it declares.
+bool _QBSPTextureRefused(const char* path);
 
 uint32_t* BitArrayCreate(int bits, int* words); // (bits / 32) + 1 zeroed words
 void BitArrayClear(uint32_t* words, int count);

@@ -75,3 +75,8 @@ void _QBSPTexturePrefetch(const char* const* paths, int count)
     else
         TexturePrefetchEnd();
 }
+
+bool _QBSPTextureRefused(const char* path)
+{
+    return s_hooks.create == _Create && TextureRefusedForSize(path);
+}

@@ -1,6 +1,8 @@
 // Loading levels: what the record holds, the entity blocks, colours, texture
 // slots, lightmaps, brush models, and maps that must not load.
 #include "gfx/level/qbsp/qbsp_fixtures.h"
+#include "platform/core/errorlog.h"
+#include "sys/d3dx/d3dxtex.h"
 
 #include <functional>
 
@@ -251,6 +253,50 @@ TEST(QBSPLoad, ATextureThatWillNotLoadIsNotDrawn)
     EXPECT_EQ(QBSP_SLOT_NODRAW, level->textures[slot].flags & QBSP_SLOT_NODRAW);
     EXPECT_EQ(0u, level->textures[SlotOf(b, "test/floor")].flags); // missing file: drawn bare
     QBSPDestroy(&level);
+}
+
+// A shared level's picture refused for what it declares (more pixels than its file holds, or
+// beyond what the level's images may take in all) is drawn as a missing one is, and logged once.
+TEST(QBSPLoad, AnImageRefusedForItsSizeIsDrawnAsAMissingOne)
+{
+    BspBytes b = BspBytes::Compile(MapFixtureRoom(), false);
+    TempDir dir;
+    // A TGA header that declares 8192 x 8192 over 64 bytes of pixels.
+    std::string bomb = TgaPicture(4, 4, 0xFF808080u, 32, true);
+    bomb[12] = bomb[14] = 0, bomb[13] = bomb[15] = 0x20;
+    QBSPSetTextureHooks(nullptr);
+    LevelDevice device;
+    std::string folder = dir / "Main";
+    struct Case
+    {
+        const char* name;
+        std::string ceiling;
+        uint64_t budget; // the level's pixels (0: as the game has it)
+    } cases[] = {
+        {"declares more than it holds", bomb, 0},
+        // The floor's 256 pixels fit, whichever the level makes first; the ceiling's 1024 never.
+        {"beyond the level's budget", TgaPicture(32, 32, 0xFF808080u), 16 * 16 + 512},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        WriteFile(dir / "Main/test/floor.tga", TgaPicture(16, 16, 0xFF336699u));
+        WriteFile(dir / "Main/test/ceiling.tga", k.ceiling);
+        D9XTextureLevelBudget(k.budget);
+        ErrorLogClear();
+        QBSP* level = QBSPLoad(b.Save(dir).c_str(), folder.c_str(), nullptr, nullptr);
+        ASSERT_NE(nullptr, level);
+        int floor = SlotOf(b, "test/floor"), ceiling = SlotOf(b, "test/ceiling");
+        EXPECT_NE(nullptr, QBSPGetTexture(level, floor));
+        EXPECT_EQ(nullptr, QBSPGetTexture(level, ceiling));
+        EXPECT_EQ(0u, level->textures[ceiling].flags); // drawn bare, as a missing file is
+        ASSERT_EQ(1, ErrorLogCount());
+        EXPECT_NE(std::string(ErrorLogMessage(0)).find("test/ceiling.tga"), std::string::npos)
+            << ErrorLogMessage(0);
+        QBSPDestroy(&level);
+    }
+    D9XTextureLevelBudget(0);
+    ErrorLogClear();
 }
 
 TEST(QBSPLoad, ContentFlagsAreKeptWithoutAnImage)
