@@ -127,7 +127,7 @@ struct _D9GLArray
     }
 };
 
-// Bounds of the positions of a vertex range, kept per buffer version.
+// Bounds of the positions of a vertex range of a buffer's version.
 struct _D9GLBounds
 {
     uint32_t version, first, last;
@@ -187,6 +187,7 @@ private:
     void SetArray(int slot, const _D9GLArray& a);
     void CutLightsByRange(const _D9State& s, const _D9Draw& draw);
     bool DrawBounds(const _D9State& s, const _D9Draw& draw, float lo[3], float hi[3]);
+    bool BufferBounds(const _D9State& s, const _D9Draw& draw, float lo[3], float hi[3]);
     _D9GLTexture* Texture(D9Texture* t);
     void UploadTexture(D9Texture* t, _D9GLTexture& gt);
     GLuint Buffer(D9Buffer* b, GLenum target, bool dynamic);
@@ -234,7 +235,7 @@ private:
     std::vector<_D9GLTexture> m_textures; // by the texture's backend number - 1
     std::vector<uint32_t> m_freeTextures;
     std::unordered_map<D9Buffer*, _D9GLBuffer> m_buffers;
-    std::unordered_map<D9Buffer*, _D9GLBounds> m_bounds;
+    std::unordered_map<D9Buffer*, std::vector<_D9GLBounds>> m_bounds;
     std::unordered_map<D9VertexShader*, GLuint> m_programs;
 
     // Consecutive indexed triangle lists drawn with the same state go to GL as one draw.
@@ -1442,14 +1443,27 @@ bool _D9GLBackend::DrawBounds(const _D9State& s, const _D9Draw& draw, float lo[3
         first =
             draw.indexed ? (uint32_t)(draw.baseVertex + (int32_t)draw.minIndex) : draw.startVertex;
         count = draw.indexed ? draw.numVertices : draw.vertexCount;
-        cache = &m_bounds[st.vb];
-        if (cache->version == _D9Access::Version(st.vb) && cache->first == first &&
-            cache->last == first + count)
-        {
-            memcpy(lo, cache->lo, sizeof cache->lo);
-            memcpy(hi, cache->hi, sizeof cache->hi);
+        // The whole buffer, with a box its writer gave: no position is read.
+        if (first == 0 && st.offset == 0 && l.position.offset == 0 &&
+            (size_t)count * stride == _D9Access::Bytes(st.vb).size() &&
+            _D9Access::Bounds(st.vb, stride, lo, hi))
             return true;
-        }
+        // A buffer's draws each reach their own range (a model's groups): each range is kept,
+        // until the buffer is written.
+        const uint32_t version = _D9Access::Version(st.vb);
+        std::vector<_D9GLBounds>& kept = m_bounds[st.vb];
+        for (const _D9GLBounds& b : kept)
+            if (b.version == version && b.first == first && b.last == first + count)
+            {
+                memcpy(lo, b.lo, sizeof b.lo);
+                memcpy(hi, b.hi, sizeof b.hi);
+                return true;
+            }
+        size_t at = 0;
+        while (at < kept.size() && kept[at].version == version) ++at;
+        if (at == kept.size() && kept.size() >= 32) at = first % 32; // a buffer of many ranges
+        if (at == kept.size()) kept.emplace_back();
+        cache = &kept[at];
     }
     for (int k = 0; k < 3; ++k)
     {
@@ -1476,35 +1490,41 @@ bool _D9GLBackend::DrawBounds(const _D9State& s, const _D9Draw& draw, float lo[3
     return true;
 }
 
-void _D9GLBackend::CutLightsByRange(const _D9State& s, const _D9Draw& draw)
+// The box its writer gave for the whole of the draw's position buffer, when there is one: a part
+// of the buffer lies inside it.
+bool _D9GLBackend::BufferBounds(const _D9State& s, const _D9Draw& draw, float lo[3], float hi[3])
 {
-    bool any = false;
-    for (int i = 0; i < m_glLights; ++i)
-        if (m_lightSrc[i]->Type != D9LIGHT_DIRECTIONAL && m_lightSrc[i]->Range < 1e18f) any = true;
-    if (!any) return;
-    float lo[3], hi[3];
-    bool have = DrawBounds(s, draw, lo, hi);
+    const _D9Layout& l = _D9Access::Data(m_dev)->layout;
+    if (draw.userPointer || l.position.offset != 0 ||
+        (l.position.type != D9DECLTYPE_FLOAT3 && l.position.type != D9DECLTYPE_FLOAT4))
+        return false;
+    const _D9Stream& st = s.streams[l.position.stream];
+    return st.vb && st.offset == 0 && _D9Access::Bounds(st.vb, st.stride, lo, hi);
+}
+
+// Which of the ranged lights reach a box of model space under the world matrix: bit i for the
+// GL light i (directional and unranged lights always).
+static uint32_t _D9LightsReaching(const D9Light* const* lights, int count, const D9Matrix& w,
+                                  const float lo[3], const float hi[3])
+{
+    // The box in world space: its eight corners through the world matrix.
     float wlo[3] = {INFINITY, INFINITY, INFINITY}, whi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    if (have)
+    for (int c = 0; c < 8; ++c)
     {
-        // The box in world space: its eight corners through the world matrix.
-        const D9Matrix& w = s.world[0];
-        for (int c = 0; c < 8; ++c)
+        float p[3] = {c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]};
+        for (int k = 0; k < 3; ++k)
         {
-            float p[3] = {c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]};
-            for (int k = 0; k < 3; ++k)
-            {
-                float v = p[0] * w.m[0][k] + p[1] * w.m[1][k] + p[2] * w.m[2][k] + w.m[3][k];
-                wlo[k] = fminf(wlo[k], v);
-                whi[k] = fmaxf(whi[k], v);
-            }
+            float v = p[0] * w.m[0][k] + p[1] * w.m[1][k] + p[2] * w.m[2][k] + w.m[3][k];
+            wlo[k] = fminf(wlo[k], v);
+            whi[k] = fmaxf(whi[k], v);
         }
     }
-    for (int i = 0; i < m_glLights; ++i)
+    uint32_t on = 0;
+    for (int i = 0; i < count; ++i)
     {
-        const D9Light& l = *m_lightSrc[i];
-        bool on = true;
-        if (have && l.Type != D9LIGHT_DIRECTIONAL)
+        const D9Light& l = *lights[i];
+        bool reaches = true;
+        if (l.Type != D9LIGHT_DIRECTIONAL)
         {
             const float p[3] = {l.Position.x, l.Position.y, l.Position.z};
             float d2 = 0;
@@ -1513,12 +1533,37 @@ void _D9GLBackend::CutLightsByRange(const _D9State& s, const _D9Draw& draw)
                 float d = p[k] < wlo[k] ? wlo[k] - p[k] : p[k] > whi[k] ? p[k] - whi[k] : 0.0f;
                 d2 += d * d;
             }
-            on = d2 <= l.Range * l.Range;
+            reaches = d2 <= l.Range * l.Range;
         }
-        if (on != m_lightOn[i])
+        if (reaches) on |= 1u << i;
+    }
+    return on;
+}
+
+void _D9GLBackend::CutLightsByRange(const _D9State& s, const _D9Draw& draw)
+{
+    uint32_t ranged = 0;
+    for (int i = 0; i < m_glLights; ++i)
+        if (m_lightSrc[i]->Type != D9LIGHT_DIRECTIONAL && m_lightSrc[i]->Range < 1e18f)
+            ranged |= 1u << i;
+    if (!ranged) return;
+    const uint32_t all = m_glLights >= 32 ? 0xFFFFFFFFu : (1u << m_glLights) - 1;
+    float lo[3], hi[3];
+    uint32_t on = all;
+    // Lights that miss the whole buffer miss every part of it: when no ranged light reaches the
+    // buffer's box, the draw's own range need not be read.
+    if (BufferBounds(s, draw, lo, hi) &&
+        (_D9LightsReaching(m_lightSrc, m_glLights, s.world[0], lo, hi) & ranged) == 0)
+        on = all & ~ranged;
+    else if (DrawBounds(s, draw, lo, hi))
+        on = _D9LightsReaching(m_lightSrc, m_glLights, s.world[0], lo, hi);
+    for (int i = 0; i < m_glLights; ++i)
+    {
+        const bool want = (on >> i) & 1;
+        if (want != m_lightOn[i])
         {
-            Enable(GL_LIGHT0 + i, on);
-            m_lightOn[i] = on;
+            Enable(GL_LIGHT0 + i, want);
+            m_lightOn[i] = want;
         }
     }
 }
