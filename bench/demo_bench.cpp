@@ -1,16 +1,21 @@
 // The demo game's levels, each as the player meets it, on GL at 640 x 480 with
 // pacing off (run it under a display: tools/with-display.sh):
 // - load/<level>: World::MapLoad with every texture, model and sound of the level, from the
-//   run folder that tools/assemble-run.sh lays out (goal: under 250 ms);
+//   run folder that tools/assemble-run.sh lays out (goal: under 250 ms), first_ms the first
+//   of them (nothing of the level read before);
 // - camera/<level>: the level drawn as the game draws a frame (World::Update, World::Display,
 //   present) while the camera circles the team at the game's view distance and then farther
 //   out, two turns of 360 frames; p50_ms, p99_ms and max_ms are the frames' lengths (goal: a
-//   99th percentile under 16.7 ms) and load1 the machine's load average when it ran;
+//   99th percentile under 16.7 ms), cpu_ms and cpu_p99_ms the game thread's own processor time
+//   a frame (goal: under 2 ms; the renderer's threads are not counted) and load1 the machine's
+//   load average when it ran;
 // - update/<level>: World::Update alone, the processor time of one frame of the level after
 //   its start scene has played (or been stopped) and everyone has landed (goal: under 2 ms on the
 //   busiest).
 // The levels are those of "levels.cfg" and the hub, tutorial and credits of the game's
-// settings; any further arguments are more levels by file name ("corrupt.bsp").
+// settings; any further arguments are more levels by file name ("corrupt.bsp"). Each run
+// assembles its own folder under the temporary directory and removes it at the end, so that
+// runs at the same time do not write over each other.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,13 +39,37 @@
 #include "platform/core/datafiles.h"
 #include "platform/core/ini.h"
 #include "platform/core/timer.h"
+#include "sys/clock/clock.h"
 #include "sys/d3dx/d3dximage.h"
+#include "sys/files/files.h"
 #include "sys/window/syswindow.h"
 
 namespace
 {
 
 SysWindow* s_window = nullptr;
+std::string s_runDir; // this run's folder; empty until it is made
+
+// The game's clock while a level plays: a 60 Hz frame at each World::Update, so that what is
+// on screen at a frame is the same from run to run (KK_FRAME_DIR's frames compare pixel by pixel).
+uint64_t s_nowNs = 1000000000ull;
+uint64_t _Now()
+{
+    return s_nowNs;
+}
+void _Tick(World* world)
+{
+    s_nowNs += 16666667;
+    world->Update();
+}
+
+// The calling thread's processor time in milliseconds.
+double _ThreadMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 // The run folder assembled from this build's data, the device up on GL; false when either fails.
 bool _Setup()
@@ -47,11 +77,16 @@ bool _Setup()
     if (GFXDevice()) return true;
     namespace fs = std::filesystem;
     fs::path build = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-    std::string dir = (fs::temp_directory_path() / "kk_demo_bench").string();
+    if (s_runDir.empty())
+    {
+        std::string pattern = (fs::temp_directory_path() / "kk_demo_bench.XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return false;
+        s_runDir = pattern;
+    }
     std::string cmd = std::string("bash ") + KK_SOURCE_DIR + "/tools/assemble-run.sh " +
-                      build.string() + " " + dir + " >/dev/null 2>&1";
+                      build.string() + " " + s_runDir + " >/dev/null 2>&1";
     if (system(cmd.c_str()) != 0) return false;
-    fs::current_path(dir);
+    fs::current_path(s_runDir);
     DataFileClear();
     DataFileRegisterAll("Main\\Data", "*.ini");
     D9SetBackend(D9BACKEND_GL);
@@ -88,10 +123,13 @@ World* _Level(benchmark::State& state, const std::string& map)
         state.SkipWithError("no display, or the demo data could not be assembled");
         return nullptr;
     }
+    SysClockSetSource(_Now);
+    SysSrand(1);
     World* world = new World();
     CurrentWorld = world;
     if (!world->MapLoad(map.c_str()))
     {
+        SysClockSetSource(nullptr);
         delete world;
         CurrentWorld = nullptr;
         state.SkipWithError(("the level did not load: " + map).c_str());
@@ -100,14 +138,15 @@ World* _Level(benchmark::State& state, const std::string& map)
     // The start scene plays as far as it goes without a button (a boss's scene wakes the boss);
     // one that waits for the player is stopped after a minute.
     FrameDelta = 16;
-    for (int i = 0; i < 60 * 60 && world->runningScene; ++i) world->Update();
+    for (int i = 0; i < 60 * 60 && world->runningScene; ++i) _Tick(world);
     world->SceneStopAll();
-    for (int i = 0; i < 60; ++i) world->Update();
+    for (int i = 0; i < 60; ++i) _Tick(world);
     return world;
 }
 
 void _Done(World* world)
 {
+    SysClockSetSource(nullptr);
     delete world;
     CurrentWorld = nullptr;
 }
@@ -116,15 +155,23 @@ void BM_Load(benchmark::State& state, std::string map)
 {
     if (!_Setup()) return state.SkipWithError("no display, or the demo data");
     // Each load from a fresh World, so that no texture of the last one is still cached.
+    double first = -1;
     for (auto _ : state)
     {
+        auto t0 = std::chrono::steady_clock::now();
         World* world = new World();
         CurrentWorld = world;
         if (!world->MapLoad(map.c_str())) state.SkipWithError("the level did not load");
+        if (first < 0)
+            first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count();
         state.PauseTiming();
         _Done(world);
         state.ResumeTiming();
     }
+    // The level's first load in the program, as a start-up meets it.
+    state.counters["first_ms"] = first;
+    state.counters["load1"] = _Load1();
 }
 
 void BM_Camera(benchmark::State& state, std::string map)
@@ -137,15 +184,17 @@ void BM_Camera(benchmark::State& state, std::string map)
     QBSPModelGetMax(world->level, 0, &hi);
     centre = {(lo.x + hi.x) / 2, lo.y + (hi.y - lo.y) / 4, (lo.z + hi.z) / 2};
     if (Creature* c = IDPoolGet<Creature>(world->GetCurrent())) centre = c->position;
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (auto _ : state)
     {
         ms.clear();
+        cpu.clear();
         for (int f = 0; f < 720; ++f)
         {
             const double a = f * (2 * M_PI / 360), r = f < 360 ? 160 : 400, h = f < 360 ? 60 : 150;
             auto t0 = std::chrono::steady_clock::now();
-            world->Update();
+            const double c0 = _ThreadMs();
+            _Tick(world);
             world->view.SetLoc({centre.x + (float)(r * cos(a)), centre.y + (float)h,
                                 centre.z + (float)(r * sin(a))});
             world->view.SetTarget(centre);
@@ -158,6 +207,7 @@ void BM_Camera(benchmark::State& state, std::string map)
             world->Display();
             GFXEndScene();
             GFXUpdate(nullptr, nullptr, nullptr);
+            cpu.push_back(_ThreadMs() - c0);
             ms.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count());
@@ -166,10 +216,16 @@ void BM_Camera(benchmark::State& state, std::string map)
         }
     }
     std::sort(ms.begin(), ms.end());
-    auto at = [&](double p) { return ms.empty() ? 0 : ms[(size_t)(p * (ms.size() - 1))]; };
-    state.counters["p50_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
+    std::sort(cpu.begin(), cpu.end());
+    auto at = [](const std::vector<double>& v, double p)
+    { return v.empty() ? 0 : v[(size_t)(p * (v.size() - 1))]; };
+    state.counters["p50_ms"] = at(ms, 0.5);
+    state.counters["p99_ms"] = at(ms, 0.99);
     state.counters["max_ms"] = ms.empty() ? 0 : ms.back();
+    double sum = 0;
+    for (double c : cpu) sum += c;
+    state.counters["cpu_ms"] = cpu.empty() ? 0 : sum / cpu.size();
+    state.counters["cpu_p99_ms"] = at(cpu, 0.99);
     state.counters["load1"] = _Load1();
     _Done(world);
 }
@@ -178,7 +234,7 @@ void BM_Update(benchmark::State& state, std::string map)
 {
     World* world = _Level(state, map);
     if (!world) return;
-    for (auto _ : state) world->Update();
+    for (auto _ : state) _Tick(world);
     _Done(world);
 }
 
@@ -237,5 +293,11 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!s_runDir.empty())
+    {
+        std::error_code ec;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+        std::filesystem::remove_all(s_runDir, ec);
+    }
     return 0;
 }

@@ -134,6 +134,7 @@ void ScreenDialog::Draw()
     float w = (float)screen.width, h = (float)screen.height;
     float x = w * left, y = h * currentTop, bw = w * width, bh = h * currentHeight;
     if (backdrop) TextureBltStretch(backdrop, x, y, bw, bh, nullptr, &backdropColour, 0);
-    if (font && currentHeight == fullHeight)
-        FontPrintWrapped(font, x, y, x + bw, y + bh, textColour, shownText.c_str());
+    if (font && currentHeight == fullHeight &&
+        FontWrap(font, x, y, x + bw, y + bh, shownText.c_str(), &wrapped))
+        FontPrintWrap(font, wrapped, textColour);
 }

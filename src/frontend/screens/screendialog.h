@@ -6,10 +6,10 @@
 #include <string>
 
 #include "game/world/overlay.h"
+#include "gfx/2d/font.h"
 #include "platform/core/timer.h"
 #include "sys/d3d/d3d.h"
 
-struct Font;
 struct Texture;
 
 #define SCREENDIALOG_IDLE 0
@@ -48,4 +48,5 @@ public:
     Timer boxTimer;
     Timer typingTimer;
     int shownCount = 0;
+    FontWrapped wrapped; // the shown text as last wrapped: wrapped again when it changes
 };

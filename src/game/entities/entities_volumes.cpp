@@ -673,18 +673,19 @@ int WorldEntityLoadGoal(World* world, QBSP* level, const EntityDef* def)
 
 int WorldEntityLoadSign(World* world, QBSP* level, const EntityDef* def)
 {
+    // The picture is loaded once: held here, the settings' reading of its size finds it loaded.
+    std::string path;
+    Texture* picture =
+        EntityKeyPath(def, "image", &path) ? TextureCreate(0, path.c_str(), false, 0) : nullptr;
     SignSettings settings;
     WorldEntityReadSign(world, def, &settings);
     Sign* sign = new Sign();
     WorldEntityLoadCommon(world, level, def, sign);
     // Without a picture the sign shows nothing and has no screen image.
-    if (!settings.hasImage) return 1;
-    if (Texture* picture = TextureCreate(0, settings.image.c_str(), false, 0))
-    {
+    if (settings.hasImage && picture)
         sign->SetImage(GameImageCreate(picture, settings.left, settings.top, settings.right,
                                        settings.bottom, settings.color));
-        TextureRelease(&picture);
-    }
+    if (picture) TextureRelease(&picture);
     return 1;
 }
 

@@ -171,10 +171,25 @@ void StageParseLevels(IniFile* file, IniFile* profile, const char* section, Stag
                       _StageIndex(_StageSectionIndex(profile), section), section, stage);
 }
 
+// The stages' pictures released and the stages gone.
+static void _StageRelease(std::vector<Stage>& stages)
+{
+    for (Stage& s : stages)
+        if (s.mapImage) TextureRelease(&s.mapImage);
+    stages.clear();
+}
+
 void StageListLoad(const char* path, IniFile* profile)
 {
     LoadingScreenText("Destroying Previous Stages...");
-    StageListFree();
+    // The last list goes once the new one is read: the pictures both show are not loaded again.
+    std::vector<Stage> last;
+    last.swap(StageList);
+    struct Release
+    {
+        std::vector<Stage>& stages;
+        ~Release() { _StageRelease(stages); }
+    } release{last};
     IniFile* file = IniOpen(path ? path : "");
     if (!file) return;
     const _StageSections sections = _StageSectionIndex(file);
@@ -219,9 +234,7 @@ void StageListLoad(const char* path, IniFile* profile)
 
 void StageListFree()
 {
-    for (Stage& s : StageList)
-        if (s.mapImage) TextureRelease(&s.mapImage);
-    StageList.clear();
+    _StageRelease(StageList);
 }
 
 int StageDraw(int stage, float x, float y, float w, float h, Texture* const icons[3], float size,

@@ -121,24 +121,46 @@ void _FontWrap(BitmapFont* bf, float left, float top, float right, float bottom,
     }
 }
 
-struct _FontWrapPrint
-{
-    BitmapFont* font;
-    D9Color color;
-};
-
-static void _FontPrintWord(const char* word, float x, float y, void* user)
-{
-    _FontWrapPrint* p = (_FontWrapPrint*)user;
-    p->font->Print(x, y, p->color, word, FONTPRINT_LINEAR);
-}
-
 int FontPrintWrapped(Font* font, float left, float top, float right, float bottom, D9Color color,
                      const char* text)
 {
-    if (!font || !font->bitmap || !text) return 1;
-    _FontWrapPrint p = {font->bitmap, color};
-    _FontWrap(font->bitmap, left, top, right, bottom, text, _FontPrintWord, &p);
+    FontWrapped wrapped;
+    if (FontWrap(font, left, top, right, bottom, text, &wrapped))
+        FontPrintWrap(font, wrapped, color);
+    return 1;
+}
+
+static void _FontKeepWord(const char* word, float x, float y, void* user)
+{
+    FontWrapped* w = (FontWrapped*)user;
+    w->words.push_back(word);
+    w->runs.push_back({x, y, nullptr});
+}
+
+bool FontWrap(Font* font, float left, float top, float right, float bottom, const char* text,
+              FontWrapped* out)
+{
+    if (!font || !font->bitmap || !text || !out) return false;
+    const float box[4] = {left, top, right, bottom};
+    if (out->height == font->height && out->flags == font->flags && out->face == font->face &&
+        memcmp(out->box, box, sizeof box) == 0 && out->source == text)
+        return true;
+    out->words.clear();
+    out->runs.clear();
+    _FontWrap(font->bitmap, left, top, right, bottom, text, _FontKeepWord, out);
+    for (size_t i = 0; i < out->runs.size(); i++) out->runs[i].text = out->words[i].c_str();
+    out->source = text;
+    out->face = font->face;
+    out->height = font->height;
+    out->flags = font->flags;
+    memcpy(out->box, box, sizeof box);
+    return true;
+}
+
+int FontPrintWrap(Font* font, const FontWrapped& wrapped, D9Color color)
+{
+    if (!font || !font->bitmap || wrapped.runs.empty()) return 1;
+    font->bitmap->PrintRuns(wrapped.runs.data(), wrapped.runs.size(), color, FONTPRINT_LINEAR);
     return 1;
 }
 

@@ -4,7 +4,10 @@
 // of the screen width). Every font sits in one list, so that a device reset
 // can release and recreate the parts that live in the default pool.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "sys/d3d/d3d.h"
 
@@ -19,6 +22,13 @@ struct SysFont;
 #define FONTPRINT_CENTERY 2 // centred down the viewport
 #define FONTPRINT_LINEAR 8  // bilinear filtering
 
+// A piece of text printed from a place of the screen (its top left, in pixels).
+struct FontRun
+{
+    float x, y;
+    const char* text;
+};
+
 class BitmapFont
 {
 public:
@@ -32,6 +42,9 @@ public:
     D9Result LayoutGlyphs(SysDC* dc, bool measureOnly);
     // E_FAIL without a device or without its buffers; flags FONTPRINT_*.
     D9Result Print(float x, float y, D9Color color, const char* text, int flags);
+    // The runs in their order, as Print draws each (FONTPRINT_LINEAR only), between one capture
+    // and one restore of the states.
+    D9Result PrintRuns(const FontRun* runs, size_t count, D9Color color, int flags);
     D9Result GetExtent(const char* text, int size[2]);
 
     char m_face[80];
@@ -65,5 +78,19 @@ D9Result FontGetExtent(Font* font, const char* text, int size[2]); // widest lin
 // Word-wrapped into the box, words printed as they are; the last line may reach below bottom.
 int FontPrintWrapped(Font* font, float left, float top, float right, float bottom, D9Color color,
                      const char* text);
+// A text wrapped as FontPrintWrapped wraps it, kept to be printed again: each word and its
+// place. Made again by FontWrap when the text, the font, its height or the box change.
+struct FontWrapped
+{
+    std::vector<std::string> words;
+    std::vector<FontRun> runs; // each word at its place
+    // What it was wrapped from: the text, the font's face, height and flags, and the box.
+    std::string source, face;
+    int height = -1, flags = 0;
+    float box[4] = {};
+};
+bool FontWrap(Font* font, float left, float top, float right, float bottom, const char* text,
+              FontWrapped* out);
+int FontPrintWrap(Font* font, const FontWrapped& wrapped, D9Color color); // as FontPrintWrapped
 void FontInvalidateAll(); // before a device reset: vertex buffers and state blocks go
 void FontRestoreAll();    // after it: they are made again

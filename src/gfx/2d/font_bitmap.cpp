@@ -219,21 +219,10 @@ D9Result BitmapFont::Print(float x, float y, D9Color color, const char* text, in
 {
     // A font whose buffers could not be made prints nothing rather than draw through null.
     if (!m_device || !m_vb || !m_saved || !m_draw || !text) return D9E_FAIL;
-    GFXFlushSprite(); // the blits before the text are drawn under it
-    m_saved->Capture();
-    m_draw->Apply();
-    m_device->SetFVF(_FONT_FVF);
-    m_device->SetPixelShader(nullptr);
-    m_device->SetStreamSource(0, m_vb, 0, sizeof(_FontVertex));
-    if (flags & FONTPRINT_LINEAR)
-    {
-        m_device->SetSamplerState(0, D9SAMP_MINFILTER, D9TEXF_LINEAR);
-        m_device->SetSamplerState(0, D9SAMP_MAGFILTER, D9TEXF_LINEAR);
-    }
-    const float* space = m_glyphs[0];
-    float rowHeight = (space[3] - space[1]) * m_texHeight;
     if (flags & (FONTPRINT_CENTERX | FONTPRINT_CENTERY))
     {
+        const float* space = m_glyphs[0];
+        float rowHeight = (space[3] - space[1]) * m_texHeight;
         D9Viewport vp;
         m_device->GetViewport(&vp);
         if (flags & FONTPRINT_CENTERX)
@@ -249,43 +238,67 @@ D9Result BitmapFont::Print(float x, float y, D9Color color, const char* text, in
         }
         if (flags & FONTPRINT_CENTERY) y = (vp.Height - rowHeight) * 0.5f;
     }
-    x -= m_spacing;
-    float lineStart = x;
+    const FontRun run = {x, y, text};
+    return PrintRuns(&run, 1, color, flags);
+}
+
+D9Result BitmapFont::PrintRuns(const FontRun* runs, size_t count, D9Color color, int flags)
+{
+    if (!m_device || !m_vb || !m_saved || !m_draw || (!runs && count)) return D9E_FAIL;
+    GFXFlushSprite(); // the blits before the text are drawn under it
+    m_saved->Capture();
+    m_draw->Apply();
+    m_device->SetFVF(_FONT_FVF);
+    m_device->SetPixelShader(nullptr);
+    m_device->SetStreamSource(0, m_vb, 0, sizeof(_FontVertex));
+    if (flags & FONTPRINT_LINEAR)
+    {
+        m_device->SetSamplerState(0, D9SAMP_MINFILTER, D9TEXF_LINEAR);
+        m_device->SetSamplerState(0, D9SAMP_MAGFILTER, D9TEXF_LINEAR);
+    }
+    const float* space = m_glyphs[0];
+    float rowHeight = (space[3] - space[1]) * m_texHeight;
     _FontVertex* v = nullptr;
     D9Result hr = m_vb->Lock(0, 0, (void**)&v, D9LOCK_DISCARD);
     uint32_t triangles = 0;
-    for (const char* p = text; hr == D9_OK && *p; p++)
+    for (size_t r = 0; r < count && hr == D9_OK; r++)
     {
-        unsigned char c = (unsigned char)*p;
-        if (c == '\n')
+        float x = runs[r].x - m_spacing, y = runs[r].y;
+        float lineStart = x;
+        for (const char* p = runs[r].text; hr == D9_OK && p && *p; p++)
         {
-            x = lineStart;
-            y += rowHeight;
-            continue;
-        }
-        if (!_FontPrintable(c)) continue;
-        const float* g = m_glyphs[c - _FONT_FIRST];
-        float w = (g[2] - g[0]) * m_texWidth / m_scale, h = (g[3] - g[1]) * m_texHeight / m_scale;
-        if (c != ' ')
-        {
-            // Corners half a pixel up and left, so that texels meet pixels exactly.
-            float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
-            const _FontVertex quad[6] = {
-                {l, b, 0.9f, 1.0f, color, g[0], g[3]}, {l, t, 0.9f, 1.0f, color, g[0], g[1]},
-                {r, b, 0.9f, 1.0f, color, g[2], g[3]}, {r, t, 0.9f, 1.0f, color, g[2], g[1]},
-                {r, b, 0.9f, 1.0f, color, g[2], g[3]}, {l, t, 0.9f, 1.0f, color, g[0], g[1]}};
-            memcpy(v, quad, sizeof quad);
-            v += 6;
-            triangles += 2;
-            if (3 * triangles > 294)
+            unsigned char c = (unsigned char)*p;
+            if (c == '\n')
             {
-                m_vb->Unlock();
-                m_device->DrawPrimitive(D9PT_TRIANGLELIST, 0, triangles);
-                hr = m_vb->Lock(0, 0, (void**)&v, D9LOCK_DISCARD);
-                triangles = 0;
+                x = lineStart;
+                y += rowHeight;
+                continue;
             }
+            if (!_FontPrintable(c)) continue;
+            const float* g = m_glyphs[c - _FONT_FIRST];
+            float w = (g[2] - g[0]) * m_texWidth / m_scale,
+                  h = (g[3] - g[1]) * m_texHeight / m_scale;
+            if (c != ' ')
+            {
+                // Corners half a pixel up and left, so that texels meet pixels exactly.
+                float l = x - 0.5f, t = y - 0.5f, rt = x + w - 0.5f, b = y + h - 0.5f;
+                const _FontVertex quad[6] = {
+                    {l, b, 0.9f, 1.0f, color, g[0], g[3]},  {l, t, 0.9f, 1.0f, color, g[0], g[1]},
+                    {rt, b, 0.9f, 1.0f, color, g[2], g[3]}, {rt, t, 0.9f, 1.0f, color, g[2], g[1]},
+                    {rt, b, 0.9f, 1.0f, color, g[2], g[3]}, {l, t, 0.9f, 1.0f, color, g[0], g[1]}};
+                memcpy(v, quad, sizeof quad);
+                v += 6;
+                triangles += 2;
+                if (3 * triangles > 294)
+                {
+                    m_vb->Unlock();
+                    m_device->DrawPrimitive(D9PT_TRIANGLELIST, 0, triangles);
+                    hr = m_vb->Lock(0, 0, (void**)&v, D9LOCK_DISCARD);
+                    triangles = 0;
+                }
+            }
+            x += w - 2 * m_spacing;
         }
-        x += w - 2 * m_spacing;
     }
     if (hr == D9_OK)
     {

@@ -71,6 +71,7 @@ void MeshDestroy(Mesh* m)
 {
     if (!m) return;
     if (m->vertices) m->vertices->Release();
+    std::free(m->skinned);
     std::free(m->system);
     std::free(m->joints);
     for (uint32_t g = 0; g < m->groupCount; g++) MeshFreeGroup(m, g);
@@ -85,6 +86,7 @@ uint32_t MeshGetVertexCount(const Mesh* m)
 
 int MeshLockVtx(Mesh* m, uint32_t flags, void** out)
 {
+    if (m && !(flags & D9LOCK_READONLY)) m->skinnedCount = 0; // what it holds is not known now
     return m && m->vertices && m->vertices->Lock(0, 0, out, flags) == D9_OK;
 }
 
@@ -104,6 +106,22 @@ void MeshUnlockInd(Mesh* m, uint32_t g)
     if (m && g < m->groupCount && m->groups[g].indices) m->groups[g].indices->Unlock();
 }
 
+// The box of the positions written, handed to the device with the buffer: the lights of a
+// posed mesh are then cut by it without reading the vertices again.
+struct _MeshBox
+{
+    float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    void Add(const float p[3])
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[k] = fminf(lo[k], p[k]);
+            hi[k] = fmaxf(hi[k], p[k]);
+        }
+    }
+    void Give(Mesh* m) const { D9SetVertexBounds(m->vertices, sizeof(MeshVertex), lo, hi); }
+};
+
 int MeshLerpFrames(const Mesh* a, const Mesh* b, float t, Mesh* target)
 {
     void* p;
@@ -113,13 +131,16 @@ int MeshLerpFrames(const Mesh* a, const Mesh* b, float t, Mesh* target)
     uint32_t n = target->vertexCount;
     if (a->vertexCount < n) n = a->vertexCount;
     if (b->vertexCount < n) n = b->vertexCount;
+    _MeshBox box;
     for (uint32_t i = 0; i < n; i++)
     {
         const float* pa = a->system[i].pos;
         const float* pb = b->system[i].pos;
         for (int c = 0; c < 3; c++) out[i].pos[c] = pa[c] + (pb[c] - pa[c]) * t;
+        box.Add(out[i].pos);
     }
     MeshUnlockVtx(target);
+    if (n == target->vertexCount) box.Give(target);
     return 1;
 }
 
@@ -136,11 +157,24 @@ void _MeshTransformVertex(const MeshVertex* src, const Mat4* m, MeshVertex* out)
     *out = v;
 }
 
+#define MESH_SKIN_KEPT 128 // joints: the joint bytes of a vertex reach 127
+
+// Whether the buffer holds the vertices skinned with these poses.
+static bool _MeshSkinnedWith(const Mesh* m, const JointPose* poses, uint32_t poseCount)
+{
+    if (!m->skinned || m->skinnedCount != poseCount || poseCount == 0) return false;
+    for (uint32_t j = 0; j < poseCount; j++)
+        if (std::memcmp(&m->skinned[j], &poses[j].matrix, sizeof(Mat4)) != 0) return false;
+    return true;
+}
+
 int MeshSkin(Mesh* m, const JointPose* poses, uint32_t poseCount)
 {
+    if (m && m->vertices && _MeshSkinnedWith(m, poses, poseCount)) return 1;
     void* p;
     if (!MeshLockVtx(m, 0, &p)) return 0;
     MeshVertex* out = (MeshVertex*)p;
+    _MeshBox box;
     for (uint32_t i = 0; i < m->vertexCount; i++)
     {
         uint8_t j = m->joints[i];
@@ -148,8 +182,17 @@ int MeshSkin(Mesh* m, const JointPose* poses, uint32_t poseCount)
             out[i] = m->system[i];
         else
             _MeshTransformVertex(&m->system[i], &poses[j].matrix, &out[i]);
+        box.Add(out[i].pos);
     }
     MeshUnlockVtx(m);
+    box.Give(m);
+    // Kept for the next instance: the poses are copied, as the caller may change them in place.
+    if (poseCount && poseCount <= MESH_SKIN_KEPT &&
+        (m->skinned || (m->skinned = (Mat4*)std::malloc(MESH_SKIN_KEPT * sizeof(Mat4)))))
+    {
+        for (uint32_t j = 0; j < poseCount; j++) m->skinned[j] = poses[j].matrix;
+        m->skinnedCount = poseCount;
+    }
     return 1;
 }
 

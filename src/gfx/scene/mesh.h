@@ -54,6 +54,10 @@ struct Mesh
     uint32_t groupCount;
     uint32_t indexTotal;
     uint32_t triangleTotal;
+    // The joint matrices the buffer was last skinned with, while nothing else has written it:
+    // an instance of the same pose draws without skinning again. Null: not known.
+    Mat4* skinned;
+    uint32_t skinnedCount;
 };
 
 int MeshCreate(Mesh* m, uint32_t groupCount, uint32_t vertexCount); // empties m first; 0 on failure
@@ -68,8 +72,9 @@ void MeshUnlockInd(Mesh* m, uint32_t g);
 // Draws every group with the materials and textures given (either may be null); 1/0.
 int MeshDisplay(Mesh* m, const MeshMaterial* materials, Texture** textures, uint32_t materialCount);
 int MeshLerpFrames(const Mesh* a, const Mesh* b, float t, Mesh* target); // positions only; 1/0
-int MeshSkin(Mesh* m, const JointPose* poses, uint32_t poseCount); // posed from the system copy
-int MeshBackupVtx(Mesh* m);                                        // buffer -> system copy; 1/0
+// Posed from the system copy; a buffer already posed so is left as it is.
+int MeshSkin(Mesh* m, const JointPose* poses, uint32_t poseCount);
+int MeshBackupVtx(Mesh* m);                        // buffer -> system copy; 1/0
 void MeshComputeBounds(Mesh* m, ModelBounds* out); // nothing written when it cannot be read
 // Bounds of a vertex array (count above 0); false and nothing written for none.
 bool MeshBoundsOf(const MeshVertex* v, uint32_t count, ModelBounds* out);

@@ -193,6 +193,9 @@ protected:
     uint32_t m_dirtyBegin = 0, m_dirtyEnd = 0; // byte range waiting for upload
     uint32_t m_version = 1;                    // bumped at every writing unlock
     uint32_t m_backend = 0;                    // the backend's name for it
+    // D9SetVertexBounds: the box of the positions of the version it names.
+    uint32_t m_boundsVersion = 0, m_boundsStride = 0;
+    float m_boundsLo[3] = {}, m_boundsHi[3] = {};
 };
 
 class D9VertexBuffer : public D9Buffer
@@ -495,6 +498,11 @@ void D9SetFrontCopy(D9Device* device, int on);
 // On (the default): consecutive indexed triangle lists drawn with the same state reach GL as
 // one draw, in their order, with the same pixels. Off: every draw is its own.
 void D9SetDrawMerging(D9Device* device, int on);
+// The smallest box of the positions of a vertex buffer as last written: every vertex of stride
+// bytes from the buffer's start, its position the first three floats. Lit draws from the buffer
+// then cut their lights by it before reading any position; it holds until the buffer is written
+// next.
+void D9SetVertexBounds(D9VertexBuffer* vb, uint32_t stride, const float lo[3], const float hi[3]);
 // Makes the device report itself lost: D9ERR_DEVICELOST (lost, not resettable yet),
 // D9ERR_DEVICENOTRESET (lost, Reset may be called now) or D9_OK.
 void D9DebugSetLost(D9Device* device, D9Result state);

@@ -190,6 +190,19 @@ struct _D9Access
         b->m_dirtyBegin = b->m_dirtyEnd = 0;
     }
     static uint32_t Version(D9Buffer* b) { return b->m_version; }
+    static void SetBounds(D9Buffer* b, uint32_t stride, const float lo[3], const float hi[3])
+    {
+        b->m_boundsVersion = b->m_version;
+        b->m_boundsStride = stride;
+        for (int k = 0; k < 3; ++k) b->m_boundsLo[k] = lo[k], b->m_boundsHi[k] = hi[k];
+    }
+    // The box D9SetVertexBounds gave for vertices of this stride, while it holds.
+    static bool Bounds(D9Buffer* b, uint32_t stride, float lo[3], float hi[3])
+    {
+        if (b->m_boundsVersion != b->m_version || b->m_boundsStride != stride) return false;
+        for (int k = 0; k < 3; ++k) lo[k] = b->m_boundsLo[k], hi[k] = b->m_boundsHi[k];
+        return true;
+    }
     static uint32_t Version(D9Texture* t) { return t->m_version; }
     static std::vector<D9Texture::Level>& Levels(D9Texture* t) { return t->m_levels; }
     // The level's copy, made and cleared to zero when it has none yet.

@@ -100,6 +100,12 @@ D9Result D9Buffer::Unlock()
     return D9_OK;
 }
 
+void D9SetVertexBounds(D9VertexBuffer* vb, uint32_t stride, const float lo[3], const float hi[3])
+{
+    if (!vb || !stride) return;
+    _D9Access::SetBounds(vb, stride, lo, hi);
+}
+
 D9VertexBuffer::D9VertexBuffer(D9Device* device, uint32_t length, uint32_t usage, uint32_t fvf,
                                uint32_t pool)
     : D9Buffer(device, length, usage, pool), m_fvf(fvf)

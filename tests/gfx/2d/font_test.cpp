@@ -325,14 +325,55 @@ TEST_F(FontTest, WrappedTextPlacesWordsInTheBox)
             EXPECT_FLOAT_EQ(got[i].y, k.want[i].y) << k.name << " " << got[i].word;
         }
     }
-    // Printed, each word is one draw.
+    // Printed, the words go in one draw, each word's quads where the wrap put it.
     D9RecordClear(dev);
     EXPECT_EQ(FontPrintWrapped(font, L, T, 400, 400, 0xFFFFFFFF, "one two %s"), 1);
-    EXPECT_EQ(D9RecordDraws(dev).size(), 3u);
-    EXPECT_EQ(D9RecordDraws(dev)[2].primitiveCount, 4u) << "%s is printed as it is";
+    ASSERT_EQ(D9RecordDraws(dev).size(), 1u);
+    EXPECT_EQ(D9RecordDraws(dev)[0].primitiveCount, 2u * (3 + 3 + 2)) << "%s is printed as it is";
     D9RecordClear(dev);
     EXPECT_EQ(FontPrintWrapped(font, L, T, 400, 400, 0xFFFFFFFF, ""), 1);
     EXPECT_TRUE(D9RecordDraws(dev).empty());
+    FontDestroy(&font);
+}
+
+// A kept wrap is made again only when what it was made from changes.
+TEST_F(FontTest, AKeptWrapFollowsItsTextItsBoxAndItsFont)
+{
+    Font* font = FontCreate("Arial", 12, 0);
+    ASSERT_NE(font, nullptr);
+    FontWrapped w;
+    auto where = [&]()
+    {
+        std::string out;
+        for (const FontRun& r : w.runs)
+            out += std::string(r.text) + "@" + std::to_string((int)r.x) + "," +
+                   std::to_string((int)r.y) + " ";
+        return out;
+    };
+    ASSERT_TRUE(FontWrap(font, 10, 20, 400, 400, "one two", &w));
+    const std::string wide = where();
+    ASSERT_EQ(w.runs.size(), 2u);
+    EXPECT_EQ(w.runs[0].y, w.runs[1].y) << wide;
+    ASSERT_TRUE(FontWrap(font, 10, 20, 400, 400, "one two", &w));
+    EXPECT_EQ(where(), wide);
+    // A box too narrow for both words: the second goes below.
+    ASSERT_TRUE(FontWrap(font, 10, 20, 40, 400, "one two", &w));
+    ASSERT_EQ(w.runs.size(), 2u);
+    EXPECT_GT(w.runs[1].y, w.runs[0].y);
+    ASSERT_TRUE(FontWrap(font, 10, 20, 400, 400, "one two three", &w));
+    EXPECT_EQ(w.runs.size(), 3u);
+    ASSERT_TRUE(FontWrap(font, 10, 20, 400, 400, "one two", &w));
+    EXPECT_EQ(where(), wide);
+    // The font at a new height measures its words again.
+    ASSERT_EQ(FontSetHeight(font, 30), 1);
+    ASSERT_TRUE(FontWrap(font, 10, 20, 400, 400, "one two", &w));
+    EXPECT_NE(where(), wide);
+    // Printed from the kept wrap: one draw of every glyph.
+    D9RecordClear(dev);
+    EXPECT_EQ(FontPrintWrap(font, w, 0xFFFFFFFF), 1);
+    ASSERT_EQ(D9RecordDraws(dev).size(), 1u);
+    EXPECT_EQ(D9RecordDraws(dev)[0].primitiveCount, 2u * 6);
+    EXPECT_FALSE(FontWrap(nullptr, 10, 20, 400, 400, "one", &w));
     FontDestroy(&font);
 }
 

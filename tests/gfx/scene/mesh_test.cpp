@@ -130,6 +130,50 @@ TEST_F(Meshes, SkinningMovesBoundVerticesThroughTheirJoint)
     MeshDestroy(&m);
 }
 
+// Instances share their model's buffer: one skinned with the poses the buffer already holds is
+// left as it is, any other pose, and any other write in between, is skinned again.
+TEST_F(Meshes, SkinningAgainWithThePosesTheBufferHoldsLeavesIt)
+{
+    Mesh m = {};
+    ASSERT_EQ(MeshCreate(&m, 1, 2), 1);
+    const float pos[2][3] = {{1, 0, 0}, {1, 0, 0}};
+    Fill(&m, pos, 2);
+    m.joints[1] = 0;
+    JointPose a, b;
+    const float rot[3] = {0, 0, 0}, atA[3] = {0, 5, 0}, atB[3] = {0, -5, 0};
+    EulerToMatrix(&a.matrix, atA, rot);
+    EulerToMatrix(&b.matrix, atB, rot);
+    auto y = [&]()
+    {
+        MeshVertex* v = nullptr;
+        EXPECT_EQ(MeshLockVtx(&m, D9LOCK_READONLY, (void**)&v), 1);
+        float out = v ? v[1].pos[1] : NAN;
+        MeshUnlockVtx(&m);
+        return out;
+    };
+    ASSERT_EQ(MeshSkin(&m, &a, 1), 1);
+    EXPECT_FLOAT_EQ(y(), 5.0f);
+    ASSERT_EQ(MeshSkin(&m, &a, 1), 1);
+    EXPECT_FLOAT_EQ(y(), 5.0f);
+    ASSERT_EQ(MeshSkin(&m, &b, 1), 1);
+    EXPECT_FLOAT_EQ(y(), -5.0f);
+    ASSERT_EQ(MeshSkin(&m, &a, 1), 1);
+    EXPECT_FLOAT_EQ(y(), 5.0f);
+    // The pose changed in place, as an animation changes it.
+    a.matrix.m[3][1] = 7;
+    ASSERT_EQ(MeshSkin(&m, &a, 1), 1);
+    EXPECT_FLOAT_EQ(y(), 7.0f);
+    // Written by someone else: skinned again with the same poses.
+    MeshVertex* v = nullptr;
+    ASSERT_EQ(MeshLockVtx(&m, 0, (void**)&v), 1);
+    v[1].pos[1] = 100;
+    MeshUnlockVtx(&m);
+    ASSERT_EQ(MeshSkin(&m, &a, 1), 1);
+    EXPECT_FLOAT_EQ(y(), 7.0f);
+    MeshDestroy(&m);
+    EXPECT_EQ(m.skinned, nullptr);
+}
+
 TEST_F(Meshes, DisplayDrawsEachGroupWithItsMaterialAndEffects)
 {
     Mesh m = {};

@@ -3,6 +3,7 @@
 // With KK_FRAME_DIR set, every checked frame is also saved there as a PNG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,29 @@ protected:
     void Clear(uint32_t color)
     {
         dev->Clear(0, nullptr, D9CLEAR_TARGET | D9CLEAR_ZBUFFER, color, 1.0f, 0);
+    }
+
+    // Black, then lit drawing of a white material with one white light (unattenuated) in slot 0.
+    void LitScene(const D9Matrix& proj, const D9Matrix& view, uint32_t type,
+                  const D9Vector3& position, const D9Vector3& direction, float range)
+    {
+        Clear(0xFF000000u);
+        dev->SetTransform(D9TS_PROJECTION, &proj);
+        dev->SetTransform(D9TS_VIEW, &view);
+        dev->SetRenderState(D9RS_LIGHTING, 1);
+        dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+        D9Material m = {{1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+        dev->SetMaterial(&m);
+        D9Light l;
+        memset(&l, 0, sizeof l);
+        l.Type = type;
+        l.Diffuse = {1, 1, 1, 1};
+        l.Position = position;
+        l.Direction = direction;
+        l.Range = range;
+        l.Attenuation0 = 1;
+        dev->SetLight(0, &l);
+        dev->LightEnable(0, 1);
     }
 
     // A pixel rectangle [x0, x1) x [y0, y1) drawn as two pre-transformed triangles.
@@ -468,23 +492,7 @@ TEST_F(GLDeviceTest, DirectionalAndPointLightsInWorldSpace)
     D9XMatrixLookAtRH(&view, &eye, &at, &up);
     for (const LightCase& c : cases)
     {
-        Clear(0xFF000000u);
-        dev->SetTransform(D9TS_PROJECTION, &proj);
-        dev->SetTransform(D9TS_VIEW, &view);
-        dev->SetRenderState(D9RS_LIGHTING, 1);
-        dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
-        D9Material m = {{1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
-        dev->SetMaterial(&m);
-        D9Light l;
-        memset(&l, 0, sizeof l);
-        l.Type = c.type;
-        l.Diffuse = {1, 1, 1, 1};
-        l.Position = c.position;
-        l.Direction = c.direction;
-        l.Range = c.range;
-        l.Attenuation0 = 1;
-        dev->SetLight(0, &l);
-        dev->LightEnable(0, 1);
+        LitScene(proj, view, c.type, c.position, c.direction, c.range);
         // A square at z = -10 facing +z, towards the camera.
         LVertex v[4] = {{-2, -2, -10, 0, 0, 1},
                         {2, -2, -10, 0, 0, 1},
@@ -506,6 +514,99 @@ TEST_F(GLDeviceTest, DirectionalAndPointLightsInWorldSpace)
         else
             EXPECT_LT(g, 8u) << c.name;
     }
+}
+
+// Two squares of one vertex buffer, drawn as two ranges (as a model's groups are), a point light
+// beside one of them. The buffer's box from its writer covers both: each range is still lit by
+// its own vertices, and a box from before the buffer was written again is not used.
+TEST_F(GLDeviceTest, LightsAreCutByEachRangeOfABufferWithItsWritersBox)
+{
+    D9Matrix proj, view;
+    D9XMatrixPerspectiveFovRH(&proj, D9X_PI / 4, 1.0f, 1.0f, 100.0f);
+    D9Vector3 eye = {0, 0, 10}, at = {0, 0, -10}, up = {0, 1, 0};
+    D9XMatrixLookAtRH(&view, &eye, &at, &up);
+    D9VertexBuffer* vb = nullptr;
+    D9IndexBuffer* ib = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(8 * sizeof(LVertex), 0, D9FVF_XYZ | D9FVF_NORMAL,
+                                      D9POOL_MANAGED, &vb, nullptr),
+              D9_OK);
+    ASSERT_EQ(dev->CreateIndexBuffer(12 * 2, 0, D9FMT_INDEX16, D9POOL_MANAGED, &ib, nullptr),
+              D9_OK);
+    uint16_t* ind = nullptr;
+    ib->Lock(0, 0, (void**)&ind, 0);
+    const uint16_t quads[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    memcpy(ind, quads, sizeof quads);
+    ib->Unlock();
+    // The left square at x from left to left + 2, the right one from 1 to 3.
+    auto write = [&](float left, bool box)
+    {
+        LVertex* v = nullptr;
+        vb->Lock(0, 0, (void**)&v, 0);
+        const float xs[2] = {left, 1};
+        for (int q = 0; q < 2; ++q)
+        {
+            v[q * 4 + 0] = {xs[q], -1, -10, 0, 0, 1};
+            v[q * 4 + 1] = {xs[q] + 2, -1, -10, 0, 0, 1};
+            v[q * 4 + 2] = {xs[q] + 2, 1, -10, 0, 0, 1};
+            v[q * 4 + 3] = {xs[q], 1, -10, 0, 0, 1};
+        }
+        vb->Unlock();
+        const float lo[3] = {std::min(left, 1.0f), -1, -10},
+                    hi[3] = {std::max(left + 2, 3.0f), 1, -10};
+        if (box) D9SetVertexBounds(vb, sizeof(LVertex), lo, hi);
+    };
+    struct
+    {
+        const char* name;
+        float left;  // of the left square
+        bool box;    // its writer gives the buffer's box
+        float light; // the light's x, at z = -9, range 2
+        bool leftLit, rightLit;
+    } cases[] = {
+        {"light by the right square", -3, true, 2, false, true},
+        {"light far from both", -3, true, 40, false, false},
+        {"left square moved to the light", -7, false, -6, true, false},
+    };
+    // Each case twice: the second frame finds what the first kept.
+    for (const auto& c : cases)
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            // The box of a layout with the left square at -3 is given first, then the buffer is
+            // written again without one: that box no longer holds.
+            write(-3, true);
+            if (!c.box) write(c.left, false);
+            LitScene(proj, view, D9LIGHT_POINT, {c.light, 0, -9}, {0, 0, 0}, 2);
+            dev->SetFVF(D9FVF_XYZ | D9FVF_NORMAL);
+            dev->SetStreamSource(0, vb, 0, sizeof(LVertex));
+            dev->SetIndices(ib);
+            ASSERT_EQ(dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 0, 0, 4, 0, 2), D9_OK);
+            ASSERT_EQ(dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 0, 4, 4, 6, 2), D9_OK);
+            D9Matrix vp = view * proj;
+            auto green = [&](const std::vector<uint32_t>& px, float x)
+            {
+                D9Vector3 p = {x, 0, -10}, sp;
+                D9XVec3TransformCoord(&sp, &p, &vp);
+                int sx = (int)((sp.x + 1) * 0.5f * kSize), sy = (int)((1 - sp.y) * 0.5f * kSize);
+                return (At(px, sx, sy) >> 8) & 0xFF;
+            };
+            std::string file = std::string("ranges ") + c.name;
+            for (char& ch : file)
+                if (ch == ' ') ch = '_';
+            std::vector<uint32_t> px = Read(file.c_str());
+            const uint32_t left = green(px, c.left + 1), right = green(px, 2);
+            if (c.leftLit)
+                EXPECT_GT(left, 0u) << c.name;
+            else
+                EXPECT_EQ(left, 0u) << c.name;
+            if (c.rightLit)
+                EXPECT_GT(right, 0u) << c.name;
+            else
+                EXPECT_EQ(right, 0u) << c.name;
+        }
+    dev->SetStreamSource(0, nullptr, 0, 0);
+    dev->SetIndices(nullptr);
+    vb->Release();
+    ib->Release();
 }
 
 TEST_F(GLDeviceTest, AStageWithoutATexturePassesTheColourOn)
