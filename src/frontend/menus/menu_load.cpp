@@ -57,6 +57,12 @@ void _ReadColour(const IniFile* ini, const char* key, D9ColorValue* out)
     if (MenuFileGetFloats(ini, "main", key, v, 4)) *out = {v[0], v[1], v[2], v[3]};
 }
 
+bool _MenuFileHasText(const char* path)
+{
+    std::string bytes;
+    return SysFileReadPlain(path, bytes, nullptr) && !bytes.empty();
+}
+
 Font* _MenuFontOf(const ObjectID& owner, int index)
 {
     Menu* menu = IDPoolGet<Menu>(owner);
@@ -92,8 +98,17 @@ void Menu::Load(const char* path_, MenuHandler handler_)
 
     IniFile* ini = IniOpen(path.c_str());
     if (!ini) return;
-    if (ini->sections.empty() && !SysFileExists(path.c_str()) && _MenuLogMissingOnce(path.c_str()))
-        ErrorLogAdd("Menu", ("Unable to open menu file " + path).c_str());
+    if (!SysFileExists(path.c_str()))
+    {
+        if (ini->sections.empty() && _MenuLogMissingOnce(path.c_str()))
+            ErrorLogAdd("Menu", ("Unable to open menu file " + path).c_str());
+    }
+    // A file with text in it that gives neither its [main] nor a first item (garbled, cut short
+    // before its first section, not a menu at all) leaves the screen bare: said once, by name.
+    // An empty file is a menu of defaults.
+    else if (!IniHasSection(ini, "main") && !IniHasSection(ini, "itm_0") &&
+             _MenuFileHasText(path.c_str()) && _MenuLogMissingOnce(("unread " + path).c_str()))
+        ErrorLogAdd("Menu", ("Unable to read menu file " + path).c_str());
 
     switch (MenuFileGetInt(ini, "main", "cursorType"))
     {

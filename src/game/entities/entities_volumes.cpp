@@ -616,7 +616,13 @@ void WorldEntityReadGeyser(World*, const EntityDef* def, GeyserSettings* out)
     EntityKeyDouble(def, "offDelay", &out->offDelay);
     double up;
     // Read as a double, kept as a float: a speed beyond a float's range is none.
-    if (EntityKeyDouble(def, "upSpd", &up) && fabs(up) <= FLT_MAX) out->upSpeed = (float)up;
+    if (EntityKeyDouble(def, "upSpd", &up))
+    {
+        if (fabs(up) <= FLT_MAX)
+            out->upSpeed = (float)up;
+        else
+            EntityKeyReport(def, "upSpd", "does not read as a number");
+    }
     EntityKeyPath(def, "TextureFX", &out->texture);
     EntityKeyColor(def, "clrFX", ',', 3, out->color);
 }

@@ -11,8 +11,10 @@
 #include <cstring>
 
 #include "game/entity/entitydef.h"
+#include "platform/core/errorlog.h"
 #include "platform/core/parse.h"
 #include "platform/core/paths.h"
+#include "sys/files/files.h"
 
 const char* EntityKeyGet(const EntityDef* def, const char* key)
 {
@@ -43,6 +45,34 @@ void EntityKeyParse(EntityDef* def, const char* text)
         if (*cursor) ++cursor;
         EntityKeyAdd(def, key, value);
     }
+}
+
+// The name the level's author gave the entity: its ID, else its targetname.
+static std::string _EntityName(const EntityDef* def)
+{
+    for (const char* key : {"ID", "targetname"})
+        if (const char* v = EntityKeyGet(def, key); v && *v) return v;
+    const char* at = EntityKeyGet(def, "origin");
+    return at ? std::string("(no ID, origin ") + at + ")" : std::string("(no ID)");
+}
+
+void EntityKeyReport(const EntityDef* def, const char* key, const char* why)
+{
+    if (!def || !key) return;
+    for (const std::string& done : def->reported)
+        if (strcasecmp(done.c_str(), key) == 0) return;
+    def->reported.push_back(key);
+    const char* classname = EntityKeyGet(def, "classname");
+    const char* value = EntityKeyGet(def, key);
+    std::string line = _EntityName(def) + ": " + key + " " + why + ": " + (value ? value : "");
+    ErrorLogAdd(classname && *classname ? classname : "Entity", line.c_str());
+}
+
+// A key that is there but whose number did not read is reported; the result passes through.
+static bool _Number(const EntityDef* def, const char* key, bool read)
+{
+    if (!read && EntityKeyGet(def, key)) EntityKeyReport(def, key, "does not read as a number");
+    return read;
 }
 
 // The blanks formatted reading skips before a number.
@@ -91,19 +121,19 @@ template <typename T> static bool _ReadReal(const char** s, T* out)
 bool EntityKeyInt(const EntityDef* def, const char* key, int* out)
 {
     const char* v = EntityKeyGet(def, key);
-    return v && _ReadInt(&v, out);
+    return _Number(def, key, v && _ReadInt(&v, out));
 }
 
 bool EntityKeyFloat(const EntityDef* def, const char* key, float* out)
 {
     const char* v = EntityKeyGet(def, key);
-    return v && _ReadReal(&v, out);
+    return _Number(def, key, v && _ReadReal(&v, out));
 }
 
 bool EntityKeyDouble(const EntityDef* def, const char* key, double* out)
 {
     const char* v = EntityKeyGet(def, key);
-    return v && _ReadReal(&v, out);
+    return _Number(def, key, v && _ReadReal(&v, out));
 }
 
 bool EntityKeyFlag(const EntityDef* def, const char* key)
@@ -116,7 +146,8 @@ bool EntityKeyFloat3(const EntityDef* def, const char* key, float out[3])
 {
     const char* v = EntityKeyGet(def, key);
     float x, y, z;
-    if (!v || !_ReadReal(&v, &x) || !_ReadReal(&v, &y) || !_ReadReal(&v, &z)) return false;
+    if (!_Number(def, key, v && _ReadReal(&v, &x) && _ReadReal(&v, &y) && _ReadReal(&v, &z)))
+        return false;
     out[0] = x;
     out[1] = y;
     out[2] = z;
@@ -128,7 +159,7 @@ bool EntityKeyFloat4(const EntityDef* def, const char* key, float out[4])
     const char* v = EntityKeyGet(def, key);
     float read[4];
     for (float& f : read)
-        if (!v || !_ReadReal(&v, &f)) return false;
+        if (!_Number(def, key, v && _ReadReal(&v, &f))) return false;
     for (int i = 0; i < 4; ++i) out[i] = read[i];
     return true;
 }
@@ -170,9 +201,9 @@ static int _ReadList(const char* v, char sep, int count, long long* out)
 bool EntityKeyIntPair(const EntityDef* def, const char* key, int* first, int* second)
 {
     long long v[2];
-    if (_ReadList(EntityKeyGet(def, key), ',', 2, v) != 2) return false;
+    if (!_Number(def, key, _ReadList(EntityKeyGet(def, key), ',', 2, v) == 2)) return false;
     for (long long n : v)
-        if (n < INT_MIN || n > INT_MAX) return false;
+        if (!_Number(def, key, n >= INT_MIN && n <= INT_MAX)) return false;
     *first = (int)v[0];
     *second = (int)v[1];
     return true;
@@ -183,13 +214,16 @@ bool EntityKeyBrushModel(const EntityDef* def, int* out)
     const char* v = EntityKeyGet(def, "model");
     if (!v || v[0] != '*') return false;
     ++v;
-    return _ReadInt(&v, out);
+    return _Number(def, "model", _ReadInt(&v, out));
 }
 
 void EntityKeyColor(const EntityDef* def, const char* key, char sep, int count, uint8_t* out)
 {
     long long c[4];
-    int n = _ReadList(EntityKeyGet(def, key), sep, count < 4 ? count : 4, c);
+    const int wanted = count < 4 ? count : 4;
+    int n = _ReadList(EntityKeyGet(def, key), sep, wanted, c);
+    // The components that did not read keep their colour, and the author hears of them.
+    _Number(def, key, n == wanted);
     // Bytes clamp: 300 is full red, not the 44 it would wrap to.
     for (int i = 0; i < n; ++i) out[i] = (uint8_t)(c[i] < 0 ? 0 : c[i] > 255 ? 255 : c[i]);
 }
@@ -202,10 +236,21 @@ bool EntityKeyText(const EntityDef* def, const char* key, std::string* out)
     return true;
 }
 
-// The entity text's file keys follow the data folder's path rule.
+// The entity text's file keys follow the data folder's path rule. A path that names no plain
+// file is still handed on, as written: its loader finds nothing there and does without it (the
+// level's music, for one, still stops the one before), and the author hears of it here.
 bool EntityKeyPath(const EntityDef* def, const char* key, std::string* out)
 {
     out->clear();
     const char* v = EntityKeyGet(def, key);
-    return v && WorldDataPath(v, *out);
+    if (!v) return false;
+    if (!WorldDataPath(v, *out))
+    {
+        out->clear();
+        if (*v) EntityKeyReport(def, key, "leaves the data folder");
+        return false;
+    }
+    if (*v && strcasecmp(v, "none") != 0 && !SysIsPlainFile(out->c_str()))
+        EntityKeyReport(def, key, "names no file");
+    return true;
 }

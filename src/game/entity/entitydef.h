@@ -7,6 +7,13 @@
 // ("99999999999" as an int, "1e99" as a float) or one that is not finite ("nan", "inf") reads
 // as missing: the reader returns false and leaves its out value alone, so that the caller's
 // default stays.
+//
+// The level's author hears of every value not taken: a present key whose number does not read,
+// a file key that leaves the data folder or names no file, a target or waypoint path that names
+// nothing in the World gets one line in the error log, the entity's classname as its context and
+// its name (ID, else targetname) in the message, once per key and entity. A missing key, an empty
+// path and the word "none" where a name or file is asked for are the author's own defaults and
+// are not told.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -27,6 +34,8 @@ struct EntityDef
 {
     std::vector<EntityKeyValue> pairs;
     int classIndex = 0; // the classname's row in the spawn table, 0 when unknown
+    // The keys already reported to the log, so that a key read twice is told once.
+    mutable std::vector<std::string> reported;
 };
 
 // Fills the block from its text: lines of a quoted key and a quoted value, 254 characters each.
@@ -58,7 +67,8 @@ bool EntityKeyFacing(const EntityDef* def, vec3* out);
 void EntityKeyColor(const EntityDef* def, const char* key, char sep, int count, uint8_t* out);
 // The value as written; false, out untouched, when missing.
 bool EntityKeyText(const EntityDef* def, const char* key, std::string* out);
-// "Main\" + the value; false, out empty, when missing, empty or leaving the data folder.
+// "Main\" + the value; false, out empty, when missing, empty or leaving the data folder. A path
+// that names no plain file (a folder, nothing) is given as written, and told.
 bool EntityKeyPath(const EntityDef* def, const char* key, std::string* out);
 
 // Keys that name something of the World.
@@ -66,3 +76,6 @@ bool EntityKeyPath(const EntityDef* def, const char* key, std::string* out);
 ObjectID EntityKeyWaypointPath(World* world, const EntityDef* def, const char* key);
 // The named target's position into out; false, out untouched, when missing or unknown.
 bool EntityKeyTarget(World* world, const EntityDef* def, const char* key, vec3* out);
+
+// The line for a value the loader did not take (the rule above): once per key and entity.
+void EntityKeyReport(const EntityDef* def, const char* key, const char* why);

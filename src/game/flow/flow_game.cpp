@@ -51,7 +51,8 @@ int _GameEnter()
         GameMenuActivate("menu_pause_ingame");
         return 1;
     }
-    CurrentWorld->MapLoad(CloudLevelPath.c_str());
+    // A hub that does not load has no team to lose: the title stands alone, over black.
+    if (!CurrentWorld->MapLoad(CloudLevelPath.c_str())) CurrentWorld->gameOverShown = true;
     GameMenuActivate("menu_main");
     GameMenuShowTop(true);
     CurrentWorld->flags |= WF_NOINPUT;

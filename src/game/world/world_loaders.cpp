@@ -99,9 +99,9 @@ int WorldEntityLoadKivKiv(World* world, QBSP*, const EntityDef* def)
     c->home = at;
     vec3 facing;
     if (EntityKeyFacing(def, &facing)) c->SetDirection(facing);
-    if (const char* v = EntityKeyGet(def, "waypointID"))
+    if (EntityKeyGet(def, "waypointID"))
     {
-        c->path.Follow(world->FindWaypointPath(v));
+        c->path.Follow(EntityKeyWaypointPath(world, def, "waypointID"));
         if (c->path.follower)
             c->path.follower->mode = WaypointModeByName(EntityKeyGet(def, "WPMode"));
     }

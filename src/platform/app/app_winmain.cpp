@@ -245,7 +245,10 @@ int AppStart(const char* configPath, void* instance)
     GameScriptFunctionsInit();
     LoadingScreenText("Initializing Data File Stuff...");
     AppTrace("startup: data files");
+    const int registered = DataFileCount();
     DataFileRegisterAll("Main\\Data", "*.ini");
+    // Without its data the game still comes up, on what it has; the log says why it is bare.
+    if (DataFileCount() == registered) ErrorLogAdd("AppStart", "No data files in Main\\Data");
     MenuInit(); // the game reaches the menus through the calls this hands it
     ScreensInstall();
     return 1;

@@ -408,6 +408,7 @@ TEST_F(DemoScenes, TheCreditsTypeTheirLinesInADialogOverACameraFlight)
     std::string maps = std::string(source) + "/data/Main/Maps/";
     Map("credits.bsp", ReadFile(maps + "credits.map"));
     ASSERT_TRUE(world->MapLoad("Main\\Maps\\credits.bsp"));
+    ErrorLogClear(); // the map's sky and music are not in this folder, and are told
     ASSERT_TRUE(WriteFile(dir / "credits.scn", ReadFile(maps + "Credits_The_Makers.scn")));
     ScriptOwner credits = {SCRIPTOWNER_CREDITS, NULL_OBJECTID};
     Script* s = ScriptLoad(&credits, (dir / "credits.scn").c_str(), nullptr, nullptr);

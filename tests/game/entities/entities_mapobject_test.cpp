@@ -301,10 +301,10 @@ TEST_F(CommonKeysTest, ObjectsWithoutIDGetNamesOfTheirOwn)
     EXPECT_NE(a.name, b.name);
 }
 
-TEST_F(LoadersTest, EveryBlockMakesItsObjectAndOnlyMissingFilesAndScriptsAreReported)
+TEST_F(LoadersTest, EveryBlockMakesItsObjectAndOnlyMissingFilesScriptsAndUntakenValuesAreReported)
 {
     std::map<std::string, int> failed;
-    std::multiset<std::string> scriptsMissing;
+    std::multiset<std::string> scriptsMissing, untaken;
     int noFile = 0;
     for (const std::string& line : Log())
     {
@@ -313,6 +313,11 @@ TEST_F(LoadersTest, EveryBlockMakesItsObjectAndOnlyMissingFilesAndScriptsAreRepo
         if (line.find(missing) == 0)
         {
             scriptsMissing.insert(line.substr(missing.size()));
+            continue;
+        }
+        if (line.find(": (no ID") != std::string::npos)
+        {
+            untaken.insert(line);
             continue;
         }
         // The enemies' classes are there, their definition files are not in this folder.
@@ -333,6 +338,35 @@ TEST_F(LoadersTest, EveryBlockMakesItsObjectAndOnlyMissingFilesAndScriptsAreRepo
     const std::multiset<std::string> labels = {"lever_on", "lever_off", "btn_on", "btn_off",
                                                "trig1"};
     EXPECT_EQ(labels, scriptsMissing);
+    // Each value the level's author wrote and the loaders could not take, once; the files the
+    // blocks name are not in this folder.
+    const std::multiset<std::string> told = {
+        "Enemy: (no ID): waypointID names no waypoint path: Route",
+        "Enemy: (no ID, origin 1 2): scanAngle does not read as a number: wide",
+        "Enemy: (no ID, origin 1 2): scanLength does not read as a number: 1e99",
+        "Enemy: (no ID, origin 1 2): origin does not read as a number: 1 2",
+        "Enemy: (no ID, origin 1 2): angle does not read as a number: north",
+        "Block: (no ID): debrisModel names no file: Models\\debris.ms3d",
+        "Block: (no ID): debrisModel leaves the data folder: ..\\debris.ms3d",
+        "Lever: (no ID, origin 5 6 7): target names no target: nowhere",
+        "Button: (no ID, origin 8 0 0): bPushable does not read as a number: yes",
+        "Platform: (no ID): waypointID names no waypoint path: nowhere",
+        "Platform: (no ID): spdDelay does not read as a number: fast",
+        "Turret: (no ID): ProjModel names no file: Models\\shot.ms3d",
+        "Turret: (no ID): TextureFX names no file: Textures\\trail.tga",
+        "Turret: (no ID): bActive does not read as a number: off",
+        "Turret: (no ID): clrFX does not read as a number: 10",
+        "Geyser: (no ID): TextureFX names no file: Textures\\steam.tga",
+        "Geyser: (no ID): upSpd does not read as a number: 1e300",
+        "Teleport: (no ID): TextureFX names no file: Textures\\ring.tga",
+        "Teleport: (no ID): target names no target: nowhere",
+        "Sign: (no ID): image names no file: Textures\\missing.tga",
+        "Sign: (no ID): color does not read as a number: 1 2",
+        "Sign: (no ID): imageRect does not read as a number: 0.6 0.05 0.9",
+        "OuchField: (no ID): TextureFX names no file: Textures\\gas.tga",
+        "Lightning: (no ID): FXTexture names no file: Textures\\bolt.tga",
+    };
+    EXPECT_EQ(told, untaken);
     EXPECT_NE(nullptr, IDPoolGet<WaypointPath>(world->FindWaypointPath("route")));
 }
 

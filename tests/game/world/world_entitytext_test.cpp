@@ -1,6 +1,10 @@
 // The entity text of a level: blocks parsed into pairs, kept in class order,
 // loaded with a log line for each that fails; the loaders of targets, path
 // points, lights, sound emitters and the Start block.
+#include "game/entities/block.h"
+#include "game/entities/movers.h"
+#include "game/entities/switches.h"
+#include "game/entities/volumes.h"
 #include "game/entity/waypoint.h"
 #include "gfx/scene/light.h"
 #include "platform/audio/audio.h"
@@ -8,6 +12,7 @@
 #include "world_testing.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -207,7 +212,8 @@ TEST_F(EntityTextTest, WaypointsMakeNamedPathsInIndexOrderLookingAtTargets)
           MapEntityText(MapKey("classname", "Waypoint") + MapKey("ID", "Walk") +
                         MapKey("Index", "1") + MapKey("target", "nowhere")));
     WorldEntityLoadAll(world);
-    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ((std::vector<std::string>{"Waypoint: Walk: target names no target: nowhere"}), Log())
+        << "the look that names nothing is told; the rest is as the author wrote it";
     WaypointPath* walk = IDPoolGet<WaypointPath>(world->FindWaypointPath("walk"));
     WaypointPath* other = IDPoolGet<WaypointPath>(world->FindWaypointPath("Walk"));
     ASSERT_NE(nullptr, walk);
@@ -252,6 +258,8 @@ TEST_F(EntityTextTest, TheStartBlockSetsTheLevelsSceneDescriptionAndMusic)
     world->mapPath = "Main\\Maps\\level1.bsp";
     WriteFile(dir / "Main/Maps/level1.scn", "[intro_begin]\nint x\ninc_i ( x )\n[intro_end]\n");
     WriteFile(dir / "Main/Maps/level1.txt", "Islands in the sky.");
+    WriteFile(dir / "Main/a.tga", TgaPicture(4, 4, 0xFF8080FF));
+    WriteFile(dir / "Main/Music/loop.ogg", "not a stream");
     Parse(MapEntityText(MapKey("classname", "Start") + MapKey("sceneScript", "intro") +
                         MapKey("descFile", "Maps\\level1.txt") +
                         MapKey("musicFile", "Music\\loop.ogg") + MapKey("skyTop", "a.tga") +
@@ -278,3 +286,190 @@ TEST_F(EntityTextTest, StartKeysOutsideTheDataFolderLoadNothing)
     EXPECT_EQ(nullptr, world->GetDescription());
     EXPECT_EQ("none", world->musicFile);
 }
+
+namespace
+{
+
+// One entity whose value the loader cannot take: the line the level's author reads, and the
+// reader's default that stays.
+struct UntakenValue
+{
+    const char* name;
+    std::string block;
+    const char* classname;
+    const char* id;
+    const char* line; // the one line of this entity; null: none
+    std::function<void(World*, const EntityDef*)> kept;
+};
+
+std::string Text(const char* classname, const char* id, const std::string& keys)
+{
+    return MapEntityText(MapKey("classname", classname) + MapKey("ID", id) + keys);
+}
+
+const UntakenValue kUntaken[] = {
+    {"AGarbledNumber",
+     Text("Platform", "lift", MapKey("waypointID", "route") + MapKey("spdDelay", "fast")),
+     "Platform", "lift", "Platform: lift: spdDelay does not read as a number: fast",
+     [](World* w, const EntityDef* d)
+     {
+         PlatformSettings s;
+         WorldEntityReadPlatform(w, d, &s);
+         EXPECT_EQ(PlatformSettings().speed, s.speed);
+         EXPECT_NE(nullptr, IDPoolGet<WaypointPath>(s.path)) << "its good keys are taken";
+     }},
+    {"ANumberThatIsNotFinite",
+     Text("Waypoint", "walk", MapKey("Index", "0") + MapKey("delay", "nan")), "Waypoint", "walk",
+     "Waypoint: walk: delay does not read as a number: nan",
+     [](World* w, const EntityDef*)
+     {
+         WaypointPath* walk = IDPoolGet<WaypointPath>(w->FindWaypointPath("walk"));
+         ASSERT_NE(nullptr, walk);
+         EXPECT_EQ(0, walk->points[0].delay);
+     }},
+    {"APositionOutOfRange", Text("Block", "crate", MapKey("origin", "1 1e99 3")), "Block", "crate",
+     "Block: crate: origin does not read as a number: 1 1e99 3",
+     [](World* w, const EntityDef* d)
+     {
+         MapObjectPlacement at;
+         WorldEntityReadPlacement(w->level, d, &at);
+         EXPECT_EQ(0, at.position.x);
+         EXPECT_EQ(0, at.position.z);
+     }},
+    {"AColourShortOfItsParts", Text("Teleport", "ring", MapKey("clrFX", "10,20")), "Teleport",
+     "ring", "Teleport: ring: clrFX does not read as a number: 10,20",
+     [](World* w, const EntityDef* d)
+     {
+         TeleportSettings s;
+         WorldEntityReadTeleport(w, d, &s);
+         EXPECT_EQ(10, s.color[0]);
+         EXPECT_EQ(20, s.color[1]);
+         EXPECT_EQ(TeleportSettings().color[2], s.color[2]);
+     }},
+    {"ATargetThatNamesNothing", Text("Lever", "lever", MapKey("target", "nowhere")), "Lever",
+     "lever", "Lever: lever: target names no target: nowhere",
+     [](World* w, const EntityDef* d)
+     {
+         LeverSettings s;
+         WorldEntityReadLever(w, d, {4, 5, 6}, &s);
+         EXPECT_EQ(4, s.switched.x) << "the rest position, as without a target";
+         EXPECT_EQ(6, s.switched.z);
+     }},
+    {"AWaypointPathThatNamesNothing", Text("Doodad", "drifter", MapKey("waypointID", "Route")),
+     "Doodad", "drifter", "Doodad: drifter: waypointID names no waypoint path: Route",
+     [](World* w, const EntityDef* d)
+     {
+         DoodadSettings s;
+         WorldEntityReadDoodad(w, d, &s);
+         EXPECT_EQ(nullptr, IDPoolGetObject(&s.path)) << "it stands still";
+     }},
+    {"APathToAFolder", Text("Sign", "notice", MapKey("image", "Models")), "Sign", "notice",
+     "Sign: notice: image names no file: Models",
+     [](World* w, const EntityDef* d)
+     {
+         SignSettings s;
+         WorldEntityReadSign(w, d, &s);
+         EXPECT_FALSE(s.hasImage) << "no picture, as without the key";
+         EXPECT_EQ(SignSettings().left, s.left);
+     }},
+    {"APathToNothing", Text("Block", "crate", MapKey("debrisModel", "Models\\gone.ms3d")), "Block",
+     "crate", "Block: crate: debrisModel names no file: Models\\gone.ms3d",
+     [](World* w, const EntityDef* d)
+     {
+         BlockSettings s;
+         WorldEntityReadBlock(w, d, &s);
+         EXPECT_EQ("Main\\Models\\gone.ms3d", s.debrisModel)
+             << "handed on as written: the pieces' loader finds nothing and shows none";
+     }},
+    {"APathOutOfTheDataFolder", Text("Block", "crate", MapKey("debrisModel", "..\\debris.ms3d")),
+     "Block", "crate", "Block: crate: debrisModel leaves the data folder: ..\\debris.ms3d",
+     [](World* w, const EntityDef* d)
+     {
+         BlockSettings s;
+         WorldEntityReadBlock(w, d, &s);
+         EXPECT_EQ("", s.debrisModel);
+     }},
+    {"AnEntityWithoutID",
+     MapEntityText(MapKey("classname", "Doodad") + MapKey("origin", "1 2 3") +
+                   MapKey("spdDelay", "slow")),
+     "Doodad", nullptr, "Doodad: (no ID, origin 1 2 3): spdDelay does not read as a number: slow",
+     [](World* w, const EntityDef* d)
+     {
+         DoodadSettings s;
+         WorldEntityReadDoodad(w, d, &s);
+         EXPECT_EQ(DoodadSettings().speed, s.speed);
+     }},
+    {"TheWordNoneNamesNothingOnPurpose",
+     Text("Doodad", "idle", MapKey("waypointID", "none") + MapKey("modelFileAnim", "none")),
+     "Doodad", "idle", nullptr,
+     [](World* w, const EntityDef* d)
+     {
+         DoodadSettings s;
+         WorldEntityReadDoodad(w, d, &s);
+         EXPECT_EQ(nullptr, IDPoolGetObject(&s.path));
+     }},
+    {"AnEntityAsTheAuthorMeantIt",
+     Text("Platform", "lift",
+          MapKey("waypointID", "route") + MapKey("spdDelay", "50") + MapKey("origin", "1 2 3")),
+     "Platform", "lift", nullptr,
+     [](World* w, const EntityDef* d)
+     {
+         PlatformSettings s;
+         WorldEntityReadPlatform(w, d, &s);
+         EXPECT_EQ(50, s.speed);
+     }},
+};
+
+class UntakenValues : public EntityTextTest, public ::testing::WithParamInterface<UntakenValue>
+{
+protected:
+    // The lines of the log about the row's entity.
+    std::vector<std::string> About(const UntakenValue& v) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : Log())
+            if (line.rfind(std::string(v.classname) + ": ", 0) == 0) lines.push_back(line);
+        return lines;
+    }
+    const EntityDef* Find(const UntakenValue& v) const
+    {
+        for (const EntityDef& d : ParsedEntities)
+        {
+            const char* c = EntityKeyGet(&d, "classname");
+            const char* id = EntityKeyGet(&d, "ID");
+            if (c && strcmp(c, v.classname) == 0 && (!v.id || (id && strcmp(id, v.id) == 0)))
+                return &d;
+        }
+        return nullptr;
+    }
+};
+
+std::string UntakenName(const ::testing::TestParamInfo<UntakenValue>& info)
+{
+    return info.param.name;
+}
+
+} // namespace
+
+TEST_P(UntakenValues, EachIsToldOnceWithTheEntitysClassAndNameAndTheDefaultStays)
+{
+    const UntakenValue& v = GetParam();
+    ASSERT_TRUE(WriteFile(dir / "Main/Models/readme.txt", "a folder of models\n"));
+    // A path and its point for the movers, a target for the switches.
+    Parse(TargetBlock("up", "10 20 30") +
+          MapEntityText(MapKey("classname", "Waypoint") + MapKey("ID", "route") +
+                        MapKey("Index", "0") + MapKey("origin", "0 0 0")) +
+          v.block);
+    WorldEntityLoadAll(world);
+    const std::vector<std::string> expected =
+        v.line ? std::vector<std::string>{v.line} : std::vector<std::string>{};
+    EXPECT_EQ(expected, About(v)) << "the load";
+    const EntityDef* def = Find(v);
+    ASSERT_NE(nullptr, def);
+    // The same entity read again: it was told already.
+    v.kept(world, def);
+    EXPECT_EQ(expected, About(v)) << "once per key and entity";
+    EXPECT_EQ(expected.size(), Log().size()) << "nothing else is told";
+}
+
+INSTANTIATE_TEST_SUITE_P(EntityText, UntakenValues, ::testing::ValuesIn(kUntaken), UntakenName);

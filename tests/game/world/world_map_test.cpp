@@ -29,6 +29,7 @@ class WorldMapTest : public WorldTest
 TEST_F(WorldMapTest, AMapLoadsItsLevelTargetsAndSettingsAndFadesIn)
 {
     std::string hub = Map("hub.bsp", Hub());
+    WriteFile(dir / "Main/Music/hub.ogg", "not a stream"); // there, though it does not play
     ASSERT_TRUE(world->MapLoad(hub.c_str()));
     EXPECT_NE(nullptr, world->level);
     EXPECT_EQ(world->level, WorldGetLevel());

@@ -36,7 +36,10 @@ TEST_F(CreatureTest, KivKivBlocksMakeTheMapsCreatures)
                             MapKey("datType", "NONE") + MapKey("waypointID", "nowhere") +
                             MapKey("WPMode", "repeat")));
     ASSERT_TRUE(world->MapLoad(Map("creatures.bsp", map).c_str()));
-    EXPECT_TRUE(Log().empty()) << Log()[0];
+    EXPECT_EQ(
+        (std::vector<std::string>{"KivKiv: HopKivHop: waypointID names no waypoint path: nowhere"}),
+        Log())
+        << "the author hears of the path that is not there, and of nothing else";
 
     Creature* captain = IDPoolGet<Creature>(EntityFind("CaptainKivKiv"));
     Creature* tug = IDPoolGet<Creature>(EntityFind("KivKivTug"));
