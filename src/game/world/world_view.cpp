@@ -128,6 +128,40 @@ vec3 _ClipEye(const _Solids& s, const vec3& from, const vec3& to)
     return _Toward(from, to, f);
 }
 
+// A way that starts in a solid box (the look-at point trailing out of the creature followed a
+// moment ago) is let through it, so the eye could stop inside: it goes on along its way to the
+// box's far side, as far as the walls let it.
+vec3 _OutOfBoxes(const _Solids& s, const vec3& from, vec3 eye)
+{
+    const float r = VIEW_EYE_RADIUS;
+    vec3 d = _Sub(eye, from);
+    const float length = _Length(d);
+    if (length < 1e-3f) return eye;
+    d = {d.x / length, d.y / length, d.z / length};
+    for (const Entity* e : s.boxes)
+    {
+        const vec3 p = e->GetPosition();
+        const float lo[3] = {p.x + e->box.min[0] - r, p.y + e->box.min[1] - r,
+                             p.z + e->box.min[2] - r};
+        const float hi[3] = {p.x + e->box.max[0] + r, p.y + e->box.max[1] + r,
+                             p.z + e->box.max[2] + r};
+        const float at[3] = {eye.x, eye.y, eye.z}, way[3] = {d.x, d.y, d.z},
+                    start[3] = {from.x, from.y, from.z};
+        bool inside = true;
+        for (int i = 0; i < 3; ++i) inside = inside && at[i] > lo[i] && at[i] < hi[i];
+        if (!inside) continue;
+        // Where the way from the look-at point leaves the box: the nearest of its far sides.
+        float out = 1e30f;
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(way[i]) > 1e-6f)
+                out = std::min(out, ((way[i] > 0 ? hi[i] : lo[i]) - start[i]) / way[i]);
+        if (!(out < 1e30f)) continue;
+        const vec3 past = _Add(from, d, out + 0.03125f);
+        eye = _Toward(eye, past, _Clear(s, eye, past));
+    }
+    return eye;
+}
+
 // How near the eye may come to the creature followed before walls that pull it in make it
 // rise: where the creature's box, seen from any side, takes a quarter of the frame's height.
 float _Nearest(const Entity* c)
@@ -144,7 +178,7 @@ float _Nearest(const Entity* c)
 vec3 _PlaceEye(const _Solids& s, const vec3& from, const vec3& to, const Entity* followed,
                float nearest)
 {
-    vec3 eye = _ClipEye(s, from, to);
+    vec3 eye = _OutOfBoxes(s, from, _ClipEye(s, from, to));
     if (!followed) return eye;
     const vec3 d = _Sub(to, from);
     const float length = _Length(d), flat = sqrtf(d.x * d.x + d.z * d.z);

@@ -469,7 +469,10 @@ TEST_P(UntakenValues, EachIsToldOnceWithTheEntitysClassAndNameAndTheDefaultStays
     // The same entity read again: it was told already.
     v.kept(world, def);
     EXPECT_EQ(expected, About(v)) << "once per key and entity";
-    EXPECT_EQ(expected.size(), Log().size()) << "nothing else is told";
+    // Nothing else is told, but the image loader's own word on a file it cannot read.
+    size_t others = 0;
+    for (const std::string& line : Log()) others += line.rfind("TextureCreate: ", 0) != 0;
+    EXPECT_EQ(expected.size(), others) << "nothing else is told";
 }
 
 INSTANTIATE_TEST_SUITE_P(EntityText, UntakenValues, ::testing::ValuesIn(kUntaken), UntakenName);

@@ -427,4 +427,11 @@ TEST_F(ViewTest, TheEyeStopsShortOfBrushModelsAndSolidBoxes)
     EXPECT_NEAR(eyeX(target, beyond), 240 - m, 1e-2f) << "short of the block";
     block.flags |= EF_DEAD;
     EXPECT_NEAR(eyeX(target, beyond), 400, 1e-2f) << "a dead block is gone";
+    // The look-at point in the block (as it trails out of a creature followed a moment ago): the
+    // way out is let through it, but the eye asked inside it goes on to its far side.
+    block.flags &= ~EF_DEAD;
+    block.SetPosition({200, 40, -256});
+    EXPECT_NEAR(eyeX(target, {205, 40, -256}), 210 + m, 1e-2f) << "out of the block";
+    EXPECT_NEAR(eyeX(target, {195, 40, -256}), 190 - m, 1e-2f) << "the other way";
+    EXPECT_NEAR(eyeX(target, asked), 110 + m, 0.05f) << "asked beyond it, short of the gate";
 }
