@@ -15,7 +15,6 @@
 // saved), so that the two sittings run side by side.
 #include "screens_play.h"
 
-#include <fstream>
 #include <map>
 
 namespace
@@ -41,21 +40,6 @@ struct WholeGamePortal
 const WholeGamePortal kPortals[] = {{-40, 568, 40, 608},    {-292, 630, -252, 690},
                                     {-292, 850, -252, 910}, {-40, 932, 40, 972},
                                     {252, 850, 292, 910},   {252, 630, 292, 690}};
-
-// The names of a route's checks in their order; none when it cannot be read.
-std::vector<std::string> Checks(const char* route)
-{
-    const char* data = getenv("KK_TEST_DATA");
-    std::ifstream in(std::string(data ? data : "") + "/levels/" + route);
-    std::vector<std::string> checks;
-    for (std::string line; std::getline(in, line);)
-    {
-        std::istringstream words(line.substr(0, line.find('#')));
-        std::string word, name;
-        if (words >> word >> name && word == "check") checks.push_back(name);
-    }
-    return checks;
-}
 
 // The profile the first sitting leaves, as the second starts from it.
 const char* const kSecondSitting = "wholegame_second_sitting.ini";
@@ -175,9 +159,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ReadTheStartScene());
         // Check by check, as far as the victory: a player stops once it shows (a boss may fall
         // a round early).
-        const std::vector<std::string> checks = Checks(kStages[n].route);
-        ASSERT_FALSE(checks.empty()) << "the stage's route and its checks";
         LevelRoute route(kStages[n].route);
+        const std::vector<std::string> checks = route.Checks();
+        ASSERT_FALSE(checks.empty()) << "the stage's route and its checks";
         for (const std::string& check : checks)
         {
             ASSERT_TRUE(RouteTo(route, check.c_str()));
@@ -227,9 +211,9 @@ TEST_F(WholeGame, FromTheTitleToTheMachinesWithKeysOnly)
     ASSERT_NO_FATAL_FAILURE(NewProfile());
     ASSERT_NO_FATAL_FAILURE(AcceptTutorial());
     {
-        const std::vector<std::string> checks = Checks("tutorial.route");
-        ASSERT_FALSE(checks.empty()) << "the tutorial's route and its checks";
         LevelRoute route("tutorial.route");
+        const std::vector<std::string> checks = route.Checks();
+        ASSERT_FALSE(checks.empty()) << "the tutorial's route and its checks";
         ASSERT_TRUE(RouteTo(route, checks.back().c_str()));
     }
     ASSERT_NO_FATAL_FAILURE(VictoryAndBackToTheHub());
@@ -250,8 +234,7 @@ TEST_F(WholeGame, FromTheTitleToTheMachinesWithKeysOnly)
     // What the second sitting starts from is what this one saved.
     const std::string saved = ProfileFolderPath + "\\A.ini";
     IniFile* left = IniOpen(saved.c_str());
-    const char* data = getenv("KK_TEST_DATA");
-    IniFile* kept = IniOpen((std::string(data ? data : "") + "/levels/" + kSecondSitting).c_str());
+    IniFile* kept = IniOpen(LevelDataPath(kSecondSitting).c_str());
     ASSERT_TRUE(left && kept);
     EXPECT_FALSE(ProgressOf(kept).empty()) << kSecondSitting;
     EXPECT_EQ(ProgressOf(kept), ProgressOf(left))
@@ -269,9 +252,7 @@ class WholeGameSecondSitting : public WholeGame
 protected:
     void Prepare() override
     {
-        const char* data = getenv("KK_TEST_DATA");
-        const std::string kept =
-            ReadFile(std::string(data ? data : "") + "/levels/" + kSecondSitting);
+        const std::string kept = ReadFile(LevelDataPath(kSecondSitting));
         ASSERT_FALSE(kept.empty()) << kSecondSitting;
         ASSERT_TRUE(WriteFile(shell.Dir() / "Save/A.ini", kept));
     }

@@ -30,6 +30,13 @@ inline std::string LevelConfig()
     return cfg;
 }
 
+// A file of the level tests' data (tests/data/levels).
+inline std::string LevelDataPath(const char* name)
+{
+    const char* data = getenv("KK_TEST_DATA");
+    return std::string(data ? data : "") + "/levels/" + name;
+}
+
 // A creature's place: map units (z up), the way it faces counter-clockwise from map east.
 struct LevelSpot
 {
@@ -68,8 +75,7 @@ public:
     // The route's lines; a file that cannot be read fails the test.
     explicit LevelRoute(const char* name)
     {
-        const char* data = getenv("KK_TEST_DATA");
-        std::string text = data ? ReadFile(std::string(data) + "/levels/" + name) : "";
+        std::string text = ReadFile(LevelDataPath(name));
         EXPECT_FALSE(text.empty()) << "the route " << name;
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);)
@@ -77,6 +83,18 @@ public:
             line = line.substr(0, line.find('#'));
             if (line.find_first_not_of(" \t") != std::string::npos) m_lines.push_back(line);
         }
+    }
+    // The names of its checks, in their order.
+    std::vector<std::string> Checks() const
+    {
+        std::vector<std::string> checks;
+        for (const std::string& line : m_lines)
+        {
+            std::istringstream in(line);
+            std::string word, name;
+            if (in >> word >> name && word == "check") checks.push_back(name);
+        }
+        return checks;
     }
     // Plays the lines up to the check of that name, past any other; false (and a failure)
     // when a line is garbled or the route ends first. frame runs one frame with the keys held
