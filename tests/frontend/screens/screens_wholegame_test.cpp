@@ -1,5 +1,5 @@
 // The whole demo game played by a player with the keys of "game.cfg", from the
-// title to the credits at 60 frames a second: a new profile on the letter grid,
+// title to the credits: a new profile on the letter grid,
 // the tutorial by its route, the title and the profile loaded again, then stage
 // after stage: the hub's walk to the stage's portal (past a portal still locked,
 // which lets nobody in), the level select, the title card, the start scene, the
@@ -10,7 +10,8 @@
 //
 // It is played in two sittings, as a player might: the first from the title to
 // the Machines won, then the game quit; the second starts the game again, loads
-// the profile and plays on to the credits. The profile the first sitting leaves
+// the profile and plays on to the credits. The first sitting runs at 60 frames a
+// second, the second at 30, as on a slower machine. The profile the first sitting leaves
 // is kept under tests/data (its progress checked against what the first sitting
 // saved), so that the two sittings run side by side.
 #include "screens_play.h"
@@ -260,7 +261,7 @@ protected:
 
 TEST_F(WholeGameSecondSitting, FromALoadToTheCreditsWithKeysOnly)
 {
-    pace = FramePace{kPace60};
+    pace = FramePace{kPace30};
     ASSERT_NO_FATAL_FAILURE(Load());
     for (int n = kFirstSittingStages; n < (int)std::size(kStages); ++n)
     {
@@ -270,40 +271,54 @@ TEST_F(WholeGameSecondSitting, FromALoadToTheCreditsWithKeysOnly)
     TheCredits();
 }
 
-// Each hub walk of the play-through on its own, at 60 frames a second, with a profile whose
-// stages before the walk's are won: from where the team stands when it comes back to the
-// hub, past the next portal, locked, to the stage's own, which opens the level select; BACK
-// there.
-class HubWalks : public WholeGame
+// Each hub walk of the play-through on its own, at 60 and at 30 frames a second, with a profile
+// whose stages before the walk's are won: from where the team stands when a profile is loaded,
+// past the next portal, locked, to the stage's own, which opens the level select; BACK there.
+struct HubWalk
+{
+    int stage;
+    RoutePace pace;
+};
+std::vector<HubWalk> AllHubWalks()
+{
+    std::vector<HubWalk> walks;
+    for (const RoutePace& pace : kRoutePaces)
+        for (int n = 0; n < (int)std::size(kStages); ++n) walks.push_back({n, pace});
+    return walks;
+}
+void PrintTo(const HubWalk& walk, std::ostream* os)
+{
+    *os << "stage " << walk.stage << " " << walk.pace.name;
+}
+std::string HubWalkName(const ::testing::TestParamInfo<HubWalk>& info)
+{
+    return "Stage" + std::to_string(info.param.stage) + info.param.pace.name;
+}
+
+class HubWalks : public WholeGame, public ::testing::WithParamInterface<HubWalk>
 {
 protected:
-    // Stages up to n - 1 won, stage n open.
-    static std::string Progress(int n)
+    // Stages up to the walk's won, the walk's open.
+    void Prepare() override
     {
         std::string text;
-        for (int s = 0; s <= n; ++s)
-            text += "[stage_" + std::to_string(s) + "]\nlevel_0=" + (s < n ? "1" : "0") + "\n";
-        return text;
+        for (int s = 0; s <= GetParam().stage; ++s)
+            text += "[stage_" + std::to_string(s) + "]\nlevel_0=" +
+                    (s < GetParam().stage ? "1" : "0") + "\n";
+        ASSERT_TRUE(WriteFile(shell.Dir() / "Save/A.ini", text));
     }
-    void Prepare() override { ASSERT_TRUE(WriteFile(shell.Dir() / "Save/A.ini", Progress(0))); }
 };
 
-TEST_F(HubWalks, EachPortalIsWalkedToPastTheNextOneStillLocked)
+TEST_P(HubWalks, ThePortalIsWalkedToPastTheNextOneStillLocked)
 {
-    pace = FramePace{kPace60};
+    pace = FramePace{GetParam().pace.ms};
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(WalkToThePortal(GetParam().stage));
+    Press(PLAY_KEY_DOWN);
+    Press(PLAY_KEY_A); // BACK
     Settle();
-    for (int n = 0; n < (int)std::size(kStages); ++n)
-    {
-        SCOPED_TRACE(testing::Message() << "stage " << n);
-        ASSERT_TRUE(WriteFile(shell.Dir() / "Save/A.ini", Progress(n)));
-        ASSERT_NO_FATAL_FAILURE(Load());
-        WalkToThePortal(n);
-        Press(PLAY_KEY_DOWN);
-        Press(PLAY_KEY_A); // BACK
-        Settle();
-        EXPECT_EQ((std::vector<std::string>{"menu_pause_cloud (hidden)"}), Stack());
-        ASSERT_NO_FATAL_FAILURE(QuitToTheTitle());
-    }
+    EXPECT_EQ((std::vector<std::string>{"menu_pause_cloud (hidden)"}), Stack());
 }
+INSTANTIATE_TEST_SUITE_P(Paces, HubWalks, ::testing::ValuesIn(AllHubWalks()), HubWalkName);
 
 } // namespace
