@@ -1,8 +1,12 @@
-// The frame last presented on the GL device, saved as a picture to see what a benchmark drew.
+// What the benchmarks that draw frames share: the frame last presented on the GL device saved as
+// a picture (to see what a benchmark drew), the calling thread's processor time and the
+// machine's load.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "gfx/core/gfx_device.h"
@@ -31,4 +35,24 @@ inline void BenchSaveFrame(const std::string& name)
         D9XImageSaveFile((std::string(dir) + "/" + name + ".png").c_str(), image, D9XIFF_PNG);
     }
     shot->Release();
+}
+
+// The calling thread's processor time in milliseconds.
+inline double BenchThreadMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The machine's load average over the last minute (-1 when unknown).
+inline double BenchLoad1()
+{
+    double load = -1;
+    if (FILE* f = fopen("/proc/loadavg", "r"))
+    {
+        if (fscanf(f, "%lf", &load) != 1) load = -1;
+        fclose(f);
+    }
+    return load;
 }

@@ -63,14 +63,6 @@ void _Tick(World* world)
     world->Update();
 }
 
-// The calling thread's processor time in milliseconds.
-double _ThreadMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 // The run folder assembled from this build's data, the device up on GL; false when either fails.
 bool _Setup()
 {
@@ -95,17 +87,6 @@ bool _Setup()
     if (!s_window || GFXInit(s_window, nullptr) != 1) return false;
     GFXSetLighting(true);
     return true;
-}
-
-double _Load1()
-{
-    double load = -1;
-    if (FILE* f = fopen("/proc/loadavg", "r"))
-    {
-        if (fscanf(f, "%lf", &load) != 1) load = -1;
-        fclose(f);
-    }
-    return load;
 }
 
 // "Main\\Maps\\garden.bsp" -> "garden".
@@ -171,7 +152,7 @@ void BM_Load(benchmark::State& state, std::string map)
     }
     // The level's first load in the program, as a start-up meets it.
     state.counters["first_ms"] = first;
-    state.counters["load1"] = _Load1();
+    state.counters["load1"] = BenchLoad1();
 }
 
 void BM_Camera(benchmark::State& state, std::string map)
@@ -193,7 +174,7 @@ void BM_Camera(benchmark::State& state, std::string map)
         {
             const double a = f * (2 * M_PI / 360), r = f < 360 ? 160 : 400, h = f < 360 ? 60 : 150;
             auto t0 = std::chrono::steady_clock::now();
-            const double c0 = _ThreadMs();
+            const double c0 = BenchThreadMs();
             _Tick(world);
             world->view.SetLoc({centre.x + (float)(r * cos(a)), centre.y + (float)h,
                                 centre.z + (float)(r * sin(a))});
@@ -207,7 +188,7 @@ void BM_Camera(benchmark::State& state, std::string map)
             world->Display();
             GFXEndScene();
             GFXUpdate(nullptr, nullptr, nullptr);
-            cpu.push_back(_ThreadMs() - c0);
+            cpu.push_back(BenchThreadMs() - c0);
             ms.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count());
@@ -226,7 +207,7 @@ void BM_Camera(benchmark::State& state, std::string map)
     for (double c : cpu) sum += c;
     state.counters["cpu_ms"] = cpu.empty() ? 0 : sum / cpu.size();
     state.counters["cpu_p99_ms"] = at(cpu, 0.99);
-    state.counters["load1"] = _Load1();
+    state.counters["load1"] = BenchLoad1();
     _Done(world);
 }
 

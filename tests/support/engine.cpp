@@ -1,4 +1,5 @@
 #include "support/engine.h"
+#include "support/shell_stop.h"
 
 #include <gtest/gtest.h>
 
@@ -141,15 +142,7 @@ TestShell::~TestShell()
 {
     if (m_started)
     {
-        // The shell's shutdown order, less the error log's file and the state's leave, which
-        // the tests look at themselves.
-        AppFreeScreens();
-        MenuShutdown();
-        AppShutdown();
-        ScriptShutdown();
-        DataFileClear();
-        ConfigSetPath("");
-        ConfigSetSources(nullptr);
+        ShellStop(); // the error log and the state's leave are the tests' to look at
     }
     StartupFlags = 0;
 }

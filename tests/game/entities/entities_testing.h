@@ -13,22 +13,12 @@
 #include "platform/core/ini.h"
 #include "platform/input/input.h"
 #include "support/engine.h"
+#include "support/route.h" // the keys of the default settings
 #include "sys/input/sysinput.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
-
-// The default keys of the actions.
-#define TKEY_UP 0xC8
-#define TKEY_DOWN 0xD0
-#define TKEY_LEFT 0xCB
-#define TKEY_RIGHT 0xCD
-#define TKEY_A 0x2C // Z
-#define TKEY_B 0x2D // X
-#define TKEY_C 0x1E // A
-#define TKEY_D 0x1F // S
-#define TKEY_E 0x2E // C
 
 // A creature model: one triangle on the joint "body"; twenty frames.
 inline Ms3dFixture CreatureModelFixture()

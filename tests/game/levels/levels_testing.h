@@ -8,6 +8,7 @@
 #include "gfx/core/gfx_device.h"
 #include "gfx/level/qbsp/qbsp.h"
 #include "support/gl_device.h"
+#include "support/route.h"
 
 #include <sys/stat.h>
 
@@ -60,107 +61,25 @@ struct LevelShot
     int walk;
 };
 
-// A recorded route through a level, a small text file under tests/data/levels. Each line is
-//   <ms> <key>...   the keys held, then let go; the line takes that many milliseconds of game
-//                   time in all ("-": none held)
-//   check <name>    where the test looks at what the route has done so far
-// and "#" starts a comment. Keys: UP DOWN LEFT RIGHT A B C D E (E held: LEFT and RIGHT strafe). The
-// route keeps its own clock: each line ends when the game time played reaches the sum of the lines
-// so far, whatever the frame's length, so one file plays at any frame rate; a line holds its keys
-// for at least one frame and lets them go for one. There is nothing else: a player has only the
-// keys, so a line that would put a creature somewhere is garbled.
-class LevelRoute
+// A route of tests/data/levels (support/route.h): a file that cannot be read, a garbled line
+// and a route that ends before the check looked for fail the test.
+class LevelRoute : public Route
 {
 public:
-    // The route's lines; a file that cannot be read fails the test.
-    explicit LevelRoute(const char* name)
+    explicit LevelRoute(const char* name) : Route(ReadFile(LevelDataPath(name)))
     {
-        std::string text = ReadFile(LevelDataPath(name));
-        EXPECT_FALSE(text.empty()) << "the route " << name;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-        {
-            line = line.substr(0, line.find('#'));
-            if (line.find_first_not_of(" \t") != std::string::npos) m_lines.push_back(line);
-        }
+        EXPECT_FALSE(Empty()) << "the route " << name;
     }
-    // The names of its checks, in their order.
-    std::vector<std::string> Checks() const
-    {
-        std::vector<std::string> checks;
-        for (const std::string& line : m_lines)
-        {
-            std::istringstream in(line);
-            std::string word, name;
-            if (in >> word >> name && word == "check") checks.push_back(name);
-        }
-        return checks;
-    }
-    // Plays the lines up to the check of that name, past any other; false (and a failure)
-    // when a line is garbled or the route ends first. frame runs one frame with the keys held
-    // and gives its length in ms. lineDone, when given, hears each key line once it is played, with
-    // the route's game time.
     bool RunTo(const char* check, const std::function<double(const std::vector<int>&)>& frame,
                const std::function<void(const std::string&, double)>& lineDone = nullptr)
     {
-        for (; m_at < m_lines.size(); ++m_at)
-        {
-            std::istringstream in(m_lines[m_at]);
-            std::string word;
-            in >> word;
-            if (word == "check")
-            {
-                in >> word;
-                if (word != check) continue; // a check this test does not look at
-                ++m_at;
-                return true;
-            }
-            char* end = nullptr;
-            long ms = strtol(word.c_str(), &end, 10);
-            if (!end || *end || ms <= 0) return Garbled();
-            std::vector<int> keys;
-            while (in >> word)
-            {
-                int key = Key(word);
-                if (key < 0) return Garbled();
-                if (key > 0) keys.push_back(key);
-            }
-            m_due += ms;
-            double last = 0;
-            do
-            {
-                last = frame(keys);
-                m_played += last;
-            } while (m_played + last < m_due);
-            m_played += frame({}); // let go
-            if (lineDone) lineDone(m_lines[m_at], m_played);
-        }
-        ADD_FAILURE() << "the route ended before check " << check;
+        if (Route::RunTo(check, frame, lineDone)) return true;
+        if (!Garbled().empty())
+            ADD_FAILURE() << "garbled route line " << Garbled();
+        else
+            ADD_FAILURE() << "the route ended before check " << check;
         return false;
     }
-
-private:
-    static int Key(const std::string& name)
-    {
-        const std::pair<const char*, int> keys[] = {{"UP", TKEY_UP},     {"DOWN", TKEY_DOWN},
-                                                    {"LEFT", TKEY_LEFT}, {"RIGHT", TKEY_RIGHT},
-                                                    {"A", TKEY_A},       {"B", TKEY_B},
-                                                    {"C", TKEY_C},       {"D", TKEY_D},
-                                                    {"E", TKEY_E},       {"-", 0}};
-        for (const auto& [n, k] : keys)
-            if (name == n) return k;
-        return -1;
-    }
-    bool Garbled()
-    {
-        ADD_FAILURE() << "garbled route line " << m_lines[m_at];
-        return false;
-    }
-
-    std::vector<std::string> m_lines;
-    size_t m_at = 0;
-    double m_due = 0;    // ms the lines so far take
-    double m_played = 0; // ms of game time played since the route began
 };
 
 // Holds exactly the given keys for one frame of the shell, of the pace's next length; gives it.
@@ -191,6 +110,10 @@ struct RoutePace
     std::vector<double> ms;
 };
 inline const RoutePace kRoutePaces[] = {{"At60Hz", kPace60}, {"At30Hz", kPace30}};
+inline void PrintTo(const RoutePace& pace, std::ostream* os)
+{
+    *os << pace.name;
+}
 inline std::string RoutePaceName(const ::testing::TestParamInfo<RoutePace>& info)
 {
     return info.param.name;
