@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/menus/menu.h"
+#include "game/flow/flow.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/app/app.h"
 #include "platform/audio/audio.h"
@@ -137,12 +138,30 @@ bool TestShell::Start()
     return m_ready;
 }
 
+bool TestShell::AssembleDemo()
+{
+    return AssembleDemoRun(m_dir.path());
+}
+
+bool TestShell::StartDemo()
+{
+    return AssembleDemo() && Start();
+}
+
+void TestShell::Leave()
+{
+    GameStateLeave();
+    CurrentGameState = GS_NONE;
+    TransitionSet(nullptr);
+}
+
 TestShell::~TestShell()
 {
+    Leave();
     if (m_started)
     {
-        // The shell's shutdown order, less the error log's file and the state's leave, which
-        // the tests look at themselves.
+        // The shell's shutdown order, less the error log's file, which the tests look at
+        // themselves.
         AppFreeScreens();
         MenuShutdown();
         AppShutdown();
