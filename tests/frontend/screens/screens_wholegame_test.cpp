@@ -303,8 +303,8 @@ protected:
     {
         std::string text;
         for (int s = 0; s <= GetParam().stage; ++s)
-            text += "[stage_" + std::to_string(s) + "]\nlevel_0=" +
-                    (s < GetParam().stage ? "1" : "0") + "\n";
+            text += "[stage_" + std::to_string(s) +
+                    "]\nlevel_0=" + (s < GetParam().stage ? "1" : "0") + "\n";
         ASSERT_TRUE(WriteFile(shell.Dir() / "Save/A.ini", text));
     }
 };
