@@ -10,8 +10,8 @@ Fails (exit 1), naming file and line, on:
   - within gfx, an include against core -> 2d -> scene -> level -> fx (core at the bottom);
     within platform, core at the bottom, input and audio side by side above it;
   - within game, an include against slots -> stage -> entity -> entities -> world -> flow (the
-    shell's render slots and the menu calls at the bottom, the game states on top); the one
-    header of the World that the lower folders may include is world.h, for CurrentWorld;
+    shell's render slots and the menu and image calls at the bottom, the game states on top);
+    the one header of the World that the lower folders may include is world.h, for CurrentWorld;
   - within frontend, an include against items -> menus -> screens -> script_commands;
   - an include of another module's private header (*_local.h): only the module's own files
     and its tests (tests/ mirrors src/) may include it;

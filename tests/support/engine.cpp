@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/menus/menu.h"
+#include "game/flow/flow.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/app/app.h"
 #include "platform/audio/audio.h"
@@ -138,11 +139,29 @@ bool TestShell::Start()
     return m_ready;
 }
 
+bool TestShell::AssembleDemo()
+{
+    return AssembleDemoRun(m_dir.path());
+}
+
+bool TestShell::StartDemo()
+{
+    return AssembleDemo() && Start();
+}
+
+void TestShell::Leave()
+{
+    GameStateLeave();
+    CurrentGameState = GS_NONE;
+    TransitionSet(nullptr);
+}
+
 TestShell::~TestShell()
 {
+    Leave();
     if (m_started)
     {
-        ShellStop(); // the error log and the state's leave are the tests' to look at
+        ShellStop(); // the error log is the tests' to look at
     }
     StartupFlags = 0;
 }

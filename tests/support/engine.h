@@ -84,14 +84,22 @@ inline std::string WindowedSilentConfig()
 // from the given text, audio on its "no sound" device, frames stepped one at a time. It starts
 // as the program does (AppStart: configuration, devices, script engine with the game's
 // commands, the data files of the folder's "Main", menus and screens); with start false it
-// waits for Start, so that the test can first put its data in the folder.
+// waits for Start, so that the test can first put its data in the folder. Its end leaves the
+// game state first (Leave), then shuts the shell down; a fixture that detaches a readback
+// does so in its TearDown, before the device goes, and one that must undo something of its own
+// after the leave (sound, the save folder, the error log) calls Leave at that point itself.
 class TestShell
 {
 public:
     explicit TestShell(const std::string& config = "[audio]\nenable=0\n", unsigned seed = 1,
                        bool start = true);
     ~TestShell();
-    bool Start();       // the start-up, once; the shell started
+    bool Start();        // the start-up, once; the shell started
+    bool AssembleDemo(); // the build's demo "Main" copied into the folder, to change before Start
+    bool StartDemo();    // AssembleDemo, then Start: the game on the demo data
+    // The current game state left (the World and the menus deleted), no state current and the
+    // running transition ended; again it does nothing.
+    void Leave();
     bool Ready() const; // the shell started
     const TempDir& Dir() const { return m_dir; }
     void Key(int dikCode, bool down);    // queued for the next frame

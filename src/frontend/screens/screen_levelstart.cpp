@@ -124,11 +124,6 @@ void _Draw()
 
 } // namespace
 
-const LevelStartState* LevelStartGetState()
-{
-    return &s;
-}
-
 int MenuLevelStartProc(Menu*, int message, intptr_t a, intptr_t b)
 {
     switch (message)

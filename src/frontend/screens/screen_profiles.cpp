@@ -30,7 +30,7 @@ namespace
 
 // (name, full path) of every profile offered, in the order of the scan.
 std::vector<std::pair<std::string, std::string>> s_profiles;
-int s_scroll = -2;
+int s_scroll = -2; // the entry of the top row; the chosen one, in the middle, is s_scroll + 2
 
 char s_name[NEWPROFILE_NAME_MAX + 1];
 int s_pos = 0;
@@ -105,11 +105,6 @@ const char* ProfileListName(int index)
 {
     if (index < 0 || index >= (int)s_profiles.size()) return nullptr;
     return s_profiles[index].first.c_str();
-}
-
-int ProfileListScroll()
-{
-    return s_scroll;
 }
 
 int MenuLoadProc(Menu* menu, int message, intptr_t a, intptr_t b)

@@ -1,7 +1,7 @@
-// The screens of the front end, one row each in the table below: the name of
-// the screen's menu (also its menu file's name) and its handler, by index.
-// A new screen is one row here with its handler; a row without a handler is a
-// screen that has no graphics of its own yet.
+// The screens of the front end by index: a MENU_ constant here and one row of
+// ScreenTable (screen_table.cpp) at that index, with the name of the screen's
+// menu (also its menu file's name) and its handler. A row without a handler is
+// a screen that has no graphics of its own yet.
 #pragma once
 #include "frontend/menus/menu.h"
 

@@ -15,7 +15,6 @@ struct Texture;
 void ProfileListAddFile(const char* path); // appended when it names a profile
 int ProfileListCount();
 const char* ProfileListName(int index); // null outside the list
-int ProfileListScroll();                // s: the chosen entry is s + 2
 
 // The new profile's name: at most 12 letters. A letter past the twelfth replaces the last.
 #define NEWPROFILE_NAME_MAX 12
@@ -56,7 +55,6 @@ struct LevelStartState
     float descPos[2] = {0, 0}, descSize[2] = {0, 0};
     bool left = false; // the player started the level: the card is on its way out
 };
-const LevelStartState* LevelStartGetState();
 
 // The options screens' working state, one for the process: what the options hub
 // found when it opened (cancel puts it back) and what the screens under it change.

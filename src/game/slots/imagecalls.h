@@ -1,3 +1,5 @@
+// game/slots, the bottom of the game: what it shares with the shell and the front end, the render
+// slots (renderslots.h) and the calls for menus (menucalls.h) and screen images (imagecalls.h).
 // Screen images as the game's map objects see them: the front end makes and
 // fades its pictures, and hands the game these calls at start-up. Without them
 // (game tests) no image is made and showing one does nothing.

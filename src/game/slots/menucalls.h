@@ -1,3 +1,5 @@
+// game/slots, the bottom of the game: what it shares with the shell and the front end, the render
+// slots (renderslots.h) and the calls for menus (menucalls.h) and screen images (imagecalls.h).
 // The menus as the game sees them: a table of calls that the front end hands
 // the game at start-up. Without a table (game tests) every call does nothing
 // and answers 0. The game's side carries the Game prefix: the front end's own

@@ -1,3 +1,5 @@
+// game/slots, the bottom of the game: what it shares with the shell and the front end, the render
+// slots (renderslots.h) and the calls for menus (menucalls.h) and screen images (imagecalls.h).
 // What the shell and the game draw in common: the running screen transition,
 // the loading image with its text line, the blob-shadow texture and the main
 // font. The World, the stages and the object manager use them from below the

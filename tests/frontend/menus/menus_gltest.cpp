@@ -80,8 +80,7 @@ protected:
     void SetUp() override
     {
         INPXKeyboardClear();
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
+        ASSERT_TRUE(shell.StartDemo()); // the game starts on the demo data
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Data/menu_main.ini"));
         // The model generator's button and cursor, with their states.
         for (const char* f : {"button.ms3d", "button.anm", "cursor.ms3d", "cursor.anm"})
@@ -94,9 +93,7 @@ protected:
     void TearDown() override
     {
         readback.Detach();
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
+        shell.Leave();
         MenuSoundSetHook(nullptr);
         SysAudioFree();
     }

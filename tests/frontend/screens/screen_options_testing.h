@@ -66,8 +66,7 @@ protected:
         SysAudioSetGlobalVolumes(100, 100, 100);
         shell = std::make_unique<TestShell>(config, 1, false);
         INPXKeyboardClear();
-        ASSERT_TRUE(AssembleDemoRun(shell->Dir().path()));
-        ASSERT_TRUE(shell->Start()); // the game starts on the demo data
+        ASSERT_TRUE(shell->StartDemo()); // the game starts on the demo data
         savedFolder = ProfileFolderPath;
         ProfileFolderPath = shell->Dir() / "Save";
         mkdir(ProfileFolderPath.c_str(), 0755);
@@ -80,9 +79,7 @@ protected:
     void Stop()
     {
         if (!shell) return;
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
+        shell->Leave();
         ProfileFolderPath = savedFolder;
         shell.reset();
         ErrorLogClear();

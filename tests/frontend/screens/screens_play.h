@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         INPXKeyboardClear();
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.AssembleDemo());
         savedFolder = ProfileFolderPath;
         savedConfig = ConfigGetPath();
         ProfileFolderPath = shell.Dir() / "Save";
@@ -73,9 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
+        shell.Leave();
         ProfileFolderPath = savedFolder;
         ConfigSetPath(savedConfig.c_str());
     }

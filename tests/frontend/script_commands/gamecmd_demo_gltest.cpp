@@ -43,8 +43,7 @@ protected:
     void SetUp() override
     {
         INPXKeyboardClear();
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
+        ASSERT_TRUE(shell.StartDemo()); // the game starts on the demo data
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/cloud.scn"));
         // As the start-up does after the shell: the interpreter and the game's commands, the
         // data files and the menus.
@@ -54,9 +53,7 @@ protected:
     void TearDown() override
     {
         readback.Detach();
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
+        shell.Leave();
         SysAudioFree();
     }
 

@@ -362,11 +362,7 @@ bool DemoNumbers(const std::string& value, bool whole, std::vector<double>& out)
 class DemoDefinitions : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-        ASSERT_TRUE(shell.Start());
-    }
+    void SetUp() override { ASSERT_TRUE(shell.StartDemo()); }
     void TearDown() override
     {
         for (IniFile*& ini : m_open) IniClose(&ini);

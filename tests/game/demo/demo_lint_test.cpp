@@ -104,7 +104,7 @@ class DemoLevelLint : public ShellPlay, public ::testing::WithParamInterface<Dem
 TEST_P(DemoLevelLint, LoadsAndPlaysItsStartSceneWithNothingLogged)
 {
     const DemoLevel& level = GetParam();
-    ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+    ASSERT_TRUE(shell.AssembleDemo());
     std::string file = level.map;
     for (char& c : file)
         if (c == '\\') c = '/';
@@ -130,8 +130,7 @@ class DemoMenuLint : public ShellPlay
 
 TEST_F(DemoMenuLint, EveryMenuOpensAndClosesWithNothingLogged)
 {
-    ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(shell.StartDemo());
     shell.Frame(kFrame);
     GameStateSet(GS_GAME);
     ASSERT_NE(CurrentWorld, nullptr);

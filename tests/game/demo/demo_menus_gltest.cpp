@@ -37,8 +37,7 @@ protected:
 TEST_F(DemoMenus, EveryMenuShowsItsPanelAndItsLinesOverTheHub)
 {
     INPXKeyboardClear();
-    ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(shell.StartDemo());
     readback.Attach(GFXDevice(), 640, 480);
     shell.Frame(10);
     GameStateSet(GS_GAME); // the title over the hub

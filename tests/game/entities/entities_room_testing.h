@@ -52,7 +52,7 @@ protected:
     void Enter(const std::string& room)
     {
         INPXKeyboardClear();
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.AssembleDemo());
         const std::vector<uint8_t>& bytes = CompiledMap(room);
         ASSERT_TRUE(
             WriteFile(shell.Dir() / "Main/Maps/room.bsp", std::string(bytes.begin(), bytes.end())));
@@ -64,13 +64,7 @@ protected:
         GameStateSet(GS_GAME);
         ASSERT_NE(CurrentWorld, nullptr);
     }
-    void TearDown() override
-    {
-        readback.Detach();
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
-    }
+    void TearDown() override { readback.Detach(); }
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i) shell.Frame(10);

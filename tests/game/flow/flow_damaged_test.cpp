@@ -78,9 +78,7 @@ class DamagedStartUp : public ::testing::TestWithParam<DamagedStart>
 protected:
     void TearDown() override
     {
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
+        shell.Leave();
         ErrorLogClear();
     }
     static std::string LogText()
@@ -114,7 +112,7 @@ TEST_P(DamagedStartUp, TheGameComesUpOnWhatItHasAndSaysWhatIsMissing)
 {
     const DamagedStart& d = GetParam();
     INPXKeyboardClear();
-    ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+    ASSERT_TRUE(shell.AssembleDemo());
     const std::string file = shell.Dir() / d.path;
     ASSERT_TRUE(FileExists(file));
     std::string bytes;

@@ -44,18 +44,11 @@ protected:
     {
         INPXKeyboardClear();
         // The demo "Main" as make run assembles it, in the shell's working folder.
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
+        ASSERT_TRUE(shell.StartDemo()); // the game starts on the demo data
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/cloud.bsp"));
         readback.Attach(GFXDevice(), 640, 480);
     }
-    void TearDown() override
-    {
-        readback.Detach();
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
-    }
+    void TearDown() override { readback.Detach(); }
 
     TestShell shell{kConfig, 1, false};
     GLReadback readback;

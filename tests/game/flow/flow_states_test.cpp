@@ -77,11 +77,9 @@ protected:
     }
     void TearDown() override
     {
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
+        shell.Leave();
         EXPECT_EQ(nullptr, CurrentWorld);
         MenuCallsSet(nullptr);
-        TransitionSet(nullptr);
     }
     // Frames of 1/60 s until the state changes; the ms they took.
     double RunUntilState(int state, double limitMs)

@@ -41,7 +41,7 @@ std::string DamagedName(const ::testing::TestParamInfo<DamagedLevel>& info)
 TEST_P(DamagedLevelPlay, AGoalWhoseEntityWasNotMadeNeverCounts)
 {
     const DamagedLevel& d = GetParam();
-    ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+    ASSERT_TRUE(shell.AssembleDemo());
     const std::string file = shell.Dir() / d.file;
     ASSERT_TRUE(FileExists(file));
     if (d.contents)

@@ -149,7 +149,7 @@ protected:
     LevelPlay() : ShellPlay(LevelConfig()) {}
     void StartLevel(const char* name)
     {
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.AssembleDemo());
         const std::string file = std::string(name) + ".bsp";
         ASSERT_TRUE(FileExists(shell.Dir() / ("Main/Maps/" + file)));
         Start(("Main\\Maps\\" + file).c_str());
@@ -177,7 +177,7 @@ protected:
     }
     void TearDown() override
     {
-        ShellPlay::TearDown();
+        shell.Leave(); // before the save folder goes back
         if (m_newPlayer) ProfileFolderPath = m_savedFolder;
     }
     // The current creature at a spot, standing still; then it settles.
@@ -282,8 +282,7 @@ protected:
     void StartLevel(const char* name)
     {
         INPXKeyboardClear();
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-        ASSERT_TRUE(shell.Start());
+        ASSERT_TRUE(shell.StartDemo());
         const std::string file = std::string(name) + ".bsp";
         ASSERT_TRUE(FileExists(shell.Dir() / ("Main/Maps/" + file)));
         readback.Attach(GFXDevice(), 640, 480);
@@ -302,13 +301,7 @@ protected:
         shell.Key(TKEY_A, false);
         ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the start scene ended";
     }
-    void TearDown() override
-    {
-        readback.Detach();
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
-    }
+    void TearDown() override { readback.Detach(); }
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i) shell.Frame(10);

@@ -39,10 +39,8 @@ TEST(StageFlow, ALevelOfTheCommandLinePlaysWithEveryStageLocked)
         EXPECT_EQ(StageGetLevelStatus(s, 0), STAGE_LOCKED);
     }
     EXPECT_STREQ(StageGetLevelMap(0, 0), "Main\\Maps\\a.bsp");
-    GameStateLeave();
-    CurrentGameState = GS_NONE;
+    shell.Leave();
     EXPECT_TRUE(StageList.empty());
-    TransitionSet(nullptr);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ protected:
     // = parkY from map x = parkX, 30 units apart, on a floor at parkZ.
     void StartOn(const char* map, float parkX, float parkY, float parkZ)
     {
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.AssembleDemo());
         ASSERT_TRUE(FileExists(shell.Dir() / (std::string("Main/Maps/") + map)));
         Start((std::string("Main\\Maps\\") + map).c_str());
         for (int k = 0; k < KIVKIV_TYPE_COUNT; ++k)

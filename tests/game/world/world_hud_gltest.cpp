@@ -55,19 +55,12 @@ protected:
     void SetUp() override
     {
         INPXKeyboardClear();
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
+        ASSERT_TRUE(shell.StartDemo()); // the game starts on the demo data
         // The creatures' definition files, as the shell registers them at start-up.
         readback.Attach(GFXDevice(), 640, 480);
         // The World reads its settings and the [HUD] layout from the shell's configuration.
     }
-    void TearDown() override
-    {
-        readback.Detach();
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
-    }
+    void TearDown() override { readback.Detach(); }
 
     TempDir home;
     FakeHome fakeHome{home.path()};

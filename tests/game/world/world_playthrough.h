@@ -76,12 +76,6 @@ protected:
         ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the start scene ended";
         Wait(300);
     }
-    void TearDown() override
-    {
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
-    }
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i) shell.Frame(kFrame);

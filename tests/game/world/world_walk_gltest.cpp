@@ -36,8 +36,7 @@ protected:
     void SetUp() override
     {
         INPXKeyboardClear();
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
+        ASSERT_TRUE(shell.StartDemo()); // the game starts on the demo data
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
         readback.Attach(GFXDevice(), 640, 480);
         shell.Frame(10);
@@ -46,13 +45,7 @@ protected:
         GameStateSet(GS_GAME);
         ASSERT_NE(CurrentWorld, nullptr);
     }
-    void TearDown() override
-    {
-        readback.Detach();
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
-    }
+    void TearDown() override { readback.Detach(); }
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i) shell.Frame(10);

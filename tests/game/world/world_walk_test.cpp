@@ -223,7 +223,7 @@ protected:
     void SetUp() override
     {
         // The demo "Main" as make run assembles it, in the shell's working folder.
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
+        ASSERT_TRUE(shell.AssembleDemo());
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
         Start("Main\\Maps\\walk.bsp");
     }

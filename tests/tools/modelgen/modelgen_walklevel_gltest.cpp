@@ -48,8 +48,7 @@ protected:
     void SetUp() override
     {
         INPXKeyboardClear();
-        ASSERT_TRUE(AssembleDemoRun(shell.Dir().path()));
-        ASSERT_TRUE(shell.Start()); // the game starts on the demo data
+        ASSERT_TRUE(shell.StartDemo()); // the game starts on the demo data
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Maps/walk.bsp"));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Models/KivKiv/CaptainKivKiv.ms3d"));
         ASSERT_TRUE(FileExists(shell.Dir() / "Main/Textures/Portraits/CaptainKivKiv.tga"));
@@ -57,13 +56,7 @@ protected:
         ErrorLogClear();
         readback.Attach(GFXDevice(), 640, 480);
     }
-    void TearDown() override
-    {
-        readback.Detach();
-        GameStateLeave();
-        CurrentGameState = GS_NONE;
-        TransitionSet(nullptr);
-    }
+    void TearDown() override { readback.Detach(); }
 
     TestShell shell{config, 1, false};
     GLReadback readback;
