@@ -6,10 +6,8 @@
 #pragma once
 #include <vector>
 
-#include "game/entities/enemy.h"
+#include "game/entities/boss.h"
 #include "platform/core/timer.h"
-
-struct ModelInstance;
 
 enum CatterShroomState
 {
@@ -33,10 +31,10 @@ enum CatterShroomState
 #define CATTERSHROOM_ANIM_HURT 7
 
 // The attack codes of a pattern.
-#define CATTERSHROOM_ATTACK_SPIT 0
-#define CATTERSHROOM_ATTACK_MUCUS 1
+#define CATTERSHROOM_ATTACK_SPIT BOSS_ATTACK_FIRST
+#define CATTERSHROOM_ATTACK_MUCUS BOSS_ATTACK_SECOND
 
-class CatterShroom : public Enemy
+class CatterShroom : public Boss
 {
 public:
     CatterShroom();
@@ -45,15 +43,11 @@ public:
     {
         return e->type == ENTITY_ENEMY && e->subtype == ENEMY_CATTERSHROOM;
     }
-    // MSG_LOADDATA, MSG_UPDATE, MSG_COLLIDE, MSG_SHOTDONE; 1.
-    int OnMessage(int msg, intptr_t a, intptr_t b) override;
     void OnMoveState(int moveState) override; // a finished hurt back to idle
 
     void Step(bool enter); // starts (true) or advances (false) the current state
     void SetState(int s);  // the boss state (CatterShroomState), entered at once
-    void SetGas(bool on);
     void SetForceField(bool up);
-    bool IsForceFieldUp() const;
     void SpinForceField();
 
     int state = CATTERSHROOM_IDLE;
@@ -75,32 +69,18 @@ public:
     vec3 spikeTarget = {0, 0, 0};
     vec3 spikeLine = {0, 0, 0}; // toward the target along the ground, not normalised
     float spikeStart = 0, spikeTop = 0;
-    ModelInstance* forceField = nullptr;
     float forceFieldSpin = 0; // radians per second
-    Texture* burstTexture = nullptr;
-    ObjectID gasCloud = NULL_OBJECTID;
-    Texture* gasTexture = nullptr;
-    float gasSize = 0;
-    vec3 gasBounds = {0, 0, 0};
     float attackRadiusSq = 0;
-    Timer stuckTimer = {}, idleTimer = {}, patternTimer = {};
-    std::vector<std::vector<int>> patterns; // one per hit point
-    int attackIndex = 0;
+    Timer stuckTimer = {};
     std::vector<vec3> digDest; // one per hit point but the last
     bool creatureNear = false;
-    int patternIndex = 0;
 
 private:
-    void _Load(IniFile* ini);
-    void _Update();
-    void _Collide(Entity* other);
-    void _FaceCurrent(Creature* c);
+    void _Load(IniFile* ini) override;
+    void _Update() override;
+    void _Collide(Entity* other) override;
     void _StepSpit(bool enter);
     void _StepMucus(bool enter);
     void _StepSpikes(bool enter);
     void _Shot(const vec3& at, float speed, Model* m, Texture* trail, bool shadow);
 };
-
-// Which of count lists serves a boss with hp of its maxhp left: maxhp - hp, kept within 0 ..
-// count - 1 (a script may raise hp above maxhp); 0 without lists.
-int BossPatternIndex(int maxhp, int hp, int count);

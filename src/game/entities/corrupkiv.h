@@ -8,11 +8,9 @@
 #pragma once
 #include <vector>
 
-#include "game/entities/enemy.h"
+#include "game/entities/boss.h"
 #include "gfx/fx/fx.h"
 #include "platform/core/timer.h"
-
-struct ModelInstance;
 
 enum CorrupKivState
 {
@@ -39,8 +37,8 @@ enum CorrupKivState
 #define CORRUPKIV_ANIM_DEATH 8
 
 // The attack codes of a pattern.
-#define CORRUPKIV_ATTACK_FIREBALL 0
-#define CORRUPKIV_ATTACK_SUCKERBALL 1
+#define CORRUPKIV_ATTACK_FIREBALL BOSS_ATTACK_FIRST
+#define CORRUPKIV_ATTACK_SUCKERBALL BOSS_ATTACK_SECOND
 
 // A teleport point; one whose name the level does not know takes the boss's position when it is
 // first used (at load the boss still stands at the origin).
@@ -50,7 +48,7 @@ struct CorrupKivPoint
     bool known = false;
 };
 
-class CorrupKiv : public Enemy
+class CorrupKiv : public Boss
 {
 public:
     CorrupKiv();
@@ -59,18 +57,15 @@ public:
     {
         return e->type == ENTITY_ENEMY && e->subtype == ENEMY_CORRUPKIV;
     }
-    // MSG_LOADDATA, MSG_UPDATE, MSG_COLLIDE, MSG_BEHAVIOR, MSG_SHOTDONE: 1; MSG_GRAVITY: 0
-    // only while it grows.
+    // MSG_BEHAVIOR sets its state; MSG_GRAVITY: 0 only while it grows; the rest as every boss.
     int OnMessage(int msg, intptr_t a, intptr_t b) override;
 
     void Step(bool enter); // starts (true) or advances (false) the current state
     // The boss state (CorrupKivState), entered at once. Leaving the suckerball, by its throw, a
     // hit or a script, stops the suck sound, pauses the glow and takes the gas away.
     void SetState(int s);
-    void SetGas(bool on);
     void SetForceField(bool up); // either way the field's return time starts again
-    bool IsForceFieldUp() const;
-    void UpdateForceField(); // back after its delay once fighting, fading in
+    void UpdateForceField();     // back after its delay once fighting, fading in
     // A ring growing again and again on the ground under the target for the duration.
     void MarkLanding(const Creature* target, double ms);
     // To a top or bottom point, by where the current creature stands against the equator,
@@ -79,10 +74,7 @@ public:
 
     int state = CORRUPKIV_DORMANT;
     FXHandle charge = FX_NOHANDLE; // the glow at the palm
-    Timer idleTimer = {}, patternTimer = {};
-    std::vector<std::vector<int>> patterns; // one per hit point
-    int attackIndex = 0, patternIndex = 0;
-    bool fighting = false; // idle once: the field comes back by itself
+    bool fighting = false;         // idle once: the field comes back by itself
     Texture* blastTexture = nullptr;
     Model* fireballModel = nullptr;
     Texture* fireballTrail = nullptr;
@@ -102,12 +94,6 @@ public:
     Timer meteorTimer2 = {};
     int showerCount = 0;
     int meteorsMade = 0;
-    ModelInstance* forceField = nullptr;
-    Texture* burstTexture = nullptr;
-    ObjectID gasCloud = NULL_OBJECTID;
-    Texture* gasTexture = nullptr;
-    float gasSize = 0;
-    vec3 gasBounds = {0, 0, 0};
     float equator = 0; // 0 without a known target
     std::vector<CorrupKivPoint> topPoints, bottomPoints;
     Timer returnTimer = {}; // how long the field stays down
@@ -119,8 +105,9 @@ public:
     Timer growTimer = {};
 
 private:
-    void _Load(IniFile* ini);
-    void _Collide(Entity* other);
+    void _Load(IniFile* ini) override;
+    void _Update() override; // the field, then the state
+    void _Collide(Entity* other) override;
     void _Meteor(float speed, float radius);
     void _Throw(bool bounce);
     void _StepGrow(bool enter);

@@ -19,58 +19,21 @@
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
 
-int BossPatternIndex(int maxhp, int hp, int count)
-{
-    int i = maxhp - hp;
-    if (i > count - 1) i = count - 1;
-    return i < 0 ? 0 : i;
-}
-
-CatterShroom::CatterShroom() : Enemy(ENEMY_CATTERSHROOM)
-{
-    flags |= EF_PUSHABLE | EF_PASS | EF_ONCE | EF_DOOR | EF_INACTIVE;
-}
+CatterShroom::CatterShroom() : Boss(ENEMY_CATTERSHROOM) {}
 
 CatterShroom::~CatterShroom()
 {
     for (Model** m : {&spitModel, &mucusModel, &spikeModel})
         if (*m) ModelRelease(m);
-    for (Texture** t : {&spitTrail, &mucusTrail, &burstTexture, &gasTexture})
+    for (Texture** t : {&spitTrail, &mucusTrail})
         if (*t) TextureRelease(t);
-    if (forceField)
-    {
-        InstanceDetach(forceField);
-        InstanceRelease(&forceField);
-    }
-    forceField = nullptr;
-}
-
-int CatterShroom::OnMessage(int msg, intptr_t a, intptr_t b)
-{
-    switch (msg)
-    {
-        case MSG_LOADDATA: _Load((IniFile*)a); break;
-        case MSG_UPDATE: _Update(); break;
-        case MSG_COLLIDE: _Collide((Entity*)a); break;
-        case MSG_SHOTDONE: AnswerShot(a, b); break;
-        default: break;
-    }
-    return 1;
 }
 
 void CatterShroom::_Load(IniFile* ini)
 {
-    spitModel = EnemyReadModel(ini, "spit", "model");
-    spitTrail = EnemyReadTexture(ini, "spit", "trail");
-    spitSpeed = IniGetFloat(ini, "spit", "spd");
-    spitCount = IniGetInt(ini, "spit", "max");
-    spitAngleMin = EnemyReadAngle(ini, "spit", "angleMin");
-    spitAngleMax = EnemyReadAngle(ini, "spit", "angleMax");
-    EnemyReadTimer(ini, "spit", "delay", &spitTimer);
-
-    mucusModel = EnemyReadModel(ini, "mucus", "model");
-    mucusTrail = EnemyReadTexture(ini, "mucus", "trail");
-    mucusSpeed = IniGetFloat(ini, "mucus", "spd");
+    _ReadShot(ini, "spit", &spitModel, &spitTrail, &spitSpeed);
+    _ReadSalvo(ini, "spit", &spitCount, &spitAngleMin, &spitAngleMax, &spitTimer);
+    _ReadShot(ini, "mucus", &mucusModel, &mucusTrail, &mucusSpeed);
 
     spikeModel = EnemyReadModel(ini, "spike", "model");
     spikeSpeed = IniGetFloat(ini, "spike", "spd");
@@ -84,22 +47,13 @@ void CatterShroom::_Load(IniFile* ini)
         if (forceField) InstanceShow(forceField, false);
     }
     forceFieldSpin = IniGetFloat(ini, "forcefield", "rotSpd");
-    burstTexture = EnemyReadTexture(ini, "forcefield", "FXtexture");
-
-    gasTexture = EnemyReadTexture(ini, "gas", "texture");
-    gasSize = IniGetFloat(ini, "gas", "size");
-    std::string bound;
-    if (IniGetString(ini, "gas", "bound", bound))
-        std::sscanf(bound.c_str(), "%f,%f,%f", &gasBounds.x, &gasBounds.y, &gasBounds.z);
+    _ReadFieldBurstAndGas(ini);
 
     attackRadiusSq = EnemyReadRange(ini, "special", "attackRadius");
     EnemyReadTimer(ini, "special", "stuckDelay", &stuckTimer);
-    EnemyReadTimer(ini, "special", "idleDelay", &idleTimer);
-    EnemyReadTimer(ini, "special", "patternDelay", &patternTimer);
-
     // One pattern per hit point: its spits, then its mucus throws, shuffled at each start. A
     // missing key reads -1 and counts as none.
-    patterns = EnemyReadPatterns(ini, maxhp, "spit", "mucus");
+    _ReadPatterns(ini, "spit", "mucus");
     digDest.clear();
     for (int i = 0; i < maxhp - 1; ++i)
     {
@@ -133,8 +87,7 @@ void CatterShroom::_Load(IniFile* ini)
 void CatterShroom::_Update()
 {
     SpinForceField();
-    Creature* c = CurrentWorld ? IDPoolGet<Creature>(CurrentWorld->GetCurrent()) : nullptr;
-    if (c)
+    if (Creature* c = _Current())
     {
         vec3 d = {c->position.x - position.x, c->position.y - position.y,
                   c->position.z - position.z};
@@ -172,39 +125,20 @@ void CatterShroom::SetState(int s)
     Step(true);
 }
 
-void CatterShroom::SetGas(bool on)
-{
-    EnemySetGas(this, &gasCloud, on, gasTexture, gasSize, gasBounds);
-}
-
-bool CatterShroom::IsForceFieldUp() const
-{
-    return forceField && !InstanceIsHidden(forceField);
-}
-
 void CatterShroom::SetForceField(bool up)
 {
-    if (!forceField) return;
     if (up && !IsForceFieldUp())
-    {
-        InstanceShow(forceField, true);
-        if (ModelInstance* inst = GetModel()) InstanceAttach(inst, forceField, -1, false);
-        PlaySound(31);
-    }
+        _ShowForceField(false, 31);
     else if (!up && IsForceFieldUp())
     {
-        InstanceDetach(forceField);
-        InstanceShow(forceField, false);
+        // A small red burst close round it.
         FXBurstParams p = {};
-        p.texture = burstTexture;
         p.r = 255;
         p.size = 5.0f;
-        p.centre[0] = position.x, p.centre[1] = position.y, p.centre[2] = position.z;
         p.radius = 2 * box.radius;
         p.count = 30;
         p.duration = 1500.0;
-        FXCreate(FX_BURST, &p, -1, nullptr, -1, nullptr);
-        PlaySound(30);
+        _BurstForceField(&p, 30);
     }
 }
 
@@ -213,27 +147,11 @@ void CatterShroom::SpinForceField()
     if (IsForceFieldUp()) InstanceRotateY(forceField, (float)ScaleByFrameTime(forceFieldSpin));
 }
 
-void CatterShroom::_FaceCurrent(Creature* c)
-{
-    vec3 d = {c->position.x - position.x, 0, c->position.z - position.z};
-    float len = std::sqrt(d.x * d.x + d.z * d.z);
-    if (len > 0) SetDirection({d.x / len, 0, d.z / len});
-}
-
 void CatterShroom::_Shot(const vec3& at, float speed, Model* m, Texture* trail, bool shadow)
 {
     if (!m) return; // no model, no shot: the attack goes on without it
     ModelShot* s = new ModelShot(GetHandle(), at, speed, m, trail, 0, 255, 0, false, 1, -1);
     if (shadow) s->flags |= EF_SHADOW;
-}
-
-static vec3 _Mouth(ModelInstance* inst, const vec3& fallback)
-{
-    int j = inst ? InstanceFindJoint(inst, "mouth") : -1;
-    if (j < 0) return fallback;
-    float p[3];
-    InstanceGetJointPos(inst, j, p);
-    return {p[0], p[1], p[2]};
 }
 
 void CatterShroom::Step(bool enter)
@@ -250,21 +168,17 @@ void CatterShroom::Step(bool enter)
             }
             else if (creatureNear && TimerExpired(&idleTimer) && !patterns.empty())
             {
-                patternIndex = BossPatternIndex(maxhp, hp, (int)patterns.size());
-                attackIndex = 0;
-                EnemyShufflePattern(&patterns[patternIndex]);
+                _StartPattern();
                 SetState(CATTERSHROOM_PATTERN);
             }
             break;
         case CATTERSHROOM_PATTERN:
-        {
-            size_t length = patternIndex < (int)patterns.size() ? patterns[patternIndex].size() : 0;
             if (enter)
             {
                 SetForceField(true);
                 SetGas(true);
                 if (inst) InstanceSetPlayOnce(inst, false);
-                if ((size_t)attackIndex >= length)
+                if (_IsPatternDone())
                     SetState(CATTERSHROOM_SPIKES);
                 else if (creatureNear)
                 {
@@ -274,16 +188,9 @@ void CatterShroom::Step(bool enter)
                 else
                     SetState(CATTERSHROOM_IDLE);
             }
-            else if ((size_t)attackIndex < length && TimerExpired(&patternTimer))
-            {
-                int code = patterns[patternIndex][attackIndex++];
-                if (code == CATTERSHROOM_ATTACK_SPIT)
-                    SetState(CATTERSHROOM_SPIT);
-                else if (code == CATTERSHROOM_ATTACK_MUCUS)
-                    SetState(CATTERSHROOM_MUCUS);
-            }
+            else if (int next = _NextAttack(CATTERSHROOM_SPIT, CATTERSHROOM_MUCUS); next >= 0)
+                SetState(next);
             break;
-        }
         case CATTERSHROOM_SPIT: _StepSpit(enter); break;
         case CATTERSHROOM_MUCUS: _StepMucus(enter); break;
         case CATTERSHROOM_SPIKES: _StepSpikes(enter); break;
@@ -327,12 +234,11 @@ void CatterShroom::_StepSpit(bool enter)
         PlaySound(19);
         return;
     }
-    if (Creature* c = CurrentWorld ? IDPoolGet<Creature>(CurrentWorld->GetCurrent()) : nullptr)
-        _FaceCurrent(c);
+    if (Creature* c = _Current()) _FaceFlat(c);
     if (GetState() == CATTERSHROOM_ANIM_SPIT && IsStateEnd() && TimerExpired(&spitTimer))
     {
         SetDirection(_FungusRotateY(direction, RandRangeF(spitAngleMin, spitAngleMax)));
-        _Shot(_Mouth(inst, position), spitSpeed, spitModel, spitTrail, false);
+        _Shot(_JointPosition("mouth"), spitSpeed, spitModel, spitTrail, false);
         spitsFired++;
     }
     if (spitsFired > spitCount) SetState(CATTERSHROOM_PATTERN);
@@ -340,15 +246,14 @@ void CatterShroom::_StepSpit(bool enter)
 
 void CatterShroom::_StepMucus(bool enter)
 {
-    ModelInstance* inst = GetModel();
     if (enter)
     {
         Creature::SetState(CATTERSHROOM_ANIM_WINDUP);
         return;
     }
-    Creature* c = CurrentWorld ? IDPoolGet<Creature>(CurrentWorld->GetCurrent()) : nullptr;
+    Creature* c = _Current();
     if (!c) return;
-    _FaceCurrent(c);
+    _FaceFlat(c);
     if (!IsStateEnd()) return;
     ModelBounds mb = {};
     if (mucusModel) ModelGetBounds(&mb, mucusModel);
@@ -356,7 +261,7 @@ void CatterShroom::_StepMucus(bool enter)
     {
         Creature::SetState(CATTERSHROOM_ANIM_THROW);
         SetDirection({0, 1, 0});
-        vec3 at = _Mouth(inst, position);
+        vec3 at = _JointPosition("mouth");
         at.y += mb.radius;
         _Shot(at, 2 * mucusSpeed, mucusModel, mucusTrail, false);
         PlaySound(33);
@@ -387,12 +292,11 @@ void CatterShroom::_StepSpikes(bool enter)
         Creature::SetState(CATTERSHROOM_ANIM_SPIKES);
         if (inst) InstanceSetPlayOnce(inst, true);
         spikesMade = 0;
-        if (Creature* c = CurrentWorld ? IDPoolGet<Creature>(CurrentWorld->GetCurrent()) : nullptr)
+        if (Creature* c = _Current())
         {
             spikeTarget = c->position;
             spikeLine = {spikeTarget.x - position.x, 0, spikeTarget.z - position.z};
-            float len = std::sqrt(spikeLine.x * spikeLine.x + spikeLine.z * spikeLine.z);
-            if (len > 0) SetDirection({spikeLine.x / len, 0, spikeLine.z / len});
+            _FaceFlat(c);
         }
         ModelBounds mb = {};
         if (spikeModel) ModelGetBounds(&mb, spikeModel);

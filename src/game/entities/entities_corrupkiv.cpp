@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/entities/cattershroom.h"
 #include "game/entities/corrupkiv.h"
 #include "game/entities/entities_fungus_local.h"
 #include "game/entities/kinds_push.h"
@@ -29,19 +28,6 @@ namespace
 // More teleport points than any arena holds: a garbled count reads no further.
 const int kMaxPoints = 256;
 
-Creature* _Current()
-{
-    return CurrentWorld ? IDPoolGet<Creature>(CurrentWorld->GetCurrent()) : nullptr;
-}
-
-// The unit direction toward the creature along the level.
-void _FaceFlat(Entity* e, const Creature* c)
-{
-    vec3 d = {c->position.x - e->position.x, 0, c->position.z - e->position.z};
-    float len = std::sqrt(d.x * d.x + d.z * d.z);
-    if (len > 0) e->SetDirection({d.x / len, 0, d.z / len});
-}
-
 // The points name1 .. nameN of a count key, each a target of the level.
 std::vector<CorrupKivPoint> _ReadPoints(IniFile* ini, const char* countKey, const char* format)
 {
@@ -61,56 +47,42 @@ std::vector<CorrupKivPoint> _ReadPoints(IniFile* ini, const char* countKey, cons
 }
 } // namespace
 
-CorrupKiv::CorrupKiv() : Enemy(ENEMY_CORRUPKIV)
-{
-    flags |= EF_PUSHABLE | EF_PASS | EF_ONCE | EF_DOOR | EF_INACTIVE;
-}
+CorrupKiv::CorrupKiv() : Boss(ENEMY_CORRUPKIV) {}
 
 CorrupKiv::~CorrupKiv()
 {
     FXKill(charge);
     if (fireballModel) ModelRelease(&fireballModel);
-    for (Texture** t : {&blastTexture, &fireballTrail, &meteorTrail, &burstTexture, &gasTexture})
+    for (Texture** t : {&blastTexture, &fireballTrail, &meteorTrail})
         if (*t) TextureRelease(t);
-    if (forceField)
-    {
-        InstanceDetach(forceField);
-        InstanceRelease(&forceField);
-    }
-    forceField = nullptr;
     if (suckChannel) SysAudioChannelStop(suckChannel);
     suckChannel = 0;
 }
 
 int CorrupKiv::OnMessage(int msg, intptr_t a, intptr_t b)
 {
-    switch (msg)
+    if (msg == MSG_GRAVITY) return state == CORRUPKIV_GROW ? 0 : 1;
+    if (msg == MSG_BEHAVIOR)
     {
-        case MSG_LOADDATA: _Load((IniFile*)a); break;
-        case MSG_UPDATE:
-            UpdateForceField();
-            Step(false);
-            break;
-        case MSG_GRAVITY: return state == CORRUPKIV_GROW ? 0 : 1;
-        case MSG_COLLIDE: _Collide((Entity*)a); break;
-        case MSG_BEHAVIOR: SetState((int)a); break;
-        case MSG_SHOTDONE: AnswerShot(a, b); break;
-        default: break;
+        SetState((int)a);
+        return 1;
     }
-    return 1;
+    return Boss::OnMessage(msg, a, b);
+}
+
+void CorrupKiv::_Update()
+{
+    UpdateForceField();
+    Step(false);
 }
 
 void CorrupKiv::_Load(IniFile* ini)
 {
-    fireballModel = EnemyReadModel(ini, "fireball", "model");
-    fireballTrail = EnemyReadTexture(ini, "fireball", "trail");
-    fireballSpeed = IniGetFloat(ini, "fireball", "spd");
+    _ReadShot(ini, "fireball", &fireballModel, &fireballTrail, &fireballSpeed);
+    _ReadSalvo(ini, "fireball", &fireballCount, &fireballAngleMin, &fireballAngleMax,
+               &fireballTimer);
     fireballRadius = IniGetFloat(ini, "fireball", "radius");
-    fireballCount = IniGetInt(ini, "fireball", "max");
-    fireballAngleMin = EnemyReadAngle(ini, "fireball", "angleMin");
-    fireballAngleMax = EnemyReadAngle(ini, "fireball", "angleMax");
     fireballBounces = IniGetInt(ini, "fireball", "bounceMax");
-    EnemyReadTimer(ini, "fireball", "delay", &fireballTimer);
     EnemyReadTimer(ini, "fireball", "chargeDelay", &chargeTimer);
 
     suckSpeed = IniGetFloat(ini, "suckerball", "spd");
@@ -149,15 +121,9 @@ void CorrupKiv::_Load(IniFile* ini)
                 }
             }
         }
-    burstTexture = EnemyReadTexture(ini, "forcefield", "FXtexture");
     EnemyReadTimer(ini, "forcefield", "activateDelay", &returnTimer);
     EnemyReadTimer(ini, "forcefield", "growDelay", &fadeTimer);
-
-    gasTexture = EnemyReadTexture(ini, "gas", "texture");
-    gasSize = IniGetFloat(ini, "gas", "size");
-    std::string bound;
-    if (IniGetString(ini, "gas", "bound", bound))
-        std::sscanf(bound.c_str(), "%f,%f,%f", &gasBounds.x, &gasBounds.y, &gasBounds.z);
+    _ReadFieldBurstAndGas(ini);
 
     equator = 0;
     std::string name;
@@ -169,11 +135,8 @@ void CorrupKiv::_Load(IniFile* ini)
     bottomPoints = _ReadPoints(ini, "bottomNum", "teleBtm_%d");
 
     blastTexture = EnemyReadTexture(ini, "special", "blastFXTxt");
-    EnemyReadTimer(ini, "special", "idleDelay", &idleTimer);
-    EnemyReadTimer(ini, "special", "patternDelay", &patternTimer);
-
     // One pattern per hit point: its fireballs, then its suckerballs.
-    patterns = EnemyReadPatterns(ini, maxhp, "fireball", "suckerball");
+    _ReadPatterns(ini, "fireball", "suckerball");
 
     grownScale = IniGetFloat(ini, "kivkivquorbel", "scale");
     EnemyReadTimer(ini, "kivkivquorbel", "delay", &growTimer);
@@ -237,41 +200,26 @@ void CorrupKiv::_EndSuck()
     SetGas(false);
 }
 
-void CorrupKiv::SetGas(bool on)
-{
-    EnemySetGas(this, &gasCloud, on, gasTexture, gasSize, gasBounds);
-}
-
-bool CorrupKiv::IsForceFieldUp() const
-{
-    return forceField && !InstanceIsHidden(forceField);
-}
-
 void CorrupKiv::SetForceField(bool up)
 {
     if (forceField && up && !IsForceFieldUp())
     {
+        // It fades in from nothing.
         InstanceSetAlpha(forceField, 0);
         fade = 0;
         TimerReset(&fadeTimer);
-        InstanceShow(forceField, true);
-        if (ModelInstance* inst = GetModel()) InstanceAttach(inst, forceField, -1, true);
-        PlaySound(31);
+        _ShowForceField(true, 31);
     }
     else if (forceField && !up && IsForceFieldUp())
     {
-        InstanceDetach(forceField);
-        InstanceShow(forceField, false);
+        // A wide pale green burst, grown with the boss.
         FXBurstParams p = {};
-        p.texture = burstTexture;
         p.r = 127, p.g = 255, p.b = 127;
         p.size = 0.5f * box.radius;
-        p.centre[0] = position.x, p.centre[1] = position.y, p.centre[2] = position.z;
         p.radius = 12 * box.radius;
         p.count = 40;
         p.duration = 2000.0;
-        FXCreate(FX_BURST, &p, -1, nullptr, -1, nullptr);
-        PlaySound(35);
+        _BurstForceField(&p, 35);
     }
     TimerReset(&returnTimer);
 }
@@ -348,11 +296,7 @@ void CorrupKiv::_Meteor(float speed, float radius)
 
 void CorrupKiv::_Throw(bool bounce)
 {
-    ModelInstance* inst = GetModel();
-    int j = inst ? InstanceFindJoint(inst, "r_palm") : -1;
-    float at[3] = {position.x, position.y, position.z};
-    if (j >= 0) InstanceGetJointPos(inst, j, at);
-    new Fireball(GetHandle(), {at[0], at[1], at[2]}, fireballSpeed, fireballModel, fireballTrail,
+    new Fireball(GetHandle(), _JointPosition("r_palm"), fireballSpeed, fireballModel, fireballTrail,
                  fireballRadius, 0, 200, 0, bounce, bounce ? fireballBounces : 0, 36);
 }
 
@@ -375,13 +319,11 @@ void CorrupKiv::Step(bool enter)
             }
             else if (TimerExpired(&idleTimer))
             {
-                attackIndex = 0;
-                patternIndex = BossPatternIndex(maxhp, hp, (int)patterns.size());
-                if (!patterns.empty()) EnemyShufflePattern(&patterns[patternIndex]);
+                _StartPattern();
                 SetState(CORRUPKIV_PATTERN);
             }
             else if (Creature* c = _Current())
-                _FaceFlat(this, c);
+                _FaceFlat(c);
             break;
         case CORRUPKIV_METEORS:
             if (enter)
@@ -408,24 +350,15 @@ void CorrupKiv::Step(bool enter)
             }
             break;
         case CORRUPKIV_PATTERN:
-        {
-            size_t length = patternIndex < (int)patterns.size() ? patterns[patternIndex].size() : 0;
             if (enter)
             {
                 if (inst) InstanceSetPlayOnce(inst, false);
                 TimerReset(&patternTimer);
-                if ((size_t)attackIndex >= length) SetState(CORRUPKIV_SHOWER);
+                if (_IsPatternDone()) SetState(CORRUPKIV_SHOWER);
             }
-            else if ((size_t)attackIndex < length && TimerExpired(&patternTimer))
-            {
-                int code = patterns[patternIndex][attackIndex++];
-                if (code == CORRUPKIV_ATTACK_FIREBALL)
-                    SetState(CORRUPKIV_FIREBALL);
-                else if (code == CORRUPKIV_ATTACK_SUCKERBALL)
-                    SetState(CORRUPKIV_SUCKERBALL);
-            }
+            else if (int next = _NextAttack(CORRUPKIV_FIREBALL, CORRUPKIV_SUCKERBALL); next >= 0)
+                SetState(next);
             break;
-        }
         case CORRUPKIV_FIREBALL: _StepFireball(enter); break;
         case CORRUPKIV_SUCKERBALL: _StepSuckerball(enter); break;
         default: break;
@@ -510,7 +443,7 @@ void CorrupKiv::_StepFireball(bool enter)
     }
     if (Creature* c = _Current())
     {
-        _FaceFlat(this, c);
+        _FaceFlat(c);
         if (GetState() == CORRUPKIV_ANIM_CHARGE)
         {
             if (TimerExpired(&chargeTimer))
