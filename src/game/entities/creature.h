@@ -36,7 +36,7 @@ public:
     CreatureEffect& operator=(const CreatureEffect&) = delete;
 
     virtual int Update(); // EFFECT_DONE
-    virtual void Start(); // a waiting teleport begins its fade: sound 37 at the creature
+    virtual void Start(); // a waiting teleport begins its fade: SOUND_OUCH at the creature
 
     ObjectID creature;
     int type;

@@ -14,6 +14,7 @@
 #include "game/entities/shroompa.h"
 #include "game/entities/shroomshooter.h"
 #include "game/entities/zudodazid.h"
+#include "game/entity/sounds.h"
 #include "sys/files/files.h"
 
 namespace
@@ -36,15 +37,55 @@ template <class T> Enemy* _Make(const EntityDef*)
 
 // The kinds whose shots are not their own answer nothing.
 const EnemyKind kKinds[] = {
-    {"ZudodAzid", _Make<ZudodAzid>, 4, 3, 4, 18},
-    {"ShroomGuard", _Make<ShroomGuard>, 3, 2, 4, 5},
-    {"ShroomShooter", _Make<ShroomShooter>, 4, 3, -1, 20},
-    {"FungaSpy", WorldEntityMakeFungaSpy, 2, 1, -1, -1},
-    {"FungaSmug", _Make<FungaSmug>, 3, 2, -1, -1},
-    {"FungaMusketeer", _Make<FungaMusketeer>, 3, 2, -1, 20},
-    {"ShroomPa", _Make<ShroomPa>, 7, 6, -1, 29},
-    {"CatterShroom", _Make<CatterShroom>, 8, 7, -1, 20},
-    {"CorrupKiv", _Make<CorrupKiv>, 8, 7, -1, 44},
+    {.name = "ZudodAzid",
+     .make = _Make<ZudodAzid>,
+     .death = 4,
+     .hurt = 3,
+     .miss = SOUND_STOMP_MISS,
+     .hit = SOUND_CLUB_HIT},
+    {.name = "ShroomGuard",
+     .make = _Make<ShroomGuard>,
+     .death = 3,
+     .hurt = 2,
+     .miss = SOUND_STOMP_MISS,
+     .hit = SOUND_FOE_HURT},
+    {.name = "ShroomShooter",
+     .make = _Make<ShroomShooter>,
+     .death = 4,
+     .hurt = 3,
+     .miss = -1,
+     .hit = SOUND_SHOT_HIT},
+    {.name = "FungaSpy",
+     .make = WorldEntityMakeFungaSpy,
+     .death = 2,
+     .hurt = 1,
+     .miss = -1,
+     .hit = -1},
+    {.name = "FungaSmug", .make = _Make<FungaSmug>, .death = 3, .hurt = 2, .miss = -1, .hit = -1},
+    {.name = "FungaMusketeer",
+     .make = _Make<FungaMusketeer>,
+     .death = 3,
+     .hurt = 2,
+     .miss = -1,
+     .hit = SOUND_SHOT_HIT},
+    {.name = "ShroomPa",
+     .make = _Make<ShroomPa>,
+     .death = 7,
+     .hurt = 6,
+     .miss = -1,
+     .hit = SOUND_TURRET_HIT},
+    {.name = "CatterShroom",
+     .make = _Make<CatterShroom>,
+     .death = 8,
+     .hurt = 7,
+     .miss = -1,
+     .hit = SOUND_SHOT_HIT},
+    {.name = "CorrupKiv",
+     .make = _Make<CorrupKiv>,
+     .death = 8,
+     .hurt = 7,
+     .miss = -1,
+     .hit = SOUND_FIRE_HIT},
 };
 static_assert(std::size(kKinds) == ENEMY_TYPE_COUNT, "one row per EnemyType, in its order");
 

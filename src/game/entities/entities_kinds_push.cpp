@@ -6,6 +6,7 @@
 #include "game/entities/boxes.h"
 #include "game/entities/kinds_push.h"
 #include "game/entity/projectile.h"
+#include "game/entity/sounds.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
 #include "gfx/fx/fx.h"
@@ -175,7 +176,7 @@ int CaptainKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
                 savedMoveSpd = movespd;
                 speedSaved = true;
                 movespd = blockMoveSpd;
-                PlaySound(0);
+                PlaySound(SOUND_SHIELD_UP);
             }
             else
             {
@@ -183,7 +184,7 @@ int CaptainKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
                 // Only a speed that was saved comes back: none was saved before a first raise.
                 if (speedSaved) movespd = savedMoveSpd;
                 speedSaved = false;
-                PlaySound(1);
+                PlaySound(SOUND_SHIELD_DOWN);
             }
             break;
         case MSG_UPDATE:
@@ -257,7 +258,7 @@ int KivKivTug::OnMessage(int msg, intptr_t a, intptr_t)
         case MSG_ACTION:
             if (a != 2 || GetState() == pushState) break;
             SetState(pushState);
-            PlaySound(2);
+            PlaySound(SOUND_PUSH);
             new PushBox(id, pushSpd);
             break;
         case MSG_UPDATE:
@@ -281,7 +282,7 @@ int TinkerKiv::OnMessage(int msg, intptr_t a, intptr_t)
         {
             if (a != 2 || GetState() == useState) break;
             SetState(useState);
-            PlaySound(6);
+            PlaySound(SOUND_WRENCH);
             ModelInstance* inst = GetModel();
             int b = inst ? InstanceFindJoint(inst, "wrench_b") : -1;
             int e = inst ? InstanceFindJoint(inst, "wrench_e") : -1;
@@ -330,7 +331,7 @@ int KivKivTrample::OnMessage(int msg, intptr_t a, intptr_t b)
             if (s == attackPrepareState || s == attackPrepare2State)
             {
                 SetState(s == attackPrepareState ? attackState : attack2State);
-                PlaySound(3);
+                PlaySound(SOUND_STOMP);
                 ModelInstance* inst = GetModel();
                 new HitBox(id, attackBound, inst ? InstanceFindJoint(inst, "tip_b") : -1);
             }
@@ -340,8 +341,8 @@ int KivKivTrample::OnMessage(int msg, intptr_t a, intptr_t b)
         }
         case MSG_SHOTDONE:
             // The box plays what the stomp answers: a thud on nothing, a smack on a foe.
-            if (b && a == 0) *(int*)b = 4;
-            if (b && a == 1) *(int*)b = 5;
+            if (b && a == 0) *(int*)b = SOUND_STOMP_MISS;
+            if (b && a == 1) *(int*)b = SOUND_FOE_HURT;
             break;
     }
     return 1;
