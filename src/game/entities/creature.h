@@ -122,6 +122,9 @@ public:
 
     // True when the hit was taken: false while invulnerable or once dead.
     bool Damage(int n);
+    // The last hit point gone, in a World: a carried baby is put down, the corpse stays and the
+    // creature goes (EF_DEAD). A kind that outlives it answers otherwise.
+    virtual void OnKilled();
     void Teleport(const vec3& destination);
     void TeleportToTarget(const char* target); // a target of the World; unknown: no teleport
     void FreezeIntoBlock(Texture* ice, Model* debris);

@@ -290,6 +290,12 @@ int KivVatar::OnMessage(int msg, intptr_t a, intptr_t b)
 
 // The baby.
 
+void BabyKivKiv::OnKilled()
+{
+    hp = maxhp;
+    Teleport(home);
+}
+
 int BabyKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
 {
     switch (msg)
