@@ -1,5 +1,6 @@
 // Jump, frost, glide and whip.
 #include "game/entities/beams.h"
+#include "game/entities/creaturekind.h"
 #include "game/entities/kinds_leap.h"
 #include "game/entities/kinds_push.h"
 #include "game/entity/sounds.h"

@@ -1,6 +1,6 @@
 // Climb, pull, fireball and baby.
 #include "game/entities/beams.h"
-#include "game/entities/kinds_push.h"
+#include "game/entities/creaturekind.h"
 #include "game/entities/kinds_reach.h"
 #include "game/entities/shots.h"
 #include "game/entity/sounds.h"
