@@ -40,6 +40,11 @@ void BM_WorldUpdateFungus(benchmark::State& state)
     }
     const int kinds[4] = {ENEMY_FUNGASPY, ENEMY_FUNGASMUG, ENEMY_FUNGAMUSKETEER, ENEMY_SHROOMPA};
     std::vector<ObjectID> enemies;
+    // The spies' scan keys: 0.8 radians to either side, a beam of 150, half a second's rest.
+    EntityDef scan;
+    EntityKeyAdd(&scan, "scanAngle", "45.836624");
+    EntityKeyAdd(&scan, "scanLength", "150");
+    EntityKeyAdd(&scan, "scanDelay", "500");
     for (int i = 0; i < 64; ++i)
     {
         EnemySettings s;
@@ -48,8 +53,6 @@ void BM_WorldUpdateFungus(benchmark::State& state)
         float x = -240.0f + (i % 16) * 30, y = 860.0f + (i / 16) * 30;
         s.position = {x, 13, -y};
         s.direction = {0, 0, (i / 16) < 2 ? -1.0f : 1.0f};
-        s.spy.hasScanAngle = s.spy.hasScanLength = s.spy.hasScanDelay = true;
-        s.spy.scanAngle = 0.8f, s.spy.scanLength = 150, s.spy.scanDelay = 500;
         WaypointPath* p = new WaypointPath(("beat" + std::to_string(i)).c_str());
         world->paths.push_back(p->id);
         for (int k = 0; k < 2; ++k)
@@ -61,7 +64,7 @@ void BM_WorldUpdateFungus(benchmark::State& state)
         }
         s.path = p->id;
         s.pathMode = WAYPOINT_BACKTRACE;
-        Enemy* e = WorldEntityMakeEnemy(s);
+        Enemy* e = WorldEntityMakeEnemy(s, &scan);
         if (!e) return state.SkipWithError("an enemy did not load");
         enemies.push_back(e->GetHandle());
     }

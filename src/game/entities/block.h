@@ -5,12 +5,12 @@
 
 #include "game/entities/mapobject.h"
 #include "game/entity/entitydef.h"
+#include "game/entity/sounds.h"
 
 class World;
 struct Model;
 
 // The sound of the frozen: a creature turned into a block of ice.
-#define SOUND_FROZEN 12
 
 // Falls unless inactive (then it hangs where the map put it), rides a PushBox that touches it,
 // presses buttons, rides platforms; a KivKivTrample's HitBox breaks it (EF_DEAD), and its

@@ -36,7 +36,7 @@ public:
     CreatureEffect& operator=(const CreatureEffect&) = delete;
 
     virtual int Update(); // EFFECT_DONE
-    virtual void Start(); // a waiting teleport begins its fade: sound 37 at the creature
+    virtual void Start(); // a waiting teleport begins its fade: SOUND_OUCH at the creature
 
     ObjectID creature;
     int type;
@@ -122,6 +122,9 @@ public:
 
     // True when the hit was taken: false while invulnerable or once dead.
     bool Damage(int n);
+    // The last hit point gone, in a World: a carried baby is put down, the corpse stays and the
+    // creature goes (EF_DEAD). A kind that outlives it answers otherwise.
+    virtual void OnKilled();
     void Teleport(const vec3& destination);
     void TeleportToTarget(const char* target); // a target of the World; unknown: no teleport
     void FreezeIntoBlock(Texture* ice, Model* debris);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "game/entities/creature.h"
-#include "game/entities/fungaspy_keys.h"
 #include "game/entity/entitydef.h"
 #include "platform/core/idpool.h"
 
@@ -17,8 +16,6 @@ class World;
 struct Model;
 struct Texture;
 struct Timer;
-
-#define ENEMY_TYPE_COUNT 9
 
 // The animation states the three walkers (ShroomGuard, FungaSmug, FungaMusketeer) share.
 #define WALKER_STATE_IDLE 0
@@ -30,11 +27,17 @@ struct Timer;
 #define ENEMY_SCAN_FIRST 0   // the first slot in range
 #define ENEMY_SCAN_NEAREST 1 // the nearest in range that also overlaps in height; ties: later slot
 
+class Enemy;
+
+// The enemies' kind table (entities_enemy_kinds.cpp), by EnemyType; names are EnemyTypeName's.
 int EnemyTypeDeathAnim(int kind); // the state the corpse plays; 0 outside
 int EnemyTypeHurtAnim(int kind);  // the state a hit sets; 0 outside
 // The sound a kind's hit box or shot plays when it ended without a hit (event 0) or hurt a
 // creature (event 1); -1 for nothing.
 int EnemyTypeShotAnswer(int kind, int event);
+// The kind's class with the kind's own keys of its Enemy block (def null: none, the kind's
+// defaults), not yet loaded; null outside.
+Enemy* EnemyTypeMake(int kind, const EntityDef* def);
 
 class Enemy : public Creature
 {
@@ -110,8 +113,8 @@ struct EnemyShotKeys
     bool Fire(const ObjectID& owner, const vec3& from) const;
 };
 
-// An Enemy block: Type, the kind's own keys, ID, origin, angle, waypointID, WPMode. The common
-// keys of map objects are not read.
+// An Enemy block: Type, ID, origin, angle, waypointID, WPMode; the kind's own keys are the
+// kind's to read (EnemyTypeMake). The common keys of map objects are not read.
 struct EnemySettings
 {
     int type = -1;             // EnemyType; -1: no enemy is made
@@ -121,11 +124,11 @@ struct EnemySettings
     vec3 direction = {0, 0, -1};
     ObjectID path = NULL_OBJECTID; // the path walked; the null handle: none
     int pathMode = 0;              // WAYPOINT_*
-    FungaSpySettings spy;          // read for a FungaSpy only
 };
 
 void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out);
-// The enemy of the settings, named, loaded, placed and on its path; null when no kind of the
-// name is built, or when its definition file or its model did not load (it is deleted again).
-Enemy* WorldEntityMakeEnemy(const EnemySettings& settings);
+// The enemy of the settings, named, loaded, placed and on its path, with the kind's own keys of
+// def (null: none); null when no kind of the name is built, or when its definition file or its
+// model did not load (it is deleted again).
+Enemy* WorldEntityMakeEnemy(const EnemySettings& settings, const EntityDef* def = nullptr);
 int WorldEntityLoadEnemy(World* world, QBSP* level, const EntityDef* def);

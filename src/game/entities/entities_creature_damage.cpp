@@ -51,17 +51,15 @@ bool Creature::Damage(int n)
         return true;
     }
     if (!CurrentWorld) return true;
-    if (type == ENTITY_KIVKIV && subtype == KIVKIV_BABY)
-    {
-        // A baby never dies: it is whole again at home.
-        hp = maxhp;
-        Teleport(home);
-        return true;
-    }
+    OnKilled();
+    return true;
+}
+
+void Creature::OnKilled()
+{
     _DropCarried(this);
     CurrentWorld->AddCorpse(this, GetDeathAnim());
     flags |= EF_DEAD;
-    return true;
 }
 
 // The effect before a teleport: a running teleport refuses another, anything else ends.

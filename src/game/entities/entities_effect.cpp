@@ -1,6 +1,7 @@
 // The timed effects on a creature: the blink after a hit, a teleport's fade
 // out and in, and the daze of a stun under pulsing stars.
 #include "game/entities/creature.h"
+#include "game/entity/sounds.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
 
@@ -35,7 +36,7 @@ int CreatureEffect::Update()
 void CreatureEffect::Start()
 {
     started = true;
-    if (Creature* c = IDPoolGet<Creature>(creature)) c->PlaySound(37);
+    if (Creature* c = IDPoolGet<Creature>(creature)) c->PlaySound(SOUND_OUCH);
 }
 
 HurtBlinkEffect::HurtBlinkEffect(const ObjectID& c, double ms)
@@ -110,7 +111,7 @@ int TeleportEffect::Update()
     fadingOut = false;
     c->SetPosition(destination);
     c->SetVelocity({0, 0, 0});
-    c->PlaySound(38);
+    c->PlaySound(SOUND_TELEPORT);
     return EFFECT_CONTINUE;
 }
 

@@ -1,4 +1,4 @@
-// The enemy base: the kind table, the look over the team, facing, stopping,
+// The enemy base: the look over the team, facing, stopping,
 // the walkers' states, the answers to shots, the reading of the kinds' own
 // keys; and the loader of the map's Enemy blocks.
 #include <algorithm>
@@ -6,17 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/entities/cattershroom.h"
-#include "game/entities/corrupkiv.h"
 #include "game/entities/enemy.h"
-#include "game/entities/fungamusketeer.h"
-#include "game/entities/fungasmug.h"
-#include "game/entities/fungaspy.h"
 #include "game/entities/shots.h"
-#include "game/entities/shroomguard.h"
-#include "game/entities/shroompa.h"
-#include "game/entities/shroomshooter.h"
-#include "game/entities/zudodazid.h"
 #include "game/entity/entity.h"
 #include "game/entity/entitydef.h"
 #include "game/entity/waypoint.h"
@@ -30,56 +21,6 @@
 #include "platform/core/paths.h"
 #include "platform/core/timer.h"
 #include "sys/files/files.h"
-
-namespace
-{
-
-struct EnemyKind
-{
-    int death, hurt; // animation states
-    int miss, hit;   // the answers to the kind's shots
-};
-
-// By EnemyType. The kinds whose shots are not their own answer nothing.
-const EnemyKind kKinds[ENEMY_TYPE_COUNT] = {
-    {4, 3, 4, 18},  // ZudodAzid
-    {3, 2, 4, 5},   // ShroomGuard
-    {4, 3, -1, 20}, // ShroomShooter
-    {2, 1, -1, -1}, // FungaSpy
-    {3, 2, -1, -1}, // FungaSmug
-    {3, 2, -1, 20}, // FungaMusketeer
-    {7, 6, -1, 29}, // ShroomPa
-    {8, 7, -1, 20}, // CatterShroom
-    {8, 7, -1, 44}, // CorrupKiv
-};
-
-const EnemyKind* _Kind(int kind)
-{
-    return kind >= 0 && kind < ENEMY_TYPE_COUNT ? &kKinds[kind] : nullptr;
-}
-
-} // namespace
-
-int EnemyTypeDeathAnim(int kind)
-{
-    const EnemyKind* k = _Kind(kind);
-    return k ? k->death : 0;
-}
-
-int EnemyTypeHurtAnim(int kind)
-{
-    const EnemyKind* k = _Kind(kind);
-    return k ? k->hurt : 0;
-}
-
-int EnemyTypeShotAnswer(int kind, int event)
-{
-    const EnemyKind* k = _Kind(kind);
-    if (!k) return -1;
-    if (event == 0) return k->miss;
-    if (event == 1) return k->hit;
-    return -1;
-}
 
 Enemy::Enemy(int kind) : Creature(ENTITY_ENEMY, kind) {}
 
@@ -308,7 +249,6 @@ void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out
     out->typeName = type;
     out->type = EnemyTypeByName(type);
     if (out->type < 0) return;
-    if (out->type == ENEMY_FUNGASPY) WorldEntityReadFungaSpy(def, &out->spy);
     EntityKeyText(def, "ID", &out->name);
     EntityKeyPosition(def, &out->position);
     EntityKeyFacing(def, &out->direction);
@@ -320,26 +260,6 @@ void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out
     }
     const char* mode = EntityKeyGet(def, "WPMode");
     if (mode) out->pathMode = WaypointModeByName(mode);
-}
-
-// The class of each kind, with the kind's own map keys (a kind that has them takes them in its
-// constructor, before its definition file is read); null for a kind not built yet. One line per
-// kind.
-static Enemy* _MakeKind(const EnemySettings& s)
-{
-    switch (s.type)
-    {
-        case ENEMY_ZUDODAZID: return new ZudodAzid();
-        case ENEMY_SHROOMGUARD: return new ShroomGuard();
-        case ENEMY_SHROOMSHOOTER: return new ShroomShooter();
-        case ENEMY_FUNGASPY: return new FungaSpy(s.spy);
-        case ENEMY_FUNGASMUG: return new FungaSmug();
-        case ENEMY_FUNGAMUSKETEER: return new FungaMusketeer();
-        case ENEMY_SHROOMPA: return new ShroomPa();
-        case ENEMY_CATTERSHROOM: return new CatterShroom();
-        case ENEMY_CORRUPKIV: return new CorrupKiv();
-        default: return nullptr;
-    }
 }
 
 // Names, loads, places and starts the enemy on its path; null, the enemy deleted, when it did
@@ -379,9 +299,9 @@ static Enemy* _SetUp(Enemy* e, const EnemySettings& s)
     return e;
 }
 
-Enemy* WorldEntityMakeEnemy(const EnemySettings& s)
+Enemy* WorldEntityMakeEnemy(const EnemySettings& s, const EntityDef* def)
 {
-    Enemy* e = _MakeKind(s);
+    Enemy* e = EnemyTypeMake(s.type, def);
     return e ? _SetUp(e, s) : nullptr;
 }
 
@@ -390,7 +310,7 @@ int WorldEntityLoadEnemy(World* world, QBSP*, const EntityDef* def)
     EnemySettings settings;
     WorldEntityReadEnemy(world, def, &settings);
     if (settings.type < 0) return 1; // no kind of that name: rightly nothing
-    Enemy* e = _MakeKind(settings);
+    Enemy* e = EnemyTypeMake(settings.type, def);
     // A kind whose class is still to come is reported.
     if (!e) return 0;
     // One that could not be set up (its definition file or its model, said already) is not in

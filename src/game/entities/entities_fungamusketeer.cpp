@@ -4,6 +4,7 @@
 #include "game/entities/fungamusketeer.h"
 #include "game/entities/shots.h"
 #include "game/entity/projectile.h"
+#include "game/entity/sounds.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
@@ -90,9 +91,9 @@ void FungaMusketeer::Fire()
         flash.duration = 500.0;
         FXCreate(FX_BURST, &flash, -1, inst, muzzle, nullptr);
     }
-    PlaySound(23);
+    PlaySound(SOUND_MUSKET);
     SetState(FUNGAMUSKETEER_STATE_FIRE);
-    PlaySound(24);
+    PlaySound(SOUND_RELOAD);
 }
 
 void FungaMusketeer::Collide(Entity* other)
@@ -129,7 +130,7 @@ void FungaMusketeer::Collide(Entity* other)
     TimerReset(&guardTimer);
     SetState(FUNGAMUSKETEER_STATE_GUARD);
     InstanceSetPlayOnce(GetModel(), true);
-    PlaySound(0);
+    PlaySound(SOUND_SHIELD_UP);
     if (!shot) cutShort();
     p->SetOwner(NULL_OBJECTID);
     p->flags |= EF_DEAD;

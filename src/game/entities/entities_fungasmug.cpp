@@ -2,6 +2,7 @@
 #include "game/entities/entities_fungus_local.h"
 #include "game/entities/fungasmug.h"
 #include "game/entities/shots.h"
+#include "game/entity/sounds.h"
 #include "gfx/2d/texture.h"
 #include "platform/core/ini.h"
 
@@ -63,7 +64,7 @@ void FungaSmug::Gas()
     const vec3 half = {attackBounds[0], attackBounds[1], attackBounds[2]};
     GasCloud* cloud = new GasCloud(GetHandle(), position, half, {0, 1, 0}, gasTexture, gasSize,
                                    gasColour[0], gasColour[1], gasColour[2], -1.0);
-    PlaySound(25);
+    PlaySound(SOUND_GAS);
     // An earlier cloud whose handle goes here stays on and follows the FungaSmug until it dies.
     if (cloud) gasCloud = cloud->GetHandle();
 }

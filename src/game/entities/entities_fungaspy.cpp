@@ -19,6 +19,13 @@ void WorldEntityReadFungaSpy(const EntityDef* def, FungaSpySettings* out)
     out->hasScanSpeed = EntityKeyFloat(def, "scanSpd", &out->scanSpeed);
 }
 
+Enemy* WorldEntityMakeFungaSpy(const EntityDef* def)
+{
+    FungaSpySettings keys;
+    if (def) WorldEntityReadFungaSpy(def, &keys);
+    return new FungaSpy(keys);
+}
+
 FungaSpy::FungaSpy(const FungaSpySettings& keys) : Enemy(ENEMY_FUNGASPY)
 {
     // Placed without scanDelay it turns back at once.

@@ -1,7 +1,9 @@
 // Jump, frost, glide and whip.
 #include "game/entities/beams.h"
+#include "game/entities/creaturekind.h"
 #include "game/entities/kinds_leap.h"
 #include "game/entities/kinds_push.h"
+#include "game/entity/sounds.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
@@ -30,7 +32,7 @@ int HopKivHop::OnMessage(int msg, intptr_t a, intptr_t)
         case MSG_ACTION:
             if (a != 2 || GetState() == jumpState) break;
             SetState(jumpState);
-            PlaySound(21);
+            PlaySound(SOUND_JUMP);
             break;
         case MSG_UPDATE:
         {
@@ -108,7 +110,7 @@ int FrostKiv::OnMessage(int msg, intptr_t a, intptr_t)
                     FrostBeam* b = new FrostBeam(id, attackBound, ja, jb, particles, debris, frozen,
                                                  colour[0], colour[1], colour[2]);
                     KindStopSound(&channel);
-                    channel = PlaySound(11);
+                    channel = PlaySound(SOUND_FREEZE_BEAM);
                     beam = b->GetHandle();
                 }
             }
@@ -210,7 +212,7 @@ int LoopKivLoop::OnMessage(int msg, intptr_t a, intptr_t b)
             if (GetState() == attackState && KindStateEnded(this))
             {
                 SetState(attackEndState);
-                PlaySound(8);
+                PlaySound(SOUND_WHIP);
                 ModelInstance* inst = GetModel();
                 int joint = inst ? InstanceFindJoint(inst, "whip_end") : -1;
                 Whip* w = new Whip(id, joint, whipLength, whipSpd, attackStunDelay, grappleState);
@@ -226,8 +228,8 @@ int LoopKivLoop::OnMessage(int msg, intptr_t a, intptr_t b)
             break;
         }
         case MSG_SHOTDONE:
-            if (b && a == 1) *(int*)b = 10; // a foe stunned
-            if (b && a == 3) *(int*)b = 9;  // an anchor caught
+            if (b && a == 1) *(int*)b = SOUND_WHIP_STUN;   // a foe stunned
+            if (b && a == 3) *(int*)b = SOUND_WHIP_ANCHOR; // an anchor caught
             break;
     }
     return 1;

@@ -1,90 +1,14 @@
-// Shield, push, wrench and stomp, and what every kind shares: its [special]
-// keys, its states and its looping sounds.
-#include <cstdio>
-#include <string>
-
+// Shield, push, wrench and stomp, and the Kiv-Kivs' steering by the keys.
 #include "game/entities/boxes.h"
+#include "game/entities/creaturekind.h"
 #include "game/entities/kinds_push.h"
 #include "game/entity/projectile.h"
+#include "game/entity/sounds.h"
 #include "game/world/world.h"
-#include "gfx/2d/texture.h"
-#include "gfx/fx/fx.h"
 #include "gfx/scene/instance.h"
-#include "gfx/scene/model.h"
 #include "platform/core/config.h"
 #include "platform/core/ini.h"
-#include "platform/core/paths.h"
 #include "platform/input/input.h"
-#include "sys/audio/sysaudio.h"
-
-int KindReadState(IniFile* ini, const char* key)
-{
-    int s = IniGetInt(ini, "special", key);
-    return s == -1 ? 0 : s;
-}
-
-void KindReadColour(IniFile* ini, const char* section, const char* key, uint8_t out[3])
-{
-    out[0] = out[1] = out[2] = 0;
-    std::string text;
-    if (!IniGetString(ini, section, key, text)) return;
-    int c[3] = {0, 0, 0};
-    sscanf(text.c_str(), "%d,%d,%d", &c[0], &c[1], &c[2]);
-    for (int i = 0; i < 3; ++i) out[i] = (uint8_t)c[i];
-}
-
-void KindReadGather(IniFile* ini, const char* section, FXGatherParams* out)
-{
-    *out = {};
-    out->texture = KindReadTexture(ini, section, "texture");
-    KindReadColour(ini, section, "attackClr", &out->r);
-    out->size = IniGetFloat(ini, section, "scale");
-    out->radius = IniGetFloat(ini, section, "radius");
-    int max = IniGetInt(ini, section, "max");
-    out->maxParticles = max > 0 ? (uint32_t)max : 0;
-    out->travelTime = IniGetFloat(ini, section, "delayGather");
-    out->fadeTime = IniGetFloat(ini, section, "delayFade");
-    out->spawnInterval = IniGetFloat(ini, section, "delaySpawn");
-}
-
-vec3 KindReadBound(IniFile* ini, const char* key)
-{
-    const std::string k = key;
-    return {IniGetFloat(ini, "special", (k + "X").c_str()),
-            IniGetFloat(ini, "special", (k + "Y").c_str()),
-            IniGetFloat(ini, "special", (k + "Z").c_str())};
-}
-
-// "Main\" and the key's value; false when the key is missing or names a file outside the data.
-static bool _KindPath(IniFile* ini, const char* section, const char* key, std::string& out)
-{
-    std::string value;
-    if (!IniGetString(ini, section, key, value)) return false;
-    return WorldDataPath(value.c_str(), out);
-}
-
-Texture* KindReadTexture(IniFile* ini, const char* section, const char* key)
-{
-    std::string file;
-    return _KindPath(ini, section, key, file) ? TextureCreate(0, file.c_str(), false, 0) : nullptr;
-}
-
-Model* KindReadModel(IniFile* ini, const char* section, const char* key)
-{
-    std::string file;
-    return _KindPath(ini, section, key, file) ? ModelLoad(0, file.c_str()) : nullptr;
-}
-
-bool KindStateEnded(const Creature* c)
-{
-    ModelInstance* inst = c->GetModel();
-    return inst && InstanceIsStateEnd(inst);
-}
-
-bool KindIsCurrent(const Entity* e)
-{
-    return CurrentWorld && ObjectIDEqual(CurrentWorld->GetCurrent(), e->GetHandle());
-}
 
 void KindStrafeByInput(Creature* c)
 {
@@ -103,19 +27,6 @@ void KindMoveByInput(Creature* c, bool mayRun)
         c->MoveForward(-1.0f);
         c->flags |= EF_BACKWARD;
     }
-}
-
-void KindStopSound(uint32_t* channel)
-{
-    if (*channel) SysAudioChannelStop(*channel);
-    *channel = 0;
-}
-
-void KindEndBeam(ObjectID* beam, uint32_t* channel)
-{
-    if (Entity* e = IDPoolGet<Entity>(*beam)) e->flags |= EF_DEAD;
-    *beam = NULL_OBJECTID;
-    KindStopSound(channel);
 }
 
 // The captain.
@@ -175,7 +86,7 @@ int CaptainKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
                 savedMoveSpd = movespd;
                 speedSaved = true;
                 movespd = blockMoveSpd;
-                PlaySound(0);
+                PlaySound(SOUND_SHIELD_UP);
             }
             else
             {
@@ -183,7 +94,7 @@ int CaptainKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
                 // Only a speed that was saved comes back: none was saved before a first raise.
                 if (speedSaved) movespd = savedMoveSpd;
                 speedSaved = false;
-                PlaySound(1);
+                PlaySound(SOUND_SHIELD_DOWN);
             }
             break;
         case MSG_UPDATE:
@@ -257,7 +168,7 @@ int KivKivTug::OnMessage(int msg, intptr_t a, intptr_t)
         case MSG_ACTION:
             if (a != 2 || GetState() == pushState) break;
             SetState(pushState);
-            PlaySound(2);
+            PlaySound(SOUND_PUSH);
             new PushBox(id, pushSpd);
             break;
         case MSG_UPDATE:
@@ -281,7 +192,7 @@ int TinkerKiv::OnMessage(int msg, intptr_t a, intptr_t)
         {
             if (a != 2 || GetState() == useState) break;
             SetState(useState);
-            PlaySound(6);
+            PlaySound(SOUND_WRENCH);
             ModelInstance* inst = GetModel();
             int b = inst ? InstanceFindJoint(inst, "wrench_b") : -1;
             int e = inst ? InstanceFindJoint(inst, "wrench_e") : -1;
@@ -330,7 +241,7 @@ int KivKivTrample::OnMessage(int msg, intptr_t a, intptr_t b)
             if (s == attackPrepareState || s == attackPrepare2State)
             {
                 SetState(s == attackPrepareState ? attackState : attack2State);
-                PlaySound(3);
+                PlaySound(SOUND_STOMP);
                 ModelInstance* inst = GetModel();
                 new HitBox(id, attackBound, inst ? InstanceFindJoint(inst, "tip_b") : -1);
             }
@@ -340,8 +251,8 @@ int KivKivTrample::OnMessage(int msg, intptr_t a, intptr_t b)
         }
         case MSG_SHOTDONE:
             // The box plays what the stomp answers: a thud on nothing, a smack on a foe.
-            if (b && a == 0) *(int*)b = 4;
-            if (b && a == 1) *(int*)b = 5;
+            if (b && a == 0) *(int*)b = SOUND_STOMP_MISS;
+            if (b && a == 1) *(int*)b = SOUND_FOE_HURT;
             break;
     }
     return 1;

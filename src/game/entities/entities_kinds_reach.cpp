@@ -1,8 +1,9 @@
 // Climb, pull, fireball and baby.
 #include "game/entities/beams.h"
-#include "game/entities/kinds_push.h"
+#include "game/entities/creaturekind.h"
 #include "game/entities/kinds_reach.h"
 #include "game/entities/shots.h"
+#include "game/entity/sounds.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
 #include "gfx/level/qbsp/qbsp.h"
@@ -23,7 +24,7 @@ KeyKeyKiv::~KeyKeyKiv()
 void KeyKeyKiv::UseDoor()
 {
     SetState(useState);
-    PlaySound(15);
+    PlaySound(SOUND_KEY_DOOR);
 }
 
 void KeyKeyKiv::OnWall(QBSP* level, const HitRecord* hit)
@@ -37,7 +38,7 @@ void KeyKeyKiv::OnWall(QBSP* level, const HitRecord* hit)
         if (GetState() != climbState) SetDirection({-n.x, 0, -n.z});
         climbing = true;
         SetState(climbState);
-        if (!channel) channel = PlaySound(14);
+        if (!channel) channel = PlaySound(SOUND_CLIMB);
     }
     else if (n.y < 0)
     {
@@ -175,7 +176,7 @@ int ChiKiv::OnMessage(int msg, intptr_t a, intptr_t)
                     PullBeam* p = new PullBeam(id, pullBound, pullDist, pullSpd);
                     beam = p->GetHandle();
                     KindStopSound(&channel);
-                    channel = PlaySound(13);
+                    channel = PlaySound(SOUND_PULL_BEAM);
                 }
             }
             else if (a == 2 && GetState() == pullState)
@@ -252,7 +253,7 @@ void KivVatar::Think()
             float at[3] = {position.x, position.y, position.z};
             if (inst) InstanceGetJointPos(inst, InstanceFindJoint(inst, "fireball"), at);
             new Fireball(id, {at[0], at[1], at[2]}, attackSpd, fireball, trail, attackRadius,
-                         colour[0], colour[1], colour[2], false, 0, 42);
+                         colour[0], colour[1], colour[2], false, 0, SOUND_FIRE_FLIGHT);
             SetState(CREATURE_STATE_IDLE);
         }
     }
@@ -281,13 +282,19 @@ int KivVatar::OnMessage(int msg, intptr_t a, intptr_t b)
         }
         case MSG_UPDATE: Think(); break;
         case MSG_SHOTDONE:
-            if (b && a == 1) *(int*)b = 44;
+            if (b && a == 1) *(int*)b = SOUND_FIRE_HIT;
             break;
     }
     return 1;
 }
 
 // The baby.
+
+void BabyKivKiv::OnKilled()
+{
+    hp = maxhp;
+    Teleport(home);
+}
 
 int BabyKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
 {

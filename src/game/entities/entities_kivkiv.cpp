@@ -8,15 +8,6 @@
 #include "platform/core/helpers.h"
 #include "platform/input/input.h"
 
-static const char* const s_kindNames[KIVKIV_TYPE_COUNT] = {
-    "CaptainKivKiv", "KivKivTug",   "TinkerKiv", "KivKivTrample", "HopKivHop", "FrostKiv",
-    "ParaKivKiv",    "LoopKivLoop", "KeyKeyKiv", "ChiKiv",        "KivVatar",  "BabyKivKiv"};
-
-const char* KivKivTypeName(int kind)
-{
-    return kind >= 0 && kind < KIVKIV_TYPE_COUNT ? s_kindNames[kind] : nullptr;
-}
-
 KivKiv::KivKiv(int kind) : Creature(ENTITY_KIVKIV, kind) {}
 
 KivKiv::~KivKiv()

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/entities/creature.h"
+#include "game/entity/sounds.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/mesh.h"
@@ -227,7 +228,7 @@ Spike::Spike(const ObjectID& owner, Model* model, const vec3& at, float top, flo
     if (inst) _BoxFromInstance(this, inst, false);
     flags |= EF_NOMAPCOLLIDE | EF_PASS;
     SysAudioVector pos = _Audio(at), up = {0, 1, 0};
-    KivKivSoundPlay(32, &pos, &up, nullptr);
+    KivKivSoundPlay(SOUND_SPIKE, &pos, &up, nullptr);
 }
 
 int Spike::OnMessage(int msg, intptr_t a, intptr_t b)
@@ -253,7 +254,7 @@ int Spike::OnMessage(int msg, intptr_t a, intptr_t b)
         Entity* e = (Entity*)a;
         if (heading > 0 && IsFoe(e))
             if (Creature* foe = IDPoolGet<Creature>(e->id); foe && foe->Damage(1))
-                foe->PlaySound(5);
+                foe->PlaySound(SOUND_FOE_HURT);
         return 1;
     }
     return Projectile::OnMessage(msg, a, b);

@@ -3,6 +3,7 @@
 // its facing through the blow and through a hit.
 #include "game/entities/boxes.h"
 #include "game/entities/shroomguard.h"
+#include "game/entity/sounds.h"
 #include "gfx/scene/instance.h"
 #include "platform/core/ini.h"
 #include "sys/audio/sysaudio.h"
@@ -69,7 +70,7 @@ void ShroomGuard::_Update()
             Stop();
             MoveForward(1.0f);
         }
-        if (!chaseChannel) chaseChannel = PlaySound(22);
+        if (!chaseChannel) chaseChannel = PlaySound(SOUND_CHASE);
     }
     else if (chaseChannel)
     {
@@ -79,7 +80,7 @@ void ShroomGuard::_Update()
     if (GetState() == SHROOMGUARD_STATE_WINDUP && IsStateEnd())
     {
         SetState(SHROOMGUARD_STATE_BLOW);
-        PlaySound(3);
+        PlaySound(SOUND_STOMP);
         new SegmentHitBox(GetHandle(), attackBounds, InstanceFindJoint(inst, "weapon_begin"),
                           InstanceFindJoint(inst, "weapon_end"));
     }

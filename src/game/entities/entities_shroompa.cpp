@@ -6,6 +6,7 @@
 #include "game/entities/entities_fungus_local.h"
 #include "game/entities/shots.h"
 #include "game/entities/shroompa.h"
+#include "game/entity/sounds.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
@@ -192,7 +193,7 @@ void ShroomPa::Charge(bool enter)
         }
         movespd = chargeSpeed;
         SetState(SHROOMPA_STATE_STAND);
-        PlaySound(26);
+        PlaySound(SOUND_CHARGE);
         TimerReset(&chargeTimer);
         chargeStart = position;
         // Never aimed before: it charges the way it faces until it has seen someone.
@@ -227,7 +228,7 @@ void ShroomPa::Spit(bool enter)
     {
         SetState(SHROOMPA_STATE_SPIT_WINDUP);
         shotsFired = 0;
-        PlaySound(27);
+        PlaySound(SOUND_SPIT_WINDUP);
         if (aim.x == 0 && aim.y == 0 && aim.z == 0) aim = direction;
         return;
     }
@@ -260,7 +261,7 @@ void ShroomPa::Spit(bool enter)
                 int mouth = InstanceFindJoint(inst, "mouth");
                 float at[3] = {position.x, position.y, position.z};
                 if (mouth >= 0) InstanceGetJointPos(inst, mouth, at);
-                PlaySound(28);
+                PlaySound(SOUND_TURRET);
                 new ModelShot(GetHandle(), {at[0], at[1], at[2]}, spitSpeed, spitModel, spitTrail,
                               spitColour[0], spitColour[1], spitColour[2], false, 1, -1);
             }
@@ -301,7 +302,7 @@ void ShroomPa::Collide(Entity* other)
     if (other->type == ENTITY_KIVKIV && behaviour != SHROOMPA_DIZZY)
     {
         Creature* c = IDPoolGet<Creature>(other->GetHandle());
-        if (c && c->Damage(1)) c->PlaySound(5);
+        if (c && c->Damage(1)) c->PlaySound(SOUND_FOE_HURT);
     }
     else if (other->type == ENTITY_PROJECTILE && other->subtype == PROJECTILE_SHOT)
         SetBehaviour(SHROOMPA_DIZZY);

@@ -1,6 +1,7 @@
 // The Turret, its keys and its loader.
 #include "game/entities/shots.h"
 #include "game/entities/turret.h"
+#include "game/entity/sounds.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/model.h"
 #include "platform/audio/audio.h"
@@ -72,7 +73,7 @@ int Turret::OnMessage(int msg, intptr_t a, intptr_t b)
                 // The audio space has z negated.
                 SysAudioVector at = {position.x, position.y, -position.z};
                 SysAudioVector facing = {direction.x, direction.y, -direction.z};
-                KivKivSoundPlay(28, &at, &facing, nullptr);
+                KivKivSoundPlay(SOUND_TURRET, &at, &facing, nullptr);
             }
             _TurretFire(this);
             return 1;

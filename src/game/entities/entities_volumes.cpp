@@ -12,6 +12,7 @@
 #include "game/entities/mapobject.h"
 #include "game/entities/volumes.h"
 #include "game/entity/entitydef.h"
+#include "game/entity/sounds.h"
 #include "game/slots/imagecalls.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
@@ -530,7 +531,7 @@ int Lightning::OnMessage(int msg, intptr_t, intptr_t)
     TimerReset(&deactivate);
     if (!bolt) return 1;
     FXEnable(fx, true);
-    _SoundAt(43, position);
+    _SoundAt(SOUND_LIGHTNING, position);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // model toward it, and clubs it with a short-lived box at the horn's tip.
 #include "game/entities/boxes.h"
 #include "game/entities/zudodazid.h"
+#include "game/entity/sounds.h"
 #include "gfx/scene/instance.h"
 #include "platform/core/helpers.h"
 #include "platform/core/ini.h"
@@ -39,7 +40,7 @@ void ZudodAzid::_Update()
                                 c->position.z - position.z};
             InstanceSetDirection(inst, d);
             SetState(ZUDODAZID_STATE_WINDUP);
-            if (!windUpChannel) windUpChannel = PlaySound(16);
+            if (!windUpChannel) windUpChannel = PlaySound(SOUND_WINDUP);
         }
     if (!IsStateEnd()) return;
     if (s == ZUDODAZID_STATE_WINDUP)
@@ -47,7 +48,7 @@ void ZudodAzid::_Update()
         SetState(ZUDODAZID_STATE_BLOW);
         new HitBox(GetHandle(), attackBounds, InstanceFindJoint(inst, "tip_b"));
         windUpChannel = 0;
-        PlaySound(17);
+        PlaySound(SOUND_ATTACK);
     }
     else
         SetState(RandomInt(CREATURE_STATE_IDLE, CREATURE_STATE_IDLE_LAST));

@@ -2,10 +2,28 @@
 // others when the beam finds a creature.
 #pragma once
 #include "game/entities/enemy.h"
-#include "game/entities/fungaspy_keys.h"
+#include "game/entity/entitydef.h"
 #include "platform/core/timer.h"
 
 struct Model;
+
+// A FungaSpy's own keys of an Enemy block; each unset keeps the kind's own default.
+struct FungaSpySettings
+{
+    bool hasScanAngle = false;
+    bool hasScanLength = false;
+    bool hasScanDelay = false;
+    bool hasScanSpeed = false;
+    float scanAngle = 0;  // half the sweep, radians (scanAngle is in degrees)
+    float scanLength = 0; // the beam's length
+    double scanDelay = 0; // ms the sweep rests at each end
+    float scanSpeed = 0;  // the turn speed until the definition file names one
+};
+
+// scanAngle, scanLength, scanDelay, scanSpd.
+void WorldEntityReadFungaSpy(const EntityDef* def, FungaSpySettings* out);
+// The kind's row of the enemies' table: a FungaSpy with the block's own keys (def null: none).
+Enemy* WorldEntityMakeFungaSpy(const EntityDef* def);
 
 // Animation states of its model.
 #define FUNGASPY_STATE_WATCH 0 // the sweep runs only in it

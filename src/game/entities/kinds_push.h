@@ -1,35 +1,16 @@
 // The Kiv-Kivs that work the action button on what stands before them: the
 // captain's shield that turns shots back, the tug's push, the tinker's wrench
-// and the trample's stomp. Also the helpers every kind shares for its
-// [special] keys, its states and its looping sounds.
+// and the trample's stomp; and the Kiv-Kivs' steering by the player's keys.
 #pragma once
 #include <cstdint>
 
+// The CorrupKiv's file still reaches the shared helpers through this header.
+#include "game/entities/creaturekind.h"
 #include "game/entities/kivkiv.h"
 
-struct IniFile;
-struct Model;
-struct Texture;
-struct FXGatherParams;
-
-// A state key of a kind's definition file; a missing one (-1) is state 0.
-int KindReadState(IniFile* ini, const char* key);
-// Half extents from the [special] keys key + "X", "Y" and "Z"; each missing one reads -1.
-vec3 KindReadBound(IniFile* ini, const char* key);
-// "r,g,b" of a key; what is missing or garbled reads 0.
-void KindReadColour(IniFile* ini, const char* section, const char* key, uint8_t out[3]);
-Texture* KindReadTexture(IniFile* ini, const char* section, const char* key); // "Main\" + value
-Model* KindReadModel(IniFile* ini, const char* section, const char* key);     // "Main\" + value
-// A charge glow's keys (texture, attackClr, scale, radius, max, delayGather, delayFade,
-// delaySpawn) of the section; the texture is the caller's to release once the effect is made.
-void KindReadGather(IniFile* ini, const char* section, FXGatherParams* out);
-bool KindStateEnded(const Creature* c); // its animation is on its last frame; false without one
-bool KindIsCurrent(const Entity* e);    // the World's current creature
-void KindStrafeByInput(Creature* c);    // LEFT to the left at half speed, RIGHT to the right
+void KindStrafeByInput(Creature* c); // LEFT to the left at half speed, RIGHT to the right
 // UP walks forward, running only when it may; DOWN walks backward.
 void KindMoveByInput(Creature* c, bool mayRun);
-void KindStopSound(uint32_t* channel); // a playing channel stops; the channel is cleared
-void KindEndBeam(ObjectID* beam, uint32_t* channel); // a beam still there ends; its sound too
 
 // Kind 0: A raises the shield and A again lowers it. Behind it the captain walks slowly,
 // turns at half speed, takes over shots that fly against it and cuts other attacks short.

@@ -94,6 +94,7 @@ public:
         return e->type == ENTITY_KIVKIV && e->subtype == KIVKIV_BABY;
     }
     int OnMessage(int msg, intptr_t a, intptr_t b) override;
+    void OnKilled() override; // a baby never dies: it is whole again at home
 
     int hugState = 0;
 };

@@ -5,22 +5,28 @@
 #pragma once
 #include "game/entities/creature.h"
 
-// KivKivType
-#define KIVKIV_CAPTAIN 0
-#define KIVKIV_TUG 1
-#define KIVKIV_TINKER 2
-#define KIVKIV_TRAMPLE 3
-#define KIVKIV_HOP 4
-#define KIVKIV_FROST 5
-#define KIVKIV_PARA 6
-#define KIVKIV_LOOP 7
-#define KIVKIV_KEYKEY 8
-#define KIVKIV_CHI 9
-#define KIVKIV_VATAR 10
-#define KIVKIV_BABY 11
-#define KIVKIV_TYPE_COUNT 12
+// KivKivType: the rows of the Kiv-Kivs' kind table, in its order (entities_kivkiv_kinds.cpp).
+enum KivKivType
+{
+    KIVKIV_CAPTAIN = 0,
+    KIVKIV_TUG = 1,
+    KIVKIV_TINKER = 2,
+    KIVKIV_TRAMPLE = 3,
+    KIVKIV_HOP = 4,
+    KIVKIV_FROST = 5,
+    KIVKIV_PARA = 6,
+    KIVKIV_LOOP = 7,
+    KIVKIV_KEYKEY = 8,
+    KIVKIV_CHI = 9,
+    KIVKIV_VATAR = 10,
+    KIVKIV_BABY = 11,
+    KIVKIV_TYPE_COUNT // the kinds; the table has a row for each
+};
+
+class KivKiv;
 
 const char* KivKivTypeName(int kind); // "CaptainKivKiv" ... "BabyKivKiv"; null outside
+KivKiv* KivKivTypeMake(int kind);     // the kind's class, not loaded; null outside
 
 class KivKiv : public Creature
 {

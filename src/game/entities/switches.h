@@ -6,14 +6,13 @@
 
 #include "game/entities/mapobject.h"
 #include "game/entity/entitydef.h"
+#include "game/entity/sounds.h"
 
 class World;
 
 // The speed at which a button slides between its two positions, in units per second.
 #define BUTTON_SPEED 100.0f
 // The sounds of the switches: a button arriving with a script to run, a lever thrown.
-#define SOUND_BUTTON 34
-#define SOUND_LEVER 7
 
 // Pressed by a Block on it, by a shot with EF_PUSHABLE, or with EF_PUSHABLE by creatures: it
 // slides to its switched position and runs its on script there, and slides back and runs its

@@ -59,7 +59,8 @@ enum ProjectileType
     PROJECTILE_SPIKE = 11,
 };
 
-// EnemyType, of the enemies (type 4), in the order of EnemyTypeByName's names.
+// EnemyType, of the enemies (type 4): the rows of the enemies' kind table, in its order
+// (game/entities/entities_enemy_kinds.cpp).
 enum EnemyType
 {
     ENEMY_ZUDODAZID = 0,
@@ -71,6 +72,7 @@ enum EnemyType
     ENEMY_SHROOMPA = 6,
     ENEMY_CATTERSHROOM = 7,
     ENEMY_CORRUPKIV = 8,
+    ENEMY_TYPE_COUNT // the kinds; the table has a row for each
 };
 
 // ItemType, of the items (type 1), in the order of ItemTypeByName's names.
@@ -197,7 +199,8 @@ public:
     std::vector<ObjectID> carried;      // the riders this frame's CarryRiders moved
 };
 
-// Kind names of map and script text, without regard to case; -1 for an unknown name.
+// Kind names of map and script text, without regard to case; -1 for an unknown name. The names
+// are the rows of each family's kind table (game/entities), which answers these.
 int KivKivTypeByName(const char* name);
 int EnemyTypeByName(const char* name);
 const char* EnemyTypeName(int kind);      // "ZudodAzid" ... "CorrupKiv"; null outside

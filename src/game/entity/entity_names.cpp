@@ -1,4 +1,5 @@
-// The kind names of map and script text.
+// The names of map and script text that no kind table holds: the items' kinds and the
+// waypoint modes.
 #include "game/entity/entity.h"
 #include "sys/files/files.h"
 
@@ -13,31 +14,10 @@ int _Lookup(const char* name, const char* const* table, int count, int unknown)
     return unknown;
 }
 
-const char* const kKivKivTypes[] = {"CaptainKivKiv", "KivKivTug", "TinkerKiv",  "KivKivTrample",
-                                    "HopKivHop",     "FrostKiv",  "ParaKivKiv", "LoopKivLoop",
-                                    "KeyKeyKiv",     "ChiKiv",    "KivVatar",   "BabyKivKiv"};
-const char* const kEnemyTypes[] = {"ZudodAzid", "ShroomGuard",  "ShroomShooter",
-                                   "FungaSpy",  "FungaSmug",    "FungaMusketeer",
-                                   "ShroomPa",  "CatterShroom", "CorrupKiv"};
 const char* const kItemTypes[] = {"resource", "egg", "collection"};
 const char* const kWaypointModes[] = {"stopatend", "repeat", "backtrace"};
 
 } // namespace
-
-int KivKivTypeByName(const char* name)
-{
-    return _Lookup(name, kKivKivTypes, 12, -1);
-}
-
-int EnemyTypeByName(const char* name)
-{
-    return _Lookup(name, kEnemyTypes, 9, -1);
-}
-
-const char* EnemyTypeName(int kind)
-{
-    return kind >= 0 && kind < 9 ? kEnemyTypes[kind] : nullptr;
-}
 
 int ItemTypeByName(const char* name)
 {

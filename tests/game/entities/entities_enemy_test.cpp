@@ -6,6 +6,7 @@
 #include "entities_loaders_testing.h"
 #include "entities_testing.h"
 #include "game/entities/enemy.h"
+#include "game/entities/fungaspy.h"
 #include "game/entities/shroomguard.h"
 #include "game/entities/zudodazid.h"
 #include "platform/core/timer.h"
@@ -56,6 +57,9 @@ TEST_F(LoadersTest, Enemies)
         SCOPED_TRACE(c.n);
         EnemySettings s;
         WorldEntityReadEnemy(world, Def("Enemy", c.n), &s);
+        // The scan keys are the FungaSpy's own, read by its row of the kind table alone.
+        FungaSpySettings spy;
+        if (s.type == ENEMY_FUNGASPY) WorldEntityReadFungaSpy(Def("Enemy", c.n), &spy);
         EXPECT_EQ(c.type, s.type);
         EXPECT_EQ(c.name, s.name);
         ExpectVec(c.position, s.position);
@@ -63,14 +67,14 @@ TEST_F(LoadersTest, Enemies)
         EXPECT_EQ(c.hasPath, ObjectIDEqual(s.path, route));
         EXPECT_EQ(c.hasPath, !ObjectIDEqual(s.path, NULL_OBJECTID));
         EXPECT_EQ(c.mode, s.pathMode);
-        EXPECT_EQ(c.angle, s.spy.hasScanAngle);
-        EXPECT_EQ(c.length, s.spy.hasScanLength);
-        EXPECT_EQ(c.delay, s.spy.hasScanDelay);
-        EXPECT_EQ(c.speed, s.spy.hasScanSpeed);
-        EXPECT_NEAR(c.scanAngle, s.spy.scanAngle, 1e-4);
-        EXPECT_EQ(c.scanLength, s.spy.scanLength);
-        EXPECT_EQ(c.scanDelay, s.spy.scanDelay);
-        EXPECT_EQ(c.scanSpeed, s.spy.scanSpeed);
+        EXPECT_EQ(c.angle, spy.hasScanAngle);
+        EXPECT_EQ(c.length, spy.hasScanLength);
+        EXPECT_EQ(c.delay, spy.hasScanDelay);
+        EXPECT_EQ(c.speed, spy.hasScanSpeed);
+        EXPECT_NEAR(c.scanAngle, spy.scanAngle, 1e-4);
+        EXPECT_EQ(c.scanLength, spy.scanLength);
+        EXPECT_EQ(c.scanDelay, spy.scanDelay);
+        EXPECT_EQ(c.scanSpeed, spy.scanSpeed);
     }
     EnemySettings spy;
     WorldEntityReadEnemy(world, Def("Enemy", 0), &spy);

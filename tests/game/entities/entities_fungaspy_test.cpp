@@ -208,11 +208,11 @@ TEST_F(FungaSpyTest, TheEnemyLoaderMakesEachFungusKindWithItsMapKeys)
         s.typeName = c.name;
         s.name = "watcher";
         s.position = {5, 6, 7};
-        s.spy.hasScanAngle = true;
-        s.spy.scanAngle = 0.5f;
-        s.spy.hasScanLength = true;
-        s.spy.scanLength = 80;
-        Enemy* e = WorldEntityMakeEnemy(s);
+        // The block's scan keys: half a radian, a beam of 80.
+        EntityDef block;
+        EntityKeyAdd(&block, "scanAngle", "28.64789");
+        EntityKeyAdd(&block, "scanLength", "80");
+        Enemy* e = WorldEntityMakeEnemy(s, &block);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->subtype, c.type);
         EXPECT_STRCASEEQ(e->GetSubTypeName(), c.name);

@@ -34,15 +34,14 @@ protected:
         EndScene();
         ScriptShutdown();
     }
-    Enemy* Make(int kind, const char* name, vec3 at, vec3 facing, FungaSpySettings spy = {})
+    Enemy* Make(int kind, const char* name, vec3 at, vec3 facing, const EntityDef* keys = nullptr)
     {
         EnemySettings s;
         s.type = kind;
         s.typeName = name;
         s.position = at;
         s.direction = facing;
-        s.spy = spy;
-        return WorldEntityMakeEnemy(s);
+        return WorldEntityMakeEnemy(s, keys);
     }
 };
 
@@ -50,11 +49,10 @@ protected:
 
 TEST_F(FungusOnScreen, TheSpysBeamTheSmugsGasAndTheMusketeersFlash)
 {
-    FungaSpySettings keys;
-    keys.hasScanLength = true;
-    keys.scanLength = 70;
+    EntityDef keys;
+    EntityKeyAdd(&keys, "scanLength", "70");
     FungaSpy* spy =
-        static_cast<FungaSpy*>(Make(ENEMY_FUNGASPY, "FungaSpy", {-90, 10, 20}, {1, 0, 0}, keys));
+        static_cast<FungaSpy*>(Make(ENEMY_FUNGASPY, "FungaSpy", {-90, 10, 20}, {1, 0, 0}, &keys));
     ASSERT_NE(spy, nullptr);
     // Within the smug's reach, outside its gas.
     Creature* k = world->SpawnKivKiv("KivKivTug", {80, 12, 0}, nullptr);
