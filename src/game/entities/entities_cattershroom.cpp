@@ -8,6 +8,7 @@
 #include "game/entities/cattershroom.h"
 #include "game/entities/entities_fungus_local.h"
 #include "game/entities/shots.h"
+#include "game/entity/sounds.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
 #include "gfx/fx/fx.h"
@@ -128,7 +129,7 @@ void CatterShroom::SetState(int s)
 void CatterShroom::SetForceField(bool up)
 {
     if (up && !IsForceFieldUp())
-        _ShowForceField(false, 31);
+        _ShowForceField(false, SOUND_FIELD_UP);
     else if (!up && IsForceFieldUp())
     {
         // A small red burst close round it.
@@ -138,7 +139,7 @@ void CatterShroom::SetForceField(bool up)
         p.radius = 2 * box.radius;
         p.count = 30;
         p.duration = 1500.0;
-        _BurstForceField(&p, 30);
+        _BurstForceField(&p, SOUND_BURST);
     }
 }
 
@@ -231,7 +232,7 @@ void CatterShroom::_StepSpit(bool enter)
         if (inst) InstanceSetPlayOnce(inst, true);
         spitsFired = 0;
         TimerReset(&spitTimer);
-        PlaySound(19);
+        PlaySound(SOUND_SPIT);
         return;
     }
     if (Creature* c = _Current()) _FaceFlat(c);
@@ -264,7 +265,7 @@ void CatterShroom::_StepMucus(bool enter)
         vec3 at = _JointPosition("mouth");
         at.y += mb.radius;
         _Shot(at, 2 * mucusSpeed, mucusModel, mucusTrail, false);
-        PlaySound(33);
+        PlaySound(SOUND_MUCUS);
     }
     else if (GetState() == CATTERSHROOM_ANIM_THROW)
     {

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "game/entities/corrupkiv.h"
+#include "game/entities/creaturekind.h"
 #include "game/entities/entities_fungus_local.h"
-#include "game/entities/kinds_push.h"
 #include "game/entities/shots.h"
+#include "game/entity/sounds.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
 #include "gfx/level/camera.h"
@@ -208,7 +209,7 @@ void CorrupKiv::SetForceField(bool up)
         InstanceSetAlpha(forceField, 0);
         fade = 0;
         TimerReset(&fadeTimer);
-        _ShowForceField(true, 31);
+        _ShowForceField(true, SOUND_FIELD_UP);
     }
     else if (forceField && !up && IsForceFieldUp())
     {
@@ -219,7 +220,7 @@ void CorrupKiv::SetForceField(bool up)
         p.radius = 12 * box.radius;
         p.count = 40;
         p.duration = 2000.0;
-        _BurstForceField(&p, 35);
+        _BurstForceField(&p, SOUND_FIELD_DOWN);
     }
     TimerReset(&returnTimer);
 }
@@ -291,7 +292,7 @@ void CorrupKiv::_Meteor(float speed, float radius)
     new Fireball(GetHandle(), at, speed, fireballModel, meteorTrail, radius, 127, 255, 127, false,
                  0, 36);
     MarkLanding(c, meteorTimer1.period);
-    c->PlaySound(45);
+    c->PlaySound(SOUND_METEOR);
 }
 
 void CorrupKiv::_Throw(bool bounce)
@@ -438,7 +439,7 @@ void CorrupKiv::_StepFireball(bool enter)
         FXEnable(charge, true);
         TimerReset(&chargeTimer);
         fireballsThrown = 0;
-        PlaySound(40);
+        PlaySound(SOUND_FIRE_CHARGE);
         return;
     }
     if (Creature* c = _Current())
@@ -459,7 +460,7 @@ void CorrupKiv::_StepFireball(bool enter)
             SetDirection(_FungusRotateY(direction, RandRangeF(fireballAngleMin, fireballAngleMax)));
             _Throw(true);
             fireballsThrown++;
-            PlaySound(41);
+            PlaySound(SOUND_FIRE_THROW);
         }
     }
     if (fireballsThrown >= fireballCount) SetState(CORRUPKIV_TELEPORT);
@@ -477,7 +478,7 @@ void CorrupKiv::_StepSuckerball(bool enter)
         SetGas(true);
         // A loop left from an earlier suck would play on for ever under the new one.
         if (suckChannel) SysAudioChannelStop(suckChannel);
-        suckChannel = PlaySound(39);
+        suckChannel = PlaySound(SOUND_SUCK);
         return;
     }
     Creature* c = _Current();
@@ -497,7 +498,7 @@ void CorrupKiv::_StepSuckerball(bool enter)
         _Throw(false);
         if (suckChannel) SysAudioChannelStop(suckChannel);
         suckChannel = 0;
-        PlaySound(41);
+        PlaySound(SOUND_FIRE_THROW);
         SetState(CORRUPKIV_TELEPORT);
     }
     else

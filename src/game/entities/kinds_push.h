@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-// The CorrupKiv's file still reaches the shared helpers through this header.
-#include "game/entities/creaturekind.h"
 #include "game/entities/kivkiv.h"
 
 void KindStrafeByInput(Creature* c); // LEFT to the left at half speed, RIGHT to the right
