@@ -5,6 +5,7 @@
 // data-file registry; damage is taken only through Creature::Damage.
 #pragma once
 #include "game/entity/entity.h"
+#include "game/entity/playerinput.h"
 #include "game/entity/waypoint.h"
 #include "gfx/fx/fx.h"
 #include "platform/core/timer.h"
@@ -145,4 +146,9 @@ public:
 protected:
     // The [main] keys only a class of its own reads, after the model and before the speeds.
     virtual void LoadMainKeys(IniFile* ini);
+    // The player's steering from this frame's actions, whatever the state: what the three
+    // above do where their states allow it, and what a kind calls under rules of its own.
+    void SteerTurn(float scale); // LEFT turns left, RIGHT right, at scale
+    void SteerStrafe();          // LEFT to the left at half speed, RIGHT to the right
+    void SteerWalk(bool mayRun); // UP forward, running with EF_RUN when it may; DOWN backward
 };

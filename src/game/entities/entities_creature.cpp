@@ -13,7 +13,6 @@
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
 #include "platform/core/paths.h"
-#include "platform/input/input.h"
 
 Creature::Creature(int type, int subtype) : Entity(type, subtype)
 {
@@ -185,35 +184,51 @@ float Creature::Turn(float scale)
     return full;
 }
 
+void Creature::SteerTurn(float scale)
+{
+    const PlayerInput& in = PlayerInputGet();
+    if (in.IsDown(INPUT_LEFT))
+        Turn(scale);
+    else if (in.IsDown(INPUT_RIGHT))
+        Turn(-scale);
+}
+
+void Creature::SteerStrafe()
+{
+    const PlayerInput& in = PlayerInputGet();
+    if (in.IsDown(INPUT_LEFT))
+        Strafe(-0.5f);
+    else if (in.IsDown(INPUT_RIGHT))
+        Strafe(0.5f);
+}
+
+void Creature::SteerWalk(bool mayRun)
+{
+    const PlayerInput& in = PlayerInputGet();
+    if (in.IsDown(INPUT_UP))
+        MoveForward((flags & EF_RUN) && mayRun ? RunScale : 1.0f);
+    else if (in.IsDown(INPUT_DOWN))
+    {
+        MoveForward(-1.0f);
+        flags |= EF_BACKWARD;
+    }
+}
+
 void Creature::TurnByInput()
 {
-    if (InputIsDown(INPUT_LEFT))
-        Turn(1);
-    else if (InputIsDown(INPUT_RIGHT))
-        Turn(-1);
+    SteerTurn(1);
 }
 
 void Creature::StrafeByInput()
 {
     int s = GetState();
-    if (s < CREATURE_STATE_IDLE || s > CREATURE_STATE_AIR) return;
-    if (InputIsDown(INPUT_LEFT))
-        Strafe(-0.5f);
-    else if (InputIsDown(INPUT_RIGHT))
-        Strafe(0.5f);
+    if (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR) SteerStrafe();
 }
 
 void Creature::MoveByInput()
 {
     int s = GetState();
-    if (s < CREATURE_STATE_IDLE || s > CREATURE_STATE_BACKWARD) return;
-    if (InputIsDown(INPUT_UP))
-        MoveForward((flags & EF_RUN) ? RunScale : 1.0f);
-    else if (InputIsDown(INPUT_DOWN))
-    {
-        MoveForward(-1.0f);
-        flags |= EF_BACKWARD;
-    }
+    if (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_BACKWARD) SteerWalk(true);
 }
 
 void Creature::LoadMainKeys(IniFile*) {}

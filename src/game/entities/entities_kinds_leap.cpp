@@ -2,14 +2,12 @@
 #include "game/entities/beams.h"
 #include "game/entities/creaturekind.h"
 #include "game/entities/kinds_leap.h"
-#include "game/entities/kinds_push.h"
 #include "game/entity/sounds.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
 #include "platform/core/ini.h"
 #include "platform/core/timer.h"
-#include "platform/input/input.h"
 
 // Set again where it stands, a creature in the middle of a move takes a new velocity.
 static void _KindRise(Creature* c, float y)
@@ -51,9 +49,9 @@ int HopKivHop::OnMessage(int msg, intptr_t a, intptr_t)
             // The World does not walk a creature in the air: this is its only steering there.
             if (airSteering && KindIsCurrent(this))
             {
-                if (InputIsDown(INPUT_UP))
+                if (PlayerInputGet().IsDown(INPUT_UP))
                     MoveForward(1);
-                else if (InputIsDown(INPUT_DOWN))
+                else if (PlayerInputGet().IsDown(INPUT_DOWN))
                     MoveForward(-1);
             }
             break;
@@ -65,8 +63,7 @@ int HopKivHop::OnMessage(int msg, intptr_t a, intptr_t)
 void HopKivHop::StrafeByInput()
 {
     int s = GetState();
-    if ((s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR) || s == jumpState)
-        KindStrafeByInput(this);
+    if ((s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR) || s == jumpState) SteerStrafe();
 }
 
 // The frost.
@@ -144,7 +141,7 @@ int ParaKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
                     SetVelocity({velocity.x, -(float)ScaleByFrameTime(glideSpd), velocity.z});
             }
             // Read whether or not it is selected, as it always was.
-            glideWanted = InputIsDown(INPUT_A);
+            glideWanted = PlayerInputGet().IsDown(INPUT_A);
             break;
     }
     return 1;
@@ -169,16 +166,14 @@ void ParaKivKiv::OnMoveState(int moveState)
 void ParaKivKiv::StrafeByInput()
 {
     int s = GetState();
-    if ((s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR) || s == glideState)
-        KindStrafeByInput(this);
+    if ((s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR) || s == glideState) SteerStrafe();
 }
 
 void ParaKivKiv::MoveByInput()
 {
     int s = GetState();
     bool gliding = s == glideState;
-    if (gliding || (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_BACKWARD))
-        KindMoveByInput(this, !gliding);
+    if (gliding || (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_BACKWARD)) SteerWalk(!gliding);
 }
 
 // The whip.

@@ -1,4 +1,4 @@
-// Shield, push, wrench and stomp, and the Kiv-Kivs' steering by the keys.
+// Shield, push, wrench and stomp.
 #include "game/entities/boxes.h"
 #include "game/entities/creaturekind.h"
 #include "game/entities/kinds_push.h"
@@ -8,26 +8,6 @@
 #include "gfx/scene/instance.h"
 #include "platform/core/config.h"
 #include "platform/core/ini.h"
-#include "platform/input/input.h"
-
-void KindStrafeByInput(Creature* c)
-{
-    if (InputIsDown(INPUT_LEFT))
-        c->Strafe(-0.5f);
-    else if (InputIsDown(INPUT_RIGHT))
-        c->Strafe(0.5f);
-}
-
-void KindMoveByInput(Creature* c, bool mayRun)
-{
-    if (InputIsDown(INPUT_UP))
-        c->MoveForward((c->flags & EF_RUN) && mayRun ? RunScale : 1.0f);
-    else if (InputIsDown(INPUT_DOWN))
-    {
-        c->MoveForward(-1.0f);
-        c->flags |= EF_BACKWARD;
-    }
-}
 
 // The captain.
 
@@ -132,26 +112,20 @@ void CaptainKivKiv::OnMoveState(int moveState)
 
 void CaptainKivKiv::TurnByInput()
 {
-    float scale = BehindShield() ? 0.5f : 1.0f;
-    if (InputIsDown(INPUT_LEFT))
-        Turn(scale);
-    else if (InputIsDown(INPUT_RIGHT))
-        Turn(-scale);
+    SteerTurn(BehindShield() ? 0.5f : 1.0f);
 }
 
 void CaptainKivKiv::StrafeByInput()
 {
     int s = GetState();
-    if ((s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR) || BehindShield())
-        KindStrafeByInput(this);
+    if ((s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR) || BehindShield()) SteerStrafe();
 }
 
 void CaptainKivKiv::MoveByInput()
 {
     int s = GetState();
     bool behind = BehindShield();
-    if (behind || (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_BACKWARD))
-        KindMoveByInput(this, !behind);
+    if (behind || (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_BACKWARD)) SteerWalk(!behind);
 }
 
 // The tug.
@@ -232,7 +206,7 @@ int KivKivTrample::OnMessage(int msg, intptr_t a, intptr_t b)
         }
         case MSG_ACTION:
             if (a != 2 || IsAttacking()) break;
-            SetState(InputIsDown(INPUT_UP) ? attackPrepare2State : attackPrepareState);
+            SetState(PlayerInputGet().IsDown(INPUT_UP) ? attackPrepare2State : attackPrepareState);
             break;
         case MSG_UPDATE:
         {

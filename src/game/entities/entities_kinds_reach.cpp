@@ -11,7 +11,6 @@
 #include "gfx/scene/model.h"
 #include "platform/core/ini.h"
 #include "platform/core/timer.h"
-#include "platform/input/input.h"
 #include "sys/audio/sysaudio.h"
 
 // The climber.
@@ -97,7 +96,7 @@ void KeyKeyKiv::Climb()
         SetVelocity({velocity.x, (float)ScaleByFrameTime(climbSpd), velocity.z});
         climbing = false;
         // Pressed into the wall it keeps its hold; else it comes away from it.
-        MoveForward(InputIsDown(INPUT_UP) && KindIsCurrent(this) ? 1.0f : -1.0f);
+        MoveForward(PlayerInputGet().IsDown(INPUT_UP) && KindIsCurrent(this) ? 1.0f : -1.0f);
         return;
     }
     int s = GetState();
@@ -129,7 +128,7 @@ int KeyKeyKiv::OnMessage(int msg, intptr_t a, intptr_t b)
         {
             // The World tells neither a creature in the air nor one no longer selected that A
             // was let go: the wish is A held while this is the current creature.
-            climbWanted = KindIsCurrent(this) && InputIsDown(INPUT_A);
+            climbWanted = KindIsCurrent(this) && PlayerInputGet().IsDown(INPUT_A);
             if (GetState() == climbState && channel)
             {
                 SysAudioVector pos = {position.x, position.y, -position.z};

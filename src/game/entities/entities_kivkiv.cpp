@@ -6,7 +6,6 @@
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
 #include "platform/core/helpers.h"
-#include "platform/input/input.h"
 
 KivKiv::KivKiv(int kind) : Creature(ENTITY_KIVKIV, kind) {}
 
@@ -100,7 +99,8 @@ void KivKiv::LoadMainKeys(IniFile* ini)
 float KivKiv::Turn(float scale)
 {
     // A player creature turns at half speed while it walks.
-    if (InputIsDown(INPUT_UP) || InputIsDown(INPUT_DOWN)) scale *= 0.5f;
+    const PlayerInput& in = PlayerInputGet();
+    if (in.IsDown(INPUT_UP) || in.IsDown(INPUT_DOWN)) scale *= 0.5f;
     return Creature::Turn(scale);
 }
 

@@ -1,14 +1,10 @@
 // The Kiv-Kivs that work the action button on what stands before them: the
 // captain's shield that turns shots back, the tug's push, the tinker's wrench
-// and the trample's stomp; and the Kiv-Kivs' steering by the player's keys.
+// and the trample's stomp.
 #pragma once
 #include <cstdint>
 
 #include "game/entities/kivkiv.h"
-
-void KindStrafeByInput(Creature* c); // LEFT to the left at half speed, RIGHT to the right
-// UP walks forward, running only when it may; DOWN walks backward.
-void KindMoveByInput(Creature* c, bool mayRun);
 
 // Kind 0: A raises the shield and A again lowers it. Behind it the captain walks slowly,
 // turns at half speed, takes over shots that fly against it and cuts other attacks short.

@@ -1,5 +1,6 @@
 // The game state and the credits state: each owns a World (and the menus)
 // between its enter and its leave.
+#include "game/entity/playerinput.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_local.h"
 #include "game/slots/menucalls.h"
@@ -8,11 +9,7 @@
 #include "game/world/world.h"
 #include "platform/core/config.h"
 #include "platform/core/errorlog.h"
-#include "platform/input/input.h"
 #include "script/script.h"
-
-#define KEY_ESCAPE 1
-#define KEY_ENTER 28
 
 namespace
 {
@@ -69,9 +66,10 @@ int _GameUpdate()
     }
     if (!(w->flags & (WF_PAUSED | WF_NOINPUT)))
     {
-        if (InputIsReleased(INPUT_START))
+        const PlayerInput& in = WorldReadInput();
+        if (in.IsReleased(INPUT_START))
             GameMenuShowTop(true);
-        else if (INPXKeyReleased(KEY_ESCAPE))
+        else if (in.escapeReleased)
         {
             GameMenuShowTop(false);
             GameMenuActivate("menu_exit");
@@ -115,7 +113,8 @@ int _CreditsEnter()
 
 int _CreditsUpdate()
 {
-    if (InputAnyButtonReleased() || INPXKeyReleased(KEY_ESCAPE) || INPXKeyReleased(KEY_ENTER))
+    const PlayerInput& in = WorldReadInput();
+    if (in.AnyButtonReleased() || in.escapeReleased || in.enterReleased)
     {
         // The credits are gone once this returns: their script and World with them.
         GameStateSet(GS_GAME);

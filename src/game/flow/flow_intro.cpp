@@ -3,14 +3,15 @@
 // screen, and a white fade into the game. Any key held skips to the end.
 #include <algorithm>
 
+#include "game/entity/playerinput.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_local.h"
+#include "game/world/world.h"
 #include "gfx/2d/sprite.h"
 #include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/core/timer.h"
-#include "platform/input/input.h"
 
 namespace
 {
@@ -97,7 +98,7 @@ int _IntroEnter()
 int _IntroUpdate()
 {
     double t;
-    if (INPXKeyboardAnyDown())
+    if (WorldReadInput().anyKeyHeld)
     {
         s_intro.step = 11;
         t = 1;

@@ -220,6 +220,13 @@ int WorldProfileNameMax();
 // The map's own scene file: its path with the extension ".scn"; empty without a World.
 std::string WorldMapSceneFile(const World* world);
 
+// The player's actions from the input device into the record the game acts on (PlayerInputGet),
+// presses against the World's last frame. World::Update reads them first thing; a game state
+// reads them itself for its own keys before the World's update, which reads them again then,
+// after whatever the menus cleared in between.
+struct PlayerInput;
+const PlayerInput& WorldReadInput();
+
 extern World* CurrentWorld;   // the live World, null when none
 extern double HurtInvulDelay; // ms a hurt creature cannot be hurt again, [game] hurtInvulDelay
 

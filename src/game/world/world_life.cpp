@@ -2,6 +2,7 @@
 // frees as it goes.
 #include "game/entity/entity.h"
 #include "game/world/world.h"
+#include "game/world/world_local.h"
 #include "platform/core/config.h"
 #include "platform/core/ini.h"
 #include "sys/d3dx/d3dxmath.h"
@@ -13,6 +14,9 @@ World::World()
 {
     for (ObjectID& id : playList) id = NULL_OBJECTID;
     ClockInit(&levelClock);
+    // Nothing is held for a new World, as the change of game state that makes it clears the
+    // device.
+    _WorldResetInput();
     const char* path = ConfigGetPath();
     IniFile* cfg = path && *path ? IniOpen(path) : nullptr;
     // A file that is missing reads as empty, and its missing keys as -1: a fall speed of -1

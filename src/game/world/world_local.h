@@ -4,3 +4,5 @@ class World;
 
 void _WorldUpdateCorpses(World* world); // updates corpses and exits; deletes the finished ones
 void _WorldClearCorpses(World* world);  // deletes every corpse and exit
+void _WorldReadFrameInput(); // WorldReadInput, its held actions kept for the next frame's presses
+void _WorldResetInput();     // nothing held, pressed or released, nor held the frame before

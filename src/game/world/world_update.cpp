@@ -5,6 +5,7 @@
 
 #include "game/entities/creature.h"
 #include "game/entity/entity.h"
+#include "game/entity/playerinput.h"
 #include "game/slots/menucalls.h"
 #include "game/stage/stage.h"
 #include "game/world/overlay.h"
@@ -16,7 +17,6 @@
 #include "gfx/scene/instance.h"
 #include "platform/audio/audio.h"
 #include "platform/core/config.h"
-#include "platform/input/input.h"
 #include "sys/audio/sysaudio.h"
 #include "sys/d3dx/d3dxmath.h"
 
@@ -58,32 +58,33 @@ static vec3 _TurnedBy(const vec3& v, float yaw, const D9Matrix* before)
 static void _WorldControl(World* w, Creature* c)
 {
     const float pi3 = 1.0471976f;
+    const PlayerInput& in = PlayerInputGet();
     if (!(w->flags & WF_NOINPUT))
     {
         // The selection marker shows over the newly selected creature.
-        if (InputIsReleased(INPUT_C))
+        if (in.IsReleased(INPUT_C))
         {
             w->SelectPrev();
             w->hud.SetMarker(w->GetCurrent());
         }
-        else if (InputIsReleased(INPUT_D))
+        else if (in.IsReleased(INPUT_D))
         {
             w->SelectNext();
             w->hud.SetMarker(w->GetCurrent());
         }
-        if (InputIsDown(INPUT_B))
+        if (in.IsDown(INPUT_B))
         {
             // Orbit: the creature stands while the camera goes round it.
             vec3 offset = w->defaultCameraDir;
             offset.y = 0;
             float step = (float)ScaleByFrameTime(w->viewSpeed);
-            if (InputIsDown(INPUT_UP))
+            if (in.IsDown(INPUT_UP))
                 w->orbitPitch = std::min(w->orbitPitch + step, pi3);
-            else if (InputIsDown(INPUT_DOWN))
+            else if (in.IsDown(INPUT_DOWN))
                 w->orbitPitch = std::max(w->orbitPitch - step, -pi3);
-            if (InputIsDown(INPUT_LEFT))
+            if (in.IsDown(INPUT_LEFT))
                 w->orbitYaw += step;
-            else if (InputIsDown(INPUT_RIGHT))
+            else if (in.IsDown(INPUT_RIGHT))
                 w->orbitYaw -= step;
             // A default direction straight up or down has no way round the creature: the
             // camera keeps the offset it had.
@@ -97,12 +98,12 @@ static void _WorldControl(World* w, Creature* c)
         }
         else
         {
-            if (InputIsDoubleTapped(INPUT_UP))
+            if (in.IsDoubleTapped(INPUT_UP))
             {
                 c->flags |= EF_RUN;
                 if (ModelInstance* inst = c->GetModel()) InstanceSetSpeed(inst, RunScale);
             }
-            else if (InputIsReleased(INPUT_UP))
+            else if (in.IsReleased(INPUT_UP))
             {
                 c->flags &= ~EF_RUN;
                 if (ModelInstance* inst = c->GetModel()) InstanceSetSpeed(inst, 1.0);
@@ -111,7 +112,7 @@ static void _WorldControl(World* w, Creature* c)
             int s = c->GetState();
             if (!(c->flags & EF_NOTURN))
             {
-                if (InputIsDown(INPUT_E))
+                if (in.IsDown(INPUT_E))
                     c->StrafeByInput();
                 else
                     c->TurnByInput();
@@ -120,9 +121,9 @@ static void _WorldControl(World* w, Creature* c)
             if (s != CREATURE_STATE_AIR)
             {
                 c->MoveByInput();
-                if (InputIsDown(INPUT_A))
+                if (in.IsDown(INPUT_A))
                     c->OnMessage(MSG_ACTION, 1, 0);
-                else if (InputIsReleased(INPUT_A))
+                else if (in.IsReleased(INPUT_A))
                     c->OnMessage(MSG_ACTION, 2, 0);
             }
             w->cameraOffset = _TurnedBy(w->defaultCameraDir, _Yaw(c), nullptr);
@@ -138,6 +139,8 @@ static void _WorldControl(World* w, Creature* c)
 
 int World::Update()
 {
+    // The player's actions, read once for the whole frame before anything acts on them.
+    _WorldReadFrameInput();
     if (flags & WF_PAUSED) return 1;
     if (!(flags & WF_NOINPUT)) ClockUpdate(&levelClock);
     EntityGravity();
@@ -173,9 +176,9 @@ int World::Update()
     // may have deleted it.
     if (Creature* c = _Controlled(controlled); c && c->GetVelocity().y > 0)
     {
-        if (InputIsDown(INPUT_UP))
+        if (PlayerInputGet().IsDown(INPUT_UP))
             c->MoveForward(1.0f);
-        else if (InputIsDown(INPUT_DOWN))
+        else if (PlayerInputGet().IsDown(INPUT_DOWN))
             c->MoveForward(-1.0f);
     }
     hud.SetGoalBonus(EntityGoalCount());

@@ -86,6 +86,9 @@ bool InputIsReleased(int action);     // released this frame
 bool InputIsDoubleTapped(int action); // pressed again within tapDelay ms of its release
 bool InputAnyButtonReleased();        // any of A..START released this frame
 void InputClear(); // every key and the controller idle; what is held stays so until let go
+// Called at the end of each InputClear, so that what the game keeps of this frame's actions
+// reads the clear as the device does; null for none.
+void InputSetClearHook(void (*hook)());
 INPXJoystick* InputGetJoystick();   // the bindings' controller, or null
 int InputJoystickIndex();           // its index in the controller list, -1 when none is open
 int InputJoystickSelect(int index); // opens another controller for the bindings; 1

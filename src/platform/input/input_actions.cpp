@@ -34,6 +34,7 @@ static _InputBindings s_backup = s_defaults;
 static INPXJoystick* s_joystick;
 static int s_joystickIndex;
 static _InputTap s_taps[INPUT_ACTIONS];
+static void (*s_clearHook)();
 
 static bool _InputValid(int action)
 {
@@ -139,6 +140,12 @@ void InputClear()
 {
     INPXKeyboardClear();
     INPXJoystickClear(s_joystick);
+    if (s_clearHook) s_clearHook();
+}
+
+void InputSetClearHook(void (*hook)())
+{
+    s_clearHook = hook;
 }
 
 INPXJoystick* InputGetJoystick()

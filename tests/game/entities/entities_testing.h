@@ -102,13 +102,15 @@ protected:
         InputInit(&config);
         inputUp = true;
     }
-    // The frame's key changes, then the keyboard and the actions read.
+    // The frame's key changes, then the keyboard and the actions read, and the World's record of
+    // them that the creatures act on, as its update reads it first thing.
     void Keys(std::initializer_list<std::pair<int, bool>> events)
     {
         for (const auto& [code, pressed] : events) SysInputInjectKey(code, pressed);
         WindowPumpMessages();
         INPXKeyboardUpdate();
         InputUpdate();
+        WorldReadInput();
     }
     // One frame of the World after ms.
     void Frame(double ms = 10)

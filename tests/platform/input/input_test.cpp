@@ -378,6 +378,33 @@ TEST_F(InputActionsTest, DefaultKeysDriveTheTenActions)
     EXPECT_FALSE(InputIsDown(INPUT_A));
 }
 
+namespace
+{
+int s_clearsHeard;
+bool s_heldAtClear;
+} // namespace
+
+TEST_F(InputActionsTest, TheClearHookHearsEachClearAfterTheKeysWentIdle)
+{
+    Init("");
+    s_clearsHeard = 0;
+    InputSetClearHook(
+        []()
+        {
+            ++s_clearsHeard;
+            s_heldAtClear = InputIsDown(INPUT_A);
+        });
+    ActionFrame({{KEY_Z, true}});
+    EXPECT_EQ(s_clearsHeard, 0) << "a read is no clear";
+    InputClear();
+    EXPECT_EQ(s_clearsHeard, 1);
+    EXPECT_FALSE(s_heldAtClear) << "the hook sees the device as the clear left it";
+    InputSetClearHook(nullptr);
+    InputClear();
+    EXPECT_EQ(s_clearsHeard, 1) << "none once it is taken away";
+    ActionFrame({{KEY_Z, false}});
+}
+
 TEST_F(InputActionsTest, APressSoonAfterAReleaseIsADoubleTap)
 {
     // Each step: ms to wait, then Up pressed (+1), released (-1) or left (0);
