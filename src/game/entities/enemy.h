@@ -73,17 +73,6 @@ protected:
     explicit Enemy(int kind); // type 4, the kind as subtype
 };
 
-// The reading of a kind's own keys from its definition file. A missing float reads -1, and the
-// kinds keep it; files are named under "Main".
-float EnemyReadRange(IniFile* ini, const char* section, const char* key);      // stored squared
-float EnemyReadAngle(IniFile* ini, const char* section, const char* key);      // degrees to radians
-Model* EnemyReadModel(IniFile* ini, const char* section, const char* key);     // null: none
-Texture* EnemyReadTexture(IniFile* ini, const char* section, const char* key); // null: none
-// "r,g,b" into three bytes; false, rgb untouched, when missing or not three numbers.
-bool EnemyReadColour(IniFile* ini, const char* section, const char* key, uint8_t rgb[3]);
-void EnemyReadTimer(IniFile* ini, const char* section, const char* key, Timer* t); // ms
-vec3 EnemyReadAttackBounds(IniFile* ini, const char* section); // attackBoundX, Y and Z
-
 // What the two bosses share. Their patterns: count lists, list i from [pattern_i] with first
 // entries 0 followed by second entries 1; a missing or negative count gives none.
 std::vector<std::vector<int>> EnemyReadPatterns(IniFile* ini, int count, const char* first,

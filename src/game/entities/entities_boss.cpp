@@ -1,10 +1,10 @@
 // The boss base: the force field and its burst, the gas round it, the
 // patterns of attacks and their delays.
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "game/entities/boss.h"
+#include "game/entity/creaturedef.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
 #include "gfx/fx/fx.h"
@@ -51,8 +51,8 @@ int Boss::OnMessage(int msg, intptr_t a, intptr_t b)
 void Boss::_ReadShot(IniFile* ini, const char* section, Model** model, Texture** trail,
                      float* speed)
 {
-    *model = EnemyReadModel(ini, section, "model");
-    *trail = EnemyReadTexture(ini, section, "trail");
+    *model = CreatureDefModel(ini, section, "model");
+    *trail = CreatureDefTexture(ini, section, "trail");
     *speed = IniGetFloat(ini, section, "spd");
 }
 
@@ -60,25 +60,24 @@ void Boss::_ReadSalvo(IniFile* ini, const char* section, int* count, float* angl
                       float* angleMax, Timer* delay)
 {
     *count = IniGetInt(ini, section, "max");
-    *angleMin = EnemyReadAngle(ini, section, "angleMin");
-    *angleMax = EnemyReadAngle(ini, section, "angleMax");
-    EnemyReadTimer(ini, section, "delay", delay);
+    *angleMin = CreatureDefAngle(ini, section, "angleMin");
+    *angleMax = CreatureDefAngle(ini, section, "angleMax");
+    CreatureDefTimer(ini, section, "delay", delay);
 }
 
 void Boss::_ReadFieldBurstAndGas(IniFile* ini)
 {
-    burstTexture = EnemyReadTexture(ini, "forcefield", "FXtexture");
-    gasTexture = EnemyReadTexture(ini, "gas", "texture");
+    burstTexture = CreatureDefTexture(ini, "forcefield", "FXtexture");
+    gasTexture = CreatureDefTexture(ini, "gas", "texture");
     gasSize = IniGetFloat(ini, "gas", "size");
-    std::string bound;
-    if (IniGetString(ini, "gas", "bound", bound))
-        std::sscanf(bound.c_str(), "%f,%f,%f", &gasBounds.x, &gasBounds.y, &gasBounds.z);
+    float bound[3];
+    if (CreatureDefVector(ini, "gas", "bound", bound)) gasBounds = {bound[0], bound[1], bound[2]};
 }
 
 void Boss::_ReadPatterns(IniFile* ini, const char* first, const char* second)
 {
-    EnemyReadTimer(ini, "special", "idleDelay", &idleTimer);
-    EnemyReadTimer(ini, "special", "patternDelay", &patternTimer);
+    CreatureDefTimer(ini, "special", "idleDelay", &idleTimer);
+    CreatureDefTimer(ini, "special", "patternDelay", &patternTimer);
     patterns = EnemyReadPatterns(ini, maxhp, first, second);
 }
 

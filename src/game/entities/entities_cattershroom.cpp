@@ -8,6 +8,7 @@
 #include "game/entities/cattershroom.h"
 #include "game/entities/entities_fungus_local.h"
 #include "game/entities/shots.h"
+#include "game/entity/creaturedef.h"
 #include "game/entity/sounds.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
@@ -36,12 +37,12 @@ void CatterShroom::_Load(IniFile* ini)
     _ReadSalvo(ini, "spit", &spitCount, &spitAngleMin, &spitAngleMax, &spitTimer);
     _ReadShot(ini, "mucus", &mucusModel, &mucusTrail, &mucusSpeed);
 
-    spikeModel = EnemyReadModel(ini, "spike", "model");
+    spikeModel = CreatureDefModel(ini, "spike", "model");
     spikeSpeed = IniGetFloat(ini, "spike", "spd");
     spikeCount = IniGetInt(ini, "spike", "max");
-    EnemyReadTimer(ini, "spike", "delay", &spikeTimer);
+    CreatureDefTimer(ini, "spike", "delay", &spikeTimer);
 
-    if (Model* field = EnemyReadModel(ini, "forcefield", "model"))
+    if (Model* field = CreatureDefModel(ini, "forcefield", "model"))
     {
         forceField = InstanceCreate(0, field, 0, 0, 0, 0, nullptr);
         ModelRelease(&field); // the instance holds its own reference
@@ -50,8 +51,8 @@ void CatterShroom::_Load(IniFile* ini)
     forceFieldSpin = IniGetFloat(ini, "forcefield", "rotSpd");
     _ReadFieldBurstAndGas(ini);
 
-    attackRadiusSq = EnemyReadRange(ini, "special", "attackRadius");
-    EnemyReadTimer(ini, "special", "stuckDelay", &stuckTimer);
+    attackRadiusSq = CreatureDefRange(ini, "special", "attackRadius");
+    CreatureDefTimer(ini, "special", "stuckDelay", &stuckTimer);
     // One pattern per hit point: its spits, then its mucus throws, shuffled at each start. A
     // missing key reads -1 and counts as none.
     _ReadPatterns(ini, "spit", "mucus");

@@ -11,6 +11,7 @@
 #include "game/entities/creaturekind.h"
 #include "game/entities/entities_fungus_local.h"
 #include "game/entities/shots.h"
+#include "game/entity/creaturedef.h"
 #include "game/entity/sounds.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
@@ -84,23 +85,23 @@ void CorrupKiv::_Load(IniFile* ini)
                &fireballTimer);
     fireballRadius = IniGetFloat(ini, "fireball", "radius");
     fireballBounces = IniGetInt(ini, "fireball", "bounceMax");
-    EnemyReadTimer(ini, "fireball", "chargeDelay", &chargeTimer);
+    CreatureDefTimer(ini, "fireball", "chargeDelay", &chargeTimer);
 
     suckSpeed = IniGetFloat(ini, "suckerball", "spd");
-    EnemyReadTimer(ini, "suckerball", "delay", &suckTimer);
+    CreatureDefTimer(ini, "suckerball", "delay", &suckTimer);
 
-    meteorTrail = EnemyReadTexture(ini, "meteor", "trail");
+    meteorTrail = CreatureDefTexture(ini, "meteor", "trail");
     meteorSpeed1 = IniGetFloat(ini, "meteor", "spd1");
     meteorRadius1 = IniGetFloat(ini, "meteor", "radius1");
-    EnemyReadTimer(ini, "meteor", "delay1", &meteorTimer1);
+    CreatureDefTimer(ini, "meteor", "delay1", &meteorTimer1);
     meteorSpeed2 = IniGetFloat(ini, "meteor", "spd2");
     meteorRadius2 = IniGetFloat(ini, "meteor", "radius2");
-    EnemyReadTimer(ini, "meteor", "delay2", &meteorTimer2);
+    CreatureDefTimer(ini, "meteor", "delay2", &meteorTimer2);
     showerCount = IniGetInt(ini, "meteor", "max2");
 
     std::string fieldPath;
     if (IniGetString(ini, "forcefield", "model", fieldPath))
-        if (Model* field = EnemyReadModel(ini, "forcefield", "model"))
+        if (Model* field = CreatureDefModel(ini, "forcefield", "model"))
         {
             // Its states sit beside it, in the file of the same name.
             std::string anm = "Main\\" + fieldPath;
@@ -122,8 +123,8 @@ void CorrupKiv::_Load(IniFile* ini)
                 }
             }
         }
-    EnemyReadTimer(ini, "forcefield", "activateDelay", &returnTimer);
-    EnemyReadTimer(ini, "forcefield", "growDelay", &fadeTimer);
+    CreatureDefTimer(ini, "forcefield", "activateDelay", &returnTimer);
+    CreatureDefTimer(ini, "forcefield", "growDelay", &fadeTimer);
     _ReadFieldBurstAndGas(ini);
 
     equator = 0;
@@ -135,16 +136,16 @@ void CorrupKiv::_Load(IniFile* ini)
     topPoints = _ReadPoints(ini, "topNum", "teleTop_%d");
     bottomPoints = _ReadPoints(ini, "bottomNum", "teleBtm_%d");
 
-    blastTexture = EnemyReadTexture(ini, "special", "blastFXTxt");
+    blastTexture = CreatureDefTexture(ini, "special", "blastFXTxt");
     // One pattern per hit point: its fireballs, then its suckerballs.
     _ReadPatterns(ini, "fireball", "suckerball");
 
     grownScale = IniGetFloat(ini, "kivkivquorbel", "scale");
-    EnemyReadTimer(ini, "kivkivquorbel", "delay", &growTimer);
+    CreatureDefTimer(ini, "kivkivquorbel", "delay", &growTimer);
 
     // The glow gathering at the palm while it charges: made once, waiting dormant.
     FXGatherParams glow;
-    KindReadGather(ini, "chargeFX", &glow);
+    CreatureDefGather(ini, "chargeFX", &glow);
     ModelInstance* inst = GetModel();
     FXKill(charge);
     charge = FXCreate(FX_GATHER, &glow, -1, inst, inst ? InstanceFindJoint(inst, "r_palm") : -1,

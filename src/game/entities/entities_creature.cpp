@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/entities/creature.h"
+#include "game/entity/creaturedef.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
@@ -12,7 +13,6 @@
 #include "platform/core/datafiles.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
-#include "platform/core/paths.h"
 
 Creature::Creature(int type, int subtype) : Entity(type, subtype)
 {
@@ -27,19 +27,10 @@ Creature::~Creature()
     path.Release();
 }
 
-// "Main\" and the value of a [main] key; false when the key is missing or its file would lie
-// outside the data folder.
-static bool _MainPath(IniFile* ini, const char* key, std::string& out)
-{
-    std::string value;
-    if (!ini || !IniGetString(ini, "main", key, value)) return false;
-    return WorldDataPath(value.c_str(), out);
-}
-
 Model* Creature::LoadModel(IniFile* ini)
 {
     std::string file;
-    if (!_MainPath(ini, "model", file)) return nullptr;
+    if (!CreatureDefPath(ini, "main", "model", &file)) return nullptr;
     Model* m = ModelLoad(0, file.c_str());
     if (!m) ErrorLogAdd("Creature::LoadModel", "Unable to load model");
     return m;
@@ -48,7 +39,7 @@ Model* Creature::LoadModel(IniFile* ini)
 ModelInstance* Creature::LoadObject(IniFile* ini, Model* m)
 {
     std::string anim;
-    if (!m || !_MainPath(ini, "anifile", anim)) return nullptr;
+    if (!m || !CreatureDefPath(ini, "main", "anifile", &anim)) return nullptr;
     ModelInstance* inst = InstanceCreate(0, m, 0, 0, 0, 1, anim.c_str());
     if (!inst) ErrorLogAdd("Creature::LoadObject", "Unable to create object");
     return inst;
@@ -57,7 +48,7 @@ ModelInstance* Creature::LoadObject(IniFile* ini, Model* m)
 Texture* Creature::LoadPortrait(IniFile* ini)
 {
     std::string file;
-    if (!_MainPath(ini, "portrait", file)) return nullptr;
+    if (!CreatureDefPath(ini, "main", "portrait", &file)) return nullptr;
     Texture* t = TextureCreate(0, file.c_str(), false, 0);
     if (!t) ErrorLogAdd("Creature::LoadPortrait", "Unable to load portrait");
     return t;

@@ -8,6 +8,7 @@
 
 #include "game/entities/enemy.h"
 #include "game/entities/shots.h"
+#include "game/entity/creaturedef.h"
 #include "game/entity/entity.h"
 #include "game/entity/entitydef.h"
 #include "game/entity/waypoint.h"
@@ -18,7 +19,6 @@
 #include "platform/core/datafiles.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
-#include "platform/core/paths.h"
 #include "platform/core/timer.h"
 #include "sys/files/files.h"
 
@@ -128,37 +128,6 @@ void Enemy::AnswerShot(intptr_t event, intptr_t answer) const
     if (answer && sound >= 0) *(int*)answer = sound;
 }
 
-float EnemyReadRange(IniFile* ini, const char* section, const char* key)
-{
-    float r = IniGetFloat(ini, section, key);
-    return r * r;
-}
-
-float EnemyReadAngle(IniFile* ini, const char* section, const char* key)
-{
-    return IniGetFloat(ini, section, key) * 0.017453292f;
-}
-
-// "Main\" and the key's value; false when missing or outside the data folder.
-static bool _EnemyPath(IniFile* ini, const char* section, const char* key, std::string& out)
-{
-    std::string value;
-    if (!ini || !IniGetString(ini, section, key, value)) return false;
-    return WorldDataPath(value.c_str(), out);
-}
-
-Model* EnemyReadModel(IniFile* ini, const char* section, const char* key)
-{
-    std::string file;
-    return _EnemyPath(ini, section, key, file) ? ModelLoad(0, file.c_str()) : nullptr;
-}
-
-Texture* EnemyReadTexture(IniFile* ini, const char* section, const char* key)
-{
-    std::string file;
-    return _EnemyPath(ini, section, key, file) ? TextureCreate(0, file.c_str(), false, 0) : nullptr;
-}
-
 EnemyShotKeys::~EnemyShotKeys()
 {
     if (model) ModelRelease(&model);
@@ -168,10 +137,10 @@ EnemyShotKeys::~EnemyShotKeys()
 void EnemyShotKeys::Read(IniFile* ini)
 {
     if (model) ModelRelease(&model);
-    model = EnemyReadModel(ini, "special", "attackModel");
+    model = CreatureDefModel(ini, "special", "attackModel");
     if (trail) TextureRelease(&trail);
-    trail = EnemyReadTexture(ini, "special", "attackTrail");
-    EnemyReadColour(ini, "special", "attackClr", colour);
+    trail = CreatureDefTexture(ini, "special", "attackTrail");
+    CreatureDefColour(ini, "special", "attackClr", colour);
     speed = IniGetFloat(ini, "special", "attackSpd");
 }
 
@@ -181,29 +150,6 @@ bool EnemyShotKeys::Fire(const ObjectID& owner, const vec3& from) const
     // Straight along the owner's facing, no bounce, silent in flight.
     new ModelShot(owner, from, speed, model, trail, colour[0], colour[1], colour[2], false, 1, -1);
     return true;
-}
-
-bool EnemyReadColour(IniFile* ini, const char* section, const char* key, uint8_t rgb[3])
-{
-    std::string value;
-    if (!ini || !IniGetString(ini, section, key, value)) return false;
-    int r, g, b;
-    if (sscanf(value.c_str(), "%d,%d,%d", &r, &g, &b) != 3) return false;
-    rgb[0] = (uint8_t)r;
-    rgb[1] = (uint8_t)g;
-    rgb[2] = (uint8_t)b;
-    return true;
-}
-
-void EnemyReadTimer(IniFile* ini, const char* section, const char* key, Timer* t)
-{
-    TimerInit(t, IniGetFloat(ini, section, key));
-}
-
-vec3 EnemyReadAttackBounds(IniFile* ini, const char* section)
-{
-    return {IniGetFloat(ini, section, "attackBoundX"), IniGetFloat(ini, section, "attackBoundY"),
-            IniGetFloat(ini, section, "attackBoundZ")};
 }
 
 std::vector<std::vector<int>> EnemyReadPatterns(IniFile* ini, int count, const char* first,

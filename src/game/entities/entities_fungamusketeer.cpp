@@ -3,6 +3,7 @@
 #include "game/entities/entities_fungus_local.h"
 #include "game/entities/fungamusketeer.h"
 #include "game/entities/shots.h"
+#include "game/entity/creaturedef.h"
 #include "game/entity/projectile.h"
 #include "game/entity/sounds.h"
 #include "gfx/2d/texture.h"
@@ -38,9 +39,9 @@ int FungaMusketeer::OnMessage(int msg, intptr_t a, intptr_t b)
 
 void FungaMusketeer::LoadData(IniFile* ini)
 {
-    attackRange2 = EnemyReadRange(ini, "special", "attackRange");
+    attackRange2 = CreatureDefRange(ini, "special", "attackRange");
     shot.Read(ini);
-    EnemyReadTimer(ini, "special", "blockDelay", &guardTimer);
+    CreatureDefTimer(ini, "special", "blockDelay", &guardTimer);
 }
 
 void FungaMusketeer::Fight()

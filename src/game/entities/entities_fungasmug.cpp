@@ -2,6 +2,7 @@
 #include "game/entities/entities_fungus_local.h"
 #include "game/entities/fungasmug.h"
 #include "game/entities/shots.h"
+#include "game/entity/creaturedef.h"
 #include "game/entity/sounds.h"
 #include "gfx/2d/texture.h"
 #include "platform/core/ini.h"
@@ -32,14 +33,14 @@ int FungaSmug::OnMessage(int msg, intptr_t a, intptr_t)
 
 void FungaSmug::LoadData(IniFile* ini)
 {
-    attackRange2 = EnemyReadRange(ini, "special", "attackRange");
+    attackRange2 = CreatureDefRange(ini, "special", "attackRange");
     attackBounds[0] = IniGetFloat(ini, "special", "attackBoundX");
     attackBounds[1] = IniGetFloat(ini, "special", "attackBoundY");
     attackBounds[2] = IniGetFloat(ini, "special", "attackBoundZ");
     gasSize = IniGetFloat(ini, "special", "gasFXSize");
     if (gasTexture) TextureRelease(&gasTexture);
-    gasTexture = EnemyReadTexture(ini, "special", "gasFXTxt");
-    EnemyReadColour(ini, "special", "gasFXClr", gasColour);
+    gasTexture = CreatureDefTexture(ini, "special", "gasFXTxt");
+    CreatureDefColour(ini, "special", "gasFXClr", gasColour);
     // The smell is not kept: it ends with the model.
     _FungusSmell(this, ini, "FX", 1.0f);
 }

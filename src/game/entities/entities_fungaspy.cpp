@@ -4,6 +4,7 @@
 #include "game/entities/entities_fungus_local.h"
 #include "game/entities/fungaspy.h"
 #include "game/entities/shots.h"
+#include "game/entity/creaturedef.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
 #include "platform/core/ini.h"
@@ -69,7 +70,7 @@ int FungaSpy::OnMessage(int msg, intptr_t a, intptr_t)
 void FungaSpy::LoadData(IniFile* ini)
 {
     if (spikeModel) ModelRelease(&spikeModel);
-    spikeModel = EnemyReadModel(ini, "special", "spikeModel");
+    spikeModel = CreatureDefModel(ini, "special", "spikeModel");
     spikeSpeed = IniGetFloat(ini, "special", "spikeSpd");
     MakeBeam();
     // The model stays drawn while its beam reaches out of its box.

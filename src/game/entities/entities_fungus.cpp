@@ -1,33 +1,21 @@
-// What the fungus kinds share: the vectors of their definition files, the
-// cloud of smell some of them carry and the turning of their facings.
+// What the fungus kinds share: the cloud of smell some of them carry and the
+// turning of their facings.
 #include <cmath>
-#include <cstdio>
 
 #include "game/entities/enemy.h"
 #include "game/entities/entities_fungus_local.h"
+#include "game/entity/creaturedef.h"
 #include "gfx/2d/texture.h"
 #include "platform/core/ini.h"
-
-bool _FungusVector(IniFile* ini, const char* section, const char* key, float out[3])
-{
-    std::string value;
-    float v[3];
-    if (!ini || !IniGetString(ini, section, key, value)) return false;
-    if (sscanf(value.c_str(), "%f,%f,%f", &v[0], &v[1], &v[2]) != 3) return false;
-    for (float f : v)
-        if (!std::isfinite(f)) return false;
-    for (int i = 0; i < 3; ++i) out[i] = v[i];
-    return true;
-}
 
 FXHandle _FungusSmell(Entity* e, IniFile* ini, const char* section, float topScale)
 {
     ModelInstance* inst = e->GetModel();
     if (!inst) return FX_NOHANDLE;
     FXCloudParams p = {};
-    p.texture = EnemyReadTexture(ini, section, "txt");
-    EnemyReadColour(ini, section, "clr", &p.r);
-    _FungusVector(ini, section, "dir", p.driftDir);
+    p.texture = CreatureDefTexture(ini, section, "txt");
+    CreatureDefColour(ini, section, "clr", &p.r);
+    CreatureDefVector(ini, section, "dir", p.driftDir);
     p.driftSpeed = IniGetFloat(ini, section, "spd");
     p.spawnInterval = IniGetFloat(ini, section, "spawnDelay");
     for (int i = 0; i < 3; ++i) p.boxMin[i] = e->box.min[i], p.boxMax[i] = e->box.max[i];

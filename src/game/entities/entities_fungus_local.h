@@ -1,14 +1,11 @@
 // What the fungus kinds share beyond the enemy base: the cloud of smell that
-// hangs about some of them, the vectors of their definition files and the
-// turning of a direction about the vertical.
+// hangs about some of them and the turning of a direction about the vertical.
 #pragma once
 #include "game/entity/entity.h"
 #include "gfx/fx/fx.h"
 
 struct IniFile;
 
-// "%f,%f,%f"; out untouched unless all three read and are finite.
-bool _FungusVector(IniFile* ini, const char* section, const char* key, float out[3]);
 // An endless cloud of particles on the entity's model from the section (txt, clr, dir, spd,
 // spawnDelay, max, scale, scaleDelayMin/Max, alphaDelayMin/Max) within the corners of its box,
 // the top of the box scaled by topScale; FX_NOHANDLE without a model.

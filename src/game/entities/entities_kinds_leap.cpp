@@ -2,6 +2,7 @@
 #include "game/entities/beams.h"
 #include "game/entities/creaturekind.h"
 #include "game/entities/kinds_leap.h"
+#include "game/entity/creaturedef.h"
 #include "game/entity/sounds.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
@@ -24,7 +25,7 @@ int HopKivHop::OnMessage(int msg, intptr_t a, intptr_t)
     switch (msg)
     {
         case MSG_LOADDATA:
-            jumpState = KindReadState((IniFile*)a, "jumpState");
+            jumpState = CreatureDefState((IniFile*)a, "special", "jumpState");
             jumpSpd = IniGetFloat((IniFile*)a, "special", "jumpSpd");
             break;
         case MSG_ACTION:
@@ -84,15 +85,15 @@ int FrostKiv::OnMessage(int msg, intptr_t a, intptr_t)
         case MSG_LOADDATA:
         {
             IniFile* ini = (IniFile*)a;
-            attackState = KindReadState(ini, "attackState");
-            attackBound = KindReadBound(ini, "attackBound");
+            attackState = CreatureDefState(ini, "special", "attackState");
+            attackBound = CreatureDefBound(ini, "special", "attackBound");
             if (particles) TextureRelease(&particles);
             if (frozen) TextureRelease(&frozen);
             if (debris) ModelRelease(&debris);
-            particles = KindReadTexture(ini, "special", "frostFXTxt");
-            KindReadColour(ini, "special", "frostFXClr", colour);
-            debris = KindReadModel(ini, "special", "frostMDL");
-            frozen = KindReadTexture(ini, "special", "frostTxt");
+            particles = CreatureDefTexture(ini, "special", "frostFXTxt");
+            CreatureDefColour(ini, "special", "frostFXClr", colour);
+            debris = CreatureDefModel(ini, "special", "frostMDL");
+            frozen = CreatureDefTexture(ini, "special", "frostTxt");
             break;
         }
         case MSG_ACTION:
@@ -129,7 +130,7 @@ int ParaKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
     switch (msg)
     {
         case MSG_LOADDATA:
-            glideState = KindReadState((IniFile*)a, "glideState");
+            glideState = CreatureDefState((IniFile*)a, "special", "glideState");
             glideSpd = IniGetFloat((IniFile*)a, "special", "glideSpd");
             break;
         case MSG_UPDATE:
@@ -185,9 +186,9 @@ int LoopKivLoop::OnMessage(int msg, intptr_t a, intptr_t b)
         case MSG_LOADDATA:
         {
             IniFile* ini = (IniFile*)a;
-            attackState = KindReadState(ini, "attackState");
-            attackEndState = KindReadState(ini, "attackEndState");
-            grappleState = KindReadState(ini, "grappleState");
+            attackState = CreatureDefState(ini, "special", "attackState");
+            attackEndState = CreatureDefState(ini, "special", "attackEndState");
+            grappleState = CreatureDefState(ini, "special", "grappleState");
             whipSpd = IniGetFloat(ini, "special", "whipSpd");
             whipLength = IniGetFloat(ini, "special", "whipLength");
             attackStunDelay = IniGetFloat(ini, "special", "attackStunDelay");

@@ -2,6 +2,7 @@
 #include "game/entities/boxes.h"
 #include "game/entities/creaturekind.h"
 #include "game/entities/kinds_push.h"
+#include "game/entity/creaturedef.h"
 #include "game/entity/projectile.h"
 #include "game/entity/sounds.h"
 #include "game/world/world.h"
@@ -53,9 +54,9 @@ int CaptainKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
     switch (msg)
     {
         case MSG_LOADDATA:
-            blockState = KindReadState(ini, "blockState");
-            blockStandState = KindReadState(ini, "blockStandState");
-            blockMoveState = KindReadState(ini, "blockMoveState");
+            blockState = CreatureDefState(ini, "special", "blockState");
+            blockStandState = CreatureDefState(ini, "special", "blockStandState");
+            blockMoveState = CreatureDefState(ini, "special", "blockMoveState");
             blockMoveSpd = IniGetFloat(ini, "special", "blockMoveSpd");
             break;
         case MSG_ACTION:
@@ -135,7 +136,7 @@ int KivKivTug::OnMessage(int msg, intptr_t a, intptr_t)
     switch (msg)
     {
         case MSG_LOADDATA:
-            pushState = KindReadState((IniFile*)a, "pushState");
+            pushState = CreatureDefState((IniFile*)a, "special", "pushState");
             pushSpd = IniGetFloat((IniFile*)a, "special", "pushSpd");
             if (pushSpd == -1.0f) pushSpd = 0;
             break;
@@ -159,8 +160,8 @@ int TinkerKiv::OnMessage(int msg, intptr_t a, intptr_t)
     switch (msg)
     {
         case MSG_LOADDATA:
-            useState = KindReadState((IniFile*)a, "useState");
-            useBound = KindReadBound((IniFile*)a, "useBound");
+            useState = CreatureDefState((IniFile*)a, "special", "useState");
+            useBound = CreatureDefBound((IniFile*)a, "special", "useBound");
             break;
         case MSG_ACTION:
         {
@@ -198,10 +199,10 @@ int KivKivTrample::OnMessage(int msg, intptr_t a, intptr_t b)
             IniFile* ini = (IniFile*)a;
             // The wind-ups and the second stomp stay -1 when missing: no such stomp.
             attackPrepareState = IniGetInt(ini, "special", "attackPrepareState");
-            attackState = KindReadState(ini, "attackState");
+            attackState = CreatureDefState(ini, "special", "attackState");
             attackPrepare2State = IniGetInt(ini, "special", "attackPrepare2State");
             attack2State = IniGetInt(ini, "special", "attack2State");
-            attackBound = KindReadBound(ini, "attackBound");
+            attackBound = CreatureDefBound(ini, "special", "attackBound");
             break;
         }
         case MSG_ACTION:

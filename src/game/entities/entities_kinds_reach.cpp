@@ -3,6 +3,7 @@
 #include "game/entities/creaturekind.h"
 #include "game/entities/kinds_reach.h"
 #include "game/entities/shots.h"
+#include "game/entity/creaturedef.h"
 #include "game/entity/sounds.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
@@ -114,8 +115,8 @@ int KeyKeyKiv::OnMessage(int msg, intptr_t a, intptr_t b)
     switch (msg)
     {
         case MSG_LOADDATA:
-            useState = KindReadState((IniFile*)a, "useState");
-            climbState = KindReadState((IniFile*)a, "climbState");
+            useState = CreatureDefState((IniFile*)a, "special", "useState");
+            climbState = CreatureDefState((IniFile*)a, "special", "climbState");
             climbSpd = IniGetFloat((IniFile*)a, "special", "climbSpd");
             break;
         case MSG_ACTION:
@@ -160,8 +161,8 @@ int ChiKiv::OnMessage(int msg, intptr_t a, intptr_t)
         case MSG_LOADDATA:
         {
             IniFile* ini = (IniFile*)a;
-            pullState = KindReadState(ini, "pullState");
-            pullBound = KindReadBound(ini, "pullBound");
+            pullState = CreatureDefState(ini, "special", "pullState");
+            pullBound = CreatureDefBound(ini, "special", "pullBound");
             pullSpd = IniGetFloat(ini, "special", "pullSpd");
             pullDist = IniGetFloat(ini, "special", "pullDist");
             break;
@@ -216,15 +217,15 @@ void KivVatar::LoadKeys(IniFile* ini)
     if (atkState < 0) atkState = 0;
     if (fireball) ModelRelease(&fireball);
     if (trail) TextureRelease(&trail);
-    fireball = KindReadModel(ini, "special", "attackModel");
-    trail = KindReadTexture(ini, "special", "attackTrail");
-    KindReadColour(ini, "special", "attackClr", colour);
+    fireball = CreatureDefModel(ini, "special", "attackModel");
+    trail = CreatureDefTexture(ini, "special", "attackTrail");
+    CreatureDefColour(ini, "special", "attackClr", colour);
     attackRadius = IniGetFloat(ini, "special", "attackRadius");
     attackSpd = IniGetFloat(ini, "special", "attackSpd");
 
     // The glow gathering at the hand while it charges: made once, waiting dormant.
     FXGatherParams glow = {};
-    KindReadGather(ini, "chargeFX", &glow);
+    CreatureDefGather(ini, "chargeFX", &glow);
     FXKill(charge);
     ModelInstance* inst = GetModel();
     charge = FXCreate(FX_GATHER, &glow, -1, inst, inst ? InstanceFindJoint(inst, "fireball") : -1,
@@ -299,7 +300,7 @@ int BabyKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
 {
     switch (msg)
     {
-        case MSG_LOADDATA: hugState = KindReadState((IniFile*)a, "hugState"); break;
+        case MSG_LOADDATA: hugState = CreatureDefState((IniFile*)a, "special", "hugState"); break;
         case MSG_COLLIDE:
         {
             // Picked up by a team mate whose hands are free.

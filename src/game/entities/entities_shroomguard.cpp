@@ -3,6 +3,7 @@
 // its facing through the blow and through a hit.
 #include "game/entities/boxes.h"
 #include "game/entities/shroomguard.h"
+#include "game/entity/creaturedef.h"
 #include "game/entity/sounds.h"
 #include "gfx/scene/instance.h"
 #include "platform/core/ini.h"
@@ -23,9 +24,9 @@ int ShroomGuard::OnMessage(int msg, intptr_t a, intptr_t b)
         case MSG_LOADDATA:
         {
             IniFile* ini = (IniFile*)a;
-            attackRangeSq = EnemyReadRange(ini, "special", "attackRange");
-            followRangeSq = EnemyReadRange(ini, "special", "followRange");
-            attackBounds = EnemyReadAttackBounds(ini, "special");
+            attackRangeSq = CreatureDefRange(ini, "special", "attackRange");
+            followRangeSq = CreatureDefRange(ini, "special", "followRange");
+            attackBounds = CreatureDefBound(ini, "special", "attackBound");
             break;
         }
         case MSG_UPDATE: _Update(); break;

@@ -6,6 +6,7 @@
 #include "game/entities/entities_fungus_local.h"
 #include "game/entities/shots.h"
 #include "game/entities/shroompa.h"
+#include "game/entity/creaturedef.h"
 #include "game/entity/sounds.h"
 #include "game/world/world.h"
 #include "gfx/2d/texture.h"
@@ -65,9 +66,9 @@ int ShroomPa::OnMessage(int msg, intptr_t a, intptr_t b)
 void ShroomPa::LoadData(IniFile* ini)
 {
     walkSpeed = movespd;
-    EnemyReadTimer(ini, "special", "behaviorDelay", &behaviourTimer);
-    EnemyReadTimer(ini, "special", "dizzyDelay", &dizzyTimer);
-    EnemyReadTimer(ini, "special", "dizzyAfterHitDelay", &afterHitTimer);
+    CreatureDefTimer(ini, "special", "behaviorDelay", &behaviourTimer);
+    CreatureDefTimer(ini, "special", "dizzyDelay", &dizzyTimer);
+    CreatureDefTimer(ini, "special", "dizzyAfterHitDelay", &afterHitTimer);
     for (int i = 0; i < 4; ++i)
     {
         char key[16];
@@ -75,17 +76,17 @@ void ShroomPa::LoadData(IniFile* ini)
         chances[i] = IniGetInt(ini, "behavior", key);
     }
     if (spitModel) ModelRelease(&spitModel);
-    spitModel = EnemyReadModel(ini, "spit", "model");
+    spitModel = CreatureDefModel(ini, "spit", "model");
     if (spitTrail) TextureRelease(&spitTrail);
-    spitTrail = EnemyReadTexture(ini, "spit", "trail");
-    EnemyReadColour(ini, "spit", "clr", spitColour);
+    spitTrail = CreatureDefTexture(ini, "spit", "trail");
+    CreatureDefColour(ini, "spit", "clr", spitColour);
     spitSpeed = IniGetFloat(ini, "spit", "spd");
     spitCount = IniGetInt(ini, "spit", "max");
-    spitStartAngle = EnemyReadAngle(ini, "spit", "angleStart");
+    spitStartAngle = CreatureDefAngle(ini, "spit", "angleStart");
     // Without shots in a fan the step is never used.
-    spitStep = spitCount > 0 ? EnemyReadAngle(ini, "spit", "angleMax") / spitCount : 0;
+    spitStep = spitCount > 0 ? CreatureDefAngle(ini, "spit", "angleMax") / spitCount : 0;
     chargeSpeed = IniGetFloat(ini, "charge", "spd");
-    EnemyReadTimer(ini, "charge", "delay", &chargeTimer);
+    CreatureDefTimer(ini, "charge", "delay", &chargeTimer);
     FXKill(smell);
     // The smell hangs low about it.
     smell = _FungusSmell(this, ini, "FX", 0.25f);

@@ -2,6 +2,7 @@
 // its shot timer runs out, at the end of the spit.
 #include "game/entities/shots.h"
 #include "game/entities/shroomshooter.h"
+#include "game/entity/creaturedef.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
@@ -18,7 +19,7 @@ int ShroomShooter::OnMessage(int msg, intptr_t a, intptr_t b)
         {
             IniFile* ini = (IniFile*)a;
             shot.Read(ini);
-            EnemyReadTimer(ini, "special", "attackDelay", &shotTimer);
+            CreatureDefTimer(ini, "special", "attackDelay", &shotTimer);
             break;
         }
         case MSG_UPDATE: _Update(); break;

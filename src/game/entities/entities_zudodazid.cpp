@@ -2,6 +2,7 @@
 // model toward it, and clubs it with a short-lived box at the horn's tip.
 #include "game/entities/boxes.h"
 #include "game/entities/zudodazid.h"
+#include "game/entity/creaturedef.h"
 #include "game/entity/sounds.h"
 #include "gfx/scene/instance.h"
 #include "platform/core/helpers.h"
@@ -16,8 +17,8 @@ int ZudodAzid::OnMessage(int msg, intptr_t a, intptr_t b)
         case MSG_LOADDATA:
         {
             IniFile* ini = (IniFile*)a;
-            attackRangeSq = EnemyReadRange(ini, "special", "attackRange");
-            attackBounds = EnemyReadAttackBounds(ini, "special");
+            attackRangeSq = CreatureDefRange(ini, "special", "attackRange");
+            attackBounds = CreatureDefBound(ini, "special", "attackBound");
             break;
         }
         case MSG_UPDATE: _Update(); break;

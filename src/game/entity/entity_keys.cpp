@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/entity/entity_local.h"
 #include "game/entity/entitydef.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/parse.h"
@@ -83,7 +84,7 @@ static const char* _SkipBlanks(const char* s)
 }
 
 // A decimal integer at *s, saturated to the range of long long; false when none is there.
-static bool _ReadLong(const char** s, long long* out)
+bool _EntityReadLong(const char** s, long long* out)
 {
     const char* p = _SkipBlanks(*s);
     char* end = nullptr;
@@ -99,7 +100,7 @@ static bool _ReadInt(const char** s, int* out)
 {
     const char* p = *s;
     long long v;
-    if (!_ReadLong(&p, &v) || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    if (!_EntityReadLong(&p, &v) || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
     *out = (int)v;
     *s = p;
     return true;
@@ -116,6 +117,17 @@ template <typename T> static bool _ReadReal(const char** s, T* out)
     *out = v;
     *s = r.ptr;
     return true;
+}
+
+bool _EntityReadFloat(const char** s, float* out)
+{
+    return _ReadReal(s, out);
+}
+
+// Bytes clamp: 300 is full red, not the 44 it would wrap to.
+uint8_t _EntityColourByte(long long c)
+{
+    return (uint8_t)(c < 0 ? 0 : c > 255 ? 255 : c);
 }
 
 bool EntityKeyInt(const EntityDef* def, const char* key, int* out)
@@ -183,7 +195,7 @@ bool EntityKeyFacing(const EntityDef* def, vec3* out)
 
 // Up to count integers separated by sep (a comma right after its number, as in formatted
 // reading; ' ' for any blanks); how many read, from the first.
-static int _ReadList(const char* v, char sep, int count, long long* out)
+int _EntityReadList(const char* v, char sep, int count, long long* out)
 {
     int n = 0;
     for (; v && n < count; ++n)
@@ -193,7 +205,7 @@ static int _ReadList(const char* v, char sep, int count, long long* out)
             if (*v != sep) break;
             ++v;
         }
-        if (!_ReadLong(&v, &out[n])) break;
+        if (!_EntityReadLong(&v, &out[n])) break;
     }
     return n;
 }
@@ -201,7 +213,7 @@ static int _ReadList(const char* v, char sep, int count, long long* out)
 bool EntityKeyIntPair(const EntityDef* def, const char* key, int* first, int* second)
 {
     long long v[2];
-    if (!_Number(def, key, _ReadList(EntityKeyGet(def, key), ',', 2, v) == 2)) return false;
+    if (!_Number(def, key, _EntityReadList(EntityKeyGet(def, key), ',', 2, v) == 2)) return false;
     for (long long n : v)
         if (!_Number(def, key, n >= INT_MIN && n <= INT_MAX)) return false;
     *first = (int)v[0];
@@ -221,11 +233,10 @@ void EntityKeyColor(const EntityDef* def, const char* key, char sep, int count, 
 {
     long long c[4];
     const int wanted = count < 4 ? count : 4;
-    int n = _ReadList(EntityKeyGet(def, key), sep, wanted, c);
+    int n = _EntityReadList(EntityKeyGet(def, key), sep, wanted, c);
     // The components that did not read keep their colour, and the author hears of them.
     _Number(def, key, n == wanted);
-    // Bytes clamp: 300 is full red, not the 44 it would wrap to.
-    for (int i = 0; i < n; ++i) out[i] = (uint8_t)(c[i] < 0 ? 0 : c[i] > 255 ? 255 : c[i]);
+    for (int i = 0; i < n; ++i) out[i] = _EntityColourByte(c[i]);
 }
 
 bool EntityKeyText(const EntityDef* def, const char* key, std::string* out)

@@ -1,7 +1,8 @@
-// The object manager's own records: the two lists of handles, the walks that
-// survive their callbacks, the physics step's per-entity steps and the broad
-// phase. Only the entity module and its tests include this.
+// The object manager's own records: the number rule its readers share, the two
+// lists of handles, the walks that survive their callbacks, the physics step's
+// per-entity steps and the broad phase. Only the entity module and its tests include this.
 #pragma once
+#include <cstdint>
 #include <list>
 #include <vector>
 
@@ -15,6 +16,16 @@ typedef std::list<ObjectID> EntityHandleList;
 extern EntityHandleList EntityList;      // every entity but the movers, in update order
 extern EntityHandleList EntityMoverList; // Doodads: moved by their velocity, no collision
 extern float DownSpeed;                  // fall speed in units per second
+
+// The number rule of entitydef.h, shared by the entity text and the creatures' definition files.
+// Each reader takes the number at *s after its blanks and moves *s past it; false, *s and out
+// untouched, when none is there.
+bool _EntityReadLong(const char** s, long long* out); // decimal, saturated to long long
+bool _EntityReadFloat(const char** s, float* out);    // finite and in range
+// Up to count integers separated by sep (a comma right after its number; ' ' for any blanks);
+// how many read, from the first.
+int _EntityReadList(const char* v, char sep, int count, long long* out);
+uint8_t _EntityColourByte(long long c); // clamped to 0..255
 
 #define ENTITY_BROADPHASE_ENTRIES 8192 // endpoint entries of the broad phase
 #define ENTITY_BROADPHASE_PAIRALL 10   // groups below this size pair every two members

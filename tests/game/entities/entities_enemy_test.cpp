@@ -9,7 +9,6 @@
 #include "game/entities/fungaspy.h"
 #include "game/entities/shroomguard.h"
 #include "game/entities/zudodazid.h"
-#include "platform/core/timer.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -306,36 +305,6 @@ TEST_F(EnemyTest, APlatformTouchedCarriesTheEnemyUnlessItIsGone)
     EXPECT_TRUE(ObjectIDEqual(e->GetHandle(), platform.riders[0]));
     e->OnCollide(nullptr, &hit);
     delete e;
-}
-
-TEST_F(EnemyTest, TheKindsOwnKeysFollowTheirConventions)
-{
-    Definition("Keys", CreatureDefinition("", "[special]\nrange=-1\nfar=30\nangle=90\n"
-                                              "clr=140,255,90\nbadclr=140,x,90\nwrap=300,0,0\n"
-                                              "model=..\\outside.ms3d\n"));
-    IniFile* ini = IniOpen(DataFileFind("Keys"));
-    ASSERT_NE(nullptr, ini);
-    EXPECT_FLOAT_EQ(1, EnemyReadRange(ini, "special", "range"));
-    EXPECT_FLOAT_EQ(900, EnemyReadRange(ini, "special", "far"));
-    EXPECT_FLOAT_EQ(1, EnemyReadRange(ini, "special", "missing")) << "-1 squared";
-    EXPECT_NEAR(1.5707963f, EnemyReadAngle(ini, "special", "angle"), 1e-6);
-    uint8_t rgb[3] = {1, 2, 3};
-    EXPECT_TRUE(EnemyReadColour(ini, "special", "clr", rgb));
-    ExpectColor({140, 255, 90}, rgb);
-    uint8_t kept[3] = {1, 2, 3};
-    EXPECT_FALSE(EnemyReadColour(ini, "special", "badclr", kept));
-    EXPECT_FALSE(EnemyReadColour(ini, "special", "none", kept));
-    ExpectColor({1, 2, 3}, kept);
-    EXPECT_TRUE(EnemyReadColour(ini, "special", "wrap", kept));
-    EXPECT_EQ(300 % 256, kept[0]) << "a colour is three bytes";
-    EXPECT_EQ(nullptr, EnemyReadModel(ini, "special", "model")) << "no file outside Main";
-    EXPECT_EQ(nullptr, EnemyReadModel(ini, "special", "none"));
-    EXPECT_EQ(nullptr, EnemyReadTexture(ini, "special", "none"));
-    Timer t;
-    EnemyReadTimer(ini, "special", "none", &t);
-    EXPECT_EQ(-1, t.period);
-    EXPECT_TRUE(TimerExpired(&t)) << "a missing delay expires at every look";
-    IniClose(&ini);
 }
 
 TEST_F(EnemyKindTest, TheLoaderMakesTheKindsClassNamedPlacedAndOnItsPath)

@@ -143,7 +143,7 @@ TEST_F(KindsTest, TheFrostBeamLastsWhileAIsHeldAndEndsWithItsSound)
     EXPECT_NE(f->frozen, nullptr);
     EXPECT_NE(f->debris, nullptr);
     EXPECT_EQ(f->colour[0], 170);
-    EXPECT_EQ(f->colour[2], 300 % 256) << "a byte each";
+    EXPECT_EQ(f->colour[2], 255) << "a byte each, clamped";
     Step({{TKEY_A, true}});
     EXPECT_EQ(f->GetState(), 9);
     ObjectID beam = f->beam;
