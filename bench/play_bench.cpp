@@ -244,7 +244,10 @@ void BM_Play(benchmark::State& state, std::string map, std::string routeFile)
         world->ProfileNew("BENCH");
         for (int s = 0; StageGetLevelCount(s) > 0; ++s)
             for (int l = 0; l < StageGetLevelCount(s); ++l)
-                if (strstr(StageGetLevelMap(s, l), map.c_str())) world->SetStageLevel(s, l);
+            {
+                const char* listed = StageGetLevelMap(s, l); // null: an entry that did not read
+                if (listed && strstr(listed, map.c_str())) world->SetStageLevel(s, l);
+            }
         // The route to its end; once the level is left (the victory's way back), nothing more.
         Route route(text);
         route.RunTo(nullptr,
