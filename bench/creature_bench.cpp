@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_demo.h"
-#include "game/entities/kivkiv.h"
+#include "game/entities/creatures/kivkiv.h"
 #include "game/entity/waypoint.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "bench_frame.h"
-#include "game/entities/creature.h"
+#include "game/entities/creatures/creature.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/level/qbsp/qbsp.h"
@@ -180,7 +180,7 @@ void BM_Camera(benchmark::State& state, std::string map)
                                 centre.z + (float)(r * sin(a))});
             world->view.SetTarget(centre);
             // Kept out of the walls as the game's camera is, then set on the camera.
-            world->view.ClipToMap(world->level);
+            WorldViewClip(world->view, world->level);
             world->view.SetLoc(world->view.eyeDest);
             world->view.Update();
             GFXClearDepth();

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench_demo.h"
-#include "game/entities/enemy.h"
-#include "game/entities/kivkiv.h"
+#include "game/entities/creatures/kivkiv.h"
+#include "game/entities/enemies/enemy.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/core/datafiles.h"

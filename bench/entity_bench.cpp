@@ -17,9 +17,9 @@
 #include <random>
 #include <vector>
 
-#include "game/entities/block.h"
-#include "game/entities/movers.h"
-#include "game/entities/switches.h"
+#include "game/entities/mapobjects/block.h"
+#include "game/entities/mapobjects/movers.h"
+#include "game/entities/mapobjects/switches.h"
 #include "game/entity/entity_local.h"
 #include "game/entity/waypoint.h"
 #include "gfx/core/gfx_device.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "game/entities/kivkiv.h"
+#include "game/entities/creatures/kivkiv.h"
 #include "game/entity/entity.h"
 #include "game/stage/stage.h"
 #include "game/world/hud.h"

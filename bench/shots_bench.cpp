@@ -14,10 +14,10 @@
 #include <random>
 #include <vector>
 
-#include "game/entities/creature.h"
-#include "game/entities/shots.h"
-#include "game/entities/turret.h"
-#include "game/entities/volumes.h"
+#include "game/entities/creatures/creature.h"
+#include "game/entities/mapobjects/turret.h"
+#include "game/entities/mapobjects/volumes.h"
+#include "game/entities/projectiles/shots.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/fx/fx.h"

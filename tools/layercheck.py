@@ -12,6 +12,9 @@ Fails (exit 1), naming file and line, on:
   - within game, an include against slots -> stage -> entity -> entities -> world -> flow (the
     shell's render slots and the menu and image calls at the bottom, the game states on top);
     the one header of the World that the lower folders may include is world.h, for CurrentWorld;
+  - within game/entities, an include of an enemy's header from another family (the enemies stand
+    on the creatures, map objects and projectiles), or an enemy's include of a creatures' header
+    other than the creature base and what the kinds share (never a Kiv-Kiv family's own);
   - within frontend, an include against items -> menus -> screens -> script_commands;
   - an include of another module's private header (*_local.h): only the module's own files
     and its tests (tests/ mirrors src/) may include it;
@@ -44,6 +47,12 @@ SUBLAYERS = {
 ALLOWED_UP = {
     "game/world/world.h": "CurrentWorld",
 }
+# The families of game/entities (creatures, enemies, mapobjects, projectiles, items) use each
+# other freely but for the enemies: they stand on top, and of the creatures' headers they see
+# the base and what every kind shares.
+ENTITIES = "game/entities/"
+ENEMIES = ENTITIES + "enemies/"
+ENEMY_SEES_OF_CREATURES = {ENTITIES + "creatures/creature.h", ENTITIES + "creatures/creaturekind.h"}
 LIBRARY = re.compile(
     r"^(SDL2?/|SDL[._]|GL/|GLES|EGL/|AL/|al\.h|alc\.h|gtk/|gdk/|glib|ft2build\.h|freetype/|"
     r"FT_[A-Z_]+_H|fontconfig/|sndfile|turbojpeg|stb_|stb/)"
@@ -74,7 +83,18 @@ def rank(path):
     return (r, side, sub)
 
 
+def check_entity_families(src, target, problems, where):
+    if not (src.startswith(ENTITIES) and target.startswith(ENTITIES)):
+        return
+    if target.startswith(ENEMIES) and not src.startswith(ENEMIES):
+        problems.append(f"{where}: {src} includes {target}: nothing of the other families includes an enemy")
+    elif (src.startswith(ENEMIES) and target.startswith(ENTITIES + "creatures/")
+          and target not in ENEMY_SEES_OF_CREATURES):
+        problems.append(f"{where}: the enemy {src} includes {target}, a Kiv-Kiv family's own header")
+
+
 def check_src_include(src, target, problems, where):
+    check_entity_families(src, target, problems, where)
     a, b = rank(src), rank(target)
     if a is None or b is None:
         return

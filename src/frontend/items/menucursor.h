@@ -3,7 +3,7 @@
 // the move.
 #pragma once
 #include "game/entity/collisionbox.h"
-#include "game/world/view.h"
+#include "gfx/level/view.h"
 #include "platform/core/timer.h"
 #include "sys/d3d/d3d.h"
 

@@ -5,7 +5,7 @@
 // press sound and the offset at which the menu's cursor stands on it. Items are
 // owned by their menu and addressed by handle.
 #pragma once
-#include "game/world/view.h"
+#include "gfx/level/view.h"
 #include "platform/core/idpool.h"
 #include "platform/core/timer.h"
 #include "sys/d3d/d3d.h"

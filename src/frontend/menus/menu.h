@@ -5,7 +5,7 @@
 // menu is kept hidden or deleted. Menus are held by ObjectID: a handler may
 // change the stack (open, close, reload) while its own menu updates.
 #pragma once
-#include "game/world/view.h"
+#include "gfx/level/view.h"
 #include "platform/core/idpool.h"
 #include "sys/d3d/d3d.h"
 

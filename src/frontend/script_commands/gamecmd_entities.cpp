@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "frontend/script_commands/gamecmd_local.h"
-#include "game/entities/creature.h"
-#include "game/entities/kivkiv.h"
-#include "game/entities/movers.h"
+#include "game/entities/creatures/creature.h"
+#include "game/entities/creatures/kivkiv.h"
+#include "game/entities/mapobjects/movers.h"
 #include "game/entity/entity.h"
 #include "game/world/world.h"
 #include "gfx/scene/instance.h"

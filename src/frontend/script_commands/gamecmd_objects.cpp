@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "frontend/script_commands/gamecmd_local.h"
-#include "game/entities/movers.h"
-#include "game/entities/volumes.h"
+#include "game/entities/mapobjects/movers.h"
+#include "game/entities/mapobjects/volumes.h"
 #include "game/entity/entity.h"
 #include "game/world/scriptowner.h"
 #include "game/world/world.h"

@@ -60,7 +60,7 @@ enum ProjectileType
 };
 
 // EnemyType, of the enemies (type 4): the rows of the enemies' kind table, in its order
-// (game/entities/entities_enemy_kinds.cpp).
+// (game/entities/enemies/entities_enemy_kinds.cpp).
 enum EnemyType
 {
     ENEMY_ZUDODAZID = 0,

@@ -10,7 +10,7 @@
 
 #include "game/world/hud.h"
 #include "game/world/scriptowner.h"
-#include "game/world/view.h"
+#include "gfx/level/view.h"
 #include "platform/core/idpool.h"
 #include "platform/core/timer.h"
 
@@ -234,3 +234,7 @@ extern double HurtInvulDelay; // ms a hurt creature cannot be hurt again, [game]
 // and hide their brush models in it, WorldTraceRay traces through it and the blob shadows are
 // drawn while there is one.
 QBSP* WorldGetLevel();
+
+// The eye kept out of the level, its brush models and the solid map objects and creatures
+// (View::ClipToMap), and out of the creature followed when one is given.
+void WorldViewClip(View& view, QBSP* level, const Entity* followed = nullptr);

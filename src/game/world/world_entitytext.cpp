@@ -5,14 +5,14 @@
 
 #include <cstring>
 
-#include "game/entities/block.h"
-#include "game/entities/enemy.h"
-#include "game/entities/item.h"
-#include "game/entities/movers.h"
-#include "game/entities/steak.h"
-#include "game/entities/switches.h"
-#include "game/entities/turret.h"
-#include "game/entities/volumes.h"
+#include "game/entities/enemies/enemy.h"
+#include "game/entities/items/item.h"
+#include "game/entities/mapobjects/block.h"
+#include "game/entities/mapobjects/movers.h"
+#include "game/entities/mapobjects/steak.h"
+#include "game/entities/mapobjects/switches.h"
+#include "game/entities/mapobjects/turret.h"
+#include "game/entities/mapobjects/volumes.h"
 #include "game/slots/renderslots.h"
 #include "game/world/mapentity.h"
 #include "game/world/world.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/entities/kivkiv.h"
+#include "game/entities/creatures/kivkiv.h"
 #include "game/entity/entity.h"
 #include "game/world/hud.h"
 #include "game/world/mapentity.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "game/entities/kivkiv.h"
+#include "game/entities/creatures/kivkiv.h"
 
 #include "game/entity/waypoint.h"
 #include "game/world/mapentity.h"

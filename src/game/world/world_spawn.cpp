@@ -1,6 +1,6 @@
 // The World's creature factory: player creatures made by kind name, for the
 // map's creatures, the profile's team, a dropped baby and the scripts.
-#include "game/entities/kivkiv.h"
+#include "game/entities/creatures/kivkiv.h"
 #include "game/world/world.h"
 #include "platform/core/ini.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/entities/creature.h"
+#include "game/entities/creatures/creature.h"
 #include "game/entity/entity.h"
 #include "game/entity/playerinput.h"
 #include "game/slots/menucalls.h"
@@ -188,7 +188,7 @@ int World::Update()
         // The eye stays out of the creature it follows as well as out of everything solid; it
         // follows the one chosen now, also on the frame a press chose it.
         Creature* followed = _Controlled(controlled) ? _Controlled(GetCurrent()) : nullptr;
-        view.ClipToMap(level, followed ? followed : _Controlled(controlled));
+        WorldViewClip(view, level, followed ? followed : _Controlled(controlled));
     }
     // Victory, once a level: the record and the completion are written here, and the screen
     // is shown only when it was made (as the game over).

@@ -14,7 +14,7 @@
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screendialog.h"
 #include "frontend/screens/screenimage.h"
-#include "game/entities/volumes.h"
+#include "game/entities/mapobjects/volumes.h"
 #include "game/entity/waypoint.h"
 #include "game/stage/stage.h"
 #include "gamecmd_testing.h"

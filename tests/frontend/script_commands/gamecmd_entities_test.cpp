@@ -6,8 +6,8 @@
 
 #include "../../gfx/scene/model_fixtures.h"
 #include "frontend/screens/screenimage.h"
-#include "game/entities/turret.h"
-#include "game/entities/volumes.h"
+#include "game/entities/mapobjects/turret.h"
+#include "game/entities/mapobjects/volumes.h"
 #include "gamecmd_testing.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/model.h"

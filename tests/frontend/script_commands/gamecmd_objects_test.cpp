@@ -1,9 +1,9 @@
 // Game commands on the map objects themselves: a Platform's and a Doodad's
 // paths from scene scripts, activation of each kind, and a Button's own
 // script, which waits for nothing and learns no trigger's entity.
-#include "game/entities/block.h"
-#include "game/entities/movers.h"
-#include "game/entities/switches.h"
+#include "game/entities/mapobjects/block.h"
+#include "game/entities/mapobjects/movers.h"
+#include "game/entities/mapobjects/switches.h"
 #include "gamecmd_testing.h"
 
 #include <functional>

@@ -3,8 +3,8 @@
 // hand: a Button, a Doodad, two Kiv-Kivs, an enemy and an item.
 #pragma once
 #include "frontend/frontend_testing.h"
-#include "game/entities/creature.h"
-#include "game/entities/kivkiv.h"
+#include "game/entities/creatures/creature.h"
+#include "game/entities/creatures/kivkiv.h"
 
 #include <string>
 

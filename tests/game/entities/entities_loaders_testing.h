@@ -3,7 +3,7 @@
 #pragma once
 #include "../../gfx/scene/model_fixtures.h"
 #include "../world/world_testing.h"
-#include "game/entities/mapobject.h"
+#include "game/entities/mapobjects/mapobject.h"
 #include "game/entity/waypoint.h"
 #include "gfx/scene/model.h"
 #include "platform/core/datafiles.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include "../../gfx/scene/model_fixtures.h"
 #include "../world/world_testing.h"
-#include "game/entities/kivkiv.h"
+#include "game/entities/creatures/kivkiv.h"
 #include "gfx/scene/instance.h"
 #include "gfx/scene/model.h"
 #include "platform/app/app.h"

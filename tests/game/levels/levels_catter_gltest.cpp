@@ -4,7 +4,7 @@
 // boss in its field, the beam on it and the field bursting, Trample's stomp.
 #include "levels_testing.h"
 
-#include "game/entities/cattershroom.h"
+#include "game/entities/enemies/cattershroom.h"
 
 namespace
 {

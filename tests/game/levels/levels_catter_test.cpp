@@ -8,8 +8,8 @@
 #include "levels_testing.h"
 
 #include "frontend/menus/menu.h"
-#include "game/entities/cattershroom.h"
-#include "game/entities/shots.h"
+#include "game/entities/enemies/cattershroom.h"
+#include "game/entities/projectiles/shots.h"
 #include "game/stage/stage.h"
 #include "gfx/level/qbsp/qbsp.h"
 #include "platform/core/ini.h"

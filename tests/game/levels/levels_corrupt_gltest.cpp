@@ -2,7 +2,7 @@
 // start scene, which the intro's camera shows, standing behind its green field, the glow gathering
 // at its palm while it charges, and the ring on the ground where a meteor will land. Each is set
 // beside the same view without it, so that it shows.
-#include "game/entities/corrupkiv.h"
+#include "game/entities/enemies/corrupkiv.h"
 #include "levels_testing.h"
 
 namespace

@@ -5,9 +5,9 @@
 // counts. The camera turns rightly to Tinker when KivVatar falls far away; and
 // the level is played through from its recorded route with the player's keys.
 #include "frontend/menus/menu.h"
-#include "game/entities/corrupkiv.h"
-#include "game/entities/kinds_reach.h"
-#include "game/entities/shots.h"
+#include "game/entities/creatures/kinds_reach.h"
+#include "game/entities/enemies/corrupkiv.h"
+#include "game/entities/projectiles/shots.h"
 #include "game/stage/stage.h"
 #include "levels_testing.h"
 

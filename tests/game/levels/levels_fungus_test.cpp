@@ -4,8 +4,8 @@
 #include "levels_testing.h"
 
 #include "frontend/menus/menu.h"
-#include "game/entities/block.h"
-#include "game/entities/shroompa.h"
+#include "game/entities/enemies/shroompa.h"
+#include "game/entities/mapobjects/block.h"
 #include "game/stage/stage.h"
 #include "sys/files/files.h"
 

@@ -3,8 +3,8 @@
 // middle below it, the whip's post, the home pads across the ravine.
 #include "levels_testing.h"
 
-#include "game/entities/kinds_leap.h"
-#include "game/entities/shots.h"
+#include "game/entities/creatures/kinds_leap.h"
+#include "game/entities/projectiles/shots.h"
 #include "gfx/2d/texture.h"
 #include "gfx/scene/model.h"
 

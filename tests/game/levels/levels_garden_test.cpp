@@ -9,9 +9,9 @@
 #include "levels_testing.h"
 
 #include "frontend/menus/menu.h"
-#include "game/entities/boxes.h"
-#include "game/entities/kinds_push.h"
-#include "game/entities/volumes.h"
+#include "game/entities/creatures/kinds_push.h"
+#include "game/entities/mapobjects/volumes.h"
+#include "game/entities/projectiles/boxes.h"
 #include "game/stage/stage.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "levels_testing.h"
 
 #include "frontend/screens/screenimage.h"
-#include "game/entities/volumes.h"
+#include "game/entities/mapobjects/volumes.h"
 
 namespace
 {

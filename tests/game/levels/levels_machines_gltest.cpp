@@ -4,7 +4,7 @@
 // metal and slick faces, the pit room and the north room's lever, pit and pads.
 #include "levels_testing.h"
 
-#include "game/entities/volumes.h"
+#include "game/entities/mapobjects/volumes.h"
 
 namespace
 {

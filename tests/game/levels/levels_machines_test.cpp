@@ -7,9 +7,9 @@
 // pits left by their steps.
 #include "levels_testing.h"
 
-#include "game/entities/item.h"
-#include "game/entities/kivkiv.h"
-#include "game/entities/volumes.h"
+#include "game/entities/creatures/kivkiv.h"
+#include "game/entities/items/item.h"
+#include "game/entities/mapobjects/volumes.h"
 #include "sys/files/files.h"
 
 namespace

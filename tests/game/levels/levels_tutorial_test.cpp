@@ -6,7 +6,7 @@
 // picture over the creature or the way ahead.
 #include "levels_testing.h"
 
-#include "game/entities/volumes.h"
+#include "game/entities/mapobjects/volumes.h"
 #include "sys/d3dx/d3dximage.h"
 
 #include <algorithm>

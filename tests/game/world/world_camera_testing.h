@@ -3,7 +3,7 @@
 // objects and creatures), and the creature under control on screen and not
 // filling it.
 #pragma once
-#include "game/entities/creature.h"
+#include "game/entities/creatures/creature.h"
 #include "game/entity/entity.h"
 #include "game/world/world.h"
 #include "gfx/level/camera.h"

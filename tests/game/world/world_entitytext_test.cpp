@@ -1,10 +1,10 @@
 // The entity text of a level: blocks parsed into pairs, kept in class order,
 // loaded with a log line for each that fails; the loaders of targets, path
 // points, lights, sound emitters and the Start block.
-#include "game/entities/block.h"
-#include "game/entities/movers.h"
-#include "game/entities/switches.h"
-#include "game/entities/volumes.h"
+#include "game/entities/mapobjects/block.h"
+#include "game/entities/mapobjects/movers.h"
+#include "game/entities/mapobjects/switches.h"
+#include "game/entities/mapobjects/volumes.h"
 #include "game/entity/waypoint.h"
 #include "gfx/scene/light.h"
 #include "platform/audio/audio.h"

@@ -7,7 +7,7 @@
 
 #include "../../gfx/scene/model_fixtures.h"
 #include "../sprite_quads.h"
-#include "game/entities/kivkiv.h"
+#include "game/entities/creatures/kivkiv.h"
 #include "game/entity/entity.h"
 #include "game/slots/menucalls.h"
 #include "game/world/hud.h"

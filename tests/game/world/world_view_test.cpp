@@ -1,10 +1,11 @@
-// The world's camera on the fixed clock: the glide and its arrival at the
-// delay, destinations set again, a delay of nothing, and the wall clip
-// against textured walls and walls whose texture did not load.
+// The world's eye kept out of what is solid on the fixed clock: the wall clip against textured
+// walls and walls whose texture did not load, brush models and the boxes of solid map objects,
+// and the creature followed.
 #include "../game_levels.h"
 #include "game/entity/entity.h"
-#include "game/world/view.h"
+#include "game/world/world.h"
 #include "gfx/level/camera.h"
+#include "gfx/level/view.h"
 #include "sys/d3dx/d3dximage.h"
 
 #include <cmath>
@@ -12,12 +13,7 @@
 namespace
 {
 
-bool Between(float a, float b, float v)
-{
-    return (v > std::min(a, b) && v < std::max(a, b));
-}
-
-class ViewTest : public ::testing::Test
+class WorldViewClipTest : public ::testing::Test
 {
 protected:
     FakeClock clock;
@@ -26,101 +22,9 @@ protected:
 
 } // namespace
 
-TEST_F(ViewTest, TheGlideArrivesWhenTheDelayHasRunOut)
-{
-    View v;
-    ASSERT_NE(nullptr, v.camera);
-    v.SetDelay(500);
-    const vec3 eye = {100, 50, -20}, at = {0, 10, -200};
-    v.MoveLoc(eye);
-    v.MoveTarget(at);
-    float lastX = 0;
-    for (int frame = 0; frame < 5; frame++)
-    {
-        clock.AdvanceMs(99);
-        EXPECT_TRUE(v.Update());
-        SCOPED_TRACE(frame);
-        EXPECT_FALSE(v.IsDone());
-        EXPECT_TRUE(Between(0, 100, v.eye.x));
-        EXPECT_GT(v.eye.x, lastX) << "always nearer";
-        EXPECT_TRUE(Between(-1, -200, v.target.z));
-        lastX = v.eye.x;
-    }
-    clock.AdvanceMs(5.001); // the delay is over
-    EXPECT_TRUE(v.Update());
-    EXPECT_TRUE(v.IsDone());
-    EXPECT_EQ(eye.x, v.eye.x);
-    EXPECT_EQ(eye.y, v.eye.y);
-    EXPECT_EQ(eye.z, v.eye.z);
-    EXPECT_EQ(at.z, v.target.z);
-    vec3 cam;
-    CameraGetPosition(v.camera, &cam);
-    EXPECT_EQ(eye.x, cam.x);
-    EXPECT_EQ(at.y, v.camera->target.y);
-    // And there it stays.
-    clock.AdvanceMs(300);
-    v.Update();
-    EXPECT_TRUE(v.IsDone());
-    EXPECT_EQ(eye.x, v.eye.x);
-}
-
-TEST_F(ViewTest, TheSameDestinationAgainDoesNotRestartTheGlide)
-{
-    View v;
-    v.SetDelay(500);
-    for (int frame = 0; frame < 6; frame++)
-    {
-        v.MoveLoc({300, 0, 0}); // every frame, as the world does
-        clock.AdvanceMs(100.001);
-        v.Update();
-    }
-    EXPECT_TRUE(v.IsDone()) << "arrived after 500 ms as if set once";
-    EXPECT_EQ(300, v.eye.x);
-}
-
-TEST_F(ViewTest, ANewDestinationEveryFrameKeepsTheCameraTrailing)
-{
-    View v;
-    v.SetDelay(500);
-    float creature = 0;
-    for (int frame = 0; frame < 60; frame++)
-    {
-        creature += 5; // a creature walking along x
-        v.MoveTarget({creature, 0, 0});
-        v.MoveLoc({creature, 40, 100});
-        clock.AdvanceMs(16);
-        v.Update();
-        EXPECT_FALSE(v.IsDone());
-        EXPECT_LT(v.eye.x, creature);
-        EXPECT_GT(v.eye.x, 0);
-    }
-    EXPECT_GT(v.eye.x, creature - 100) << "it follows, not lags without bound";
-}
-
-TEST_F(ViewTest, AGlideOfNoTimeJumpsAtOnce)
-{
-    for (double delay : {0.0, -10.0})
-    {
-        SCOPED_TRACE(delay);
-        View v;
-        v.SetDelay(delay);
-        v.MoveLoc({10, 20, 30});
-        v.MoveTarget({1, 2, 3});
-        EXPECT_TRUE(v.Update()); // the clock has not moved: 0 ms of a 0 ms glide
-        EXPECT_TRUE(v.IsDone());
-        EXPECT_EQ(20, v.eye.y);
-        EXPECT_EQ(3, v.target.z);
-        v.MoveLoc({50, 20, 30});
-        clock.AdvanceMs(1);
-        v.Update();
-        EXPECT_EQ(50, v.eye.x);
-        EXPECT_FALSE(std::isnan(v.glideFactor));
-    }
-}
-
 // Walls in the room: x = 0 and z = -512 with an image, x = 512 whose image is missing, and
 // z = 0 of the invisible texture, which the level never draws.
-TEST_F(ViewTest, ClipToMapPullsTheEyeInOnlyAtTexturedWalls)
+TEST_F(WorldViewClipTest, ClipToMapPullsTheEyeInOnlyAtTexturedWalls)
 {
     std::string world = MapBrushBox(-16, -16, -16, 528, 528, 0, "test/floor") +
                         MapBrushBox(-16, -16, 256, 528, 528, 272, "test/floor") +
@@ -164,11 +68,11 @@ TEST_F(ViewTest, ClipToMapPullsTheEyeInOnlyAtTexturedWalls)
         View v;
         v.MoveTarget(target);
         v.MoveLoc(c.eye);
-        v.ClipToMap(level);
+        WorldViewClip(v, level);
         EXPECT_NEAR(c.want.x, v.eyeDest.x, c.tolerance);
         EXPECT_NEAR(c.want.y, v.eyeDest.y, c.tolerance);
         EXPECT_NEAR(c.want.z, v.eyeDest.z, c.tolerance);
-        v.ClipToMap(nullptr); // without a level nothing changes
+        WorldViewClip(v, nullptr); // without a level nothing changes
         EXPECT_NEAR(c.want.x, v.eyeDest.x, c.tolerance);
     }
 }
@@ -240,7 +144,7 @@ const float kNearest = sqrtf(24 * 24 + 19 * 19) / (0.82842712f * 0.25f);
 // The creature's eye asked for beyond a wall, under the floor or in the open. Where the walls
 // would pull the eye in close to the creature, it rises over it instead, as far as it is
 // asked or at least as far as the creature takes a quarter of the frame from.
-TEST_F(ViewTest, TheEyeStopsShortOfWallsAndRisesOutOfTheCreature)
+TEST_F(WorldViewClipTest, TheEyeStopsShortOfWallsAndRisesOutOfTheCreature)
 {
     CompiledLevel L;
     QBSP* level = RoomWithPillar(L);
@@ -270,7 +174,7 @@ TEST_F(ViewTest, TheEyeStopsShortOfWallsAndRisesOutOfTheCreature)
         v.MoveTarget(c.target);
         v.MoveLoc(c.asked);
         v.Update();
-        v.ClipToMap(level, &creature.e);
+        WorldViewClip(v, level, &creature.e);
         ExpectClearEye(level, c.target, v.eyeDest, creature.Min(), creature.Max());
         ExpectClearEye(level, c.target, v.eye, creature.Min(), creature.Max());
         EXPECT_GE(Distance(v.eyeDest, c.target), c.distance - 0.1f);
@@ -292,7 +196,7 @@ TEST_F(ViewTest, TheEyeStopsShortOfWallsAndRisesOutOfTheCreature)
 
 // The eye's glide between two places in sight of the creature passes behind the pillar: on
 // the way it is drawn in front of it, frame after frame.
-TEST_F(ViewTest, TheEyeOnItsGlideStaysInSight)
+TEST_F(WorldViewClipTest, TheEyeOnItsGlideStaysInSight)
 {
     CompiledLevel L;
     QBSP* level = RoomWithPillar(L);
@@ -305,7 +209,7 @@ TEST_F(ViewTest, TheEyeOnItsGlideStaysInSight)
     v.MoveTarget(target);
     v.MoveLoc({350, 40, -150});
     v.Update();
-    v.ClipToMap(level, &creature.e);
+    WorldViewClip(v, level, &creature.e);
     EXPECT_EQ(350, v.eye.x) << "in sight to begin with";
     v.SetDelay(500);
     bool cut = false;
@@ -316,7 +220,7 @@ TEST_F(ViewTest, TheEyeOnItsGlideStaysInSight)
         v.MoveLoc({150, 40, -150});
         clock.AdvanceMs(16);
         v.Update();
-        v.ClipToMap(level, &creature.e);
+        WorldViewClip(v, level, &creature.e);
         ExpectClearEye(level, target, v.eye, min, max);
         vec3 cam;
         CameraGetPosition(v.camera, &cam);
@@ -330,7 +234,7 @@ TEST_F(ViewTest, TheEyeOnItsGlideStaysInSight)
 
 // Near a wall the same place is asked for every frame and cut short every frame: the glide
 // still runs out in its delay, and the eye comes to rest.
-TEST_F(ViewTest, AnEyeCutShortEveryFrameArrivesInItsDelay)
+TEST_F(WorldViewClipTest, AnEyeCutShortEveryFrameArrivesInItsDelay)
 {
     CompiledLevel L;
     QBSP* level = RoomWithPillar(L);
@@ -348,7 +252,7 @@ TEST_F(ViewTest, AnEyeCutShortEveryFrameArrivesInItsDelay)
         v.MoveLoc({-60, 40, -100});
         clock.AdvanceMs(16);
         v.Update();
-        v.ClipToMap(level);
+        WorldViewClip(v, level);
     }
     EXPECT_TRUE(v.IsDone()) << "512 ms";
     EXPECT_NEAR(VIEW_EYE_RADIUS + 0.03125f, v.eye.x, 0.01f);
@@ -359,7 +263,7 @@ TEST_F(ViewTest, AnEyeCutShortEveryFrameArrivesInItsDelay)
         v.MoveLoc({-60, 40, -100});
         clock.AdvanceMs(16);
         v.Update();
-        v.ClipToMap(level);
+        WorldViewClip(v, level);
     }
     EXPECT_EQ(rest.x, v.eye.x);
     EXPECT_EQ(rest.y, v.eye.y);
@@ -368,7 +272,7 @@ TEST_F(ViewTest, AnEyeCutShortEveryFrameArrivesInItsDelay)
 // Between the creature and the eye: a drawn brush model (a gate), one whose image is missing, and
 // the boxes of a solid map object, of a non-solid one and of an item. The eye stops short of
 // what is drawn and solid only, and comes back out when the gate is hidden (opened).
-TEST_F(ViewTest, TheEyeStopsShortOfBrushModelsAndSolidBoxes)
+TEST_F(WorldViewClipTest, TheEyeStopsShortOfBrushModelsAndSolidBoxes)
 {
     CompiledLevel L;
     D9XImage image;
@@ -399,7 +303,7 @@ TEST_F(ViewTest, TheEyeStopsShortOfBrushModelsAndSolidBoxes)
         v.MoveTarget(target);
         v.MoveLoc(asked);
         v.Update();
-        v.ClipToMap(level);
+        WorldViewClip(v, level);
         return v.eyeDest.x;
     };
     const vec3 target = {200, 40, -256}, asked = {0, 40, -256};

@@ -22,6 +22,10 @@ mk src/game/stage/stage.h '#include "game/slots/renderslots.h"'
 mk src/game/world/world.h '#include "game/slots/renderslots.h"'
 mk src/game/world/mapentity.h '#pragma once'
 mk src/game/entity/entity.h '#include "game/world/world.h"'
+mk src/game/entities/creatures/creature.h '#include "game/entity/entity.h"'
+mk src/game/entities/creatures/kivkiv.h '#include "game/entities/creatures/creature.h"'
+mk src/game/entities/enemies/enemy.h '#include "game/entities/creatures/creature.h"'
+mk src/game/entities/projectiles/shots.h '#include "game/entities/creatures/creature.h"'
 mk src/frontend/items/menuitem.h '#include "game/world/world.h"'
 mk src/frontend/menus/menu.h '#include "frontend/items/menuitem.h"'
 mk src/frontend/screens/screenprocs.h '#include "frontend/menus/menu.h"'
@@ -38,14 +42,19 @@ printf '#include "gfx/core/gfx_device.h"\n#include <GL/gl.h>\n' > "$tree/src/gfx
 printf '#include "game/world/world.h"\n#include "game/flow/flow.h"\n' > "$tree/src/game/entity/entity.h"
 printf '#include "game/world/mapentity.h"\n' > "$tree/src/game/stage/stage.h"
 printf '#include "frontend/items/menuitem.h"\n#include "frontend/screens/screenprocs.h"\n' > "$tree/src/frontend/menus/menu.h"
+# An enemy sees the creature base, never a Kiv-Kiv family's header; no other family sees an enemy.
+printf '#include "game/entities/creatures/creature.h"\n#include "game/entities/creatures/kivkiv.h"\n' > "$tree/src/game/entities/enemies/enemy.h"
+printf '#include "game/entities/enemies/enemy.h"\n' > "$tree/src/game/entities/projectiles/shots.h"
 if python3 "$check" "$tree" > "$tree/out.txt"; then echo "planted faults passed"; cat "$tree/out.txt"; exit 1; fi
 fail=0
 for want in "src/platform/core/ini.h:2:" "src/script/script.h:1:" "src/gfx/core/gfx_device.h:1:" \
             "src/gfx/scene/light.h:1: gfx/2d/2d_local.h is private" "src/platform/input/input.h:1:" \
             "src/gfx/2d/texture.h:2: the platform library header <GL/gl.h>" \
-            "src/game/entity/entity.h:2:" "src/game/stage/stage.h:1:" "src/frontend/menus/menu.h:2:"; do
+            "src/game/entity/entity.h:2:" "src/game/stage/stage.h:1:" "src/frontend/menus/menu.h:2:" \
+            "src/game/entities/enemies/enemy.h:2:" "src/game/entities/projectiles/shots.h:1:"; do
   grep -qF "$want" "$tree/out.txt" || { echo "not reported: $want"; fail=1; }
 done
 if grep -qF "src/game/entity/entity.h:1:" "$tree/out.txt"; then echo "CurrentWorld's header refused"; fail=1; fi
+if grep -qF "src/game/entities/enemies/enemy.h:1:" "$tree/out.txt"; then echo "the creature base refused to an enemy"; fail=1; fi
 [ $fail -eq 0 ] || cat "$tree/out.txt"
 exit $fail

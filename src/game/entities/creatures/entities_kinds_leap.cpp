@@ -1,0 +1,232 @@
+// Jump, frost, glide and whip.
+#include "game/entities/creatures/creaturekind.h"
+#include "game/entities/creatures/kinds_leap.h"
+#include "game/entities/projectiles/beams.h"
+#include "game/entity/creaturedef.h"
+#include "game/entity/sounds.h"
+#include "gfx/2d/texture.h"
+#include "gfx/scene/instance.h"
+#include "gfx/scene/model.h"
+#include "platform/core/ini.h"
+#include "platform/core/timer.h"
+
+// Set again where it stands, a creature in the middle of a move takes a new velocity.
+static void _KindRise(Creature* c, float y)
+{
+    c->SetPosition(c->GetPosition());
+    vec3 v = c->GetVelocity();
+    c->SetVelocity({v.x, y, v.z});
+}
+
+// The hop.
+
+int HopKivHop::OnMessage(int msg, intptr_t a, intptr_t)
+{
+    switch (msg)
+    {
+        case MSG_LOADDATA:
+            jumpState = CreatureDefState((IniFile*)a, "special", "jumpState");
+            jumpSpd = IniGetFloat((IniFile*)a, "special", "jumpSpd");
+            break;
+        case MSG_ACTION:
+            if (a != 2 || GetState() == jumpState) break;
+            SetState(jumpState);
+            PlaySound(SOUND_JUMP);
+            break;
+        case MSG_UPDATE:
+        {
+            // It rises for exactly as long as the jump plays, then falls.
+            if (GetState() == jumpState)
+            {
+                _KindRise(this, (float)ScaleByFrameTime(jumpSpd));
+                if (KindStateEnded(this))
+                {
+                    airSteering = true;
+                    SetState(CREATURE_STATE_AIR);
+                }
+            }
+            int s = GetState();
+            if (s != jumpState && s != CREATURE_STATE_AIR) airSteering = false;
+            // The World does not walk a creature in the air: this is its only steering there.
+            if (airSteering && KindIsCurrent(this))
+            {
+                if (PlayerInputGet().IsDown(INPUT_UP))
+                    MoveForward(1);
+                else if (PlayerInputGet().IsDown(INPUT_DOWN))
+                    MoveForward(-1);
+            }
+            break;
+        }
+    }
+    return 1;
+}
+
+void HopKivHop::StrafeByInput()
+{
+    int s = GetState();
+    if ((s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR) || s == jumpState) SteerStrafe();
+}
+
+// The frost.
+
+FrostKiv::~FrostKiv()
+{
+    // Deleted in the middle of freezing, it gets no update to end the beam's sound.
+    KindStopSound(&channel);
+    if (particles) TextureRelease(&particles);
+    if (frozen) TextureRelease(&frozen);
+    if (debris) ModelRelease(&debris);
+}
+
+int FrostKiv::OnMessage(int msg, intptr_t a, intptr_t)
+{
+    switch (msg)
+    {
+        case MSG_LOADDATA:
+        {
+            IniFile* ini = (IniFile*)a;
+            attackState = CreatureDefState(ini, "special", "attackState");
+            attackBound = CreatureDefBound(ini, "special", "attackBound");
+            if (particles) TextureRelease(&particles);
+            if (frozen) TextureRelease(&frozen);
+            if (debris) ModelRelease(&debris);
+            particles = CreatureDefTexture(ini, "special", "frostFXTxt");
+            CreatureDefColour(ini, "special", "frostFXClr", colour);
+            debris = CreatureDefModel(ini, "special", "frostMDL");
+            frozen = CreatureDefTexture(ini, "special", "frostTxt");
+            break;
+        }
+        case MSG_ACTION:
+            if (a == 1 && GetState() != attackState)
+            {
+                SetState(attackState);
+                if (!IDPoolGetObject(&beam))
+                {
+                    ModelInstance* inst = GetModel();
+                    int ja = inst ? InstanceFindJoint(inst, "freeze_start") : -1;
+                    int jb = inst ? InstanceFindJoint(inst, "freeze_end") : -1;
+                    FrostBeam* b = new FrostBeam(id, attackBound, ja, jb, particles, debris, frozen,
+                                                 colour[0], colour[1], colour[2]);
+                    KindStopSound(&channel);
+                    channel = PlaySound(SOUND_FREEZE_BEAM);
+                    beam = b->GetHandle();
+                }
+            }
+            else if (a == 2 && GetState() == attackState)
+                SetState(CREATURE_STATE_IDLE);
+            break;
+        case MSG_UPDATE:
+            // Let go or hurt, the beam ends; taken away by something else, its sound ends too.
+            if (GetState() != attackState || !IDPoolGetObject(&beam)) KindEndBeam(&beam, &channel);
+            break;
+    }
+    return 1;
+}
+
+// The glider.
+
+int ParaKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
+{
+    switch (msg)
+    {
+        case MSG_LOADDATA:
+            glideState = CreatureDefState((IniFile*)a, "special", "glideState");
+            glideSpd = IniGetFloat((IniFile*)a, "special", "glideSpd");
+            break;
+        case MSG_UPDATE:
+            // Only a fall is slowed: a glide never brakes a rise.
+            if (GetState() == glideState)
+            {
+                SetPosition(position);
+                if (velocity.y < 0)
+                    SetVelocity({velocity.x, -(float)ScaleByFrameTime(glideSpd), velocity.z});
+            }
+            // Read whether or not it is selected, as it always was.
+            glideWanted = PlayerInputGet().IsDown(INPUT_A);
+            break;
+    }
+    return 1;
+}
+
+void ParaKivKiv::OnMoveState(int moveState)
+{
+    int s = GetState();
+    if (s == glideState || (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR))
+    {
+        if (moveState == MOVESTATE_AIR)
+        {
+            SetState(glideWanted ? glideState : CREATURE_STATE_AIR);
+            return;
+        }
+        // On the ground a glide is a fall like any other: a landing ends it.
+        if (s == glideState) SetState(CREATURE_STATE_AIR);
+    }
+    KivKiv::OnMoveState(moveState);
+}
+
+void ParaKivKiv::StrafeByInput()
+{
+    int s = GetState();
+    if ((s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR) || s == glideState) SteerStrafe();
+}
+
+void ParaKivKiv::MoveByInput()
+{
+    int s = GetState();
+    bool gliding = s == glideState;
+    if (gliding || (s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_BACKWARD)) SteerWalk(!gliding);
+}
+
+// The whip.
+
+int LoopKivLoop::OnMessage(int msg, intptr_t a, intptr_t b)
+{
+    switch (msg)
+    {
+        case MSG_LOADDATA:
+        {
+            IniFile* ini = (IniFile*)a;
+            attackState = CreatureDefState(ini, "special", "attackState");
+            attackEndState = CreatureDefState(ini, "special", "attackEndState");
+            grappleState = CreatureDefState(ini, "special", "grappleState");
+            whipSpd = IniGetFloat(ini, "special", "whipSpd");
+            whipLength = IniGetFloat(ini, "special", "whipLength");
+            attackStunDelay = IniGetFloat(ini, "special", "attackStunDelay");
+            break;
+        }
+        case MSG_ACTION:
+        {
+            int s = GetState();
+            if (a != 2 || s == attackState || s == attackEndState || s == grappleState) break;
+            SetState(attackState);
+            // The wind-up is aimed: the player cannot turn it away.
+            flags |= EF_NOTURN;
+            break;
+        }
+        case MSG_UPDATE:
+        {
+            if (GetState() == attackState && KindStateEnded(this))
+            {
+                SetState(attackEndState);
+                PlaySound(SOUND_WHIP);
+                ModelInstance* inst = GetModel();
+                int joint = inst ? InstanceFindJoint(inst, "whip_end") : -1;
+                Whip* w = new Whip(id, joint, whipLength, whipSpd, attackStunDelay, grappleState);
+                whip = w->GetHandle();
+            }
+            int s = GetState();
+            if ((s == attackEndState || s == grappleState) && !IDPoolGetObject(&whip))
+            {
+                whip = NULL_OBJECTID;
+                SetState(CREATURE_STATE_IDLE);
+            }
+            if (GetState() != attackState) flags &= ~EF_NOTURN;
+            break;
+        }
+        case MSG_SHOTDONE:
+            if (b && a == 1) *(int*)b = SOUND_WHIP_STUN;   // a foe stunned
+            if (b && a == 3) *(int*)b = SOUND_WHIP_ANCHOR; // an anchor caught
+            break;
+    }
+    return 1;
+}
