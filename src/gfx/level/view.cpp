@@ -1,5 +1,5 @@
-// The world's camera: the glide of its two points, the wall clip and the 3D
-// listener.
+// The gliding camera: the glide of its two points, the clip against walls and
+// solid boxes, and the 3D listener.
 #include "gfx/level/view.h"
 #include "gfx/level/camera.h"
 #include "platform/core/config.h"

@@ -1,6 +1,6 @@
-// The world's camera: an eye and a look-at point that glide toward their
-// destinations over a delay, handed to the renderer's camera every frame;
-// kept out of walls, and the 3D listener while a scene runs.
+// A gliding camera, the world's and the 3D menus': an eye and a look-at point
+// that glide toward their destinations over a delay, handed to the renderer's
+// camera every frame; kept out of walls and solid boxes, and the 3D listener.
 #pragma once
 #include "gfx/level/qbsp/qbsp.h"
 #include "platform/core/timer.h"
