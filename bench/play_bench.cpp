@@ -47,6 +47,16 @@ namespace fs = std::filesystem;
 
 std::string s_runDir; // this run's folder; empty until it is made
 
+// With KK_FRAME_DIR set, every 240th frame of a row is saved there as <row>_<frame>.png, to
+// set the frames of two builds side by side.
+std::string s_row;
+unsigned s_rowFrames = 0;
+void _RowStart(const std::string& row)
+{
+    s_row = row;
+    s_rowFrames = 0;
+}
+
 // The program's clock, stepped by the bench.
 uint64_t s_nowNs = 1000000000ull;
 uint64_t _Now()
@@ -160,6 +170,13 @@ public:
             into->ms.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count());
+            // Saved after the frame's times are taken.
+            if (getenv("KK_FRAME_DIR") && ++s_rowFrames % 240 == 0)
+            {
+                char name[160];
+                snprintf(name, sizeof name, "%s_%05u", s_row.c_str(), s_rowFrames);
+                BenchSaveFrame(name);
+            }
         }
         return ms;
     }
@@ -206,6 +223,7 @@ void BM_TitleHub(benchmark::State& state)
         Program program(FLAG_SKIPINTRO, "");
         if (!program.Started()) return state.SkipWithError("the program did not start");
         program.Wait(1000);
+        _RowStart("title_hub");
         frames = Frames();
         program.Wait(20000, &frames);
     }
@@ -226,6 +244,7 @@ void BM_Play(benchmark::State& state, std::string map, std::string routeFile)
         if (!program.Started() || !world->level)
             return state.SkipWithError(("the level did not load: " + map).c_str());
         const std::string level = world->mapPath;
+        _RowStart(map.substr(0, map.find('.')));
         frames = Frames();
         program.Wait(300, &frames);
         // The start scene read: a button twice a second, held for a frame.

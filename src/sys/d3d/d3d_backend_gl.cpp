@@ -296,7 +296,8 @@ void _D9GLBackend::ResetCache()
         m_unitGen[i] = 0xFFFFFFFFu;
         m_texMatValid[i] = false;
     }
-    m_elements = 0xFFFFFFFFu;
+    m_elements = m_arrayBuffer = 0xFFFFFFFFu;
+    m_materialKnown = 0;
     for (_D9GLArray& a : m_arrays) a = {true, -1, 0, -1, 0xFFFFFFFFu, nullptr};
     m_colorStale = m_normalStale = true;
     m_texStale = 0xFF;
@@ -474,6 +475,7 @@ void _D9GLBackend::Forget(D9Resource* r)
             for (_D9GLArray& a : m_arrays)
                 if (a.buffer == it->second.name) a.buffer = 0xFFFFFFFFu;
             if (m_elements == it->second.name) m_elements = 0xFFFFFFFFu;
+            if (m_arrayBuffer == it->second.name) m_arrayBuffer = 0xFFFFFFFFu;
             glDeleteBuffers(1, &it->second.name);
             m_buffers.erase(it);
         }

@@ -15,6 +15,7 @@ GLuint _D9GLBackend::Buffer(D9Buffer* b, GLenum target, bool dynamic)
         gb.created = true;
         glBindBuffer(target, gb.name);
         if (target == GL_ELEMENT_ARRAY_BUFFER) m_elements = gb.name;
+        if (target == GL_ARRAY_BUFFER) m_arrayBuffer = gb.name;
         std::vector<uint8_t>& bytes = _D9Access::Bytes(b);
         glBufferData(target, (GLsizeiptr)bytes.size(), bytes.data(),
                      dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
@@ -28,6 +29,7 @@ GLuint _D9GLBackend::Buffer(D9Buffer* b, GLenum target, bool dynamic)
     {
         glBindBuffer(target, gb.name);
         if (target == GL_ELEMENT_ARRAY_BUFFER) m_elements = gb.name;
+        if (target == GL_ARRAY_BUFFER) m_arrayBuffer = gb.name;
         glBufferSubData(target, a, e - a, _D9Access::Bytes(b).data() + a);
     }
     return gb.name;
@@ -52,6 +54,13 @@ static GLenum _D9GLType(uint8_t type, GLint* size)
     }
 }
 
+void _D9GLBackend::BindArrayBuffer(GLuint name)
+{
+    if (m_arrayBuffer == name) return;
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    m_arrayBuffer = name;
+}
+
 void _D9GLBackend::SetArray(int slot, const _D9GLArray& a)
 {
     _D9GLArray& h = m_arrays[slot];
@@ -67,7 +76,7 @@ void _D9GLBackend::SetArray(int slot, const _D9GLArray& a)
         return;
     }
     if (!h.on || h.size == -1) glEnableClientState(kind);
-    glBindBuffer(GL_ARRAY_BUFFER, a.buffer);
+    BindArrayBuffer(a.buffer);
     switch (slot)
     {
         case 0: glVertexPointer(a.size, a.type, a.stride, a.ptr); break;

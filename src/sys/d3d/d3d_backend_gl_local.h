@@ -114,6 +114,8 @@ private:
     void ApplyShader(const _D9State& s, uint32_t dirty);
     void ApplyInput(const _D9State& s, const _D9Draw& draw);
     void SetArray(int slot, const _D9GLArray& a);
+    void BindArrayBuffer(GLuint name);
+    void SetMaterial(int slot, GLenum pname, const float* v);
     void CutLightsByRange(const _D9State& s, const _D9Draw& draw);
     bool DrawBounds(const _D9State& s, const _D9Draw& draw, float lo[3], float hi[3]);
     bool BufferBounds(const _D9State& s, const _D9Draw& draw, float lo[3], float hi[3]);
@@ -152,7 +154,8 @@ private:
     _D9GLArray m_arrays[4 + D9_MAX_STAGES]; // position, normal, colour, specular, texture units
     D9Matrix m_texMat[D9_MAX_STAGES];
     bool m_texMatValid[D9_MAX_STAGES];
-    GLuint m_elements = 0xFFFFFFFFu; // the index buffer bound
+    GLuint m_elements = 0xFFFFFFFFu;    // the index buffer bound
+    GLuint m_arrayBuffer = 0xFFFFFFFFu; // the vertex buffer bound
     bool m_pretransformed = false, m_lit = false, m_shaderOn = false;
     bool m_colorStale = true, m_normalStale = true;
     uint32_t m_texStale = 0xFF; // units whose current coordinate may not be (0, 0, 0, 1)
@@ -160,6 +163,10 @@ private:
     const D9Light* m_lightSrc[D9_MAX_LIGHTS];
     bool m_lightOn[D9_MAX_LIGHTS];
     uint32_t m_colorMaterial = 0; // the colour-material mode in use, 0 for none
+    // The material GL holds: ambient, diffuse, specular, emission, then the power in [4][0];
+    // bit i of m_materialKnown while value i is known (never one that follows the vertex colour).
+    float m_material[5][4];
+    uint32_t m_materialKnown = 0;
     bool m_layoutHasDiffuse = false;
     std::vector<_D9GLTexture> m_textures; // by the texture's backend number - 1
     std::vector<uint32_t> m_freeTextures;

@@ -163,14 +163,35 @@ void _D9GLBackend::ApplyLightModel(const _D9State& s)
         Enable(GL_COLOR_MATERIAL, mode != 0);
         m_colorMaterial = mode;
     }
-    // The material goes again every time: following the vertex colour overwrites it in GL.
+    // Each value goes when GL may hold another: one that follows the vertex colour is
+    // overwritten by it, so it goes every time and is never taken as known.
     const D9Material& m = s.material;
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &m.Ambient.r);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &m.Diffuse.r);
-    float none[4] = {0, 0, 0, 0};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, s.rs[D9RS_SPECULARENABLE] ? &m.Specular.r : none);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &m.Emissive.r);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.Power < 0 ? 0 : m.Power > 128 ? 128 : m.Power);
+    SetMaterial(0, GL_AMBIENT, &m.Ambient.r);
+    SetMaterial(1, GL_DIFFUSE, &m.Diffuse.r);
+    const float none[4] = {0, 0, 0, 0};
+    SetMaterial(2, GL_SPECULAR, s.rs[D9RS_SPECULARENABLE] ? &m.Specular.r : none);
+    SetMaterial(3, GL_EMISSION, &m.Emissive.r);
+    const float power[4] = {m.Power < 0 ? 0 : m.Power > 128 ? 128 : m.Power, 0, 0, 0};
+    SetMaterial(4, GL_SHININESS, power);
+    const uint32_t followed = mode == GL_AMBIENT_AND_DIFFUSE ? 3u
+                              : mode == GL_AMBIENT           ? 1u
+                              : mode == GL_DIFFUSE           ? 2u
+                              : mode == GL_EMISSION          ? 8u
+                                                             : 0u;
+    m_materialKnown &= ~followed;
+}
+
+void _D9GLBackend::SetMaterial(int slot, GLenum pname, const float* v)
+{
+    const size_t n = pname == GL_SHININESS ? 1 : 4;
+    if ((m_materialKnown >> slot & 1) && memcmp(m_material[slot], v, n * sizeof(float)) == 0)
+        return;
+    if (pname == GL_SHININESS)
+        glMaterialf(GL_FRONT_AND_BACK, pname, v[0]);
+    else
+        glMaterialfv(GL_FRONT_AND_BACK, pname, v);
+    memcpy(m_material[slot], v, n * sizeof(float));
+    m_materialKnown |= 1u << slot;
 }
 
 void _D9GLBackend::ApplyLights(const _D9State& s)

@@ -153,9 +153,12 @@ void _D9GLBackend::ApplyStages(const _D9State& s, uint32_t dirty)
             {
                 ActiveUnit(u);
                 glDisable(GL_TEXTURE_2D);
-                glDisable(GL_TEXTURE_GEN_S);
-                glDisable(GL_TEXTURE_GEN_T);
-                glDisable(GL_TEXTURE_GEN_R);
+                if (m_unitGen[u] != 0) // generation may be on
+                {
+                    glDisable(GL_TEXTURE_GEN_S);
+                    glDisable(GL_TEXTURE_GEN_T);
+                    glDisable(GL_TEXTURE_GEN_R);
+                }
                 m_unitGen[u] = 0;
             }
             h = w;

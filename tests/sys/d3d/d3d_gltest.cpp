@@ -43,14 +43,7 @@ protected:
         win = SysWindowCreate("gl test", SYSWS_POPUP, 0, 0, kSize, kSize, nullptr);
         ASSERT_NE(win, nullptr);
         d3d = D9Create(D9_SDK_VERSION);
-        D9PresentParams p;
-        memset(&p, 0, sizeof p);
-        p.BackBufferCount = 1;
-        p.SwapEffect = D9SWAPEFFECT_COPY;
-        p.hDeviceWindow = win;
-        p.Windowed = 1;
-        p.EnableAutoDepthStencil = 1;
-        p.AutoDepthStencilFormat = D9FMT_D24S8;
+        D9PresentParams p = Params();
         ASSERT_EQ(
             d3d->CreateDevice(0, D9DEVTYPE_HAL, win, D9CREATE_HARDWARE_VERTEXPROCESSING, &p, &dev),
             D9_OK);
@@ -60,6 +53,20 @@ protected:
                   D9_OK);
         dev->SetRenderState(D9RS_LIGHTING, 0);
         dev->BeginScene();
+    }
+
+    // The device's window, a kept back buffer and a depth buffer with stencil.
+    D9PresentParams Params() const
+    {
+        D9PresentParams p;
+        memset(&p, 0, sizeof p);
+        p.BackBufferCount = 1;
+        p.SwapEffect = D9SWAPEFFECT_COPY;
+        p.hDeviceWindow = win;
+        p.Windowed = 1;
+        p.EnableAutoDepthStencil = 1;
+        p.AutoDepthStencilFormat = D9FMT_D24S8;
+        return p;
     }
 
     void TearDown() override
@@ -139,6 +146,21 @@ protected:
         l.Attenuation0 = 1;
         dev->SetLight(0, &l);
         dev->LightEnable(0, 1);
+    }
+
+    // Six indices drawing vertices 0..3 as a square (two triangles).
+    D9IndexBuffer* QuadIndices()
+    {
+        D9IndexBuffer* ib = nullptr;
+        if (dev->CreateIndexBuffer(12, D9USAGE_WRITEONLY, D9FMT_INDEX16, D9POOL_MANAGED, &ib,
+                                   nullptr) != D9_OK)
+            return nullptr;
+        uint16_t* idx = nullptr;
+        ib->Lock(0, 0, (void**)&idx, 0);
+        const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+        memcpy(idx, quad, sizeof quad);
+        ib->Unlock();
+        return ib;
     }
 
     // A pixel rectangle [x0, x1) x [y0, y1) drawn as two pre-transformed triangles.
@@ -774,15 +796,8 @@ TEST_F(GLDeviceTest, BuffersWithBaseVertexAndAVertexProgram)
         v[q * 4 + 3] = {xs[q], 16, 0.5f, 1, cs[q]};
     }
     vb->Unlock();
-    D9IndexBuffer* ib = nullptr;
-    ASSERT_EQ(
-        dev->CreateIndexBuffer(12, D9USAGE_WRITEONLY, D9FMT_INDEX16, D9POOL_MANAGED, &ib, nullptr),
-        D9_OK);
-    uint16_t* idx = nullptr;
-    ib->Lock(0, 0, (void**)&idx, 0);
-    const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
-    memcpy(idx, quad, sizeof quad);
-    ib->Unlock();
+    D9IndexBuffer* ib = QuadIndices();
+    ASSERT_NE(ib, nullptr);
     Clear(0xFF000000u);
     dev->SetFVF(D9FVF_XYZRHW | D9FVF_DIFFUSE);
     dev->SetStreamSource(0, vb, 0, sizeof(TVertex));
@@ -825,6 +840,219 @@ TEST_F(GLDeviceTest, BuffersWithBaseVertexAndAVertexProgram)
     ib->Release();
 }
 
+// A lit square's colour where one material value (diffuse, ambient or emissive) shows: the
+// material's value when the material is the source, the vertex colour when that is. GL is
+// handed a material value only when it may hold another: one that followed the vertex colour,
+// one from before a reset, one a state block put back, are all handed again.
+TEST_F(GLDeviceTest, TheMaterialShowsAfterVertexColoursResetsAndStateBlocks)
+{
+    struct CV
+    {
+        float x, y, z, nx, ny, nz;
+        uint32_t color;
+    };
+    const CV square[4] = {{-2, -2, -10, 0, 0, 1, 0xFF00FF00u},
+                          {2, -2, -10, 0, 0, 1, 0xFF00FF00u},
+                          {2, 2, -10, 0, 0, 1, 0xFF00FF00u},
+                          {-2, 2, -10, 0, 0, 1, 0xFF00FF00u}};
+    struct
+    {
+        const char* name;
+        uint32_t source; // the render state choosing the value's source
+        D9ColorValue D9Material::*value;
+    } cases[] = {
+        {"diffuse", D9RS_DIFFUSEMATERIALSOURCE, &D9Material::Diffuse},
+        {"ambient", D9RS_AMBIENTMATERIALSOURCE, &D9Material::Ambient},
+        {"emissive", D9RS_EMISSIVEMATERIALSOURCE, &D9Material::Emissive},
+    };
+    D9Matrix proj, view;
+    D9XMatrixPerspectiveFovRH(&proj, D9X_PI / 4, 1.0f, 1.0f, 100.0f);
+    D9Vector3 eye = {0, 0, 0}, at = {0, 0, -10}, up = {0, 1, 0};
+    D9XMatrixLookAtRH(&view, &eye, &at, &up);
+    for (const auto& c : cases)
+    {
+        auto material = [&](D9ColorValue colour)
+        {
+            D9Material m;
+            memset(&m, 0, sizeof m);
+            m.*c.value = colour;
+            dev->SetMaterial(&m);
+        };
+        const D9ColorValue red = {1, 0, 0, 1}, blue = {0, 0, 1, 1};
+        // The scene: a white light straight at the square, a white ambient, every source the
+        // material's but the one the step chooses.
+        auto scene = [&]()
+        {
+            LitScene(proj, view, D9LIGHT_DIRECTIONAL, {0, 0, 0}, {0, 0, -1}, 0);
+            dev->SetRenderState(D9RS_AMBIENT, 0xFFFFFFFFu);
+            dev->SetRenderState(D9RS_COLORVERTEX, 1);
+            for (uint32_t rs : {D9RS_DIFFUSEMATERIALSOURCE, D9RS_AMBIENTMATERIALSOURCE,
+                                D9RS_EMISSIVEMATERIALSOURCE, D9RS_SPECULARMATERIALSOURCE})
+                dev->SetRenderState(rs, D9MCS_MATERIAL);
+            material(red);
+            dev->SetFVF(D9FVF_XYZ | D9FVF_NORMAL | D9FVF_DIFFUSE);
+        };
+        auto shown = [&](const char* step)
+        {
+            Clear(0xFF000000u);
+            EXPECT_EQ(dev->DrawPrimitiveUP(D9PT_TRIANGLEFAN, 2, square, sizeof(CV)), D9_OK);
+            std::string file = std::string("material ") + c.name + " " + step;
+            for (char& ch : file)
+                if (ch == ' ') ch = '_';
+            const uint32_t px = At(Read(file.c_str()), kSize / 2, kSize / 2);
+            const uint32_t r = px >> 16 & 0xFF, g = px >> 8 & 0xFF, b = px & 0xFF;
+            return r > 200 && g < 40 && b < 40   ? 'r'
+                   : g > 200 && r < 40 && b < 40 ? 'g'
+                   : b > 200 && r < 40 && g < 40 ? 'b'
+                                                 : '?';
+        };
+        SCOPED_TRACE(c.name);
+        scene();
+        EXPECT_EQ(shown("material"), 'r');
+        dev->SetRenderState(c.source, D9MCS_COLOR1);
+        EXPECT_EQ(shown("vertex colour"), 'g');
+        // The material was not set again: GL's copy of it followed the vertex colour.
+        dev->SetRenderState(c.source, D9MCS_MATERIAL);
+        EXPECT_EQ(shown("material again"), 'r');
+        dev->SetRenderState(c.source, D9MCS_COLOR1);
+        EXPECT_EQ(shown("vertex colour again"), 'g');
+        material(red);
+        dev->SetRenderState(c.source, D9MCS_MATERIAL);
+        EXPECT_EQ(shown("material set again"), 'r');
+
+        // A reset brings the device's defaults back; the same material is then handed again.
+        dev->EndScene();
+        D9PresentParams p = Params();
+        ASSERT_EQ(dev->Reset(&p), D9_OK);
+        dev->BeginScene();
+        scene();
+        EXPECT_EQ(shown("after a reset"), 'r');
+
+        // A state block with a blue material, applied over the red one, and the red set back.
+        ASSERT_EQ(dev->BeginStateBlock(), D9_OK);
+        material(blue);
+        D9StateBlock* block = nullptr;
+        ASSERT_EQ(dev->EndStateBlock(&block), D9_OK);
+        EXPECT_EQ(shown("before the block"), 'r');
+        ASSERT_EQ(block->Apply(), D9_OK);
+        EXPECT_EQ(shown("block applied"), 'b');
+        material(red);
+        EXPECT_EQ(shown("red set back"), 'r');
+        ASSERT_EQ(block->Apply(), D9_OK);
+        EXPECT_EQ(shown("block applied again"), 'b');
+        block->Release();
+    }
+}
+
+// Pre-transformed squares from vertex buffers, drawn, written again (all or part of them) or
+// let go of and made anew, and drawn again between draws from other buffers and from memory:
+// each draw shows what its buffer held when it drew.
+TEST_F(GLDeviceTest, VertexBuffersWrittenAgainOrMadeAnewDrawTheirNewContents)
+{
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+    dev->SetFVF(D9FVF_XYZRHW | D9FVF_DIFFUSE);
+    D9IndexBuffer* ib = QuadIndices();
+    ASSERT_NE(ib, nullptr);
+    auto make = [&](uint32_t usage)
+    {
+        D9VertexBuffer* vb = nullptr;
+        EXPECT_EQ(dev->CreateVertexBuffer(
+                      4 * sizeof(TVertex), usage | D9USAGE_WRITEONLY, D9FVF_XYZRHW | D9FVF_DIFFUSE,
+                      usage & D9USAGE_DYNAMIC ? D9POOL_DEFAULT : D9POOL_MANAGED, &vb, nullptr),
+                  D9_OK);
+        return vb;
+    };
+    // A square at x from x0 to x0 + 16, rows 8 to 24 ("corner": its first vertex only).
+    auto write = [&](D9VertexBuffer* vb, float x0, uint32_t colour, bool corner)
+    {
+        TVertex* v = nullptr;
+        ASSERT_EQ(vb->Lock(0, corner ? sizeof(TVertex) : 0, (void**)&v, 0), D9_OK);
+        v[0] = {x0, 8, 0.5f, 1, colour};
+        if (!corner)
+        {
+            v[1] = {x0 + 16, 8, 0.5f, 1, colour};
+            v[2] = {x0 + 16, 24, 0.5f, 1, colour};
+            v[3] = {x0, 24, 0.5f, 1, colour};
+        }
+        vb->Unlock();
+    };
+    auto draw = [&](D9VertexBuffer* vb, bool indexed)
+    {
+        dev->SetStreamSource(0, vb, 0, sizeof(TVertex));
+        dev->SetIndices(ib);
+        if (indexed)
+            EXPECT_EQ(dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 0, 0, 4, 0, 2), D9_OK);
+        else
+            EXPECT_EQ(dev->DrawPrimitive(D9PT_TRIANGLEFAN, 0, 2), D9_OK);
+    };
+    // A square from memory between the buffers' draws, in the bottom row.
+    auto fromMemory = [&]() { Rect(0, 48, 16, 64, 0xFFFFFFFFu); };
+    struct
+    {
+        const char* name;
+        uint32_t usage;
+        int change; // 0: written again whole, 1: its first vertex only, 2: made anew
+        bool indexed;
+    } cases[] = {
+        {"static written again", 0, 0, false},
+        {"static written again, indexed", 0, 0, true},
+        {"dynamic written again", D9USAGE_DYNAMIC, 0, false},
+        {"dynamic corner written again, indexed", D9USAGE_DYNAMIC, 1, true},
+        {"static corner written again", 0, 1, false},
+        {"static made anew, indexed", 0, 2, true},
+        {"dynamic made anew", D9USAGE_DYNAMIC, 2, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        D9VertexBuffer* a = make(c.usage);
+        D9VertexBuffer* b = make(c.usage);
+        write(a, 0, 0xFFFF0000u, false);
+        write(b, 32, 0xFF0000FFu, false);
+        Clear(0xFF000000u);
+        draw(a, c.indexed);
+        draw(b, c.indexed);
+        fromMemory();
+        std::vector<uint32_t> px = Read("buffers first");
+        EXPECT_EQ(At(px, 8, 16), 0xFF0000u);
+        EXPECT_EQ(At(px, 40, 16), 0x0000FFu);
+        // The left square goes green and moves right by 4 (made anew or written whole), or
+        // its top-left corner alone turns green.
+        if (c.change == 2)
+        {
+            a->Release();
+            a = make(c.usage);
+        }
+        write(a, c.change == 1 ? 0.0f : 4.0f, 0xFF00FF00u, c.change == 1);
+        Clear(0xFF000000u);
+        draw(b, c.indexed);
+        draw(a, c.indexed);
+        fromMemory();
+        draw(b, c.indexed);
+        px = Read("buffers again");
+        EXPECT_EQ(At(px, 40, 16), 0x0000FFu);
+        EXPECT_EQ(At(px, 8, 60), 0xFFFFFFu);
+        if (c.change == 1)
+        {
+            // Shaded between the corners: green at the one written, red at the far one.
+            const uint32_t near = At(px, 0, 8), far = At(px, 15, 23);
+            EXPECT_TRUE((near >> 8 & 0xFF) > 200 && (near >> 16) < 40) << std::hex << near;
+            EXPECT_TRUE((far >> 16) > 200 && (far >> 8 & 0xFF) < 40) << std::hex << far;
+        }
+        else
+        {
+            EXPECT_EQ(At(px, 2, 16), 0u) << "the square moved off";
+            EXPECT_EQ(At(px, 12, 16), 0x00FF00u);
+            EXPECT_EQ(At(px, 19, 16), 0x00FF00u);
+        }
+        dev->SetStreamSource(0, nullptr, 0, 0);
+        a->Release();
+        b->Release();
+    }
+    dev->SetIndices(nullptr);
+    ib->Release();
+}
+
 } // namespace
 
 // The benchmark's plain GL draws do the device's work: the same textured, transformed,
@@ -838,11 +1066,11 @@ TEST_F(GLDeviceTest, PlainGLDrawsWhatTheDeviceDrawsAndHandsTheStateBack)
         float u, v;
     };
     D9VertexBuffer* vb = nullptr;
-    D9IndexBuffer* ib = nullptr;
+    D9IndexBuffer* ib = QuadIndices();
     D9Texture* tex = nullptr;
+    ASSERT_NE(ib, nullptr);
     ASSERT_EQ(dev->CreateVertexBuffer(8 * sizeof(Vertex), 0, 0, D9POOL_MANAGED, &vb, nullptr),
               D9_OK);
-    ASSERT_EQ(dev->CreateIndexBuffer(6 * 2, 0, D9FMT_INDEX16, D9POOL_MANAGED, &ib, nullptr), D9_OK);
     ASSERT_EQ(dev->CreateTexture(2, 2, 1, 0, D9FMT_A8R8G8B8, D9POOL_MANAGED, &tex, nullptr), D9_OK);
     Vertex* v = nullptr;
     vb->Lock(0, 0, (void**)&v, 0);
@@ -853,11 +1081,6 @@ TEST_F(GLDeviceTest, PlainGLDrawsWhatTheDeviceDrawsAndHandsTheStateBack)
     v[6] = {1, 1, 0, 0xFFFFFFFFu, 1, 0};
     v[7] = {-1, 1, 0, 0xFF00FFFFu, 0, 0};
     vb->Unlock();
-    uint16_t* idx = nullptr;
-    ib->Lock(0, 0, (void**)&idx, 0);
-    const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
-    memcpy(idx, quad, sizeof quad);
-    ib->Unlock();
     D9LockedRect lr;
     tex->LockRect(0, &lr, nullptr, 0);
     const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
