@@ -13,9 +13,7 @@ GLuint _D9GLBackend::Buffer(D9Buffer* b, GLenum target, bool dynamic)
     {
         glGenBuffers(1, &gb.name);
         gb.created = true;
-        glBindBuffer(target, gb.name);
-        if (target == GL_ELEMENT_ARRAY_BUFFER) m_elements = gb.name;
-        if (target == GL_ARRAY_BUFFER) m_arrayBuffer = gb.name;
+        BindBuffer(target, gb.name);
         std::vector<uint8_t>& bytes = _D9Access::Bytes(b);
         glBufferData(target, (GLsizeiptr)bytes.size(), bytes.data(),
                      dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
@@ -27,9 +25,7 @@ GLuint _D9GLBackend::Buffer(D9Buffer* b, GLenum target, bool dynamic)
     _D9Access::TakeDirty(b, &a, &e);
     if (a < e)
     {
-        glBindBuffer(target, gb.name);
-        if (target == GL_ELEMENT_ARRAY_BUFFER) m_elements = gb.name;
-        if (target == GL_ARRAY_BUFFER) m_arrayBuffer = gb.name;
+        BindBuffer(target, gb.name);
         glBufferSubData(target, a, e - a, _D9Access::Bytes(b).data() + a);
     }
     return gb.name;
@@ -54,11 +50,12 @@ static GLenum _D9GLType(uint8_t type, GLint* size)
     }
 }
 
-void _D9GLBackend::BindArrayBuffer(GLuint name)
+void _D9GLBackend::BindBuffer(GLenum target, GLuint name)
 {
-    if (m_arrayBuffer == name) return;
-    glBindBuffer(GL_ARRAY_BUFFER, name);
-    m_arrayBuffer = name;
+    GLuint& bound = target == GL_ELEMENT_ARRAY_BUFFER ? m_elements : m_arrayBuffer;
+    if (bound == name) return;
+    glBindBuffer(target, name);
+    bound = name;
 }
 
 void _D9GLBackend::SetArray(int slot, const _D9GLArray& a)
@@ -76,7 +73,7 @@ void _D9GLBackend::SetArray(int slot, const _D9GLArray& a)
         return;
     }
     if (!h.on || h.size == -1) glEnableClientState(kind);
-    BindArrayBuffer(a.buffer);
+    BindBuffer(GL_ARRAY_BUFFER, a.buffer);
     switch (slot)
     {
         case 0: glVertexPointer(a.size, a.type, a.stride, a.ptr); break;
@@ -284,8 +281,7 @@ void _D9GLBackend::Draw(const _D9Draw& draw, uint32_t dirty)
     }
     if (draw.userPointer)
     {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        m_elements = 0;
+        BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         GLenum type = draw.upIndexFormat == D9FMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         glDrawRangeElements(mode, draw.minIndex, draw.minIndex + draw.numVertices - 1,
                             (GLsizei)draw.vertexCount, type, draw.upIndices);
@@ -300,8 +296,7 @@ void _D9GLBackend::Draw(const _D9Draw& draw, uint32_t dirty)
         StartBatch(draw);
         return;
     }
-    if (m_elements != name) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
-    m_elements = name;
+    BindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
     bool wide = _D9Access::IndexFormat(ib) == D9FMT_INDEX32;
     GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const void* offset = (const void*)(uintptr_t)(draw.startIndex * (wide ? 4u : 2u));
@@ -443,8 +438,7 @@ void _D9GLBackend::FlushBatch()
     if (m_batch.count == 1)
     {
         // Alone, it is drawn as it came.
-        if (m_elements != m_batch.elements) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_batch.elements);
-        m_elements = m_batch.elements;
+        BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_batch.elements);
         bool wide = _D9Access::IndexFormat(m_batch.state.ib) == D9FMT_INDEX32;
         glDrawRangeElementsBaseVertex(
             GL_TRIANGLES, f.minIndex, f.minIndex + f.numVertices - 1, (GLsizei)f.vertexCount,
@@ -453,8 +447,7 @@ void _D9GLBackend::FlushBatch()
     }
     else
     {
-        if (m_elements != 0) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        m_elements = 0;
+        BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDrawRangeElements(GL_TRIANGLES, m_batch.lo, m_batch.hi, (GLsizei)m_batch.indices.size(),
                             GL_UNSIGNED_INT, m_batch.indices.data());
     }

@@ -114,7 +114,8 @@ private:
     void ApplyShader(const _D9State& s, uint32_t dirty);
     void ApplyInput(const _D9State& s, const _D9Draw& draw);
     void SetArray(int slot, const _D9GLArray& a);
-    void BindArrayBuffer(GLuint name);
+    void BindBuffer(GLenum target,
+                    GLuint name); // the vertex or index buffer, when another is bound
     void SetMaterial(int slot, GLenum pname, const float* v);
     void CutLightsByRange(const _D9State& s, const _D9Draw& draw);
     bool DrawBounds(const _D9State& s, const _D9Draw& draw, float lo[3], float hi[3]);
