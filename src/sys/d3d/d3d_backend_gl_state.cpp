@@ -401,8 +401,8 @@ bool _D9GLBackend::DrawBounds(const _D9State& s, const _D9Draw& draw, float lo[3
         memcpy(p, base + (size_t)(first + i) * stride + l.position.offset, sizeof p);
         for (int k = 0; k < 3; ++k)
         {
-            lo[k] = fminf(lo[k], p[k]);
-            hi[k] = fmaxf(hi[k], p[k]);
+            lo[k] = p[k] < lo[k] ? p[k] : lo[k]; // in line: fminf is a call
+            hi[k] = p[k] > hi[k] ? p[k] : hi[k];
         }
     }
     if (cache)
@@ -440,8 +440,8 @@ static uint32_t _D9LightsReaching(const D9Light* const* lights, int count, const
         for (int k = 0; k < 3; ++k)
         {
             float v = p[0] * w.m[0][k] + p[1] * w.m[1][k] + p[2] * w.m[2][k] + w.m[3][k];
-            wlo[k] = fminf(wlo[k], v);
-            whi[k] = fmaxf(whi[k], v);
+            wlo[k] = v < wlo[k] ? v : wlo[k];
+            whi[k] = v > whi[k] ? v : whi[k];
         }
     }
     uint32_t on = 0;
