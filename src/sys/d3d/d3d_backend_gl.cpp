@@ -177,6 +177,7 @@ _D9GLBackend::~_D9GLBackend()
     for (_D9GLTexture& t : m_textures)
         if (t.name) glDeleteTextures(1, &t.name);
     for (auto& b : m_buffers) glDeleteBuffers(1, &b.second.name);
+    if (m_stream) glDeleteBuffers(1, &m_stream);
     for (auto& p : m_programs) _glDeleteProgramsARB(1, &p.second);
     if (m_white) glDeleteTextures(1, &m_white);
     FreeTargets();

@@ -1,10 +1,21 @@
 // The GL backend's vertex input, vertex programs, draws and the joining of draws.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "sys/d3d/d3d_backend_gl_local.h"
 
 // ---- Vertex input ----
+
+// "size" bytes handed to the bound buffer at "offset", in pieces: a threaded GL driver
+// (Mesa's) copies a small update into its queue and goes on, but waits for its thread to
+// drain before it takes a large one itself.
+static void _D9GLUpload(GLenum target, uint32_t offset, uint32_t size, const uint8_t* data)
+{
+    const uint32_t piece = 4096;
+    for (uint32_t done = 0; done < size; done += piece)
+        glBufferSubData(target, offset + done, std::min(piece, size - done), data + done);
+}
 
 GLuint _D9GLBackend::Buffer(D9Buffer* b, GLenum target, bool dynamic)
 {
@@ -26,9 +37,26 @@ GLuint _D9GLBackend::Buffer(D9Buffer* b, GLenum target, bool dynamic)
     if (a < e)
     {
         BindBuffer(target, gb.name);
-        glBufferSubData(target, a, e - a, _D9Access::Bytes(b).data() + a);
+        _D9GLUpload(target, a, e - a, _D9Access::Bytes(b).data() + a);
     }
     return gb.name;
+}
+
+GLintptr _D9GLBackend::StreamIndices(const void* data, uint32_t bytes)
+{
+    if (!m_stream) glGenBuffers(1, &m_stream);
+    BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_stream);
+    if (bytes > m_streamSize - m_streamAt)
+    {
+        // New storage: what earlier draws read from the old stays theirs.
+        m_streamSize = std::max<uint32_t>(1u << 20, bytes);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_streamSize, nullptr, GL_STREAM_DRAW);
+        m_streamAt = 0;
+    }
+    const uint32_t at = m_streamAt;
+    _D9GLUpload(GL_ELEMENT_ARRAY_BUFFER, at, bytes, (const uint8_t*)data);
+    m_streamAt += std::min((bytes + 15u) & ~15u, m_streamSize - at);
+    return (GLintptr)at;
 }
 
 static GLenum _D9GLType(uint8_t type, GLint* size)
@@ -281,10 +309,11 @@ void _D9GLBackend::Draw(const _D9Draw& draw, uint32_t dirty)
     }
     if (draw.userPointer)
     {
-        BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        GLenum type = draw.upIndexFormat == D9FMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        const bool wide = draw.upIndexFormat == D9FMT_INDEX32;
+        const GLintptr at = StreamIndices(draw.upIndices, draw.vertexCount * (wide ? 4u : 2u));
         glDrawRangeElements(mode, draw.minIndex, draw.minIndex + draw.numVertices - 1,
-                            (GLsizei)draw.vertexCount, type, draw.upIndices);
+                            (GLsizei)draw.vertexCount, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                            (const void*)at);
         return;
     }
     D9IndexBuffer* ib = s.ib;
@@ -447,9 +476,10 @@ void _D9GLBackend::FlushBatch()
     }
     else
     {
-        BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        const GLintptr at = StreamIndices(m_batch.indices.data(),
+                                          (uint32_t)(m_batch.indices.size() * sizeof(uint32_t)));
         glDrawRangeElements(GL_TRIANGLES, m_batch.lo, m_batch.hi, (GLsizei)m_batch.indices.size(),
-                            GL_UNSIGNED_INT, m_batch.indices.data());
+                            GL_UNSIGNED_INT, (const void*)at);
     }
     m_batch.count = 0;
 }

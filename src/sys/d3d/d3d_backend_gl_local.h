@@ -123,6 +123,7 @@ private:
     _D9GLTexture* Texture(D9Texture* t);
     void UploadTexture(D9Texture* t, _D9GLTexture& gt);
     GLuint Buffer(D9Buffer* b, GLenum target, bool dynamic);
+    GLintptr StreamIndices(const void* data, uint32_t bytes); // where they went in the stream
     GLuint Program(D9VertexShader* vs);
 
     D9Device* m_dev = nullptr;
@@ -174,6 +175,12 @@ private:
     std::unordered_map<D9Buffer*, _D9GLBuffer> m_buffers;
     std::unordered_map<D9Buffer*, std::vector<_D9GLBounds>> m_bounds;
     std::unordered_map<D9VertexShader*, GLuint> m_programs;
+    // Indices that are not in a buffer of the device's (a joined draw's, a draw from memory's)
+    // reach GL through one buffer, each after the last, made anew when full: Mesa's threaded GL
+    // stops to read indices from memory, not from a buffer. (Vertices from memory it copies
+    // itself: through a buffer of ours they cost more.)
+    GLuint m_stream = 0;
+    uint32_t m_streamSize = 0, m_streamAt = 0;
 
     // Consecutive indexed triangle lists drawn with the same state go to GL as one draw.
     // The first waits, its state already in GL; each next one that finds nothing changed

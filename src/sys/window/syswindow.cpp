@@ -36,6 +36,12 @@ int SysVideoInit()
     // The game handles SIGINT and SIGTERM itself, through the quit message.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Mesa's GL runs its own work on a thread of its own, so that the game's thread only
+    // hands it the calls; read when the display's GL is set up, hence before any window.
+    // A player's own setting ("mesa_glthread=false") stands. Mesa tells of an option set
+    // from outside on every context unless asked to be silent; a MESA_DEBUG set stands too.
+    setenv("mesa_glthread", "true", 0);
+    setenv("MESA_DEBUG", "silent", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         fprintf(stderr, "video: %s\n", SDL_GetError());

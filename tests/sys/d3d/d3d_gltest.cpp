@@ -953,20 +953,29 @@ TEST_F(GLDeviceTest, VertexBuffersWrittenAgainOrMadeAnewDrawTheirNewContents)
     dev->SetFVF(D9FVF_XYZRHW | D9FVF_DIFFUSE);
     D9IndexBuffer* ib = QuadIndices();
     ASSERT_NE(ib, nullptr);
-    auto make = [&](uint32_t usage)
+    // The square's four vertices come after "pad" others, which are not drawn.
+    auto make = [&](uint32_t usage, uint32_t pad)
     {
         D9VertexBuffer* vb = nullptr;
-        EXPECT_EQ(dev->CreateVertexBuffer(
-                      4 * sizeof(TVertex), usage | D9USAGE_WRITEONLY, D9FVF_XYZRHW | D9FVF_DIFFUSE,
-                      usage & D9USAGE_DYNAMIC ? D9POOL_DEFAULT : D9POOL_MANAGED, &vb, nullptr),
+        EXPECT_EQ(dev->CreateVertexBuffer((pad + 4) * sizeof(TVertex), usage | D9USAGE_WRITEONLY,
+                                          D9FVF_XYZRHW | D9FVF_DIFFUSE,
+                                          usage & D9USAGE_DYNAMIC ? D9POOL_DEFAULT : D9POOL_MANAGED,
+                                          &vb, nullptr),
                   D9_OK);
         return vb;
     };
-    // A square at x from x0 to x0 + 16, rows 8 to 24 ("corner": its first vertex only).
-    auto write = [&](D9VertexBuffer* vb, float x0, uint32_t colour, bool corner)
+    // A square at x from x0 to x0 + 16, rows 8 to 24 ("corner": its first vertex only), with
+    // the "lead" vertices before it written too.
+    auto write =
+        [&](D9VertexBuffer* vb, float x0, uint32_t colour, bool corner, uint32_t pad, uint32_t lead)
     {
         TVertex* v = nullptr;
-        ASSERT_EQ(vb->Lock(0, corner ? sizeof(TVertex) : 0, (void**)&v, 0), D9_OK);
+        const uint32_t first = corner ? pad : pad - lead;
+        ASSERT_EQ(vb->Lock(first * sizeof(TVertex),
+                           (corner ? 1 : lead + 4) * (uint32_t)sizeof(TVertex), (void**)&v, 0),
+                  D9_OK);
+        if (!corner)
+            for (uint32_t i = 0; i < lead; i++) *v++ = {0, 0, 0.5f, 1, 0};
         v[0] = {x0, 8, 0.5f, 1, colour};
         if (!corner)
         {
@@ -976,14 +985,15 @@ TEST_F(GLDeviceTest, VertexBuffersWrittenAgainOrMadeAnewDrawTheirNewContents)
         }
         vb->Unlock();
     };
-    auto draw = [&](D9VertexBuffer* vb, bool indexed)
+    auto draw = [&](D9VertexBuffer* vb, bool indexed, uint32_t pad)
     {
         dev->SetStreamSource(0, vb, 0, sizeof(TVertex));
         dev->SetIndices(ib);
         if (indexed)
-            EXPECT_EQ(dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, 0, 0, 4, 0, 2), D9_OK);
+            EXPECT_EQ(dev->DrawIndexedPrimitive(D9PT_TRIANGLELIST, (int32_t)pad, 0, 4, 0, 2),
+                      D9_OK);
         else
-            EXPECT_EQ(dev->DrawPrimitive(D9PT_TRIANGLEFAN, 0, 2), D9_OK);
+            EXPECT_EQ(dev->DrawPrimitive(D9PT_TRIANGLEFAN, pad, 2), D9_OK);
     };
     // A square from memory between the buffers' draws, in the bottom row.
     auto fromMemory = [&]() { Rect(0, 48, 16, 64, 0xFFFFFFFFu); };
@@ -993,6 +1003,7 @@ TEST_F(GLDeviceTest, VertexBuffersWrittenAgainOrMadeAnewDrawTheirNewContents)
         uint32_t usage;
         int change; // 0: written again whole, 1: its first vertex only, 2: made anew
         bool indexed;
+        uint32_t pad = 0, lead = 0; // vertices before the square, and how many of them written
     } cases[] = {
         {"static written again", 0, 0, false},
         {"static written again, indexed", 0, 0, true},
@@ -1001,17 +1012,20 @@ TEST_F(GLDeviceTest, VertexBuffersWrittenAgainOrMadeAnewDrawTheirNewContents)
         {"static corner written again", 0, 1, false},
         {"static made anew, indexed", 0, 2, true},
         {"dynamic made anew", D9USAGE_DYNAMIC, 2, false},
+        // Writes larger than what GL is handed at once, the square in the last piece.
+        {"dynamic written again whole, in pieces, indexed", D9USAGE_DYNAMIC, 0, true, 1000, 1000},
+        {"static written again from within, in pieces", 0, 0, false, 1000, 299},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        D9VertexBuffer* a = make(c.usage);
-        D9VertexBuffer* b = make(c.usage);
-        write(a, 0, 0xFFFF0000u, false);
-        write(b, 32, 0xFF0000FFu, false);
+        D9VertexBuffer* a = make(c.usage, c.pad);
+        D9VertexBuffer* b = make(c.usage, c.pad);
+        write(a, 0, 0xFFFF0000u, false, c.pad, c.pad);
+        write(b, 32, 0xFF0000FFu, false, c.pad, c.pad);
         Clear(0xFF000000u);
-        draw(a, c.indexed);
-        draw(b, c.indexed);
+        draw(a, c.indexed, c.pad);
+        draw(b, c.indexed, c.pad);
         fromMemory();
         std::vector<uint32_t> px = Read("buffers first");
         EXPECT_EQ(At(px, 8, 16), 0xFF0000u);
@@ -1021,14 +1035,14 @@ TEST_F(GLDeviceTest, VertexBuffersWrittenAgainOrMadeAnewDrawTheirNewContents)
         if (c.change == 2)
         {
             a->Release();
-            a = make(c.usage);
+            a = make(c.usage, c.pad);
         }
-        write(a, c.change == 1 ? 0.0f : 4.0f, 0xFF00FF00u, c.change == 1);
+        write(a, c.change == 1 ? 0.0f : 4.0f, 0xFF00FF00u, c.change == 1, c.pad, c.lead);
         Clear(0xFF000000u);
-        draw(b, c.indexed);
-        draw(a, c.indexed);
+        draw(b, c.indexed, c.pad);
+        draw(a, c.indexed, c.pad);
         fromMemory();
-        draw(b, c.indexed);
+        draw(b, c.indexed, c.pad);
         px = Read("buffers again");
         EXPECT_EQ(At(px, 40, 16), 0x0000FFu);
         EXPECT_EQ(At(px, 8, 60), 0xFFFFFFu);
@@ -1051,6 +1065,68 @@ TEST_F(GLDeviceTest, VertexBuffersWrittenAgainOrMadeAnewDrawTheirNewContents)
     }
     dev->SetIndices(nullptr);
     ib->Release();
+}
+
+// Indices drawn from memory are the ones the draw was handed: the memory written again right
+// after the draw, a draw whose indices are more than GL holds of them at once, and draws from
+// memory among joined draws each show their own quad.
+TEST_F(GLDeviceTest, IndicesFromMemoryAreReadWhenDrawn)
+{
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+    dev->SetFVF(D9FVF_XYZRHW | D9FVF_DIFFUSE);
+    // Three squares side by side, 16 wide from x = 0, 24 and 48, rows 8 to 24.
+    std::vector<TVertex> v;
+    const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (int q = 0; q < 3; q++)
+    {
+        const float x = 24.0f * (float)q;
+        v.push_back({x, 8, 0.5f, 1, colours[q]});
+        v.push_back({x + 16, 8, 0.5f, 1, colours[q]});
+        v.push_back({x + 16, 24, 0.5f, 1, colours[q]});
+        v.push_back({x, 24, 0.5f, 1, colours[q]});
+    }
+    auto quad = [](uint16_t q, uint16_t* out)
+    {
+        const uint16_t at[6] = {0, 1, 2, 0, 2, 3};
+        for (int i = 0; i < 6; i++) out[i] = (uint16_t)(4 * q + at[i]);
+    };
+    auto draw = [&](const std::vector<uint16_t>& indices)
+    {
+        EXPECT_EQ(dev->DrawIndexedPrimitiveUP(D9PT_TRIANGLELIST, 0, (uint32_t)v.size(),
+                                              (uint32_t)indices.size() / 3, indices.data(),
+                                              D9FMT_INDEX16, v.data(), sizeof(TVertex)),
+                  D9_OK);
+    };
+    auto shows = [&](const char* name, bool red, bool green, bool blue)
+    {
+        std::vector<uint32_t> px = Read(name);
+        EXPECT_EQ(At(px, 8, 16), red ? 0xFF0000u : 0u) << name;
+        EXPECT_EQ(At(px, 32, 16), green ? 0x00FF00u : 0u) << name;
+        EXPECT_EQ(At(px, 56, 16), blue ? 0x0000FFu : 0u) << name;
+    };
+
+    // One index array, written again after each draw: the red square, then the blue one.
+    std::vector<uint16_t> indices(6);
+    Clear(0xFF000000u);
+    quad(0, indices.data());
+    draw(indices);
+    quad(2, indices.data());
+    draw(indices);
+    quad(1, indices.data()); // after the last draw: never drawn
+    shows("the same memory twice", true, false, true);
+
+    // Well over a megabyte of indices: empty triangles, then the green square at the end.
+    std::vector<uint16_t> many(3 * 200000, 0);
+    quad(1, many.data() + many.size() - 6);
+    for (int frame = 0; frame < 2; frame++)
+    {
+        Clear(0xFF000000u);
+        draw(indices); // the last written: the green square
+        quad(0, indices.data());
+        draw(indices);
+        draw(many);
+        shows("many indices", true, true, false);
+    }
 }
 
 } // namespace
