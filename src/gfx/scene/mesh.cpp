@@ -145,21 +145,11 @@ int MeshLerpFrames(const Mesh* a, const Mesh* b, float t, Mesh* target)
     return 1;
 }
 
-// The joint's matrix on a vertex, in line: the sums in the order the matrix calls take
-// them, and a w of 1 (every joint's pose) not divided by.
 void _MeshTransformVertex(const MeshVertex* src, const Mat4* m, MeshVertex* out)
 {
     MeshVertex v = *src;
-    const float(*a)[4] = m->m;
-    const float* p = src->pos;
-    float w = p[0] * a[0][3] + p[1] * a[1][3] + p[2] * a[2][3] + a[3][3];
-    for (int c = 0; c < 3; c++)
-        v.pos[c] = p[0] * a[0][c] + p[1] * a[1][c] + p[2] * a[2][c] + a[3][c];
-    if (w == 0.0f) w = 1.0f;
-    if (w != 1.0f)
-        for (float& c : v.pos) c /= w;
-    const float* n = src->normal;
-    for (int c = 0; c < 3; c++) v.normal[c] = n[0] * a[0][c] + n[1] * a[1][c] + n[2] * a[2][c];
+    MatTransformPoint(v.pos, src->pos, m);
+    MatTransformNormal(v.normal, src->normal, m);
     float len = std::sqrt(v.normal[0] * v.normal[0] + v.normal[1] * v.normal[1] +
                           v.normal[2] * v.normal[2]);
     // A zero normal stays zero rather than turning into NaN.
