@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "frontend/menus/menu.h"
 #include "game/flow/flow.h"
 #include "gfx/core/gfx_device.h"
@@ -34,6 +36,14 @@ static void _UseBackend(bool gl)
     D9DisplayMode desk = {1024, 768, 60, D9FMT_X8R8G8B8};
     D9DebugSetDesktopMode(&desk);
 }
+
+// KK_LIGHT_FRAMES=0 draws every frame whole, to hold the frames looked at against those of
+// the light ones.
+static const bool s_lightFrames = []
+{
+    const char* v = getenv("KK_LIGHT_FRAMES");
+    return !v || strcmp(v, "0") != 0;
+}();
 
 static int s_graphicsUsers;
 static SysWindow* s_graphicsWindow;
@@ -124,6 +134,9 @@ TestShell::TestShell(const std::string& config, unsigned seed, bool start) : m_d
     setenv("ALSOFT_DRIVERS", "null", 0);
     SysSrand(seed);
     StartupFlags = 0;
+    // The clock is the test's: a frame on GL does not wait for the display's beat.
+    D9SetPresentPacing(0);
+    m_lightReads = D9LightFramesRead();
     EXPECT_TRUE(WriteFile(m_dir / "game.cfg", config));
     if (start) Start();
 }
@@ -164,6 +177,8 @@ TestShell::~TestShell()
         ShellStop(); // the error log is the tests' to look at
     }
     StartupFlags = 0;
+    // A frame drawn light holds no pixels: the game (a screen capture) or the test read one.
+    EXPECT_EQ(D9LightFramesRead(), m_lightReads) << "a frame drawn light was read";
 }
 
 bool TestShell::Ready() const
@@ -176,17 +191,20 @@ void TestShell::Key(int code, bool down)
     SysInputInjectKey(code, down ? 1 : 0);
 }
 
-bool TestShell::Frame(double ms)
+bool TestShell::Frame(double ms, bool look)
 {
     if (!m_ready) return false;
     m_clock.AdvanceMs(ms);
-    return AppRunFrame(&m_exitCode);
+    D9SetLightFrames(!look && s_lightFrames);
+    const bool on = AppRunFrame(&m_exitCode);
+    D9SetLightFrames(0);
+    return on;
 }
 
 int TestShell::Frames(int count, double ms)
 {
     int run = 0;
-    while (run < count && Frame(ms)) ++run;
+    while (run < count && Frame(ms, run == count - 1)) ++run;
     return run;
 }
 

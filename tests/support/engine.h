@@ -102,9 +102,13 @@ public:
     void Leave();
     bool Ready() const; // the shell started
     const TempDir& Dir() const { return m_dir; }
-    void Key(int dikCode, bool down);    // queued for the next frame
-    bool Frame(double ms = 1000.0 / 60); // one pass of the main loop after ms; false: it ended
-    int Frames(int count, double ms = 1000.0 / 60); // frames run before the loop ended
+    void Key(int dikCode, bool down); // queued for the next frame
+    // One pass of the main loop after ms; false: it ended. A frame that nobody looks at
+    // (look false) is drawn light on GL: everything but its pixels, which cannot be read.
+    bool Frame(double ms = 1000.0 / 60, bool look = true);
+    bool FrameUnseen(double ms = 1000.0 / 60) { return Frame(ms, false); }
+    // Frames run before the loop ended; on GL only the last is drawn whole, to be looked at.
+    int Frames(int count, double ms = 1000.0 / 60);
     SysWindow* Window() const;
 
 private:
@@ -115,6 +119,7 @@ private:
     bool m_started = false;
     bool m_ready = false;
     int m_exitCode = 0;
+    int m_lightReads = 0; // the device's count of light frames read, at the start
 };
 
 // The recording backend, a 1024 x 768 desktop and a hidden window whose client area is

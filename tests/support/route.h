@@ -89,13 +89,17 @@ public:
                 last = frame(keys);
                 m_played += last;
             } while (m_played + last < m_due);
+            m_closing = Closes(check);
             m_played += frame({}); // let go
+            m_closing = false;
             if (lineDone) lineDone(m_lines[m_at], m_played);
         }
         return !check;
     }
     // The line that stopped RunTo, when one was garbled.
     const std::string& Garbled() const { return m_garbled; }
+    // In RunTo's frame: the last frame before the check it plays to, which its player looks at.
+    bool Closing() const { return m_closing; }
 
 private:
     static int Key(const std::string& name)
@@ -109,6 +113,18 @@ private:
             if (name == n) return k;
         return -1;
     }
+    // The lines after the current one reach the check (nullptr: the end) before another key line.
+    bool Closes(const char* check) const
+    {
+        for (size_t i = m_at + 1; i < m_lines.size(); ++i)
+        {
+            std::istringstream in(m_lines[i]);
+            std::string word, name;
+            if (!(in >> word) || word != "check") return false;
+            if (check && in >> name && name == check) return true;
+        }
+        return !check;
+    }
     bool Garble()
     {
         m_garbled = m_lines[m_at];
@@ -120,4 +136,5 @@ private:
     size_t m_at = 0;
     double m_due = 0;    // ms the lines so far take
     double m_played = 0; // ms of game time played since the route began
+    bool m_closing = false;
 };

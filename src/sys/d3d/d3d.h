@@ -491,6 +491,12 @@ void D9SetLogHook(D9LogHook hook);
 void D9LogNote(const char* text);
 // Present waits for the 60 Hz beat when the display has no vertical sync (on by default).
 void D9SetPresentPacing(int on);
+// Frames that a test plays but does not look at: while on, the GL device takes every state,
+// buffer and texture as it would but draws, clears and presents no pixel, so that such a frame
+// costs the driver little. A frame drawn so cannot be read: the read fails, and
+// D9LightFramesRead counts such reads since the start. Off by default.
+void D9SetLightFrames(int on);
+int D9LightFramesRead();
 // On (the default): the presented frame is copied aside when the next frame starts drawing
 // over it, so that the front buffer can be read at any time. Off: no copy; the front buffer
 // reads the back buffer until the next frame draws or clears colour, and fails after that.

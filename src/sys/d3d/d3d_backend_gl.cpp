@@ -16,6 +16,8 @@
 #include "sys/window/syswindow.h"
 
 static bool s_pacing = true;
+static bool s_light = false;
+static int s_lightReads = 0;
 
 // The vertex-program calls are an extension: the GL library need not export them.
 PFNGLGENPROGRAMSARBPROC _glGenProgramsARB;
@@ -45,6 +47,22 @@ static bool _D9LoadProgramCalls()
 void D9SetPresentPacing(int on)
 {
     s_pacing = on != 0;
+}
+
+void D9SetLightFrames(int on)
+{
+    s_light = on != 0;
+}
+
+int D9LightFramesRead()
+{
+    return s_lightReads;
+}
+
+bool _D9GLBackend::Light()
+{
+    m_drawnLight = m_drawnLight || s_light;
+    return s_light;
 }
 
 static uint64_t _D9NowNs()
@@ -247,6 +265,7 @@ bool _D9GLBackend::MakeTargets(uint32_t w, uint32_t h)
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     m_frontPending = false;
     m_frontKept = true;
+    m_drawnLight = m_presentedLight = m_keptLight = false;
     return ok;
 }
 
@@ -317,6 +336,12 @@ void _D9GLBackend::KeepFront()
     m_frontPending = false;
     m_frontKept = _D9Access::Data(m_dev)->frontCopy;
     if (!m_frontKept) return;
+    m_keptLight = m_presentedLight;
+    if (Light())
+    {
+        m_keptLight = true;
+        return;
+    }
     Enable(GL_SCISSOR_TEST, false);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_frontFbo);
@@ -359,7 +384,7 @@ void _D9GLBackend::Clear(const D9WinRect* rects, uint32_t count, uint32_t flags,
         glClearStencil((GLint)stencil);
     }
     Enable(GL_SCISSOR_TEST, true);
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count && !Light(); ++i)
     {
         const D9WinRect& r = rects[i];
         glScissor(r.left, (GLint)m_h - r.bottom, r.right - r.left, r.bottom - r.top);
@@ -388,7 +413,7 @@ D9Result _D9GLBackend::Present(const D9WinRect* source, const D9WinRect*)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
     // Scaled to the window keeping the shape; the bars are black.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    if (ww > 0 && wh > 0)
+    if (ww > 0 && wh > 0 && !Light())
     {
         double sw = sx1 - sx0, sh = sy1 - sy0;
         double scale = fmin(ww / sw, wh / sh);
@@ -404,11 +429,13 @@ D9Result _D9GLBackend::Present(const D9WinRect* source, const D9WinRect*)
         glBlitFramebuffer(sx0, sy0, sx1, sy1, dx, dy, dx + dw, dy + dh, GL_COLOR_BUFFER_BIT,
                           filter);
     }
-    SDL_GL_SwapWindow(m_win);
+    if (!Light()) SDL_GL_SwapWindow(m_win);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     // The back buffer now is the presented frame: it is copied aside only when drawing
     // starts over it (frames that draw nothing cost no copy).
     m_frontPending = true;
+    m_presentedLight = m_drawnLight;
+    m_drawnLight = false;
     _D9Access::Data(m_dev)->dirty |= _D9D_COLORMASK | _D9D_SCISSOR;
     if (m_pace && s_pacing)
     {
@@ -434,6 +461,14 @@ int _D9GLBackend::ReadImage(bool front, uint32_t w, uint32_t h, uint32_t* out)
     if (front && !m_frontPending && !m_frontKept)
     {
         _D9LogOnce(_D9Key(_D9K_MISC, 3), "the presented frame was drawn over before it was read");
+        return 0;
+    }
+    const bool light = !front           ? m_drawnLight || (m_frontPending && m_presentedLight)
+                       : m_frontPending ? m_presentedLight
+                                        : m_keptLight;
+    if (light)
+    {
+        ++s_lightReads;
         return 0;
     }
     std::vector<uint32_t> rows((size_t)w * h);

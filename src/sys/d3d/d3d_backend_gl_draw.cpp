@@ -303,12 +303,14 @@ void _D9GLBackend::Draw(const _D9Draw& draw, uint32_t dirty)
     d->targetDraws += !Batchable(draw);
     if (!draw.indexed)
     {
+        if (Light()) return;
         glDrawArrays(mode, draw.userPointer ? 0 : (GLint)draw.startVertex,
                      (GLsizei)draw.vertexCount);
         return;
     }
     if (draw.userPointer)
     {
+        if (Light()) return;
         const bool wide = draw.upIndexFormat == D9FMT_INDEX32;
         const GLintptr at = StreamIndices(draw.upIndices, draw.vertexCount * (wide ? 4u : 2u));
         glDrawRangeElements(mode, draw.minIndex, draw.minIndex + draw.numVertices - 1,
@@ -330,6 +332,7 @@ void _D9GLBackend::Draw(const _D9Draw& draw, uint32_t dirty)
     GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const void* offset = (const void*)(uintptr_t)(draw.startIndex * (wide ? 4u : 2u));
     GLuint lo = draw.minIndex, hi = draw.minIndex + draw.numVertices - 1;
+    if (Light()) return;
     if (m_baseVertex)
         glDrawRangeElementsBaseVertex(mode, lo, hi, (GLsizei)draw.vertexCount, type, offset,
                                       draw.baseVertex);
@@ -464,6 +467,11 @@ void _D9GLBackend::FlushBatch()
     if (m_batch.count == 0) return;
     _D9Access::Data(m_dev)->targetDraws++;
     const _D9Draw& f = m_batch.first;
+    if (Light())
+    {
+        m_batch.count = 0;
+        return;
+    }
     if (m_batch.count == 1)
     {
         // Alone, it is drawn as it came.

@@ -94,6 +94,7 @@ private:
     bool MakeTargets(uint32_t w, uint32_t h);
     void FlipY();
     void KeepFront(); // copies the presented frame aside before the back buffer changes
+    bool Light();     // light frames: draws, clears and presents leave the pixels as they are
     void FreeTargets();
     void SetWindowMode(bool windowed);
     void ResetCache();
@@ -141,8 +142,12 @@ private:
     bool m_pace = false;
     bool m_frontPending = false; // the back buffer still holds the last presented frame
     bool m_frontKept = true;     // the front copy holds the last presented frame
-    bool m_flipY = false;        // targets can be stored top row first, as the window is
-    bool m_stencil = false;      // the device's depth buffer has stencil bits
+    // Light frames (D9SetLightFrames): what holds pixels that were not drawn.
+    bool m_drawnLight = false;     // the back buffer, since the last present
+    bool m_presentedLight = false; // the last presented frame
+    bool m_keptLight = false;      // the front copy
+    bool m_flipY = false;          // targets can be stored top row first, as the window is
+    bool m_stencil = false;        // the device's depth buffer has stencil bits
     uint64_t m_nextBeat = 0;
 
     // What GL holds now.

@@ -66,7 +66,8 @@ TEST_F(BoxesOnGL, TheLevelSelectsLinesUnderTheStagesPicture)
     ASSERT_TRUE(walk.RunTo("at_portal",
                            [&](const std::vector<int>& keys)
                            {
-                               const double ms = LevelRouteFrame(shell, held, keys, pace);
+                               const double ms =
+                                   LevelRouteFrame(shell, held, keys, pace, frames + 1 == 270);
                                if (++frames == 270) readback.Read("boxes_portal_approach", true);
                                return ms;
                            }));
@@ -90,7 +91,7 @@ TEST_F(BoxesOnGL, TheCreditsLeftInTheMiddleOfALineLeaveNothingOfItOverTheTitle)
     shell.Frames(5);
     ASSERT_EQ(GS_CREDITS, CurrentGameState);
     // The line of two rows, typed whole in its box.
-    for (int f = 0; f < 60 * 20 && Typed().find("Made by its team") != 0; ++f) shell.Frame();
+    for (int f = 0; f < 60 * 20 && Typed().find("Made by its team") != 0; ++f) shell.FrameUnseen();
     ASSERT_EQ(0u, Typed().find("Made by its team"));
     shell.Frames(10);
     const std::vector<uint32_t> line = readback.Read("boxes_credits_line", true);

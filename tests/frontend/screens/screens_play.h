@@ -96,7 +96,7 @@ protected:
             for (int k = 1; !busy && MenuStackGet(k); ++k)
                 busy = MenuStackGet(k)->state != MENU_IDLE;
             if (!busy) break;
-            shell.Frame();
+            shell.FrameUnseen();
         }
         shell.Frames(frames);
     }
@@ -153,7 +153,7 @@ protected:
         for (int i = 0; i < 4000 && CurrentWorld->runningScene; ++i)
         {
             shell.Key(PLAY_KEY_A, i % 50 == 0);
-            shell.Frame();
+            shell.FrameUnseen();
         }
         shell.Key(PLAY_KEY_A, false);
         shell.Frames(30);
@@ -299,7 +299,8 @@ protected:
     // The keys held for at least ms of game time at the round's pace, then let go.
     void HoldFor(const std::vector<int>& keys, double ms)
     {
-        for (double played = 0; played < ms;) played += LevelRouteFrame(shell, held, keys, pace);
+        for (double played = 0; played < ms;)
+            played += LevelRouteFrame(shell, held, keys, pace, false);
         LevelRouteFrame(shell, held, {}, pace);
     }
     // Plays the tutorial's route up to its check of that name. Every frame is a camera check (the
@@ -312,7 +313,7 @@ protected:
             check,
             [&](const std::vector<int>& keys)
             {
-                const double ms = LevelRouteFrame(shell, held, keys, pace);
+                const double ms = LevelRouteFrame(shell, held, keys, pace, route.Closing());
                 const std::string why = CameraCheckFrame(CurrentWorld, 640, 480);
                 if (getenv("KK_CAMERA_TRACE"))
                 {

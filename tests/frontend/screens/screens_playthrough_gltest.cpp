@@ -115,7 +115,7 @@ TEST_F(WayIntoPlay, ANewProfileIsTypedPlayedAndLoadedAgain)
     EXPECT_NE(nullptr, CurrentWorld->hud.blankImage);
     // On to the stage portal at the island's south edge: walking in opens the level select.
     shell.Key(KEY_UP, true);
-    for (int f = 0; f < 240 && Top() != "menu_level_select"; ++f) shell.Frame();
+    for (int f = 0; f < 240 && Top() != "menu_level_select"; ++f) shell.FrameUnseen();
     shell.Key(KEY_UP, false);
     Settle(70);
     ASSERT_EQ("menu_level_select", Top());

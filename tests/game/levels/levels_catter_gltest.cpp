@@ -11,12 +11,13 @@ namespace
 class CatterGL : public LevelGL
 {
 protected:
-    template <class F> bool FramesUntil(F done, int limit)
+    // Frames until done, at most limit; drawn light unless the last is to be looked at (seen).
+    template <class F> bool FramesUntil(F done, int limit, bool seen = false)
     {
         for (int i = 0; i < limit; ++i)
         {
             if (done()) return true;
-            Frames(1);
+            shell.Frame(10, seen);
         }
         return done();
     }
@@ -111,6 +112,7 @@ TEST_F(CatterGL, TheHallAndEachAttackOfTheBoss)
     shell.Key(TKEY_A, true);
     Frames(1);
     shell.Key(TKEY_A, false);
-    ASSERT_TRUE(FramesUntil([&] { return boss->hp < hp; }, 200)) << "the stomp took a hit point";
+    ASSERT_TRUE(FramesUntil([&] { return boss->hp < hp; }, 200, true))
+        << "the stomp took a hit point";
     Look("catter_stomp");
 }

@@ -83,8 +83,9 @@ public:
 };
 
 // Holds exactly the given keys for one frame of the shell, of the pace's next length; gives it.
+// A frame not looked at (look false) is drawn light on GL.
 inline double LevelRouteFrame(TestShell& shell, std::vector<int>& held,
-                              const std::vector<int>& keys, FramePace& pace)
+                              const std::vector<int>& keys, FramePace& pace, bool look = true)
 {
     for (int k : held)
         if (std::find(keys.begin(), keys.end(), k) == keys.end()) shell.Key(k, false);
@@ -92,7 +93,7 @@ inline double LevelRouteFrame(TestShell& shell, std::vector<int>& held,
         if (std::find(held.begin(), held.end(), k) == held.end()) shell.Key(k, true);
     held = keys;
     const double ms = pace.Next();
-    shell.Frame(ms);
+    shell.Frame(ms, look);
     return ms;
 }
 
@@ -296,16 +297,13 @@ protected:
         {
             if (i == 200) sceneFrame = readback.Read((std::string(name) + "_scene").c_str(), true);
             shell.Key(TKEY_A, i % 50 == 0);
-            shell.Frame(10);
+            shell.Frame(10, i == 199);
         }
         shell.Key(TKEY_A, false);
         ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the start scene ended";
     }
     void TearDown() override { readback.Detach(); }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) shell.Frame(10);
-    }
+    void Frames(int n) { shell.Frames(n, 10); }
     Creature* Current() { return IDPoolGet<Creature>(CurrentWorld->GetCurrent()); }
     // The current creature at a spot, a short walk ahead (frames of UP), the camera settled;
     // the frame seen then, saved under its name.
@@ -324,7 +322,7 @@ protected:
     bool RouteTo(LevelRoute& route, const char* check)
     {
         return route.RunTo(check, [&](const std::vector<int>& keys)
-                           { return LevelRouteFrame(shell, m_held, keys, pace); });
+                           { return LevelRouteFrame(shell, m_held, keys, pace, route.Closing()); });
     }
     // Every shot of the table, each showing the level (many colours), not one colour.
     void ShotsShowTheLevel(std::initializer_list<LevelShot> shots)

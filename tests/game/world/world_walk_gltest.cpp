@@ -46,10 +46,7 @@ protected:
         ASSERT_NE(CurrentWorld, nullptr);
     }
     void TearDown() override { readback.Detach(); }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) shell.Frame(10);
-    }
+    void Frames(int n) { shell.Frames(n, 10); }
     void Press(int key, bool down)
     {
         shell.Key(key, down);
@@ -121,7 +118,7 @@ TEST_F(WalkLevelGL, TheCameraAgainstWallsShowsTheRoom)
     for (int i = 0; i < 4000 && CurrentWorld->runningScene; ++i)
     {
         shell.Key(TKEY_A, i % 50 == 0);
-        shell.Frame(10);
+        shell.FrameUnseen(10);
     }
     shell.Key(TKEY_A, false);
     ASSERT_EQ(CurrentWorld->runningScene, nullptr);

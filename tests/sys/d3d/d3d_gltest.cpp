@@ -203,6 +203,45 @@ TEST_F(GLDeviceTest, PresentKeepsTheBackBufferAndTheFrontCopyIsTheLastFrame)
     EXPECT_EQ(At(front, 45, 45), 0xFF0000u);
 }
 
+// Frames drawn light take every state but set no pixel, and cannot be read: a frame drawn whole
+// after them shows what it draws with the state the light ones set, and a read of a light frame
+// (front or back, or the front copy a light frame kept) fails and is counted.
+TEST_F(GLDeviceTest, LightFramesSetNoPixelAndCannotBeRead)
+{
+    Clear(0xFFFF0000u);
+    dev->EndScene();
+    dev->Present(nullptr, nullptr, nullptr, nullptr);
+    const int refused = D9LightFramesRead();
+    D9SetLightFrames(1);
+    dev->BeginScene();
+    Clear(0xFF00FF00u);
+    dev->SetRenderState(D9RS_CULLMODE, D9CULL_NONE);
+    Rect(10, 10, 20, 20, 0xFF0000FFu);
+    // A state set in a light frame holds for the next whole one.
+    dev->SetRenderState(D9RS_COLORWRITEENABLE, 0x4); // blue only
+    D9Surface* bb = nullptr;
+    dev->GetRenderTarget(0, &bb);
+    EXPECT_NE(dev->GetRenderTargetData(bb, shot), D9_OK) << "the light back buffer";
+    EXPECT_NE(dev->GetFrontBufferData(0, shot), D9_OK) << "the copy kept by a light frame";
+    dev->EndScene();
+    dev->Present(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(dev->GetFrontBufferData(0, shot), D9_OK) << "the light frame presented";
+    EXPECT_NE(dev->GetRenderTargetData(bb, shot), D9_OK) << "the back buffer, still that frame";
+    bb->Release();
+    EXPECT_EQ(D9LightFramesRead(), refused + 4);
+    D9SetLightFrames(0);
+
+    dev->BeginScene();
+    Rect(30, 30, 40, 40, 0xFFFFFFFFu);
+    dev->EndScene();
+    dev->Present(nullptr, nullptr, nullptr, nullptr);
+    std::vector<uint32_t> front = Read("light_then_whole", true);
+    EXPECT_EQ(At(front, 5, 5), 0xFF0000u) << "the light clear set nothing";
+    EXPECT_EQ(At(front, 15, 15), 0xFF0000u) << "nor the light square";
+    EXPECT_EQ(At(front, 35, 35), 0xFF00FFu) << "the square in blue only, as the light frame set";
+    EXPECT_EQ(D9LightFramesRead(), refused + 4);
+}
+
 TEST_F(GLDeviceTest, WithoutFrontCopiesTheFrontIsReadUntilTheNextFrameDraws)
 {
     D9SetFrontCopy(dev, 0);

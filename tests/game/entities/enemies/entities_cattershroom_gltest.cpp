@@ -26,7 +26,7 @@ protected:
 
 TEST_F(CatterShroomShown, ItsFieldItsAttacksAndTheBurst)
 {
-    for (int i = 0; i < 300; ++i) shell.Frame(10); // the fade and the camera's flight in
+    shell.Frames(300, 10); // the fade and the camera's flight in
     CatterShroom* boss = IDPoolGet<CatterShroom>(EntityFind("boss"));
     ASSERT_NE(nullptr, boss) << "made from its definition file";
     EXPECT_TRUE(boss->IsForceFieldUp());
@@ -53,13 +53,13 @@ TEST_F(CatterShroomShown, ItsFieldItsAttacksAndTheBurst)
         SCOPED_TRACE(s.frame);
         ASSERT_GT(FramesUntil([&] { return boss->state == s.state; }, 3000), 0);
         ASSERT_GT(FramesUntil(s.ready, 500), 0);
-        for (int i = 0; i < 8; ++i) shell.Frame(10);
+        shell.Frames(8, 10);
         px = readback.Read(s.frame, true);
         EXPECT_GT(GLFrameColours(px, 640, 480), 8);
     }
     boss->SetState(CATTERSHROOM_PATTERN);
     boss->SetForceField(false);
     EXPECT_FALSE(boss->IsForceFieldUp());
-    for (int i = 0; i < 45; ++i) shell.Frame(10);
+    shell.Frames(45, 10);
     readback.Read("cattershroom_burst", true);
 }

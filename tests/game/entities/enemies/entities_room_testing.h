@@ -65,15 +65,13 @@ protected:
         ASSERT_NE(CurrentWorld, nullptr);
     }
     void TearDown() override { readback.Detach(); }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) shell.Frame(10);
-    }
+    void Frames(int n) { shell.Frames(n, 10); }
+    // Frames (drawn light on GL: a frame to look at follows) until done, at most limit.
     template <class F> int FramesUntil(F done, int limit)
     {
         for (int i = 1; i <= limit; ++i)
         {
-            shell.Frame(10);
+            shell.FrameUnseen(10);
             if (done()) return i;
         }
         return -1;
