@@ -17,6 +17,7 @@
 #include "platform/core/config.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/paths.h"
+#include "script/script.h"
 #include "sys/d3dx/d3dxmath.h"
 
 // A map path of the data folder: "Main" and a separator, then a path that stays inside it.
@@ -25,6 +26,22 @@ static bool _MapPathIsSafe(const char* path)
     if (!path || strncasecmp(path, "Main", 4) != 0 || (path[4] != '\\' && path[4] != '/'))
         return false;
     return WorldPathIsSafe(path + 5);
+}
+
+// What the level's scenes write goes in a folder of the level's own, in the player's folder, and
+// no more than the cap each time the level loads.
+static void _MapScriptFolderSet(const std::string& path)
+{
+    if (ScriptFolderPath.empty())
+    {
+        ScriptFileSetFolder(nullptr);
+        return;
+    }
+    size_t cut = path.find_last_of("\\/");
+    std::string name = path.substr(cut == std::string::npos ? 0 : cut + 1);
+    name.resize(PathGetExtension(name.c_str()) - name.c_str());
+    if (name.empty() || name == "." || name == "..") name = "level";
+    ScriptFileSetFolder((ScriptFolderPath + "\\" + name).c_str());
 }
 
 bool World::MapLoad(const char* path)
@@ -42,6 +59,7 @@ bool World::MapLoad(const char* path)
     }
     ClearLevel();
     mapPath = path;
+    _MapScriptFolderSet(mapPath);
     collectionsFound = 0;
     collectionsInLevel = 0;
     victoryShown = gameOverShown = false;
