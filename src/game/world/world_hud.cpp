@@ -281,7 +281,8 @@ int HUD::Display(const ObjectID* slots, int count, int current)
         }
         else
             _HUDBlt(slot.portrait, x, y0, w, h, dim);
-        for (int k = 0; k < slot.hitPoints; ++k)
+        // However many hit points a script gave it, a row of hearts the HUD can hold.
+        for (int k = 0; k < std::min(slot.hitPoints, HUD_HEARTS_MAX); ++k)
             _HUDBlt(healthImage, x + (float)k * w / 4, y0 + h, w / 4, h / 4, full);
         if (slot.model && InstanceGetState(slot.model) == HUD_HURT_STATE)
             _HUDBlt(ouchImage, x, y0, w, h, full);

@@ -195,6 +195,38 @@ TEST_F(HudTest, PortraitsWithTheirFramePipsHurtAndGoalMarks)
           });
 }
 
+// A script may give a creature any count of hit points: the HUD draws a row it can hold, and
+// the frame ends at once.
+TEST_F(HudTest, HeartsAreBoundedWhateverTheHitPoints)
+{
+    HUD hud;
+    ASSERT_EQ(hud.Load(cfg), 1);
+    hud.alpha = 255;
+    KivKiv a(KIVKIV_CAPTAIN);
+    const ObjectID slots[4] = {a.GetHandle(), NULL_OBJECTID, NULL_OBJECTID, NULL_OBJECTID};
+    const struct
+    {
+        int32_t hp;
+        size_t hearts;
+    } cases[] = {
+        {0, 0},
+        {-5, 0},
+        {3, 3},
+        {HUD_HEARTS_MAX, HUD_HEARTS_MAX},
+        {HUD_HEARTS_MAX + 1, HUD_HEARTS_MAX},
+        {CREATURE_HP_MAX, HUD_HEARTS_MAX},
+        {2147483647, HUD_HEARTS_MAX},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.hp);
+        a.hp = c.hp;
+        size_t hearts = 0;
+        for (const SpriteQuad& q : Draw(hud, slots, 0)) hearts += q.Is(hud.healthImage);
+        EXPECT_EQ(c.hearts, hearts);
+    }
+}
+
 TEST_F(HudTest, TheCounterIsPrintedOnlyWithAGoalPictureAndAFont)
 {
     HUD hud;
