@@ -95,6 +95,8 @@ int HUD::Load(IniFile* cfg)
     // A size past the screen's width or not a number keeps the default; a missing one (-1) or
     // none (0) still makes no font.
     if (!std::isfinite(fontSize) || fontSize > 1.0f) fontSize = kHUDFontSize;
+    // Any size below none makes no font, as a missing one does, and no number past an int's.
+    if (fontSize < 0) fontSize = -1.0f;
     if (font) FontDestroy(&font);
     font = nullptr;
     std::string face;

@@ -257,6 +257,21 @@ TEST_F(HudTest, TheCounterIsPrintedOnlyWithAGoalPictureAndAFont)
     EXPECT_EQ(sizeless.font, nullptr);
 }
 
+// Sizes below none, however far, make no font, as a missing one does.
+TEST_F(HudTest, ANegativeFontSizeMakesNoFont)
+{
+    for (const char* size : {"-1", "-0.5", "-1e30", "-3.4e38"})
+    {
+        SCOPED_TRACE(size);
+        IniSetString(cfg, "HUD", "fntSize", size);
+        HUD hud;
+        ASSERT_EQ(hud.Load(cfg), 1);
+        EXPECT_EQ(hud.font, nullptr);
+        hud.ResetFont(); // the screen's size changed: still none, and no number past an int's
+        EXPECT_EQ(hud.font, nullptr);
+    }
+}
+
 // A size past the screen's width or no number at all keeps the default height.
 TEST_F(HudTest, AnUnusableFontSizeKeepsTheDefault)
 {
