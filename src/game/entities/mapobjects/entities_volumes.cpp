@@ -556,6 +556,8 @@ void WorldEntityReadGoal(World*, const EntityDef* def, GoalSettings* out)
 {
     *out = GoalSettings();
     out->type = Goal::TypeFromName(EntityKeyGet(def, "type"));
+    // A goal of no known type counts for nothing: the level's author hears of it.
+    if (out->type < 0) EntityKeyReport(def, "type", "names no goal type");
     if (EntityKeyText(def, "ID", &out->target)) out->name = "goal_" + out->target;
 }
 
