@@ -239,9 +239,6 @@ int World::Update()
 
 int World::Display()
 {
-    // The frame keeps the last one's colour, which the level covers; without a level (the hub's
-    // map missing or cut short) it would keep the loading screen and every menu's trails.
-    if (!level) GFXClear(0, nullptr, D9COLOR_ARGB(255, 0, 0, 0));
     view.Apply();
     SkyBoxRender();
     if (level) QBSPRender(level, view.camera);
