@@ -10,6 +10,7 @@
 #include "game/world/mapentity.h"
 #include "game/world/world.h"
 #include "game/world/world_local.h"
+#include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"
 #include "gfx/fx/fx.h"
 #include "gfx/level/skybox/skybox.h"
@@ -50,6 +51,8 @@ bool World::MapLoad(const char* path)
     LoadingScreenText("Loading Map: %s", path ? path : "");
     // The new map's blocks go only to the parser while the old level still stands.
     ParsedEntities.clear();
+    // Every image the level names, its textures first, is weighed by one budget of its own.
+    TextureBudgetOpen(TEXTURE_BUDGET_LEVEL);
     QBSP* loaded = _MapPathIsSafe(path) ? QBSPLoad(path, "Main", WorldEntityParse, this) : nullptr;
     if (!loaded)
     {
@@ -65,7 +68,10 @@ bool World::MapLoad(const char* path)
     victoryShown = gameOverShown = false;
     level = loaded;
     QBSPUseVertexColors(level, NoLightmaps);
+    // Its sky, its signs' pictures and what else its blocks name.
+    int weighed = TextureWeighBy(TEXTURE_BUDGET_LEVEL);
     WorldEntityLoadAll(this);
+    TextureWeighBy(weighed);
     ParsedEntities.clear();
     // The profile's team, then the availability that follows the profile.
     SpawnTeam();

@@ -5,7 +5,9 @@
 
 #include "platform/core/errorlog.h"
 #include "script/script.h"
+#include "support/picturebomb.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -122,3 +124,82 @@ TEST_F(SharedLevelPlay, AScenesWritesStopAtTheCap)
     EXPECT_EQ(1, Logged("Script Files Over Their Cap", "flood.txt")) << LogText();
     EXPECT_NE(nullptr, CurrentWorld->level);
 }
+
+namespace
+{
+
+// A folder of a level's pictures replaced by picture bombs: every file a bomb of the side,
+// under its own name.
+struct BombedImages
+{
+    const char* name;
+    const char* level;
+    const char* folder; // under the run folder
+    int side;
+    const char* why; // the refusal each of its files gets
+};
+
+const char kTooLarge[] = "larger than a level's image may be";
+const char kSpent[] = "the level's images already take all they may";
+
+const BombedImages kBombed[] = {
+    {"SkyFaces", "walk", "Main/Textures/Sky", 8192, kTooLarge},
+    // As large as a level's image may be: the level's textures took their share first.
+    {"SkyFacesPastTheBudget", "walk", "Main/Textures/Sky", 4096, kSpent},
+    {"SignPictures", "tutorial_basic", "Main/Textures/Signs", 8192, kTooLarge},
+    {"ScenePictures", "walk", "Main/logo_scene", 8192, kTooLarge},
+    {"StagePictures", "walk", "Main/Textures/Stages", 8192, kTooLarge},
+};
+
+class BombedLevelPlay : public LevelPlay, public ::testing::WithParamInterface<BombedImages>
+{
+};
+
+std::string BombedName(const ::testing::TestParamInfo<BombedImages>& info)
+{
+    return info.param.name;
+}
+
+} // namespace
+
+// The pictures a shared level names besides its textures (sky, signs, scene pictures, the stage
+// list's) are weighed by an image budget as its textures are: each bomb refused before it is
+// decoded, said once, and drawn as a missing picture while the level plays on.
+TEST_P(BombedLevelPlay, EveryPictureALevelNamesIsWeighedByTheBudget)
+{
+    const BombedImages& b = GetParam();
+    ASSERT_TRUE(shell.AssembleDemo());
+    const std::string bomb = BombPng(b.side);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(shell.Dir() / b.folder))
+    {
+        ASSERT_TRUE(WriteFile(e.path().string(), bomb));
+        files.push_back(e.path().filename().string());
+    }
+    ASSERT_FALSE(files.empty());
+    ErrorLogClear();
+    Start(("Main\\Maps\\" + std::string(b.level) + ".bsp").c_str());
+    Wait(500);
+    ASSERT_NE(nullptr, CurrentWorld->level) << "the level plays on";
+    // Each of the folder's files the game asked for is refused once, for its size.
+    std::string folder = b.folder;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    int refused = 0;
+    for (const std::string& f : files)
+    {
+        const std::string line =
+            "texture file \"" + folder + "\\" + f + "\" not loaded: " + std::string(b.why);
+        int said = Logged("TextureCreate", line);
+        EXPECT_LE(said, 1) << line;
+        refused += said;
+    }
+    EXPECT_GT(refused, 0) << LogText();
+    for (int i = 0; i < ErrorLogCount(); ++i)
+        if (std::string(ErrorLogContext(i)) == "TextureCreate")
+        {
+            EXPECT_NE(std::string::npos, std::string(ErrorLogMessage(i)).find(folder))
+                << "no other picture is refused: " << ErrorLogMessage(i);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, BombedLevelPlay, ::testing::ValuesIn(kBombed), BombedName);
