@@ -1,22 +1,31 @@
 // What a shared level's oversized pictures cost: the demo's walk and machines levels loaded
 // (World::MapLoad on GL at 640 x 480, run it under a display: tools/with-display.sh) from the
-// run folder that tools/assemble-run.sh lays out, with their real textures and with every
-// texture file replaced by a picture bomb: a valid grey PNG of side x side, black throughout,
-// in about a thousandth of its pixels' bytes (65 KB for 8192 x 8192), under the real file's
-// name. Each load runs in a process of its own; its peak memory (VmHWM, the whole process, as
-// the game would hold it) and the load's wall time are the median of a few runs, printed beside
-// the real textures' and the goal: at most twice their memory and load time.
-// - bombs8192: the 8192 x 8192 bombs, larger than a level's image may be;
-// - bombs4096: 4096 x 4096 bombs, as large as a level's image may be: the level's budget of
-//   pixels takes the first and refuses the rest.
+// run folder that tools/assemble-run.sh lays out, then every scene picture of the demo shown as
+// a scene shows it and the stage list read as the game reads it; with the real pictures, and
+// with one kind of picture at a time replaced by picture bombs (support/picturebomb.h): valid
+// grey PNGs of side x side, black throughout, in about a thousandth of their pixels' bytes
+// (65 KB for 8192 x 8192), under the real files' names. Each load runs in a process of its own;
+// its peak memory (VmHWM, the whole process, as the game would hold it) and the wall time of the
+// load and the pictures are the median of a few runs, printed beside the real pictures' and the
+// goal: at most twice their memory and time.
+// - textures8192, textures4096: the level's textures (Textures\Demo); 8192 x 8192 is larger
+//   than a level's image may be, 4096 x 4096 as large: the level's budget of pixels takes the
+//   first and refuses the rest;
+// - sky8192, sky4096: the sky faces (Textures\Sky);
+// - signs8192: the signs' pictures (Textures\Signs), which the scenes show too;
+// - scene8192: the scene pictures (logo_scene);
+// - stages8192: the stage list's pictures (Textures\Stages).
 // Options: --runs N (3), --levels walk,machines. The child mode (--child <folder> <map>) is
 // this program loading one level once; with KK_FRAME_DIR set it then draws a second of the
 // level and saves its last frame there.
 #include "bench_frame.h"
+#include "frontend/script_commands/gamecommands.h"
+#include "game/stage/stage.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/core/datafiles.h"
 #include "platform/core/timer.h"
+#include "script/script.h"
 #include "support/picturebomb.h"
 #include "sys/window/syswindow.h"
 
@@ -57,13 +66,31 @@ int Child(const char* folder, const char* map)
     D9SetPresentPacing(0);
     SysWindow* window = SysWindowCreate("levelimages", SYSWS_POPUP, 0, 0, 640, 480, nullptr);
     if (!window || GFXInit(window, nullptr) != 1) return 2;
+    ScriptInit();
+    GameScriptFunctionsInit();
+    // A scene that shows every scene picture of the demo, as a level's scene does.
+    std::string scene = "[pictures_begin]\n";
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("Main/logo_scene"))
+        if (e.path().extension() != ".spr")
+            scene += "image p" + std::to_string(n++) + " ( \"logo_scene\\" +
+                     e.path().filename().string() +
+                     "\", 0.1, 0.1, 0.9, 0.9, 255, 255, 255, 255 )\n";
+    scene += "[pictures_end]\n";
+    std::ofstream("Main/Maps/pictures.scn") << scene;
     auto t0 = std::chrono::steady_clock::now();
     World* world = new World();
     CurrentWorld = world;
     bool ok = world->MapLoad((std::string("Main\\Maps\\") + map + ".bsp").c_str());
+    if (!ok) return 3;
+    // In place of the level's own start scene, which waits for the player.
+    world->SceneStopAll();
+    world->SceneLoad("Main\\Maps\\pictures.scn", "pictures");
+    FrameDelta = 16;
+    for (int f = 0; f < 2 * n + 4 && world->runningScene; f++) world->Update();
+    StageListLoad("Main\\levels.cfg", nullptr);
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (!ok) return 3;
     printf("%ld %.1f\n", HighWaterKb(), ms);
     fflush(stdout);
     // With KK_FRAME_DIR set, a second of the level as the game draws it, then its last frame.
@@ -124,15 +151,16 @@ double Median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// The run folder with every texture of the demo replaced by the bomb of the side.
-bool Bombed(const std::string& real, const std::string& folder, int side)
+// The run folder with every picture of one of its folders replaced by the bomb of the side.
+bool Bombed(const std::string& real, const std::string& folder, const char* pictures, int side)
 {
     fs::remove_all(folder);
     fs::copy(real, folder, fs::copy_options::recursive);
     std::string bomb = BombPng(side);
     int n = 0;
-    for (const auto& e : fs::directory_iterator(folder + "/Main/Textures/Demo"))
+    for (const auto& e : fs::directory_iterator(folder + "/" + pictures))
     {
+        if (e.path().extension() == ".spr") continue; // a sprite sheet's text, no picture
         std::ofstream(e.path(), std::ios::binary) << bomb;
         n++;
     }
@@ -175,18 +203,28 @@ int main(int argc, char** argv)
     struct Variant
     {
         const char* name;
-        int side; // 0: the real textures
-    } variants[] = {{"real", 0}, {"bombs8192", 8192}, {"bombs4096", 4096}};
+        const char* pictures; // the folder bombed
+        int side;             // 0: the real pictures
+    } variants[] = {
+        {"real", "", 0},
+        {"textures8192", "Main/Textures/Demo", 8192},
+        {"textures4096", "Main/Textures/Demo", 4096},
+        {"sky8192", "Main/Textures/Sky", 8192},
+        {"sky4096", "Main/Textures/Sky", 4096},
+        {"signs8192", "Main/Textures/Signs", 8192},
+        {"scene8192", "Main/logo_scene", 8192},
+        {"stages8192", "Main/Textures/Stages", 8192},
+    };
     for (const Variant& v : variants)
-        if (v.side && !Bombed(real, top + "/" + v.name, v.side))
+        if (v.side && !Bombed(real, top + "/" + v.name, v.pictures, v.side))
         {
-            printf("levelimages: no textures to replace\n");
+            printf("levelimages: no pictures to replace in %s\n", v.pictures);
             return 0;
         }
     printf("bomb files: %zu bytes for 8192 x 8192, %zu bytes for 4096 x 4096\n",
            BombPng(8192).size(), BombPng(4096).size());
-    printf("%-10s %-10s %10s %10s %11s %11s  %s\n", "level", "textures", "peak_MB", "load_ms",
-           "peak_ratio", "load_ratio", "goal: at most 2x the real textures' memory and time");
+    printf("%-10s %-12s %10s %10s %11s %11s  %s\n", "level", "pictures", "peak_MB", "load_ms",
+           "peak_ratio", "load_ratio", "goal: at most 2x the real pictures' memory and time");
     for (const std::string& level : levels)
     {
         Figures base;
@@ -205,14 +243,14 @@ int main(int argc, char** argv)
             if (!v.side) base = m;
             if (m.peakMb < 0 || base.peakMb <= 0)
             {
-                printf("%-10s %-10s no figure (no display, or the level did not load)\n",
+                printf("%-10s %-12s no figure (no display, or the level did not load)\n",
                        level.c_str(), v.name);
                 continue;
             }
             double pr = m.peakMb / base.peakMb, lr = m.loadMs / base.loadMs;
-            printf("%-10s %-10s %10.1f %10.1f %11.2f %11.2f  %s\n", level.c_str(), v.name, m.peakMb,
+            printf("%-10s %-12s %10.1f %10.1f %11.2f %11.2f  %s\n", level.c_str(), v.name, m.peakMb,
                    m.loadMs, pr, lr,
-                   !v.side                  ? "(the real textures)"
+                   !v.side                  ? "(the real pictures)"
                    : pr <= 2.0 && lr <= 2.0 ? "met"
                                             : "NOT MET");
         }
