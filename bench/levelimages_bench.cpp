@@ -1,22 +1,32 @@
 // What a shared level's oversized pictures cost: the demo's walk and machines levels loaded
 // (World::MapLoad on GL at 640 x 480, run it under a display: tools/with-display.sh) from the
-// run folder that tools/assemble-run.sh lays out, with their real textures and with every
-// texture file replaced by a picture bomb: a valid grey PNG of side x side, black throughout,
-// in about a thousandth of its pixels' bytes (65 KB for 8192 x 8192), under the real file's
-// name. Each load runs in a process of its own; its peak memory (VmHWM, the whole process, as
-// the game would hold it) and the load's wall time are the median of a few runs, printed beside
-// the real textures' and the goal: at most twice their memory and load time.
-// - bombs8192: the 8192 x 8192 bombs, larger than a level's image may be;
-// - bombs4096: 4096 x 4096 bombs, as large as a level's image may be: the level's budget of
-//   pixels takes the first and refuses the rest.
+// run folder that tools/assemble-run.sh lays out, then every scene picture of the demo shown as
+// a scene shows it and the stage list read as the game reads it; with the real pictures, and
+// with one kind of picture at a time replaced by picture bombs (support/picturebomb.h): valid
+// grey PNGs of side x side, black throughout, in about a thousandth of their pixels' bytes
+// (65 KB for 8192 x 8192), under the real files' names. Each load runs in a process of its own;
+// its peak memory (VmHWM, the whole process, as the game would hold it) and the wall time of the
+// load and the pictures are the median of a few runs, printed beside the real pictures' and the
+// goal: at most twice their memory and time.
+// - textures8192, textures4096: the level's textures (Textures\Demo); 8192 x 8192 is larger
+//   than a level's image may be, 4096 x 4096 as large: the level's budget of pixels takes the
+//   first and refuses the rest;
+// - sky8192, sky4096: the sky faces (Textures\Sky);
+// - signs8192: the signs' pictures (Textures\Signs), which the scenes show too;
+// - scene8192: the scene pictures (logo_scene);
+// - stages8192: the stage list's pictures (Textures\Stages).
 // Options: --runs N (3), --levels walk,machines. The child mode (--child <folder> <map>) is
 // this program loading one level once; with KK_FRAME_DIR set it then draws a second of the
 // level and saves its last frame there.
 #include "bench_frame.h"
+#include "frontend/script_commands/gamecommands.h"
+#include "game/stage/stage.h"
 #include "game/world/world.h"
 #include "gfx/core/gfx_device.h"
 #include "platform/core/datafiles.h"
 #include "platform/core/timer.h"
+#include "script/script.h"
+#include "support/picturebomb.h"
 #include "sys/window/syswindow.h"
 
 #include <algorithm>
@@ -35,111 +45,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-// ---- A PNG that inflates to far more than it is ----
-
-struct Bits
-{
-    std::string out;
-    uint32_t acc = 0;
-    int count = 0;
-    void Put(uint32_t value, int bits) // least significant bit first, as deflate packs fields
-    {
-        for (int i = 0; i < bits; i++)
-        {
-            acc |= ((value >> i) & 1u) << count;
-            if (++count == 8) out += (char)acc, acc = 0, count = 0;
-        }
-    }
-    void Code(uint32_t code, int bits) // a Huffman code, its first bit the most significant
-    {
-        for (int i = bits - 1; i >= 0; i--) Put((code >> i) & 1u, 1);
-    }
-    void Flush()
-    {
-        if (count) out += (char)acc, acc = 0, count = 0;
-    }
-};
-
-uint32_t Crc32(const std::string& bytes)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : bytes)
-    {
-        crc ^= c;
-        for (int k = 0; k < 8; k++) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return ~crc;
-}
-
-std::string Be32(uint32_t v)
-{
-    return {(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
-}
-
-std::string Chunk(const char* type, const std::string& data)
-{
-    std::string body = type + data;
-    return Be32((uint32_t)data.size()) + body + Be32(Crc32(body));
-}
-
-// A zlib stream of n zero bytes in one dynamic block whose codes know three symbols: a zero
-// byte (2 bits), the end (2 bits) and a copy of 258 bytes from 1 back (1 bit, and 1 bit of
-// distance): 2 bits for every 258 bytes, the best deflate does.
-std::string ZerosZlib(uint64_t n)
-{
-    Bits b;
-    b.Put(1, 1);  // the last block
-    b.Put(2, 2);  // dynamic codes
-    b.Put(29, 5); // 286 literal and length codes
-    b.Put(1, 5);  // 2 distance codes
-    b.Put(14, 4); // 18 code length codes, in their fixed order
-    static const int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
-    for (int sym : order) b.Put(sym == 18 ? 1 : sym == 1 || sym == 2 ? 2 : 0, 3);
-    // Code lengths' codes: 18 "0", 1 "10", 2 "11".
-    auto length = [&](int len) { len == 1 ? b.Code(2, 2) : b.Code(3, 2); };
-    auto zeros = [&](int count)
-    {
-        for (; count > 0; count -= std::min(count, 138))
-        {
-            b.Code(0, 1);
-            b.Put((uint32_t)std::min(count, 138) - 11, 7);
-        }
-    };
-    length(2); // the zero byte
-    zeros(255);
-    length(2); // the end
-    zeros(28);
-    length(1); // the copy of 258
-    length(1); // distances 1 and 2
-    length(1);
-    // Literal and length codes: 285 "0", the zero byte "10", the end "11"; distance 1 "0".
-    b.Code(2, 2);
-    uint64_t left = n - 1;
-    for (; left >= 258; left -= 258) b.Code(0, 1), b.Code(0, 1);
-    for (; left > 0; left--) b.Code(2, 2);
-    b.Code(3, 2);
-    b.Flush();
-    uint32_t adler = (uint32_t)(n % 65521) << 16 | 1u;
-    return std::string("\x78\x01", 2) + b.out + Be32(adler);
-}
-
-// A grey PNG of side x side, every pixel black, with a comment that makes it as long as a
-// file needs to be for the header check to believe it (a little under 1024 pixels a byte), as
-// the 65,596-byte file of 8192 x 8192 that the shared levels carried was.
-std::string BombPng(int side)
-{
-    std::string ihdr = Be32((uint32_t)side) + Be32((uint32_t)side) + std::string("\x08\0\0\0\0", 5);
-    std::string zlib = ZerosZlib((uint64_t)side * (side + 1)); // a filter byte a row
-    std::string head = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr);
-    std::string tail = Chunk("IDAT", zlib) + Chunk("IEND", "");
-    size_t want = (size_t)((uint64_t)side * side / 1023 + 1), text = 12 + 8;
-    std::string comment = "Comment";
-    comment += '\0';
-    if (head.size() + tail.size() + text < want)
-        comment.append(want - head.size() - tail.size() - text, ' ');
-    return head + Chunk("tEXt", comment) + tail;
-}
 
 // ---- One load in a process of its own ----
 
@@ -161,13 +66,31 @@ int Child(const char* folder, const char* map)
     D9SetPresentPacing(0);
     SysWindow* window = SysWindowCreate("levelimages", SYSWS_POPUP, 0, 0, 640, 480, nullptr);
     if (!window || GFXInit(window, nullptr) != 1) return 2;
+    ScriptInit();
+    GameScriptFunctionsInit();
+    // A scene that shows every scene picture of the demo, as a level's scene does.
+    std::string scene = "[pictures_begin]\n";
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("Main/logo_scene"))
+        if (e.path().extension() != ".spr")
+            scene += "image p" + std::to_string(n++) + " ( \"logo_scene\\" +
+                     e.path().filename().string() +
+                     "\", 0.1, 0.1, 0.9, 0.9, 255, 255, 255, 255 )\n";
+    scene += "[pictures_end]\n";
+    std::ofstream("Main/Maps/pictures.scn") << scene;
     auto t0 = std::chrono::steady_clock::now();
     World* world = new World();
     CurrentWorld = world;
     bool ok = world->MapLoad((std::string("Main\\Maps\\") + map + ".bsp").c_str());
+    if (!ok) return 3;
+    // In place of the level's own start scene, which waits for the player.
+    world->SceneStopAll();
+    world->SceneLoad("Main\\Maps\\pictures.scn", "pictures");
+    FrameDelta = 16;
+    for (int f = 0; f < 2 * n + 4 && world->runningScene; f++) world->Update();
+    StageListLoad("Main\\levels.cfg", nullptr);
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (!ok) return 3;
     printf("%ld %.1f\n", HighWaterKb(), ms);
     fflush(stdout);
     // With KK_FRAME_DIR set, a second of the level as the game draws it, then its last frame.
@@ -228,15 +151,16 @@ double Median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// The run folder with every texture of the demo replaced by the bomb of the side.
-bool Bombed(const std::string& real, const std::string& folder, int side)
+// The run folder with every picture of one of its folders replaced by the bomb of the side.
+bool Bombed(const std::string& real, const std::string& folder, const char* pictures, int side)
 {
     fs::remove_all(folder);
     fs::copy(real, folder, fs::copy_options::recursive);
     std::string bomb = BombPng(side);
     int n = 0;
-    for (const auto& e : fs::directory_iterator(folder + "/Main/Textures/Demo"))
+    for (const auto& e : fs::directory_iterator(folder + "/" + pictures))
     {
+        if (e.path().extension() == ".spr") continue; // a sprite sheet's text, no picture
         std::ofstream(e.path(), std::ios::binary) << bomb;
         n++;
     }
@@ -279,18 +203,28 @@ int main(int argc, char** argv)
     struct Variant
     {
         const char* name;
-        int side; // 0: the real textures
-    } variants[] = {{"real", 0}, {"bombs8192", 8192}, {"bombs4096", 4096}};
+        const char* pictures; // the folder bombed
+        int side;             // 0: the real pictures
+    } variants[] = {
+        {"real", "", 0},
+        {"textures8192", "Main/Textures/Demo", 8192},
+        {"textures4096", "Main/Textures/Demo", 4096},
+        {"sky8192", "Main/Textures/Sky", 8192},
+        {"sky4096", "Main/Textures/Sky", 4096},
+        {"signs8192", "Main/Textures/Signs", 8192},
+        {"scene8192", "Main/logo_scene", 8192},
+        {"stages8192", "Main/Textures/Stages", 8192},
+    };
     for (const Variant& v : variants)
-        if (v.side && !Bombed(real, top + "/" + v.name, v.side))
+        if (v.side && !Bombed(real, top + "/" + v.name, v.pictures, v.side))
         {
-            printf("levelimages: no textures to replace\n");
+            printf("levelimages: no pictures to replace in %s\n", v.pictures);
             return 0;
         }
     printf("bomb files: %zu bytes for 8192 x 8192, %zu bytes for 4096 x 4096\n",
            BombPng(8192).size(), BombPng(4096).size());
-    printf("%-10s %-10s %10s %10s %11s %11s  %s\n", "level", "textures", "peak_MB", "load_ms",
-           "peak_ratio", "load_ratio", "goal: at most 2x the real textures' memory and time");
+    printf("%-10s %-12s %10s %10s %11s %11s  %s\n", "level", "pictures", "peak_MB", "load_ms",
+           "peak_ratio", "load_ratio", "goal: at most 2x the real pictures' memory and time");
     for (const std::string& level : levels)
     {
         Figures base;
@@ -309,14 +243,14 @@ int main(int argc, char** argv)
             if (!v.side) base = m;
             if (m.peakMb < 0 || base.peakMb <= 0)
             {
-                printf("%-10s %-10s no figure (no display, or the level did not load)\n",
+                printf("%-10s %-12s no figure (no display, or the level did not load)\n",
                        level.c_str(), v.name);
                 continue;
             }
             double pr = m.peakMb / base.peakMb, lr = m.loadMs / base.loadMs;
-            printf("%-10s %-10s %10.1f %10.1f %11.2f %11.2f  %s\n", level.c_str(), v.name, m.peakMb,
+            printf("%-10s %-12s %10.1f %10.1f %11.2f %11.2f  %s\n", level.c_str(), v.name, m.peakMb,
                    m.loadMs, pr, lr,
-                   !v.side                  ? "(the real textures)"
+                   !v.side                  ? "(the real pictures)"
                    : pr <= 2.0 && lr <= 2.0 ? "met"
                                             : "NOT MET");
         }

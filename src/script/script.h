@@ -64,6 +64,15 @@ int ScriptRegisterCommand(const char* name, const char* spec, ScriptCommandHandl
 // find it: int32_t, float, std::string, an open-or-closed text file, two floats.
 int ScriptCoreFunctionsInit();
 
+// Where "file" variables write: a folder of the player's own, one per level, never the game's
+// data. A path is taken inside it (one that leaves it is refused), and what one level may write
+// there is capped: SCRIPT_FILE_CAP bytes from one call to the next, SCRIPT_FILE_MAX_FILES files
+// in the folder. Refusals are logged once each. An empty folder (the default): nowhere.
+#define SCRIPT_FILE_CAP (1u << 20)
+#define SCRIPT_FILE_MAX_FILES 16
+void ScriptFileSetFolder(const char* folder); // the folder (made when first written); counts anew
+uint64_t ScriptFileWritten();                 // bytes written since the last ScriptFileSetFolder
+
 // Scripts.
 // Parses a whole file (both markers null) or the section between two marker tokens; null on
 // failure.

@@ -8,14 +8,26 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
+#include <set>
 #include <type_traits>
+#include <vector>
 
 struct ScriptFileData
 {
     FILE* file;
     bool open;
+    std::string path; // as the script named it, for the log
 };
+
+// The level's folder for script files and what has been written there since it was set.
+static std::string s_fileFolder;
+static uint64_t s_fileWritten = 0;
+// What was logged for this folder: each (context, path) once, and at most this many in all, so a
+// scene that makes up names in a loop fills no log.
+static std::set<std::string> s_fileSaid;
+#define SCRIPT_FILE_SAID_MAX 32
 
 struct _ScriptVector
 {
@@ -99,9 +111,9 @@ const char* ScriptArgGetText(const ScriptArgs* args, int i)
     return static_cast<const std::string*>(var->data)->c_str();
 }
 
-// Scripts come with maps, and maps are shared: a "file" variable may write only
-// inside the game's working folder, never at an absolute path or above it. This
-// judges the text; the folder it leads to is judged again when the file is made.
+// Scripts come with maps, and maps are shared: a "file" variable writes only inside the level's
+// own folder, never at an absolute path or above it. This judges the text; the folder it leads to
+// is judged again when the file is made.
 static bool _ScriptFilePathIsInside(const char* path)
 {
     if (path[0] == '/' || path[0] == '\\') return false;
@@ -124,6 +136,46 @@ static bool _ScriptFilePathIsInside(const char* path)
     return true;
 }
 
+static void _ScriptFileSay(const char* context, const std::string& path)
+{
+    if (s_fileSaid.size() >= SCRIPT_FILE_SAID_MAX) return;
+    if (!s_fileSaid.insert(std::string(context) + '\n' + path).second) return;
+    ErrorLogAdd(context, path.c_str());
+}
+
+void ScriptFileSetFolder(const char* folder)
+{
+    s_fileFolder = folder ? folder : "";
+    s_fileWritten = 0;
+    s_fileSaid.clear();
+}
+
+uint64_t ScriptFileWritten()
+{
+    return s_fileWritten;
+}
+
+// The level's folder, made with the folders on its way when missing; false when there is none.
+static bool _ScriptFileFolderReady()
+{
+    if (s_fileFolder.empty()) return false;
+    if (SysIsDirectory(s_fileFolder.c_str())) return true;
+    for (size_t cut = s_fileFolder.find_first_of("\\/", 1); cut != std::string::npos;
+         cut = s_fileFolder.find_first_of("\\/", cut + 1))
+        SysMakeDir(s_fileFolder.substr(0, cut).c_str());
+    SysMakeDir(s_fileFolder.c_str());
+    return SysIsDirectory(s_fileFolder.c_str()) != 0;
+}
+
+// A file the level has not made yet may be made only while its folder holds fewer than the cap.
+static bool _ScriptFileRoomFor(const std::string& full)
+{
+    if (SysFileExists(full.c_str())) return true;
+    std::vector<SysDirEntry> entries;
+    SysDirList(s_fileFolder.c_str(), "*", entries);
+    return entries.size() < SCRIPT_FILE_MAX_FILES;
+}
+
 static void _ScriptFileClose(ScriptFileData* fd)
 {
     if (fd->open && fd->file) fclose(fd->file);
@@ -131,32 +183,63 @@ static void _ScriptFileClose(ScriptFileData* fd)
     fd->open = false;
 }
 
+static void _ScriptFileOpen(ScriptFileData* fd, const char* path)
+{
+    fd->path = path;
+    if (!_ScriptFilePathIsInside(path))
+    {
+        _ScriptFileSay("Script File Outside Its Folder", fd->path);
+        return;
+    }
+    if (!_ScriptFileFolderReady())
+    {
+        _ScriptFileSay("Script File Has No Folder", fd->path);
+        return;
+    }
+    std::string full = s_fileFolder + "\\" + path;
+    if (!_ScriptFileRoomFor(full))
+    {
+        _ScriptFileSay("Script Files Over Their Cap", fd->path);
+        return;
+    }
+    // Links and other names could still lead outside, and a named pipe
+    // would hold the game up: the folder is judged once resolved.
+    int refused = 0;
+    fd->file = SysFileCreateInside(s_fileFolder.c_str(), full.c_str(), &refused);
+    fd->open = fd->file != nullptr;
+    if (refused == SYSFILE_REFUSED_OUTSIDE)
+        _ScriptFileSay("Script File Outside Its Folder", fd->path);
+    else if (refused)
+        _ScriptFileSay("Script File Not A Plain File", fd->path);
+    else if (!fd->open)
+        _ScriptFileSay("Script File Not Made", fd->path); // a folder of it that is not there
+}
+
+// One printed line, whole or not at all: none once the level has written its cap.
+static void _ScriptFileWrite(ScriptFileData* fd, const std::string& line)
+{
+    if (s_fileWritten + line.size() > SCRIPT_FILE_CAP)
+    {
+        _ScriptFileSay("Script Files Over Their Cap", fd->path);
+        return;
+    }
+    if (fwrite(line.data(), 1, line.size(), fd->file) == line.size()) s_fileWritten += line.size();
+}
+
 static int _ScriptFileType(void*, ScriptVariable* var, int op, void* p)
 {
     ScriptFileData* fd = static_cast<ScriptFileData*>(ScriptVarGetData(var));
     switch (op)
     {
-        case SCRIPT_TYPEOP_CREATE: ScriptVarSetData(var, new ScriptFileData{nullptr, false}); break;
+        case SCRIPT_TYPEOP_CREATE:
+            ScriptVarSetData(var, new ScriptFileData{nullptr, false, {}});
+            break;
         case SCRIPT_TYPEOP_ASSIGN:
         {
             if (!fd) break;
             _ScriptFileClose(fd);
             const char* path = ScriptArgGetText(static_cast<ScriptArgs*>(p), 0);
-            if (!path) break;
-            if (!_ScriptFilePathIsInside(path))
-            {
-                ErrorLogAdd("Script File Outside Game Folder", path);
-                break;
-            }
-            // Links and other names could still lead outside, and a named pipe
-            // would hold the game up: the folder is judged once resolved.
-            int refused = 0;
-            fd->file = SysFileCreateInside(".", path, &refused);
-            fd->open = fd->file != nullptr;
-            if (refused == SYSFILE_REFUSED_OUTSIDE)
-                ErrorLogAdd("Script File Outside Game Folder", path);
-            else if (refused)
-                ErrorLogAdd("Script File Not A Plain File", path);
+            if (path) _ScriptFileOpen(fd, path);
             break;
         }
         case SCRIPT_TYPEOP_EVAL:
@@ -376,6 +459,23 @@ enum _ScriptPrintKind
     _PRINT_STRING,
 };
 
+static std::string _ScriptFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static std::string _ScriptFormat(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char small[256];
+    int n = vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0) return std::string();
+    if ((size_t)n < sizeof small) return std::string(small, (size_t)n);
+    std::string out((size_t)n, '\0');
+    va_start(args, format);
+    vsnprintf(out.data(), out.size() + 1, format, args);
+    va_end(args);
+    return out;
+}
+
 // A variable is written with its type and name ("int n=5"), a literal alone.
 template <int KIND>
 static int _ScriptFilePrint(void*, ScriptCommandInstance*, int op, ScriptArgs* args)
@@ -386,33 +486,36 @@ static int _ScriptFilePrint(void*, ScriptCommandInstance*, int op, ScriptArgs* a
     std::string name;
     bool named = ScriptArgGetVarName(args, 1, name);
     void* a1 = ScriptArgGetData(args, 1);
+    std::string line;
     switch (KIND)
     {
         case _PRINT_INT:
-            if (!a1) break;
+            if (!a1) return 1;
             if (named)
-                fprintf(fd->file, "int %s=%d\n", name.c_str(), *static_cast<int32_t*>(a1));
+                line = _ScriptFormat("int %s=%d\n", name.c_str(), *static_cast<int32_t*>(a1));
             else
-                fprintf(fd->file, "%d\n", *static_cast<int32_t*>(a1));
+                line = _ScriptFormat("%d\n", *static_cast<int32_t*>(a1));
             break;
         case _PRINT_FLOAT:
-            if (!a1) break;
+            if (!a1) return 1;
             if (named)
-                fprintf(fd->file, "float %s=%f\n", name.c_str(), (double)*static_cast<float*>(a1));
+                line =
+                    _ScriptFormat("float %s=%f\n", name.c_str(), (double)*static_cast<float*>(a1));
             else
-                fprintf(fd->file, "%f\n", (double)*static_cast<float*>(a1));
+                line = _ScriptFormat("%f\n", (double)*static_cast<float*>(a1));
             break;
         case _PRINT_STRING:
         {
             const char* text = ScriptArgGetText(args, 1);
-            if (!text) break;
+            if (!text) return 1;
             if (named)
-                fprintf(fd->file, "string %s=%s\n", name.c_str(), text);
+                line = _ScriptFormat("string %s=%s\n", name.c_str(), text);
             else
-                fprintf(fd->file, "%s\n", text);
+                line = _ScriptFormat("%s\n", text);
             break;
         }
     }
+    _ScriptFileWrite(fd, line);
     return 1;
 }
 

@@ -39,6 +39,7 @@ void ScriptShutdown()
     for (ScriptVariable* v : ScriptReg->globals) _ScriptVarDestroy(nullptr, v);
     delete ScriptReg;
     ScriptReg = nullptr;
+    ScriptFileSetFolder(nullptr);
 }
 
 int _ScriptParseArgSpec(const char* spec, std::vector<ScriptArgSpec>& out)

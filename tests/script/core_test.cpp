@@ -160,6 +160,7 @@ TEST_F(ScriptCoreTest, VectorsAreTrueWhenBothPartsAreNotZero)
 TEST_F(ScriptCoreTest, FilesGetOneLinePerPrint)
 {
     TempDir work(true);
+    ScriptFileSetFolder(work.path().c_str());
     Script* s = Load("file out\nout ( \"out.txt\" )\nint n ( 5 )\nfloat f ( 1.5 )\n"
                      "string w ( \"hi there\" )\n"
                      "file_print_int ( out, n )\nfile_print_int ( out, 5 )\n"
@@ -176,6 +177,7 @@ TEST_F(ScriptCoreTest, FilesGetOneLinePerPrint)
 TEST_F(ScriptCoreTest, AssigningAFileAgainClosesTheFirstAndStartsAnew)
 {
     TempDir work(true);
+    ScriptFileSetFolder(work.path().c_str());
     Script* s = Load("file out ( \"a.txt\" )\nfile_print_int ( out, 1 )\nout ( \"b.txt\" )\n"
                      "file_print_int ( out, 2 )\nout ( \"b.txt\" )\nfile_print_int ( out, 3 )\n");
     ASSERT_TRUE(s);
@@ -185,10 +187,11 @@ TEST_F(ScriptCoreTest, AssigningAFileAgainClosesTheFirstAndStartsAnew)
     EXPECT_EQ(ReadFile(work / "b.txt"), "3\n"); // truncated by the second assignment
 }
 
-TEST_F(ScriptCoreTest, FilesAreWrittenOnlyInsideTheGameFolder)
+TEST_F(ScriptCoreTest, FilesAreWrittenOnlyInsideTheLevelsFolder)
 {
     TempDir outside;
     TempDir work(true);
+    ScriptFileSetFolder(work.path().c_str());
     const std::string escapes[] = {
         outside / "abs.txt",     "..\\esc.txt", "../esc.txt",
         "Main\\..\\..\\esc.txt", "C:\\esc.txt", "\\esc.txt",
@@ -201,7 +204,7 @@ TEST_F(ScriptCoreTest, FilesAreWrittenOnlyInsideTheGameFolder)
         ASSERT_TRUE(s);
         Run(s);
         ASSERT_EQ(ErrorLogCount(), 1);
-        EXPECT_STREQ(ErrorLogContext(0), "Script File Outside Game Folder");
+        EXPECT_STREQ(ErrorLogContext(0), "Script File Outside Its Folder");
         EXPECT_EQ(ErrorLogMessage(0), path);
     }
     EXPECT_FALSE(FileExists(outside / "abs.txt"));
@@ -224,6 +227,7 @@ TEST_F(ScriptCoreTest, FilesAreNotWrittenThroughLinksOrIntoSpecialFiles)
 {
     TempDir outside;
     TempDir work(true);
+    ScriptFileSetFolder(work.path().c_str());
     WriteFile(outside / "secret.txt", "keep\n");
     WriteFile(work / "Main/keep", "");
     ASSERT_EQ(symlink(outside.path().c_str(), (work / "away").c_str()), 0);
@@ -239,8 +243,8 @@ TEST_F(ScriptCoreTest, FilesAreNotWrittenThroughLinksOrIntoSpecialFiles)
         const char* path;
         const char* context;
     } cases[] = {
-        {"away\\esc.txt", "Script File Outside Game Folder"},         // a link to a folder outside
-        {"Main\\up\\..\\esc.txt", "Script File Outside Game Folder"}, // ".." after a link inside
+        {"away\\esc.txt", "Script File Outside Its Folder"},         // a link to a folder outside
+        {"Main\\up\\..\\esc.txt", "Script File Outside Its Folder"}, // ".." after a link inside
         {"other.txt", "Script File Not A Plain File"}, // another name of a file outside
         {"last.txt", "Script File Not A Plain File"},  // a link as the last name
         {"pipe", "Script File Not A Plain File"},      // a pipe no one reads
@@ -272,6 +276,7 @@ TEST_F(ScriptCoreTest, FilesAreNotWrittenThroughLinksOrIntoSpecialFiles)
 TEST_F(ScriptCoreTest, FilesThroughFoldersThatStayInsideAreWritten)
 {
     TempDir work(true);
+    ScriptFileSetFolder(work.path().c_str());
     WriteFile(work / "Main/Logs/old.txt", "old\n");
     ASSERT_EQ(symlink("Main/Logs", (work / "logs").c_str()), 0);
     ErrorLogClear();
@@ -300,4 +305,121 @@ TEST_F(ScriptCoreTest, AStringThatKeepsDoublingStopsGrowing)
     EXPECT_STREQ(ErrorLogContext(0), "Script String Too Long");
     EXPECT_STREQ(ErrorLogMessage(0), "s");
     EXPECT_STREQ(ErrorLogMessage(1), "t");
+}
+
+// What a shared level's scene may do with its files: write only in its own folder, each
+// refusal logged once however often the scene asks, and no more than the cap.
+TEST_F(ScriptCoreTest, AScenesFilesStayInTheLevelsFolderWithinTheCap)
+{
+    TempDir work(true);
+    const std::string folder = work / "home/Scripts/shared";
+    WriteFile(work / "Main/Data/menu_main.ini", "[main]\nkeep=1\n");
+    WriteFile(work / "home/Save/player.ini", "[walk]\nstatus=2\n");
+    const struct
+    {
+        const char* path;
+        const char* context; // what is logged, once; null: the file is written
+        const char* written; // null: nothing at that path inside the folder
+    } cases[] = {
+        {"notes.txt", nullptr, "notes.txt"},
+        {"Main\\Data\\menu_main.ini", "Script File Not Made", nullptr}, // no such folder inside
+        {"..\\..\\Main\\Data\\menu_main.ini", "Script File Outside Its Folder", nullptr},
+        {"..\\..\\Save\\player.ini", "Script File Outside Its Folder", nullptr}, // the profiles
+        {"..\\other\\walk.scn", "Script File Outside Its Folder", nullptr},      // another level's
+        {"game.cfg", nullptr, "game.cfg"}, // a name of the game's is only a name here
+        {"C:\\game.cfg", "Script File Outside Its Folder", nullptr},
+        {"\\game.cfg", "Script File Outside Its Folder", nullptr},
+        {"", "Script File Not Made", nullptr}, // no name
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        ErrorLogClear();
+        ScriptFileSetFolder(folder.c_str());
+        // Asked three times over, as a scene that loops would.
+        std::string text = "file out\nint i\nWhile ( i < 3 ) {\nout ( \"" + std::string(c.path) +
+                           "\" )\nfile_print_int ( out, 7 )\ninc_i ( i )\n}\n";
+        Script* s = Load(text);
+        ASSERT_TRUE(s);
+        Run(s);
+        Destroy(s);
+        if (c.context)
+        {
+            ASSERT_EQ(ErrorLogCount(), 1);
+            EXPECT_STREQ(ErrorLogContext(0), c.context);
+            EXPECT_STREQ(ErrorLogMessage(0), c.path);
+        }
+        else
+            EXPECT_EQ(ErrorLogCount(), 0);
+        if (c.written)
+        {
+            EXPECT_EQ(ReadFile(folder + "/" + c.written), "7\n");
+        }
+    }
+    EXPECT_EQ(ReadFile(work / "Main/Data/menu_main.ini"), "[main]\nkeep=1\n");
+    EXPECT_EQ(ReadFile(work / "home/Save/player.ini"), "[walk]\nstatus=2\n");
+    EXPECT_FALSE(FileExists(work / "game.cfg"));
+    EXPECT_FALSE(FileExists(work / "home/Scripts/other"));
+
+    // Without a folder (no player's folder) nothing is written anywhere.
+    ErrorLogClear();
+    ScriptFileSetFolder(nullptr);
+    Script* s = Load("file out ( \"stray.txt\" )\nfile_print_int ( out, 1 )\n");
+    ASSERT_TRUE(s);
+    Run(s);
+    Destroy(s);
+    ASSERT_EQ(ErrorLogCount(), 1);
+    EXPECT_STREQ(ErrorLogContext(0), "Script File Has No Folder");
+    EXPECT_FALSE(FileExists(work / "stray.txt"));
+}
+
+TEST_F(ScriptCoreTest, AScenesWritesStopAtTheCap)
+{
+    TempDir work(true);
+    const std::string folder = work / "Scripts/loud";
+    ScriptFileSetFolder(folder.c_str());
+    // A line of about 1,000 bytes written 2,000 times: about twice the cap.
+    Script* s = Load("file out ( \"log.txt\" )\nstring line ( \"" + std::string(999, 'x') +
+                     "\" )\nint i\nWhile ( i < 2000 ) {\nfile_print_string ( out, line )\n"
+                     "inc_i ( i )\n}\n");
+    ASSERT_TRUE(s);
+    Run(s, 1000000);
+    Destroy(s);
+    const size_t line = 1012; // "string line=", the text and its line feed
+    const size_t lines = SCRIPT_FILE_CAP / line;
+    EXPECT_EQ(ReadFile(folder + "/log.txt").size(), lines * line) << "whole lines up to the cap";
+    EXPECT_EQ(ScriptFileWritten(), lines * line);
+    ASSERT_EQ(ErrorLogCount(), 1);
+    EXPECT_STREQ(ErrorLogContext(0), "Script Files Over Their Cap");
+    EXPECT_STREQ(ErrorLogMessage(0), "log.txt");
+
+    // More files than the folder may hold: the ones past it are not made. Files already there
+    // may be written again.
+    ErrorLogClear();
+    ScriptFileSetFolder(folder.c_str());
+    std::string many = "file out\n";
+    for (int i = 0; i < SCRIPT_FILE_MAX_FILES + 3; i++)
+        many += "out ( \"f" + std::to_string(i) + ".txt\" )\nfile_print_int ( out, 1 )\n";
+    many += "out ( \"log.txt\" )\nfile_print_int ( out, 2 )\n";
+    s = Load(many);
+    ASSERT_TRUE(s);
+    Run(s);
+    Destroy(s);
+    int made = 0;
+    for (int i = 0; i < SCRIPT_FILE_MAX_FILES + 3; i++)
+        made += FileExists(folder + "/f" + std::to_string(i) + ".txt");
+    EXPECT_EQ(made, SCRIPT_FILE_MAX_FILES - 1) << "log.txt is one of them";
+    EXPECT_EQ(ReadFile(folder + "/log.txt"), "2\n");
+    EXPECT_EQ(ErrorLogCount(), 4); // each refused name once
+    EXPECT_STREQ(ErrorLogContext(0), "Script Files Over Their Cap");
+
+    // The next load of the level may write again.
+    ErrorLogClear();
+    ScriptFileSetFolder(folder.c_str());
+    s = Load("file out ( \"log.txt\" )\nfile_print_int ( out, 3 )\n");
+    ASSERT_TRUE(s);
+    Run(s);
+    Destroy(s);
+    EXPECT_EQ(ReadFile(folder + "/log.txt"), "3\n");
+    EXPECT_EQ(ErrorLogCount(), 0);
 }

@@ -75,6 +75,9 @@ int MenuMainProc(Menu* menu, int message, intptr_t a, intptr_t)
     if (message == MENUMSG_LOAD)
     {
         menu->flags |= MF_NODARKEN;
+        // The title is the way into the game: one that offers nothing is a dead end to tell.
+        if (menu->items.empty())
+            ErrorLogAdd("Menu", ("No items in the title's menu file " + menu->path).c_str());
         if (!w) return 1;
         w->SpawnTeam();
         std::string music;

@@ -1,7 +1,10 @@
 // Game commands on entities by name, on creatures and on the player's team:
 // lookups, path followers, animation states, facing, damage, teleports, the
 // play list and the carried baby.
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "frontend/script_commands/gamecmd_local.h"
 #include "game/entities/creatures/creature.h"
@@ -10,6 +13,7 @@
 #include "game/entity/entity.h"
 #include "game/world/world.h"
 #include "gfx/scene/instance.h"
+#include "platform/core/errorlog.h"
 
 // The follower slot a path command acts on: a Platform's or a Doodad's own (with doodads
 // only where asked), a creature's; null for every other entity.
@@ -125,9 +129,19 @@ void _CmdCreatureHit(void*, ScriptArgs* args)
     if (c && !(c->flags & EF_DEAD)) c->Damage(_GameArgInt(args, 1));
 }
 
+// Hit points are kept to what a creature may hold; a count beyond it is said, once a creature.
 void _CmdCreatureSetHitPoint(void*, ScriptArgs* args)
 {
-    if (Creature* c = _GameFindCreature(_GameArgText(args, 0))) c->hp = _GameArgInt(args, 1);
+    Creature* c = _GameFindCreature(_GameArgText(args, 0));
+    if (!c) return;
+    const int asked = _GameArgInt(args, 1);
+    c->hp = std::clamp(asked, 0, CREATURE_HP_MAX);
+    static std::set<uint64_t> said; // by serial: a creature made again may be said again
+    if (c->hp != asked && said.size() < 64 && said.insert(c->id.serial).second)
+        ErrorLogAdd("creaturesethitpoint",
+                    ("hit points kept to 0.." + std::to_string(CREATURE_HP_MAX) + ": " + c->name +
+                     " asked " + std::to_string(asked))
+                        .c_str());
 }
 
 void _CmdCreatureTeleport(void*, ScriptArgs* args)

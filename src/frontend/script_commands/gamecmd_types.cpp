@@ -104,7 +104,11 @@ static Texture* _GameOverlayTexture(const char* context, const char* name, bool*
         return nullptr;
     }
     *made = true;
-    return TextureCreate(0, path.c_str(), false, 0);
+    // A scene's pictures are the level's: weighed by the level's image budget.
+    int weighed = TextureWeighBy(TEXTURE_BUDGET_LEVEL);
+    Texture* picture = TextureCreate(0, path.c_str(), false, 0);
+    TextureWeighBy(weighed);
+    return picture;
 }
 
 int _GameTypeImage(void*, ScriptVariable* variable, int op, void* p)

@@ -7,6 +7,7 @@
 #include "game/stage/stage.h"
 #include "game/world/scriptowner.h"
 #include "game/world/world.h"
+#include "gfx/core/gfx_device.h"
 #include "platform/core/config.h"
 #include "platform/core/errorlog.h"
 #include "script/script.h"
@@ -93,6 +94,9 @@ int _GameUpdate()
 
 int _Draw()
 {
+    // The frame keeps the last one's colour, which the level covers; without a level (the hub's
+    // map missing or cut short) it would keep the loading screen and every menu's trails.
+    if (CurrentWorld && !CurrentWorld->level) GFXClear(0, nullptr, D9COLOR_ARGB(255, 0, 0, 0));
     if (CurrentWorld) CurrentWorld->Display();
     GameMenuDrawAll();
     return 1;

@@ -192,6 +192,8 @@ void StageListLoad(const char* path, IniFile* profile)
     } release{last};
     IniFile* file = IniOpen(path ? path : "");
     if (!file) return;
+    // The list's pictures share one image budget, as a level's do.
+    TextureBudgetOpen(TEXTURE_BUDGET_STAGES);
     const _StageSections sections = _StageSectionIndex(file);
     const _StageSections progress = _StageSectionIndex(profile);
     // A status line costs a present: lines closer together than a frame of the screen are
@@ -214,7 +216,11 @@ void StageListLoad(const char* path, IniFile* profile)
         auto image = keys.find("mapImage");
         std::string imagePath;
         if (image != keys.end() && WorldDataPath(image->second->c_str(), imagePath))
+        {
+            int weighed = TextureWeighBy(TEXTURE_BUDGET_STAGES);
             stage.mapImage = TextureCreate(0, imagePath.c_str(), false, 0);
+            TextureWeighBy(weighed);
+        }
         stage.status = profile && progress.count(section) ? STAGE_OPEN : STAGE_LOCKED;
         _StageParseLevels(keys, _StageIndex(progress, section), section, &stage);
         StageList.push_back(std::move(stage));

@@ -18,6 +18,7 @@ struct IniFile;
 struct Texture;
 
 #define HUD_FADE_MS 3000.0
+#define HUD_HEARTS_MAX 8 // hearts drawn under a portrait at most, whatever the hit points
 
 class HUD
 {

@@ -95,6 +95,8 @@ int HUD::Load(IniFile* cfg)
     // A size past the screen's width or not a number keeps the default; a missing one (-1) or
     // none (0) still makes no font.
     if (!std::isfinite(fontSize) || fontSize > 1.0f) fontSize = kHUDFontSize;
+    // Any size below none makes no font, as a missing one does, and no number past an int's.
+    if (fontSize < 0) fontSize = -1.0f;
     if (font) FontDestroy(&font);
     font = nullptr;
     std::string face;
@@ -281,7 +283,8 @@ int HUD::Display(const ObjectID* slots, int count, int current)
         }
         else
             _HUDBlt(slot.portrait, x, y0, w, h, dim);
-        for (int k = 0; k < slot.hitPoints; ++k)
+        // However many hit points a script gave it, a row of hearts the HUD can hold.
+        for (int k = 0; k < std::min(slot.hitPoints, HUD_HEARTS_MAX); ++k)
             _HUDBlt(healthImage, x + (float)k * w / 4, y0 + h, w / 4, h / 4, full);
         if (slot.model && InstanceGetState(slot.model) == HUD_HURT_STATE)
             _HUDBlt(ouchImage, x, y0, w, h, full);

@@ -10,6 +10,7 @@
 #include "game/world/mapentity.h"
 #include "game/world/world.h"
 #include "game/world/world_local.h"
+#include "gfx/2d/texture.h"
 #include "gfx/2d/transition.h"
 #include "gfx/fx/fx.h"
 #include "gfx/level/skybox/skybox.h"
@@ -17,6 +18,7 @@
 #include "platform/core/config.h"
 #include "platform/core/errorlog.h"
 #include "platform/core/paths.h"
+#include "script/script.h"
 #include "sys/d3dx/d3dxmath.h"
 
 // A map path of the data folder: "Main" and a separator, then a path that stays inside it.
@@ -27,12 +29,30 @@ static bool _MapPathIsSafe(const char* path)
     return WorldPathIsSafe(path + 5);
 }
 
+// What the level's scenes write goes in a folder of the level's own, in the player's folder, and
+// no more than the cap each time the level loads.
+static void _MapScriptFolderSet(const std::string& path)
+{
+    if (ScriptFolderPath.empty())
+    {
+        ScriptFileSetFolder(nullptr);
+        return;
+    }
+    size_t cut = path.find_last_of("\\/");
+    std::string name = path.substr(cut == std::string::npos ? 0 : cut + 1);
+    name.resize(PathGetExtension(name.c_str()) - name.c_str());
+    if (name.empty() || name == "." || name == "..") name = "level";
+    ScriptFileSetFolder((ScriptFolderPath + "\\" + name).c_str());
+}
+
 bool World::MapLoad(const char* path)
 {
     LoadingScreenDraw();
     LoadingScreenText("Loading Map: %s", path ? path : "");
     // The new map's blocks go only to the parser while the old level still stands.
     ParsedEntities.clear();
+    // Every image the level names, its textures first, is weighed by one budget of its own.
+    TextureBudgetOpen(TEXTURE_BUDGET_LEVEL);
     QBSP* loaded = _MapPathIsSafe(path) ? QBSPLoad(path, "Main", WorldEntityParse, this) : nullptr;
     if (!loaded)
     {
@@ -42,12 +62,16 @@ bool World::MapLoad(const char* path)
     }
     ClearLevel();
     mapPath = path;
+    _MapScriptFolderSet(mapPath);
     collectionsFound = 0;
     collectionsInLevel = 0;
     victoryShown = gameOverShown = false;
     level = loaded;
     QBSPUseVertexColors(level, NoLightmaps);
+    // Its sky, its signs' pictures and what else its blocks name.
+    int weighed = TextureWeighBy(TEXTURE_BUDGET_LEVEL);
     WorldEntityLoadAll(this);
+    TextureWeighBy(weighed);
     ParsedEntities.clear();
     // The profile's team, then the availability that follows the profile.
     SpawnTeam();

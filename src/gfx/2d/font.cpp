@@ -6,6 +6,7 @@
 #include "platform/core/parse.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +77,16 @@ D9Result FontGetExtent(Font* font, const char* text, int size[2])
     return font->bitmap->GetExtent(text, size);
 }
 
+// A box's width as a whole number, truncated: a box wider than any int is as wide as the widest,
+// and one that is not a number has no width.
+static int _FontTruncate(float width)
+{
+    if (!(width == width)) return 0;
+    if (width >= 2147483648.0f) return INT_MAX;
+    if (width <= -2147483648.0f) return INT_MIN;
+    return (int)width;
+}
+
 void _FontWrap(BitmapFont* bf, float left, float top, float right, float bottom, const char* text,
                void (*place)(const char* word, float x, float y, void* user), void* user)
 {
@@ -83,7 +94,7 @@ void _FontWrap(BitmapFont* bf, float left, float top, float right, float bottom,
     bf->GetExtent(" ", space);
     bf->GetExtent("X", line);
     float x = left, y = top;
-    int boxWidth = (int)(right - left);
+    int boxWidth = _FontTruncate(right - left);
     const char* cursor = text;
     char word[256];
     while (*cursor && y < bottom)

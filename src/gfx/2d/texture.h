@@ -41,6 +41,14 @@ bool TextureRefusedForSize(const char* path);
 // that follow; the textures come out as they would without it.
 void TexturePrefetch(const char* const* paths, int count);
 void TexturePrefetchEnd(); // forgets the prefetched images no TextureCreate took
+// The budgets image files are weighed by, from their headers before anything is decoded (one
+// past it is refused as one that is no image, noted once): what a level names (its textures,
+// sky, signs, scene pictures), opened by each level's load, and what a stage list names.
+#define TEXTURE_BUDGET_NONE 0
+#define TEXTURE_BUDGET_LEVEL 1
+#define TEXTURE_BUDGET_STAGES 2
+void TextureBudgetOpen(int budget); // the budget whole again
+int TextureWeighBy(int budget);     // image files made from now on; the one weighed by before
 // Empty managed texture, not cached; null for a format code outside 0-5 or on failure.
 Texture* TextureCreateCustom(int32_t user, const char* name, int width, int height, int levels,
                              uint32_t usage, int format);

@@ -83,6 +83,9 @@ bool TextureRefusedForSize(const char* path)
     return path && !s_refusedForSize.empty() && SysStrICmp(s_refusedForSize.c_str(), path) == 0;
 }
 
+// The budget image files are weighed by now (a level's prefetch weighs by the level's).
+static int s_weighedBy = TEXTURE_BUDGET_NONE;
+
 void TexturePrefetch(const char* const* paths, int count)
 {
     std::vector<const char*> wanted;
@@ -94,12 +97,38 @@ void TexturePrefetch(const char* const* paths, int count)
         if (!repeated) wanted.push_back(paths[i]);
     }
     D9Device* dev = GFXDevice();
-    if (dev && !wanted.empty()) D9XTexturePrefetch(dev, wanted.data(), (int)wanted.size());
+    if (dev && !wanted.empty())
+    {
+        D9XTexturePrefetch(dev, wanted.data(), (int)wanted.size());
+        s_weighedBy = TEXTURE_BUDGET_LEVEL;
+    }
 }
 
 void TexturePrefetchEnd()
 {
     D9XTexturePrefetchClear();
+    s_weighedBy = TEXTURE_BUDGET_NONE;
+}
+
+static D9XImageSet* _TextureBudgetSet(int budget)
+{
+    static D9XImageSet stages;
+    if (budget == TEXTURE_BUDGET_LEVEL) return D9XTextureLevelSet();
+    if (budget == TEXTURE_BUDGET_STAGES) return &stages;
+    return nullptr;
+}
+
+void TextureBudgetOpen(int budget)
+{
+    if (D9XImageSet* set = _TextureBudgetSet(budget)) D9XImageSetOpen(GFXDevice(), set);
+}
+
+int TextureWeighBy(int budget)
+{
+    int before = s_weighedBy;
+    s_weighedBy = _TextureBudgetSet(budget) ? budget : TEXTURE_BUDGET_NONE;
+    D9XTextureWeighBy(_TextureBudgetSet(s_weighedBy));
+    return before;
 }
 
 // D3D formats of the custom texture codes.

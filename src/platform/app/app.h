@@ -54,6 +54,9 @@ void CmdLineParse(const char* cmdLine); // options into StartupFlags and MapArgP
 void UserFolderCreate();                // "KivKivQuorbel" and its "Save" in Documents
 void UserConfigPath(std::string& out);  // the per-user "game.cfg"
 void UserSavePath(std::string& out);    // the profiles folder
+// The folder beside it that scenes' "file" variables write in; empty without a Documents folder,
+// so that no scene ever writes in the game's own.
+void UserScriptPath(std::string& out);
 
 // A line of the start-up and shutdown sequence on stderr when KK_TRACE=1.
 void AppTrace(const char* step);

@@ -9,6 +9,7 @@ void UserFolderCreate()
     // Results are not looked at: the folders usually exist already.
     SysMakeDir((docs + "\\KivKivQuorbel").c_str());
     SysMakeDir((docs + "\\KivKivQuorbel\\Save").c_str());
+    SysMakeDir((docs + "\\KivKivQuorbel\\Scripts").c_str());
 }
 
 void UserConfigPath(std::string& out)
@@ -18,6 +19,15 @@ void UserConfigPath(std::string& out)
         out = docs + "\\KivKivQuorbel\\game.cfg";
     else
         out = "Main\\game.cfg";
+}
+
+void UserScriptPath(std::string& out)
+{
+    std::string docs;
+    if (SysDocumentsFolder(docs))
+        out = docs + "\\KivKivQuorbel\\Scripts";
+    else
+        out.clear();
 }
 
 void UserSavePath(std::string& out)

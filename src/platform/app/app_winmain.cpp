@@ -147,6 +147,7 @@ static int _KivkivInitWithConfig(const IniFile* ini, SysWindow** outWindow, void
     _IniGamePath(ini, "creditsScene", CreditsScenePath);
     _IniGamePath(ini, "levelList", LevelListPath);
     UserSavePath(ProfileFolderPath);
+    UserScriptPath(ScriptFolderPath);
     std::string loadImg;
     if (IniGetString(ini, "game", "loadImg", loadImg))
         LoadingScreenSetImage(TextureCreate(0, ("Main\\" + loadImg).c_str(), false, 0));

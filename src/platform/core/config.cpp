@@ -11,6 +11,7 @@ float RunScale;
 bool NoLightmaps;
 std::string CloudLevelPath, CreditsLevelPath, CreditsScenePath, LevelListPath;
 std::string ProfileFolderPath;
+std::string ScriptFolderPath;
 
 // The two smallest modes are 320x240, as their labels say.
 const GFXModeEntry GFXModeList[GFX_MODE_COUNT] = {

@@ -40,6 +40,8 @@ extern float RunScale;   // creature running factor, [game] runScale
 extern bool NoLightmaps; // [graphics] lightmap is not exactly 1
 extern std::string CloudLevelPath, CreditsLevelPath, CreditsScenePath, LevelListPath;
 extern std::string ProfileFolderPath; // the user's "Save" folder, where the profiles live
+// The user's folder for what scenes write, a folder per level inside it; empty: they write nothing.
+extern std::string ScriptFolderPath;
 
 extern const char ConfigDefaultText[];    // the text a missing "game.cfg" starts from
 int ConfigWriteDefault(const char* path); // creates or truncates the file with it; 0 when it cannot

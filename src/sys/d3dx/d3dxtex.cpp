@@ -54,32 +54,56 @@ static D9Result _D9XHandLevels(D9Texture* tex, std::vector<D9XImage>* chain)
     return hr;
 }
 
-// A level's load, from its prefetch to the prefetch's end: what its images may still take.
-struct _D9XLevelLoad
-{
-    bool open = false;
-    uint32_t maxSide = 0; // no image side above it
-    uint64_t left = 0;    // decoded pixels the level's images may still take
-};
-static _D9XLevelLoad s_level;
+// The level's set of images, opened by its prefetch and kept until the next one, and the set
+// that the files made now are weighed by (the level's during its prefetch; none outside).
+static D9XImageSet s_levelSet;
+static D9XImageSet* s_weighing = nullptr;
 static uint64_t s_levelBudget; // test seam: the level's pixels (0: the default)
+
+void D9XImageSetOpen(D9Device* device, D9XImageSet* set)
+{
+    if (!set) return;
+    *set = D9XImageSet();
+    if (!device) return;
+    set->open = true;
+    set->maxSide = std::clamp(_D9XMaxSide(device), _D9XLEVEL_SIDE_LEAST, _D9XLEVEL_SIDE_MOST);
+    set->left = s_levelBudget ? s_levelBudget : _D9XLEVEL_PIXELS;
+}
+
+D9XImageSet* D9XTextureLevelSet()
+{
+    return &s_levelSet;
+}
+
+void D9XTextureWeighBy(D9XImageSet* set)
+{
+    s_weighing = set;
+}
 
 static const char* const _D9X_LEVEL_SIDE = "larger than a level's image may be";
 static const char* const _D9X_LEVEL_SPENT = "the level's images already take all they may";
 
-// Takes the pixels of a w x h image out of the level's budget; 0 (and why) when it is larger
-// than a level's image may be or no longer fits. Outside a level's load every image is let by.
-static int _D9XLevelAdmit(int w, int h, const char** why)
+// Takes the pixels of a w x h image out of the budget of the set being weighed by; 0 (and why)
+// when it is larger than a level's image may be or no longer fits. A file the set took already
+// is let by again at no cost (a picture made anew each time a scene shows it). With no set
+// being weighed by every image is let by.
+static int _D9XLevelAdmit(const char* path, int w, int h, const char** why)
 {
-    if (!s_level.open) return 1;
+    D9XImageSet* set = s_weighing;
+    if (!set || !set->open) return 1;
     const char* refused = nullptr;
     uint64_t pixels = (uint64_t)w * (uint64_t)h;
-    if ((uint32_t)w > s_level.maxSide || (uint32_t)h > s_level.maxSide)
+    for (const auto& [taken, size] : set->taken)
+        if (size == pixels && SysStrICmp(taken.c_str(), path) == 0) return 1;
+    if ((uint32_t)w > set->maxSide || (uint32_t)h > set->maxSide)
         refused = _D9X_LEVEL_SIDE;
-    else if (pixels > s_level.left)
+    else if (pixels > set->left)
         refused = _D9X_LEVEL_SPENT;
     else
-        s_level.left -= pixels;
+    {
+        set->left -= pixels;
+        set->taken.emplace_back(path, pixels);
+    }
     if (refused && why) *why = refused;
     return refused ? 0 : 1;
 }
@@ -113,8 +137,8 @@ static int _D9XLoadFile(const char* path, bool admit, D9XImage* out, const char*
         return 0;
     }
     int w = 0, h = 0;
-    if (admit &&
-        !(D9XImageMeasure(bytes.data(), bytes.size(), &w, &h, why) && _D9XLevelAdmit(w, h, why)))
+    if (admit && !(D9XImageMeasure(bytes.data(), bytes.size(), &w, &h, why) &&
+                   _D9XLevelAdmit(path, w, h, why)))
         return 0;
     return D9XImageDecode(bytes.data(), bytes.size(), out, why, fit);
 }
@@ -196,7 +220,8 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
         if (!_D9XLoadFile(path, admit, &img, &why, (int)maxSide))
         {
             _D9XNoteRefused(path, why);
-            if (s_level.open && !found) // the level's later asks are refused at once, untold
+            // The later asks of a prefetched level are refused at once, untold.
+            if (s_weighing == &s_levelSet && s_levelSet.open && !found)
             {
                 s_prefetched.emplace_back();
                 _D9XPrefetched& refused = s_prefetched.back();
@@ -272,7 +297,7 @@ int D9XTextureRefusal(const char** note)
 void D9XTexturePrefetchClear()
 {
     s_prefetched.clear();
-    s_level = {};
+    if (s_weighing == &s_levelSet) s_weighing = nullptr;
 }
 
 void D9XTexturePrefetchBudget(size_t bytes)
@@ -288,12 +313,10 @@ void D9XTextureLevelBudget(uint64_t pixels)
 void D9XTexturePrefetch(D9Device* device, const char* const* paths, int count)
 {
     s_prefetched.clear();
-    s_level = {};
+    D9XImageSetOpen(device, &s_levelSet);
+    s_weighing = &s_levelSet;
     if (!device) return;
     uint32_t maxSide = _D9XMaxSide(device);
-    s_level.open = true;
-    s_level.maxSide = std::clamp(maxSide, _D9XLEVEL_SIDE_LEAST, _D9XLEVEL_SIDE_MOST);
-    s_level.left = s_levelBudget ? s_levelBudget : _D9XLEVEL_PIXELS;
     if (!paths || count <= 0) return;
     // The file layer is not thread-safe, so the files are read here, and each is weighed from
     // its header: what it can cost at once (its bytes, its decoded image and its chain) comes
@@ -312,7 +335,7 @@ void D9XTexturePrefetch(D9Device* device, const char* const* paths, int count)
         if (!paths[i] || !D9XImageReadFile(paths[i], &file))
             job.state = 0, job.why = "cannot be read whole";
         else if (!D9XImageMeasure(file.data(), file.size(), &w, &h, &job.why) ||
-                 !_D9XLevelAdmit(w, h, &job.why))
+                 !_D9XLevelAdmit(job.path.c_str(), w, h, &job.why))
             job.state = 0;
         else
         {

@@ -10,6 +10,10 @@
 #include "sys/d3d/d3d.h"
 #include "sys/d3dx/d3dximage.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #define D9X_DEFAULT 0xFFFFFFFFu         // width, height, levels: from the file, rounded
 #define D9X_DEFAULT_NONPOW2 0xFFFFFFFEu // width, height: the file's own size
 #define D9X_FROM_FILE 0xFFFFFFFDu       // width, height: the file's; levels: 1; format: the file's
@@ -39,16 +43,29 @@ D9Result D9XCreateTextureFromFileExA(D9Device* device, const char* path, uint32_
 // than for its not being an image; note: the note that call left, or null when it left none
 // (a file of the level's already told).
 int D9XTextureRefusal(const char** note);
-// A level's images, from its prefetch to D9XTexturePrefetchClear: each is weighed from its
-// header before anything is decoded, and refused (as data that is no image, with a note once
-// per file) when a side is above the device's largest texture (taken as at least 2048 and at
-// most 4096) or its pixels no longer fit in what the level's images may take in all (as many
-// as one image of 4096 x 4096).
+// A set of images that share a budget: those a level names (its textures, sky, signs, scene
+// pictures) or a list of stages' pictures. While a set is weighed by, each image file made is
+// weighed from its header before anything is decoded, and refused (as data that is no image,
+// with a note once per file) when a side is above the device's largest texture (taken as at
+// least 2048 and at most 4096) or its pixels no longer fit in what the set's images may take in
+// all (as many as one image of 4096 x 4096); a file the set took already costs nothing again.
+struct D9XImageSet
+{
+    bool open = false;
+    uint32_t maxSide = 0; // no image side above it
+    uint64_t left = 0;    // decoded pixels the set's images may still take
+    std::vector<std::pair<std::string, uint64_t>> taken; // each file it took and its pixels
+};
+void D9XImageSetOpen(D9Device* device, D9XImageSet* set); // the whole budget again
+D9XImageSet* D9XTextureLevelSet();                        // the level's, opened by its prefetch
+void D9XTextureWeighBy(D9XImageSet* set); // file textures made from now on; null: none
+// A level's images, weighed by the level's set (opened anew here) until
+// D9XTexturePrefetchClear.
 // Reads the files (on the calling thread), then decodes them and builds their default chains
 // on a few worker threads; the next D9XCreateTextureFromFileA (or Ex with default sides and
 // levels and no colour key) of each exact path takes the result instead of decoding again.
 // What it holds at once stays within a budget: files beyond it are decoded when made.
 void D9XTexturePrefetch(D9Device* device, const char* const* paths, int count);
-void D9XTexturePrefetchClear();              // forgets what was prefetched; the level is loaded
+void D9XTexturePrefetchClear(); // forgets what was prefetched, and weighs by the level no more
 void D9XTexturePrefetchBudget(size_t bytes); // test seam: the budget in bytes (0: the default)
 void D9XTextureLevelBudget(uint64_t pixels); // test seam: a level's pixels (0: the default)

@@ -230,6 +230,46 @@ TEST_F(GameScriptEntitiesTest, CreaturesAndTheirPaths)
     }
 }
 
+// Hit points a shared level's script sets or heals are kept to what a creature holds, each
+// creature's first count beyond it said once.
+TEST_F(GameScriptEntitiesTest, HitPointsFromScriptsAreKeptToTheirRange)
+{
+    const struct
+    {
+        const char* script;
+        bool onFoe; // the creature looked at: the foe, else the kiv
+        int32_t hp;
+        int said; // lines of "creaturesethitpoint" in the log
+    } cases[] = {
+        {"creaturesethitpoint ( \"kiv\", 5 )", false, 5, 0},
+        {"creaturesethitpoint ( \"kiv\", 99 )", false, CREATURE_HP_MAX, 0},
+        {"creaturesethitpoint ( \"kiv\", 2147483647 )", false, CREATURE_HP_MAX, 1},
+        {"creaturesethitpoint ( \"kiv\", -2147483648 )", false, 0, 0}, // the kiv was said
+        {"creaturesethitpoint ( \"kiv\", -1 )", false, 0, 0},
+        {"creaturesethitpoint ( \"foe\", 100 )\ncreaturesethitpoint ( \"foe\", 1000 )", true,
+         CREATURE_HP_MAX, 1},
+        // A hit of a negative amount heals, no further.
+        {"creaturesethitpoint ( \"kiv\", 3 )\ncreaturehit ( \"kiv\", -2147483648 )", false,
+         CREATURE_HP_MAX, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        ErrorLogClear();
+        kiv->flags = foe->flags = 0;
+        kiv->SetEffect(nullptr);
+        Script* s = Load(std::string(c.script) + "\n");
+        ASSERT_NE(s, nullptr);
+        Run(s);
+        EXPECT_EQ((c.onFoe ? foe : kiv)->hp, c.hp);
+        int said = 0;
+        for (int i = 0; i < ErrorLogCount(); ++i)
+            said += std::string(ErrorLogContext(i)) == "creaturesethitpoint";
+        EXPECT_EQ(said, c.said);
+        Destroy(s);
+    }
+}
+
 TEST_F(GameScriptEntitiesTest, EntityIsWpDoneAnswersZeroOnlyOnTheWayBetweenPoints)
 {
     ObjectID fly = world->FindWaypointPath("fly");

@@ -5,6 +5,7 @@
 #include "frontend/menus/menu.h"
 #include "game/flow/flow.h"
 #include "game/world/world.h"
+#include "gfx/core/gfx_device.h"
 #include "platform/core/errorlog.h"
 #include "platform/input/input.h"
 #include "support/engine.h"
@@ -28,6 +29,8 @@ enum Damage
     GARBLE,   // the file's text replaced
     REMOVE,   // the file or folder gone
     TRUNCATE, // the file cut to its first bytes
+    EMPTY,    // the file left with nothing in it
+    NO_ITEMS, // a menu file with its [main] and no items
 };
 
 struct DamagedStart
@@ -71,6 +74,21 @@ const DamagedStart kDamaged[] = {
      false,
      true,
      true},
+    // A title that offers nothing to choose is said: the hub stands, but no way into the game.
+    {"AnEmptyTitle",
+     "Main/Data/menu_main.ini",
+     EMPTY,
+     {{"Menu", "No items in the title's menu file Main\\Data\\menu_main.ini"}},
+     true,
+     true,
+     false},
+    {"ATitleWithoutItems",
+     "Main/Data/menu_main.ini",
+     NO_ITEMS,
+     {{"Menu", "No items in the title's menu file Main\\Data\\menu_main.ini"}},
+     true,
+     true,
+     false},
 };
 
 class DamagedStartUp : public ::testing::TestWithParam<DamagedStart>
@@ -127,6 +145,8 @@ TEST_P(DamagedStartUp, TheGameComesUpOnWhatItHasAndSaysWhatIsMissing)
             ASSERT_GT(bytes.size(), 4096u);
             ASSERT_TRUE(WriteFile(file, bytes.substr(0, 4096)));
             break;
+        case EMPTY: ASSERT_TRUE(WriteFile(file, "")); break;
+        case NO_ITEMS: ASSERT_TRUE(WriteFile(file, "[main]\ncursorType=1\nstartItmInd=0\n")); break;
     }
     ErrorLogClear();
     ASSERT_TRUE(shell.Start());
@@ -135,6 +155,18 @@ TEST_P(DamagedStartUp, TheGameComesUpOnWhatItHasAndSaysWhatIsMissing)
     shell.Frames(60 * 5); // the title flies in, the hub's opening plays
 
     EXPECT_EQ(d.hubLoads, CurrentWorld->level != nullptr);
+    // Without the hub nothing covers the screen: each frame starts from black, so neither the
+    // loading screen nor the title's moving buttons stay on it.
+    D9RecordClear(GFXDevice());
+    shell.Frame();
+    bool cleared = false;
+    for (const D9RecordEvent& e : D9RecordEvents(GFXDevice()))
+        cleared = cleared || (e.kind == D9REC_CLEAR && (e.clearFlags & D9CLEAR_TARGET) &&
+                              e.clearRects == 0 && e.clearColor == 0xFF000000u);
+    if (!d.hubLoads)
+    {
+        EXPECT_TRUE(cleared) << "the frame is cleared";
+    }
     EXPECT_FALSE(MenuIsAvailable("menu_gameover")) << "nothing was played, nothing lost";
     EXPECT_EQ(d.titleStands, MenuIsAvailable("menu_main"));
     if (d.titleStands)

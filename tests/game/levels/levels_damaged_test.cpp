@@ -3,6 +3,7 @@
 // says why, and no victory (nor its record) comes however long one plays.
 #include "levels_testing.h"
 
+#include "mapc.h"
 #include "platform/core/errorlog.h"
 
 #include <cstdio>
@@ -69,3 +70,86 @@ TEST_P(DamagedLevelPlay, AGoalWhoseEntityWasNotMadeNeverCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, DamagedLevelPlay, ::testing::ValuesIn(kDamaged), DamagedName);
+
+namespace
+{
+
+// A boss block of a shared level, damaged in its source: the level compiled anew in its place.
+struct DamagedBlock
+{
+    const char* name;
+    const char* level;
+    const char* line;     // a line of the boss's block
+    const char* becomes;  // its new text (empty: the line is gone)
+    const char* unknown;  // the Enemy block's own line; null: the block makes its enemy
+    const char* goalSays; // the destroy goal's line
+};
+
+const DamagedBlock kBlocks[] = {
+    {"CatterTypeMisspelt", "catter", "\"Type\" \"CatterShroom\"\n", "\"Type\" \"CaterShroom\"\n",
+     "\"CaterShroom\" (ID cattershroom)",
+     "Destroy goal watches an entity that was not made: cattershroom"},
+    {"CatterTypeEmpty", "catter", "\"Type\" \"CatterShroom\"\n", "\"Type\" \"\"\n",
+     "\"\" (ID cattershroom)", "Destroy goal watches an entity that was not made: cattershroom"},
+    {"CatterTypeGone", "catter", "\"Type\" \"CatterShroom\"\n", "", "no Type (ID cattershroom)",
+     "Destroy goal watches an entity that was not made: cattershroom"},
+    {"CatterIDGone", "catter", "\"ID\" \"cattershroom\"\n\"origin\"", "\"origin\"", nullptr,
+     "Destroy goal watches no entity: cattershroom"},
+    {"CorruptTypeMisspelt", "corrupt", "\"Type\" \"CorrupKiv\"\n", "\"Type\" \"Corrupkiw\"\n",
+     "\"Corrupkiw\" (ID corrupkiv)", "Destroy goal watches an entity that was not made: corrupkiv"},
+};
+
+class DamagedBlockPlay : public LevelPlay, public ::testing::WithParamInterface<DamagedBlock>
+{
+};
+
+std::string BlockName(const ::testing::TestParamInfo<DamagedBlock>& info)
+{
+    return info.param.name;
+}
+
+int CountLogged(const char* context, const char* message)
+{
+    int n = 0;
+    for (int i = 0; i < ErrorLogCount(); ++i)
+        n += std::string(ErrorLogContext(i)) == context &&
+             std::string(ErrorLogMessage(i)) == message;
+    return n;
+}
+
+} // namespace
+
+TEST_P(DamagedBlockPlay, ABossBlockThatMakesNoBossIsNoFreeWin)
+{
+    const DamagedBlock& d = GetParam();
+    ASSERT_TRUE(shell.AssembleDemo());
+    const char* source = getenv("KK_SOURCE_DIR");
+    ASSERT_NE(nullptr, source);
+    std::string map = ReadFile(std::string(source) + "/data/Main/Maps/" + d.level + ".map");
+    const size_t at = map.find(d.line);
+    ASSERT_NE(std::string::npos, at);
+    map.replace(at, strlen(d.line), d.becomes);
+    std::vector<uint8_t> bsp;
+    std::string log;
+    MapCompileOptions o;
+    o.lighting = false;
+    ASSERT_EQ(1, MapCompile(map, o, &bsp, &log)) << log;
+    ASSERT_TRUE(WriteFile(shell.Dir() / ("Main/Maps/" + std::string(d.level) + ".bsp"),
+                          std::string(bsp.begin(), bsp.end())));
+    ErrorLogClear();
+    Start(("Main\\Maps\\" + std::string(d.level) + ".bsp").c_str());
+    Wait(5000);
+    EXPECT_EQ(0, CurrentWorld->hud.GetGoalCount());
+    EXPECT_FALSE(CurrentWorld->hud.IsGoalReached());
+    EXPECT_FALSE(CurrentWorld->victoryShown) << "no LEVEL CLEAR, no record";
+    std::string all;
+    for (int i = 0; i < ErrorLogCount(); ++i)
+        all += std::string(ErrorLogContext(i)) + ": " + ErrorLogMessage(i) + "\n";
+    if (d.unknown)
+    {
+        EXPECT_EQ(1, CountLogged("WorldEntityLoadEnemy Unknown Type", d.unknown)) << all;
+    }
+    EXPECT_EQ(1, CountLogged("Goal", d.goalSays)) << "said once; the log:\n" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, DamagedBlockPlay, ::testing::ValuesIn(kBlocks), BlockName);

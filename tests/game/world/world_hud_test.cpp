@@ -195,6 +195,38 @@ TEST_F(HudTest, PortraitsWithTheirFramePipsHurtAndGoalMarks)
           });
 }
 
+// A script may give a creature any count of hit points: the HUD draws a row it can hold, and
+// the frame ends at once.
+TEST_F(HudTest, HeartsAreBoundedWhateverTheHitPoints)
+{
+    HUD hud;
+    ASSERT_EQ(hud.Load(cfg), 1);
+    hud.alpha = 255;
+    KivKiv a(KIVKIV_CAPTAIN);
+    const ObjectID slots[4] = {a.GetHandle(), NULL_OBJECTID, NULL_OBJECTID, NULL_OBJECTID};
+    const struct
+    {
+        int32_t hp;
+        size_t hearts;
+    } cases[] = {
+        {0, 0},
+        {-5, 0},
+        {3, 3},
+        {HUD_HEARTS_MAX, HUD_HEARTS_MAX},
+        {HUD_HEARTS_MAX + 1, HUD_HEARTS_MAX},
+        {CREATURE_HP_MAX, HUD_HEARTS_MAX},
+        {2147483647, HUD_HEARTS_MAX},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.hp);
+        a.hp = c.hp;
+        size_t hearts = 0;
+        for (const SpriteQuad& q : Draw(hud, slots, 0)) hearts += q.Is(hud.healthImage);
+        EXPECT_EQ(c.hearts, hearts);
+    }
+}
+
 TEST_F(HudTest, TheCounterIsPrintedOnlyWithAGoalPictureAndAFont)
 {
     HUD hud;
@@ -223,6 +255,21 @@ TEST_F(HudTest, TheCounterIsPrintedOnlyWithAGoalPictureAndAFont)
     HUD sizeless;
     sizeless.Load(&noSize);
     EXPECT_EQ(sizeless.font, nullptr);
+}
+
+// Sizes below none, however far, make no font, as a missing one does.
+TEST_F(HudTest, ANegativeFontSizeMakesNoFont)
+{
+    for (const char* size : {"-1", "-0.5", "-1e30", "-3.4e38"})
+    {
+        SCOPED_TRACE(size);
+        IniSetString(cfg, "HUD", "fntSize", size);
+        HUD hud;
+        ASSERT_EQ(hud.Load(cfg), 1);
+        EXPECT_EQ(hud.font, nullptr);
+        hud.ResetFont(); // the screen's size changed: still none, and no number past an int's
+        EXPECT_EQ(hud.font, nullptr);
+    }
 }
 
 // A size past the screen's width or no number at all keeps the default height.

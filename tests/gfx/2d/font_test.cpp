@@ -3,6 +3,7 @@
 #include "gfx2d_fixture.h"
 #include "sys/glyphs/glyphs.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -312,6 +313,23 @@ TEST_F(FontTest, WrappedTextPlacesWordsInTheBox)
          400,
          400,
          {{"100%", L, T}, {"sure", L + width("100%") + sp, T}}},
+        // A shared level's dialog box of any size: wider than an int is as wide as can be, one
+        // far to the left of its start (or no number) has no room, so each word goes alone.
+        {"a box wider than an int",
+         "one two",
+         1e30f,
+         1e30f,
+         {{"one", L, T}, {"two", L + wOne + sp, T}}},
+        {"a box far left of its start",
+         "one two",
+         -1e30f,
+         1e30f,
+         {{"one", L, T + wordH}, {"two", L, T + 3 * wordH}}},
+        {"a box of no width",
+         "one two",
+         NAN,
+         1e30f,
+         {{"one", L, T + wordH}, {"two", L, T + 2 * wordH}}},
     };
     for (const Case& k : cases)
     {
@@ -325,6 +343,14 @@ TEST_F(FontTest, WrappedTextPlacesWordsInTheBox)
             EXPECT_FLOAT_EQ(got[i].y, k.want[i].y) << k.name << " " << got[i].word;
         }
     }
+    // Boxes from far left to far right, and upside down: the words are all placed.
+    for (float left : {-1e30f, 1e30f})
+        for (float right : {-1e30f, 1e30f})
+        {
+            std::vector<Placed> got;
+            _FontWrap(f, left, -1e30f, right, 1e30f, "one two", Place, &got);
+            EXPECT_EQ(got.size(), 2u) << left << " " << right;
+        }
     // Printed, the words go in one draw, each word's quads where the wrap put it.
     D9RecordClear(dev);
     EXPECT_EQ(FontPrintWrapped(font, L, T, 400, 400, 0xFFFFFFFF, "one two %s"), 1);

@@ -21,6 +21,10 @@ struct Texture;
 #define EFFECT_HOLD 10002 // the effect stays; the creature skips the rest of its update
 
 // CreatureEffectType
+// The most hit points a creature holds, whatever its definition file or a script says: what
+// counts through them (a boss's patterns, the HUD's hearts) stays within reason.
+#define CREATURE_HP_MAX 99
+
 #define CREATURE_EFFECT_NONE 0
 #define CREATURE_EFFECT_HURTBLINK 1
 #define CREATURE_EFFECT_TELEPORT 2

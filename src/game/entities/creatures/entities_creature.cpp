@@ -65,6 +65,13 @@ int Creature::Load(const char* dataName)
     }
     maxhp = IniGetInt(ini, "main", "maxhp");
     if (maxhp < 0) maxhp = 1;
+    if (maxhp > CREATURE_HP_MAX)
+    {
+        ErrorLogAdd(
+            "Creature::Load",
+            ("maxhp above " + std::to_string(CREATURE_HP_MAX) + ", kept to it: " + file).c_str());
+        maxhp = CREATURE_HP_MAX;
+    }
     hp = maxhp;
 
     Model* m = LoadModel(ini);

@@ -42,7 +42,8 @@ bool Creature::Damage(int n)
     if (flags & EF_DEAD) return false;
     SetEffect(nullptr);
     if (ModelInstance* inst = GetModel()) InstanceSetPlayOnce(inst, false);
-    hp = (int32_t)std::max<int64_t>(0, (int64_t)hp - n);
+    // A script's hit of a negative amount heals, no further than the most a creature holds.
+    hp = (int32_t)std::clamp<int64_t>((int64_t)hp - n, 0, CREATURE_HP_MAX);
     if (hp > 0)
     {
         SetEffect(new HurtBlinkEffect(id, HurtInvulDelay));

@@ -154,12 +154,13 @@ bool EnemyShotKeys::Fire(const ObjectID& owner, const vec3& from) const
 void WorldEntityReadEnemy(World* world, const EntityDef* def, EnemySettings* out)
 {
     *out = EnemySettings();
+    // The ID first: a block that names no kind still tells what it would have been.
+    EntityKeyText(def, "ID", &out->name);
     const char* type = EntityKeyGet(def, "Type");
     if (!type) return;
     out->typeName = type;
     out->type = EnemyTypeByName(type);
     if (out->type < 0) return;
-    EntityKeyText(def, "ID", &out->name);
     EntityKeyPosition(def, &out->position);
     EntityKeyFacing(def, &out->direction);
     out->path = EntityKeyWaypointPath(world, def, "waypointID");
@@ -219,7 +220,17 @@ int WorldEntityLoadEnemy(World* world, QBSP*, const EntityDef* def)
 {
     EnemySettings settings;
     WorldEntityReadEnemy(world, def, &settings);
-    if (settings.type < 0) return 1; // no kind of that name: rightly nothing
+    // No kind of that name (misspelt, empty or gone): nothing is made, and what watches its ID
+    // must know it was never there.
+    if (settings.type < 0)
+    {
+        const char* type = EntityKeyGet(def, "Type");
+        std::string said = type ? "\"" + settings.typeName + "\"" : std::string("no Type");
+        ErrorLogAdd("WorldEntityLoadEnemy Unknown Type",
+                    (said + (settings.name.empty() ? "" : " (ID " + settings.name + ")")).c_str());
+        if (world && !settings.name.empty()) world->unmade.push_back(settings.name);
+        return 1;
+    }
     Enemy* e = EnemyTypeMake(settings.type, def);
     // A kind whose class is still to come is reported.
     if (!e) return 0;

@@ -165,6 +165,10 @@ int WorldEntityLoadCommon(World*, QBSP* level, const EntityDef* def, Entity* ent
     if (EntityKeyIntPair(def, "StageReq", &stage, &lvl)) entity->SetStageReq(stage, lvl);
     MapObjectPlacement at;
     WorldEntityReadPlacement(level, def, &at);
+    // A model key names the level's brush model "*N"; any other value places the object by its
+    // origin instead, said for the level's author.
+    if (EntityKeyGet(def, "model") && level && at.brushModel <= 0)
+        EntityKeyReport(def, "model", "names no brush model of the level");
     if (_ByBrushModel(def))
     {
         if (at.brushModel > 0)

@@ -179,20 +179,27 @@ int Goal::OnMessage(int msg, intptr_t a, intptr_t)
                 seen = true;
                 return 1;
             }
-            // An entity the map names but the level could not make was never beaten: the goal
-            // never counts (the level cannot be won on damaged data), said once.
-            if (!seen && CurrentWorld)
-                for (const std::string& id : CurrentWorld->unmade)
-                    if (strcasecmp(id.c_str(), watched.c_str()) == 0)
-                    {
-                        ErrorLogAdd("Goal",
-                                    ("Destroy goal watches an entity that was not made: " + watched)
-                                        .c_str());
-                        type = -1;
-                        return 1;
-                    }
-            // A name that never named anything completes at once: said for the level's author.
-            if (!seen) ErrorLogAdd("Goal", ("Destroy goal watches no entity: " + watched).c_str());
+            // Counted only for an entity it saw and that is gone now. One the map names but the
+            // level did not make (a block that named no kind, lost its ID, or whose definition or
+            // model did not load) was never beaten: the goal waits for it, said once, so a level
+            // cannot be won on damaged data.
+            if (!seen)
+            {
+                if (!said)
+                {
+                    bool unmade = false;
+                    if (CurrentWorld)
+                        for (const std::string& id : CurrentWorld->unmade)
+                            unmade = unmade || strcasecmp(id.c_str(), watched.c_str()) == 0;
+                    ErrorLogAdd("Goal", ((unmade ? "Destroy goal watches an entity that was not "
+                                                   "made: "
+                                                 : "Destroy goal watches no entity: ") +
+                                         watched)
+                                            .c_str());
+                    said = true;
+                }
+                return 1;
+            }
             _GoalCountOne();
             watched = "none";
             flags |= EF_DEAD;
@@ -549,6 +556,8 @@ void WorldEntityReadGoal(World*, const EntityDef* def, GoalSettings* out)
 {
     *out = GoalSettings();
     out->type = Goal::TypeFromName(EntityKeyGet(def, "type"));
+    // A goal of no known type counts for nothing: the level's author hears of it.
+    if (out->type < 0) EntityKeyReport(def, "type", "names no goal type");
     if (EntityKeyText(def, "ID", &out->target)) out->name = "goal_" + out->target;
 }
 

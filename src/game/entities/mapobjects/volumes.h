@@ -148,6 +148,7 @@ public:
     std::string watched = "none"; // the entity the goal is about; "none": any
     ObjectID occupant = NULL_OBJECTID;
     bool seen = false; // destroy: the watched entity was there at an update
+    bool said = false; // destroy: the log was told that it never was
     // The entities this goal flagged EF_GOAL: only those lose the flag when they step off it,
     // so that a neighbouring goal cannot take away what another one gave.
     std::vector<ObjectID> flagged;

@@ -2,9 +2,12 @@
 #include "../entities_testing.h"
 #include "game/entity/projectile.h"
 #include "game/entity/waypoint.h"
+#include "platform/core/errorlog.h"
 #include "platform/core/ini.h"
 #include "sys/d3dx/d3dximage.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
@@ -55,6 +58,10 @@ TEST_F(CreatureTest, DefinitionFileSetsHitPointsSpeedsFlagsAndBox)
         {"maxhp=0\nmovespd=-2\nrotspd=-1\nflag=0\n", true, 0, 0, 0, base},
         {"maxhp=3\nmovespd=5\nrotspd=1.5\nflag=80\n", true, 3, 5, 1.5f,
          base | EF_TOUCHNONSOLID | EF_GOAL},
+        // A shared level's file may ask for any count: kept to the most a creature holds.
+        {"maxhp=99\n", false, CREATURE_HP_MAX, 0, 0, base},
+        {"maxhp=100\n", false, CREATURE_HP_MAX, 0, 0, base},
+        {"maxhp=2147483647\n", false, CREATURE_HP_MAX, 0, 0, base},
     };
     for (const Case& c : cases)
     {
@@ -64,6 +71,15 @@ TEST_F(CreatureTest, DefinitionFileSetsHitPointsSpeedsFlagsAndBox)
         EXPECT_EQ(k->Load("Probe"), 1);
         EXPECT_EQ(k->hp, c.hp);
         EXPECT_EQ(k->maxhp, c.hp);
+        // Said when it was more than that.
+        const bool over =
+            strstr(c.main, "maxhp=") && atol(strstr(c.main, "maxhp=") + 6) > CREATURE_HP_MAX;
+        EXPECT_EQ(over ? 1 : 0, ErrorLogCount());
+        if (over)
+        {
+            EXPECT_STREQ("Creature::Load", ErrorLogContext(0));
+        }
+        ErrorLogClear();
         EXPECT_FLOAT_EQ(k->movespd, c.movespd);
         EXPECT_FLOAT_EQ(k->rotspd, c.rotspd);
         EXPECT_EQ(k->flags, c.flags);

@@ -48,8 +48,9 @@ TEST_F(LoadersTest, Enemies)
         // Scan keys are for the FungaSpy only; a path of another letter case is no path.
         {1, 0, "", {0, 0, 0}, {0, 0, -1}, false, 0, false, false, false, false, 0, 0, 0, 0},
         {2, 3, "", {0, 0, 0}, {0, 0, -1}, true, 0, false, false, true, false, 0, 0, 250, 0},
-        {3, -1, "", {0, 0, 0}, {0, 0, -1}, false, 0, false, false, false, false, 0, 0, 0, 0},
-        {4, -1, "", {0, 0, 0}, {0, 0, -1}, false, 0, false, false, false, false, 0, 0, 0, 0},
+        // A block of no kind still gives its ID, for the goals that watch it.
+        {3, -1, "nobody", {0, 0, 0}, {0, 0, -1}, false, 0, false, false, false, false, 0, 0, 0, 0},
+        {4, -1, "untyped", {0, 0, 0}, {0, 0, -1}, false, 0, false, false, false, false, 0, 0, 0, 0},
     };
     for (const Case& c : cases)
     {

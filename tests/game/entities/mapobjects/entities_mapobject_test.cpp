@@ -7,7 +7,9 @@
 #include "entities_mapobject_testing.h"
 #include "game/entities/mapobjects/mapobject.h"
 #include "game/entity/projectile.h"
+#include "platform/core/errorlog.h"
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -228,6 +230,7 @@ TEST_F(CommonKeysTest, CommonKeysOnAMapObject)
         vec3 position, direction;
         int brushModel;
         uint32_t flags;
+        const char* said = nullptr; // the end of the one line logged; null: none
     } cases[] = {
         {MapKey("origin", "10 20 30"), {10, 30, -20}, {0, 0, -1}, -1, 0},
         {MapKey("angle", "90"), {0, 0, 0}, {cosf(pi / 2), 0, -1}, -1, 0},
@@ -238,7 +241,26 @@ TEST_F(CommonKeysTest, CommonKeysOnAMapObject)
         {MapKey("origin", "1 inf 2") + MapKey("angle", "1e999"), {0, 0, 0}, {0, 0, -1}, -1, 0},
         {MapKey("model", "*1") + MapKey("origin", "500 500 500"), lift, {0, 0, -1}, 1, 0},
         // Beyond the level's brush models: no brush model, and origin is not read either.
-        {MapKey("model", "*9") + MapKey("origin", "500 500 500"), {0, 0, 0}, {0, 0, -1}, -1, 0},
+        {MapKey("model", "*9") + MapKey("origin", "500 500 500"),
+         {0, 0, 0},
+         {0, 0, -1},
+         -1,
+         0,
+         "model names no brush model of the level: *9"},
+        // Not "*N" of a brush model: the level's author hears of it.
+        {MapKey("model", "*0"), {0, 0, 0}, {0, 0, -1}, -1, 0, "no brush model of the level: *0"},
+        {MapKey("model", "*lift"),
+         {0, 0, 0},
+         {0, 0, -1},
+         -1,
+         0,
+         "does not read as a number: *lift"},
+        {MapKey("model", "lift") + MapKey("origin", "1 1 1"),
+         {1, 1, -1},
+         {0, 0, -1},
+         -1,
+         0,
+         "model names no brush model of the level: lift"},
         {MapKey("modelFile", "..\\..\\etc\\passwd") + MapKey("origin", "1 1 1"),
          {1, 1, -1},
          {0, 0, -1},
@@ -251,7 +273,19 @@ TEST_F(CommonKeysTest, CommonKeysOnAMapObject)
         EntityDef def;
         EntityKeyParse(&def, c.keys.c_str());
         Entity e(ENTITY_OBJECT, 0);
+        ErrorLogClear();
         EXPECT_EQ(1, WorldEntityLoadCommon(world, room.level, &def, &e));
+        // The model key's line, when it is not a brush model's (other keys may say theirs).
+        std::string said;
+        for (int i = 0; i < ErrorLogCount(); ++i)
+            if (strstr(ErrorLogMessage(i), ": model ")) said += ErrorLogMessage(i);
+        if (c.said)
+        {
+            const std::string end = c.said;
+            EXPECT_EQ(end, said.substr(said.size() - std::min(said.size(), end.size()))) << said;
+        }
+        else
+            EXPECT_EQ("", said);
         EXPECT_NEAR(c.position.x, e.position.x, 1e-4);
         EXPECT_NEAR(c.position.y, e.position.y, 1e-4);
         EXPECT_NEAR(c.position.z, e.position.z, 1e-4);
@@ -304,7 +338,7 @@ TEST_F(CommonKeysTest, ObjectsWithoutIDGetNamesOfTheirOwn)
 TEST_F(LoadersTest, EveryBlockMakesItsObjectAndOnlyMissingFilesScriptsAndUntakenValuesAreReported)
 {
     std::map<std::string, int> failed;
-    std::multiset<std::string> scriptsMissing, untaken;
+    std::multiset<std::string> scriptsMissing, untaken, noKind;
     int noFile = 0;
     for (const std::string& line : Log())
     {
@@ -313,6 +347,12 @@ TEST_F(LoadersTest, EveryBlockMakesItsObjectAndOnlyMissingFilesScriptsAndUntaken
         if (line.find(missing) == 0)
         {
             scriptsMissing.insert(line.substr(missing.size()));
+            continue;
+        }
+        const std::string unknown = "WorldEntityLoadEnemy Unknown Type: ";
+        if (line.find(unknown) == 0)
+        {
+            noKind.insert(line.substr(unknown.size()));
             continue;
         }
         if (line.find(": (no ID") != std::string::npos)
@@ -329,11 +369,14 @@ TEST_F(LoadersTest, EveryBlockMakesItsObjectAndOnlyMissingFilesScriptsAndUntaken
         ASSERT_EQ(0u, line.find(prefix)) << line;
         failed[line.substr(prefix.size())]++;
     }
-    // Every class is there: no block fails. Enemies and items of no kind, eggs, items without
-    // file and collection items found before make nothing by rights and are not reported.
+    // Every class is there: no block fails. Items of no kind, eggs, items without file and
+    // collection items found before make nothing by rights and are not reported; an enemy of
+    // no kind is said, for a goal that watches it waits for it in vain.
     const std::map<std::string, int> none = {};
     EXPECT_EQ(none, failed);
     EXPECT_EQ(3, noFile) << "the ZudodAzid and the two FungaSpies";
+    EXPECT_EQ((std::multiset<std::string>{"\"Dragon\" (ID nobody)", "no Type (ID untyped)"}),
+              noKind);
     // The map has no scene file: every script label its objects name is reported, once.
     const std::multiset<std::string> labels = {"lever_on", "lever_off", "btn_on", "btn_off",
                                                "trig1"};
@@ -358,6 +401,7 @@ TEST_F(LoadersTest, EveryBlockMakesItsObjectAndOnlyMissingFilesScriptsAndUntaken
         "Turret: (no ID): clrFX does not read as a number: 10",
         "Geyser: (no ID): TextureFX names no file: Textures\\steam.tga",
         "Geyser: (no ID): upSpd does not read as a number: 1e300",
+        "Goal: (no ID): type names no goal type: home",
         "Teleport: (no ID): TextureFX names no file: Textures\\ring.tga",
         "Teleport: (no ID): target names no target: nowhere",
         "Sign: (no ID): image names no file: Textures\\missing.tga",

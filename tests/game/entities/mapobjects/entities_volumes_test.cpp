@@ -445,7 +445,8 @@ TEST_F(VolumesTest, ADestroyGoalCountsOnceWhenItsEntityIsGoneAndRemovesItself)
     EXPECT_EQ(1, world->hud.GetGoalCount());
     EXPECT_TRUE(Log().empty());
 
-    // Without ID it watches nothing and never counts; a name of nothing counts at once, said.
+    // Without ID it watches nothing and never counts; a name of nothing never counts either
+    // (no block made it: nothing was beaten), said once.
     Goal* idle = Volume<Goal>({0, 0, 800});
     idle->SetType(GOAL_DESTROY);
     Goal* typo = Volume<Goal>({0, 0, 900});
@@ -453,8 +454,10 @@ TEST_F(VolumesTest, ADestroyGoalCountsOnceWhenItsEntityIsGoneAndRemovesItself)
     typo->SetTarget("enemy_bos");
     Frame();
     Frame();
-    EXPECT_EQ(2, world->hud.GetGoalCount());
+    Frame();
+    EXPECT_EQ(1, world->hud.GetGoalCount());
     EXPECT_FALSE(idle->flags & EF_DEAD);
+    EXPECT_FALSE(typo->flags & EF_DEAD);
     EXPECT_EQ((std::vector<std::string>{"Goal: Destroy goal watches no entity: enemy_bos"}), Log());
 }
 
