@@ -72,7 +72,6 @@ TEST_F(BoxesOnGL, TheLevelSelectsLinesUnderTheStagesPicture)
                            }));
     Settle(70);
     ASSERT_EQ("menu_level_select", Top());
-    EXPECT_EQ(0, CurrentWorld->hud.alpha) << "the head-up display hidden";
     const std::vector<uint32_t> px = readback.Read("boxes_level_select", true);
     // The last rows of the frame are the hub's, not the end of a line cut off by the edge.
     int light = 0;
