@@ -70,7 +70,10 @@ TEST_F(Handover, TheTitleCardsButtonEndsTheStartSceneAndPlayBeginsWithTheClockAt
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        if (&c != cases) ASSERT_EQ(1, GameStateSet(GS_GAME)); // the title again
+        if (&c != cases) // the title again
+        {
+            ASSERT_EQ(1, GameStateSet(GS_GAME));
+        }
         ASSERT_NO_FATAL_FAILURE(LoadFirstProfile());
         shell.Key(PLAY_KEY_UP, true);
         for (int i = 0; i < 600 && Top() != "menu_level_select"; ++i) shell.Frame();
@@ -97,8 +100,12 @@ TEST_F(Handover, TheTitleCardsButtonEndsTheStartSceneAndPlayBeginsWithTheClockAt
             << "no menu opened by the card's key";
         EXPECT_FALSE(w->flags & WF_PAUSED);
         for (const ObjectID& id : w->dialogs)
+        {
             if (ScreenDialog* d = IDPoolGet<ScreenDialog>(id))
+            {
                 EXPECT_EQ("", d->fullText) << "no line of the start scene left";
+            }
+        }
         EXPECT_EQ(500, w->view.glideTimer.period) << "the camera's own quick glide";
         EXPECT_EQ(0, w->levelClock.seconds);
     }

@@ -146,8 +146,8 @@ protected:
         EXPECT_EQ(0, CurrentLevel);
     }
 
-    // PLAY on the level select: the title card, A, the start scene read; the stage's route to
-    // its victory; A, and back on the hub with the stage done and saved.
+    // PLAY on the level select: the title card over the start scene's flight, A; the stage's route
+    // to its victory; A, and back on the hub with the stage done and saved.
     void PlayTheStage(int n)
     {
         World*& w = CurrentWorld;
@@ -156,7 +156,13 @@ protected:
         shell.Frames(150);
         ASSERT_EQ("menu_level_start", Top());
         ASSERT_EQ(StageGetLevelMap(n, 0), w->mapPath);
+        // The card read while the start scene flies over the level, then A: play begins.
+        for (double played = 0; played < 60000 && w->runningScene;)
+            played += LevelRouteFrame(shell, held, {}, pace);
+        ASSERT_EQ("menu_level_start", Top()) << "the card stays until a button";
         Press(PLAY_KEY_A);
+        ASSERT_NE("menu_level_start", Top());
+        EXPECT_EQ(0, w->levelClock.seconds) << "the level clock starts with play";
         ASSERT_NO_FATAL_FAILURE(ReadTheStartScene());
         // Check by check, as far as the victory: a player stops once it shows (a boss may fall
         // a round early).
