@@ -1,9 +1,10 @@
 // The stages' maps that the level select shows, one per stage of "levels.cfg":
 // an island in the sky of the stage's own colours with a sign of what waits
 // there (a cog, a flower, a pipe, toadstools, a caterpillar, a dark crown).
-// The stage's one level lies on the island's middle, at the level point
-// (0.5, 0.55) of the screen when the picture covers (0.1, 0.15) to (0.9, 0.85),
-// as menu_level_select places it. The hub's portals show the same pictures on
+// The stage's one level lies on the island's middle, at (0.5, 0.571) of the
+// picture: the level point (0.34, 0.45) of the screen where menu_level_select
+// places the picture, (0.04, 0.15) to (0.64, 0.675), beside the level's lines
+// and clear of the head-up display under it. The hub's portals show the same pictures on
 // their signs, each in the top right corner of a clear picture of its own.
 #include "demodata.h"
 
@@ -16,7 +17,7 @@ namespace
 
 const int kW = 512, kH = 384;
 // The level point in the picture.
-const float kDotX = (0.5f - 0.1f) / 0.8f * kW, kDotY = (0.55f - 0.15f) / 0.7f * kH;
+const float kDotX = 0.5f * kW, kDotY = 0.4f / 0.7f * kH;
 
 struct StageLook
 {

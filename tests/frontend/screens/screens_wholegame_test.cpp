@@ -2,7 +2,7 @@
 // title to the credits: a new profile on the letter grid,
 // the tutorial by its route, the title and the profile loaded again, then stage
 // after stage: the hub's walk to the stage's portal (past a portal still locked,
-// which lets nobody in), the level select, the title card, the start scene, the
+// which lets nobody in), the level select, the title card over the start scene, the
 // stage's own route to its victory and back to the hub; the profile quit and
 // loaded again between the first two stages; and after the last stage the title
 // and its credits. Every route frame is a camera check, and the routes hold only
@@ -70,25 +70,6 @@ protected:
     {
         for (double played = 0; played < ms;) played += LevelRouteFrame(shell, held, {}, pace);
     }
-    // The level's start scene read as a player reads it: a button twice a second.
-    void ReadTheStartScene()
-    {
-        World* w = CurrentWorld;
-        Wait(300);
-        for (double since = 500, played = 0; played < 60000 && w->runningScene;)
-        {
-            const bool press = since >= 500;
-            if (press) since = 0;
-            const double ms = LevelRouteFrame(
-                shell, held, press ? std::vector<int>{TKEY_A} : std::vector<int>{}, pace);
-            since += ms;
-            played += ms;
-        }
-        LevelRouteFrame(shell, held, {}, pace);
-        ASSERT_EQ(nullptr, w->runningScene) << "the start scene ended";
-        Wait(300);
-    }
-
     // The hub's pause and TITLE SCREEN: the title over the hub.
     void QuitToTheTitle()
     {
@@ -160,10 +141,12 @@ protected:
         for (double played = 0; played < 60000 && w->runningScene;)
             played += LevelRouteFrame(shell, held, {}, pace);
         ASSERT_EQ("menu_level_start", Top()) << "the card stays until a button";
-        Press(PLAY_KEY_A);
-        ASSERT_NE("menu_level_start", Top());
+        LevelRouteFrame(shell, held, {TKEY_A}, pace);
+        LevelRouteFrame(shell, held, {}, pace);
+        ASSERT_FALSE(w->flags & WF_NOINPUT) << "play begins";
         EXPECT_EQ(0, w->levelClock.seconds) << "the level clock starts with play";
-        ASSERT_NO_FATAL_FAILURE(ReadTheStartScene());
+        // Then as from a start with -map: a moment, and the route.
+        Wait(300);
         // Check by check, as far as the victory: a player stops once it shows (a boss may fall
         // a round early).
         LevelRoute route(kStages[n].route);
