@@ -145,8 +145,10 @@ protected:
         LevelRouteFrame(shell, held, {}, pace);
         ASSERT_FALSE(w->flags & WF_NOINPUT) << "play begins";
         EXPECT_EQ(0, w->levelClock.seconds) << "the level clock starts with play";
-        // Then as from a start with -map: a moment, and the route.
-        Wait(300);
+        // Then a moment, and the route: begun at about the time of the level's world that a start
+        // with -map begins it at (a moment before the start scene and one after), so that the
+        // level's walkers are where the route meets them.
+        Wait(600);
         // Check by check, as far as the victory: a player stops once it shows (a boss may fall
         // a round early).
         LevelRoute route(kStages[n].route);

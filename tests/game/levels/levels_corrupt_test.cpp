@@ -85,6 +85,7 @@ protected:
 
 TEST_F(CorruptPlay, TheBossGrowsFightsLosesItsFieldToTheLightningAndIsBeatenByFireballs)
 {
+    ASSERT_NO_FATAL_FAILURE(ReadTheTeamsWords());
     CorrupKiv* boss = Boss();
     ASSERT_NE(nullptr, boss);
     // Grown in the start scene, behind its field, fighting.
