@@ -65,5 +65,6 @@ bool WriteBossArt(const std::string& main);
 // The tutorial's signs of the keys under "Textures\Signs" and its goal picture under
 // "Textures\Goals".
 bool WriteTutorialArt(const std::string& main);
-// The stages' maps of the level select, "Textures\Stages\stage<n>.tga", one per stage.
+// The stages' maps of the level select, "Textures\Stages\stage<n>.tga", one per stage, and the
+// hub's portal signs showing them, "Textures\Signs\portal<n>.tga".
 bool WriteStageArt(const std::string& main);

@@ -1,10 +1,11 @@
 // The stages' maps that the level select shows, one per stage of "levels.cfg":
 // an island in the sky of the stage's own colours with a sign of what waits
 // there (a cog, a flower, a pipe, toadstools, a caterpillar, a dark crown).
-// The stage's one level lies on the island's middle, at the level point
-// (0.5, 0.55) of the screen when the picture covers (0.1, 0.15) to (0.9, 0.85),
-// as menu_level_select places it. The hub's portals show the same pictures on
-// their signs.
+// The stage's one level lies on the island's middle, at (0.5, 0.571) of the
+// picture: the level point (0.34, 0.45) of the screen where menu_level_select
+// places the picture, (0.04, 0.15) to (0.64, 0.675), beside the level's lines
+// and clear of the head-up display under it. The hub's portals show the same pictures on
+// their signs, each in the top right corner of a clear picture of its own.
 #include "demodata.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace
 
 const int kW = 512, kH = 384;
 // The level point in the picture.
-const float kDotX = (0.5f - 0.1f) / 0.8f * kW, kDotY = (0.55f - 0.15f) / 0.7f * kH;
+const float kDotX = 0.5f * kW, kDotY = 0.4f / 0.7f * kH;
 
 struct StageLook
 {
@@ -150,6 +151,35 @@ DemoImage StageMap(const StageLook& look)
     return img;
 }
 
+// A portal's sign on the hub: the stage's map, shrunk to 160 x 120, in the top right corner of
+// a clear 512 x 512 picture. Shown at its own size in the middle of a 640 x 480 screen, the map
+// takes the screen's top right (412, 8 to 572, 128), clear of the creature reading the sign and
+// of the portal ahead.
+DemoImage PortalSign(const DemoImage& map)
+{
+    const int left = 348, top = 24, w = 160, h = 120;
+    DemoImage img = DemoBlank(512, 512);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            // The mean of the map's pixels under this one.
+            const int x0 = x * map.width / w, x1 = std::max(x0 + 1, (x + 1) * map.width / w);
+            const int y0 = y * map.height / h, y1 = std::max(y0 + 1, (y + 1) * map.height / h);
+            float sum[4] = {0, 0, 0, 0};
+            for (int v = y0; v < y1; ++v)
+                for (int u = x0; u < x1; ++u)
+                {
+                    const uint32_t c = map.pixels[(size_t)v * map.width + u];
+                    for (int k = 0; k < 4; ++k) sum[k] += (float)(c >> (24 - 8 * k) & 0xFF);
+                }
+            const float n = (float)((x1 - x0) * (y1 - y0));
+            uint32_t out = 0;
+            for (int k = 0; k < 4; ++k) out |= (uint32_t)(sum[k] / n + 0.5f) << (24 - 8 * k);
+            img.pixels[(size_t)(top + y) * img.width + left + x] = out;
+        }
+    return img;
+}
+
 } // namespace
 
 bool WriteStageArt(const std::string& main)
@@ -158,9 +188,15 @@ bool WriteStageArt(const std::string& main)
     const std::filesystem::path stages = std::filesystem::path(main) / "Textures" / "Stages";
     std::filesystem::create_directories(stages, ec);
     bool ok = true;
+    const std::filesystem::path signs = std::filesystem::path(main) / "Textures" / "Signs";
+    std::filesystem::create_directories(signs, ec);
     for (int s = 0; s < (int)(sizeof kStages / sizeof kStages[0]); ++s)
-        ok = WriteTga((stages / ("stage" + std::to_string(s) + ".tga")).string(),
-                      StageMap(kStages[s])) &&
-             ok;
+    {
+        const DemoImage map = StageMap(kStages[s]);
+        ok = WriteTga((stages / ("stage" + std::to_string(s) + ".tga")).string(), map) && ok;
+        ok =
+            WriteTga((signs / ("portal" + std::to_string(s) + ".tga")).string(), PortalSign(map)) &&
+            ok;
+    }
     return ok;
 }

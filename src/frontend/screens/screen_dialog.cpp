@@ -1,8 +1,6 @@
 // Screen dialogs: the box opening and closing about its centre line, the text
 // typed a character at a time and completed by a button, drawn when fully open.
-#include "frontend/menus/menu.h"
 #include "frontend/screens/screendialog.h"
-#include "frontend/screens/screens.h"
 #include "gfx/2d/font.h"
 #include "gfx/2d/texture.h"
 #include "gfx/core/gfx_device.h"
@@ -127,9 +125,6 @@ void ScreenDialog::Update()
 
 void ScreenDialog::Draw()
 {
-    // The level's title card has the screen while it is up: the start scene's lines wait
-    // unseen under it instead of showing beside it.
-    if (MenuIsAvailable(MenuGetName(MENU_LEVEL_START))) return;
     GFXSize screen = GFXGetScreenSize();
     float w = (float)screen.width, h = (float)screen.height;
     float x = w * left, y = h * currentTop, bw = w * width, bh = h * currentHeight;

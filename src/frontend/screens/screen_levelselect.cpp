@@ -95,14 +95,7 @@ void _Load(const IniFile* ini)
     float dot[2];
     _Pair(ini, "level_dot_size", w, h, dot);
     s.dotSize = dot[0]; // the first value, a fraction of the width, for both sides
-    if (CurrentWorld)
-    {
-        CurrentWorld->flags |= WF_NOINPUT;
-        // The stage's picture and texts have the screen: the portraits go at once, and fade
-        // back in when the player goes back to the hub (a level shows its own).
-        CurrentWorld->hud.alpha = 0;
-        CurrentWorld->hud.Show(false);
-    }
+    if (CurrentWorld) CurrentWorld->flags |= WF_NOINPUT;
     TimerInit(&s.fadeTimer, LEVELSELECT_FADE_MS);
     // A level index out of the stage is put right before the cursor is placed on it.
     if (!_LevelExists(CurrentLevel)) CurrentLevel = 0;
@@ -270,11 +263,7 @@ int MenuLevelSelectProc(Menu* menu, int message, intptr_t a, intptr_t b)
             if (a == 1) _Play();
             if (a == 2)
             {
-                if (CurrentWorld)
-                {
-                    CurrentWorld->flags &= ~WF_NOINPUT;
-                    CurrentWorld->hud.Show(true);
-                }
+                if (CurrentWorld) CurrentWorld->flags &= ~WF_NOINPUT;
                 CurrentLevel = 0;
                 MenuPopTop();
             }

@@ -1,7 +1,6 @@
 // The title card over a freshly loaded level: its title and description on
 // backdrops with "Press Any Button To Start" while the level's start scene
-// plays; the first button ends the card, and the start scene plays on with
-// its lines shown (they waited unseen under the card) until the player has control.
+// plays; the first button ends both and play begins.
 #include <string>
 
 #include "frontend/items/menufile.h"
@@ -76,15 +75,15 @@ void _Load(const IniFile* ini)
     if (CurrentWorld) CurrentWorld->flags |= WF_NOINPUT;
 }
 
-// The card goes. Once only, however many buttons went up in the frame. The start scene is
-// left to run to its end: cut short, it would leave what it sets up half done (a boss asleep,
-// the camera on the scene's slow glide) and its lines unread.
+// Play begins: the card goes and the start scene ends. Once only, however many buttons went
+// up in the frame.
 void _Leave(bool clearInput)
 {
     if (s.left) return;
     s.left = true;
     if (CurrentWorld) CurrentWorld->flags &= ~WF_NOINPUT;
     MenuPopTop();
+    if (CurrentWorld) CurrentWorld->SceneStop();
     if (clearInput) InputClear();
 }
 

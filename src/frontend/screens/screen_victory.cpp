@@ -59,8 +59,7 @@ void MenuVictoryLeave(Menu* menu)
     MenuCloseAll();
     if (w) w->flags &= ~WF_NOINPUT;
     MenuActivate(MENU_PAUSE_CLOUD);
-    // The end scene has the screen to itself: the head-up display comes back when it ends.
-    if (w && !w->runningScene) w->hud.Show(true);
+    if (w) w->hud.Show(true);
     TransitionParams params = {};
     params.color[0] = params.color[1] = params.color[2] = 255;
     params.duration = 2000;

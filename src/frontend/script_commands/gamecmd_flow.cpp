@@ -8,7 +8,6 @@
 #include "frontend/menus/menu.h"
 #include "frontend/screens/screendialog.h"
 #include "frontend/screens/screenimage.h"
-#include "frontend/screens/screens.h"
 #include "frontend/script_commands/gamecmd_local.h"
 #include "game/stage/stage.h"
 #include "game/world/mapentity.h"
@@ -81,13 +80,6 @@ int _CmdWaitBtn(void* owner, ScriptCommandInstance* instance, int op, ScriptArgs
     {
         w->started = true;
         TimerInit(&w->timer, _GameFinite(_GameArgFloat(args, 0), false));
-        return 0;
-    }
-    // Under the level's title card the line waits unseen: its button is the card's, and its
-    // time starts once the card has gone, so the player reads every line of the start scene.
-    if (MenuIsAvailable(MenuGetName(MENU_LEVEL_START)))
-    {
-        TimerReset(&w->timer);
         return 0;
     }
     if (InputAnyButtonReleased() || INPXKeyReleased(DIK_RETURN) || INPXKeyReleased(DIK_ESCAPE))

@@ -8,12 +8,12 @@
 // as missing: the reader returns false and leaves its out value alone, so that the caller's
 // default stays.
 //
-// The level's author hears of every value not taken: a present key whose number does not read,
-// a file key that leaves the data folder or names no file, a target or waypoint path that names
-// nothing in the World gets one line in the error log, the entity's classname as its context and
-// its name (ID, else targetname) in the message, once per key and entity. A missing key, an empty
-// path and the word "none" where a name or file is asked for are the author's own defaults and
-// are not told.
+// The level's author hears of every value not taken: a present key whose number does not read
+// or a file key that leaves the data folder or names no file gets one line in the error log, the
+// entity's classname as its context and its name (ID, else targetname) in the message, once per
+// key and entity. A missing key, an empty path and the word "none" where a name or file is asked
+// for are the author's own defaults and are not told; a target or waypoint path that names
+// nothing in the World is not told either, as no name that finds nothing is.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -189,6 +189,7 @@ public:
     int stage = 0, levelIndex = 0;
     uint16_t love = 0, care = 0;
     Clock levelClock = {};
+    double levelClockHeld = -1; // ms of its running second while it stands still; -1 running
     int collectionsFound = 0, collectionsInLevel = 0;
     // The level's victory (its record and completion written) and its game over, each opened
     // once a level: a menu file that is missing cannot make them come back every frame.

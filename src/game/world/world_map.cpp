@@ -76,6 +76,7 @@ bool World::MapLoad(const char* path)
     // The profile's team, then the availability that follows the profile.
     SpawnTeam();
     ClockInit(&levelClock);
+    levelClockHeld = -1;
     TransitionParams params = {};
     params.color[0] = params.color[1] = params.color[2] = 255;
     params.duration = 2000;

@@ -141,8 +141,19 @@ int World::Update()
 {
     // The player's actions, read once for the whole frame before anything acts on them.
     _WorldReadFrameInput();
+    // The level clock stands still while the game is paused or the player has no control, its
+    // running second with it: a title card read for a minute adds nothing once play begins.
+    if (flags & (WF_PAUSED | WF_NOINPUT))
+    {
+        if (levelClockHeld < 0) levelClockHeld = TimerElapsed(&levelClock.timer);
+        TimerResetTo(&levelClock.timer, levelClockHeld);
+    }
+    else
+    {
+        levelClockHeld = -1;
+        ClockUpdate(&levelClock);
+    }
     if (flags & WF_PAUSED) return 1;
-    if (!(flags & WF_NOINPUT)) ClockUpdate(&levelClock);
     EntityGravity();
     view.Update();
     bool scene = SceneUpdate();

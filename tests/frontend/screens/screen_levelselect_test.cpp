@@ -3,7 +3,6 @@
 // texts, the fades in and out, play with and without a description, a level
 // that does not load leaving the hub and this screen as they were, back, and
 // the buttons that start the level from its title card.
-#include "frontend/screens/screendialog.h"
 #include "gfx/2d/transition.h"
 #include "gfx/core/gfx_device.h"
 #include "screens_testing.h"
@@ -301,38 +300,6 @@ TEST_F(LevelSelectTest, ALockedLevelIsNotPlayed)
     }
 }
 
-// The title card and the start scene's first line are not shown at once: a dialog open under
-// the card draws nothing until the card has gone.
-TEST_F(LevelSelectTest, TheStartScenesDialogWaitsUnseenUnderTheTitleCard)
-{
-    ASSERT_TRUE(world->MapLoad(told.c_str()));
-    world->levelTitle = "First";
-    ScreenDialog* d = new ScreenDialog(nullptr, 0.1f, 0.68f, 0.9f, 0.93f);
-    world->AddDialog(d);
-    d->SetFont("DejaVu Sans", 0.032f, 0);
-    d->Open();
-    d->SetText("Push the crate onto the plate.");
-    clock.AdvanceMs(1001);
-    d->Update();
-    Tap(TEST_KEY_A); // the text whole at once
-    d->Update();
-    Input();
-    ASSERT_TRUE(d->IsTextDone());
-    auto draws = [&]
-    {
-        D9RecordClear(graphics.Device());
-        GFXBeginSprite();
-        d->Draw();
-        GFXEndSprite();
-        return D9RecordDraws(graphics.Device()).size();
-    };
-    Open(MENU_LEVEL_START);
-    ASSERT_EQ((std::vector<std::string>{"menu_level_start"}), Stack());
-    EXPECT_EQ(0u, draws()) << "under the card";
-    MenuDestroyAll();
-    EXPECT_GT(draws(), 0u) << "once the card has gone";
-}
-
 TEST_F(LevelSelectTest, TheTitleCardLeavesOnABDStartEnterOrEscButNotOnE)
 {
     struct Case
@@ -354,7 +321,7 @@ TEST_F(LevelSelectTest, TheTitleCardLeavesOnABDStartEnterOrEscButNotOnE)
         Frame();
         EXPECT_EQ(c.leaves ? 0 : 1, MenuStackCount());
         EXPECT_EQ(c.leaves, !(world->flags & WF_NOINPUT));
-        EXPECT_NE(nullptr, world->runningScene) << "the start scene plays on";
+        EXPECT_EQ(c.leaves, world->runningScene == nullptr) << "the start scene ends with the card";
         MenuDestroyAll();
         world->flags &= ~WF_NOINPUT;
     }

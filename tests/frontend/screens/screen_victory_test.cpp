@@ -1,9 +1,9 @@
 // The victory screen: the level's time with two digits a field and the
 // artifacts found (or "N\A"), no veil, no cursor, the World without input and
 // the head-up display hidden; the buttons that leave and E that does not; two
-// buttons of one frame leaving once, with the end scene played to its end (the
-// head-up display hidden while it plays) and the way back to the hub; and a
-// level without the screen's file, whose win is recorded once.
+// buttons of one frame leaving once, with the end scene played to its end and
+// the way back to the hub; and a level without the screen's file, whose win
+// is recorded once.
 #include "gfx/2d/transition.h"
 #include "screens_testing.h"
 
@@ -146,7 +146,7 @@ TEST_F(VictoryTest, ABCDStartEnterAndEscLeaveForTheEndSceneButENavigationAndPres
         EXPECT_EQ(nullptr, world->endScene);
         ASSERT_NE(nullptr, TransitionGet()) << "a white fade";
         EXPECT_EQ(TRANSITION_FADEINOUT, TransitionGet()->type);
-        EXPECT_EQ(0, world->hud.targetAlpha) << "the end scene's lines do not cover the HUD";
+        EXPECT_EQ(255, world->hud.targetAlpha) << "the leave shows the head-up display";
         for (int i = 0; i < 4; ++i) Frame();
         EXPECT_EQ((std::vector<std::string>{"menu_pause_cloud (hidden)"}), Stack());
     }
@@ -166,15 +166,9 @@ TEST_F(VictoryTest, TwoButtonsOfOneFrameLeaveOnceAndTheEndSceneLeadsBackToTheHub
         ASSERT_NE(nullptr, world->runningScene) << "the end scene was not cut short";
         for (int i = 0; i < 4; ++i) Frame();
         EXPECT_EQ((std::vector<std::string>{"menu_pause_cloud (hidden)"}), Stack());
-        for (int i = 0; i < 10 && world->runningScene; ++i)
-        {
-            EXPECT_EQ(0, world->hud.targetAlpha) << "no HUD while the end scene plays";
-            world->Update();
-        }
         for (int i = 0; i < 10 && world->mapPath != hub; ++i) world->Update();
         EXPECT_EQ((std::vector<std::string>{"one", "two", "three"}), Probes);
         EXPECT_EQ(hub, world->mapPath);
-        EXPECT_EQ(255, world->hud.targetAlpha) << "back on the hub, the HUD again";
     }
 }
 

@@ -1,8 +1,7 @@
 // From one screen to the next on the demo data, keys only: a key pressed or held
 // on one screen does not act on the next (the Z that skips the intro, an UP held
-// walking into a portal), and the next screen has the screen to itself (the
-// head-up display goes while the level select is up); the button that ends a
-// level's title card leaves the start scene to be read, line by line.
+// walking into a portal); the button that ends a level's title card ends the
+// start scene with it, and play begins with the level clock at 0.
 #include "screens_play.h"
 
 namespace
@@ -46,7 +45,6 @@ TEST_F(Handover, AnUpHeldIntoAPortalLeavesTheLevelSelectOnPlay)
     Settle();
     Menu* select = MenuStackGet(0);
     ASSERT_EQ(MENU_IDLE, select->state);
-    EXPECT_EQ(0, (int)CurrentWorld->hud.alpha) << "no portraits under the stage's picture";
     shell.Key(PLAY_KEY_UP, false);
     shell.Frames(30);
     EXPECT_EQ(1, select->GetSelectedItemId()) << "still on PLAY";
@@ -55,45 +53,62 @@ TEST_F(Handover, AnUpHeldIntoAPortalLeavesTheLevelSelectOnPlay)
     EXPECT_EQ("Main\\Maps\\workshop.bsp", CurrentWorld->mapPath);
 }
 
-// The Workshop's start scene plays under its title card; its first line waits there unseen for
-// as long as the card stays, well past the line's own 30 s. The card's button ends only the card:
-// the same line is shown, and each later press reads on until the scene hands over control with
-// the camera's own quick glide.
-TEST_F(Handover, TheTitleCardsButtonLeavesTheStartSceneToBeRead)
+// The Workshop entered through its portal and the level select, its title card up for a
+// while (longer than its start scene's flight, or only a moment): the card's button, START or
+// Esc ends the card and the start scene at once, and play begins: the player has the creature
+// with the level clock at 0, no menu opens over it and no dialog line is left on the screen.
+TEST_F(Handover, TheTitleCardsButtonEndsTheStartSceneAndPlayBeginsWithTheClockAtZero)
 {
-    ASSERT_NO_FATAL_FAILURE(LoadFirstProfile());
-    shell.Key(PLAY_KEY_UP, true);
-    for (int i = 0; i < 600 && Top() != "menu_level_select"; ++i) shell.Frame();
-    shell.Key(PLAY_KEY_UP, false);
-    Settle();
-    Press(PLAY_KEY_A); // PLAY
-    for (int i = 0; i < 300 && Top() != "menu_level_start"; ++i) shell.Frame();
-    ASSERT_EQ("menu_level_start", Top());
-    World* w = CurrentWorld;
-    auto line = [&]
+    struct Case
     {
-        ScreenDialog* d = w->dialogs.empty() ? nullptr : IDPoolGet<ScreenDialog>(w->dialogs[0]);
-        return d ? d->fullText : std::string();
-    };
-    shell.Frames(40 * 60);
-    ASSERT_NE(nullptr, w->runningScene);
-    const std::string first = line();
-    ASSERT_NE("", first) << "the first line is set under the card";
-    Press(PLAY_KEY_A);
-    shell.Frames(10);
-    EXPECT_NE("menu_level_start", Top()) << "the card has gone";
-    ASSERT_NE(nullptr, w->runningScene) << "the start scene plays on";
-    EXPECT_EQ(first, line()) << "the card's button is not the line's";
-    std::vector<std::string> read = {first};
-    for (int i = 0; i < 40 && w->runningScene; ++i)
+        const char* what;
+        int key;
+        int frames; // the card stands this long first
+    } cases[] = {{"A after 40 s", PLAY_KEY_A, 40 * 60},
+                 {"START after 5 s", PLAY_KEY_START, 5 * 60},
+                 {"Esc after a second", 0x01, 60}};
+    for (const Case& c : cases)
     {
-        Press(PLAY_KEY_A);
+        SCOPED_TRACE(c.what);
+        if (&c != cases) // the title again
+        {
+            ASSERT_EQ(1, GameStateSet(GS_GAME));
+        }
+        ASSERT_NO_FATAL_FAILURE(LoadFirstProfile());
+        shell.Key(PLAY_KEY_UP, true);
+        for (int i = 0; i < 600 && Top() != "menu_level_select"; ++i) shell.Frame();
+        shell.Key(PLAY_KEY_UP, false);
+        Settle();
+        Press(PLAY_KEY_A); // PLAY
+        for (int i = 0; i < 300 && Top() != "menu_level_start"; ++i) shell.Frame();
+        ASSERT_EQ("menu_level_start", Top());
+        World* w = CurrentWorld;
+        ASSERT_NE(nullptr, w->runningScene) << "the start scene plays under the card";
+        shell.Frames(c.frames);
+        shell.Key(c.key, true);
+        shell.Frame();
+        shell.Key(c.key, false);
+        for (int i = 0; i < 5 && (w->flags & WF_NOINPUT); ++i) shell.Frame();
+        // The first frame of control.
+        ASSERT_FALSE(w->flags & WF_NOINPUT) << "play has begun";
+        EXPECT_EQ(nullptr, w->runningScene) << "the start scene ended with the card";
+        EXPECT_EQ(0, w->levelClock.hours);
+        EXPECT_EQ(0, w->levelClock.minutes);
+        EXPECT_EQ(0, w->levelClock.seconds) << "the level clock starts with play";
         shell.Frames(30);
-        if (w->runningScene && line() != read.back()) read.push_back(line());
+        EXPECT_EQ((std::vector<std::string>{"menu_pause_ingame (hidden)"}), Stack())
+            << "no menu opened by the card's key";
+        EXPECT_FALSE(w->flags & WF_PAUSED);
+        for (const ObjectID& id : w->dialogs)
+        {
+            if (ScreenDialog* d = IDPoolGet<ScreenDialog>(id))
+            {
+                EXPECT_EQ("", d->fullText) << "no line of the start scene left";
+            }
+        }
+        EXPECT_EQ(500, w->view.glideTimer.period) << "the camera's own quick glide";
+        EXPECT_EQ(0, w->levelClock.seconds);
     }
-    EXPECT_EQ(nullptr, w->runningScene) << "the scene ended";
-    EXPECT_EQ(2u, read.size()) << "both lines read";
-    EXPECT_EQ(500, w->view.glideTimer.period) << "the scene's last word on the camera";
 }
 
 } // namespace

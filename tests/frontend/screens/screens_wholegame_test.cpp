@@ -2,7 +2,7 @@
 // title to the credits: a new profile on the letter grid,
 // the tutorial by its route, the title and the profile loaded again, then stage
 // after stage: the hub's walk to the stage's portal (past a portal still locked,
-// which lets nobody in), the level select, the title card, the start scene, the
+// which lets nobody in), the level select, the title card over the start scene, the
 // stage's own route to its victory and back to the hub; the profile quit and
 // loaded again between the first two stages; and after the last stage the title
 // and its credits. Every route frame is a camera check, and the routes hold only
@@ -70,25 +70,6 @@ protected:
     {
         for (double played = 0; played < ms;) played += LevelRouteFrame(shell, held, {}, pace);
     }
-    // The level's start scene read as a player reads it: a button twice a second.
-    void ReadTheStartScene()
-    {
-        World* w = CurrentWorld;
-        Wait(300);
-        for (double since = 500, played = 0; played < 60000 && w->runningScene;)
-        {
-            const bool press = since >= 500;
-            if (press) since = 0;
-            const double ms = LevelRouteFrame(
-                shell, held, press ? std::vector<int>{TKEY_A} : std::vector<int>{}, pace);
-            since += ms;
-            played += ms;
-        }
-        LevelRouteFrame(shell, held, {}, pace);
-        ASSERT_EQ(nullptr, w->runningScene) << "the start scene ended";
-        Wait(300);
-    }
-
     // The hub's pause and TITLE SCREEN: the title over the hub.
     void QuitToTheTitle()
     {
@@ -146,8 +127,8 @@ protected:
         EXPECT_EQ(0, CurrentLevel);
     }
 
-    // PLAY on the level select: the title card, A, the start scene read; the stage's route to
-    // its victory; A, and back on the hub with the stage done and saved.
+    // PLAY on the level select: the title card over the start scene's flight, A; the stage's route
+    // to its victory; A, and back on the hub with the stage done and saved.
     void PlayTheStage(int n)
     {
         World*& w = CurrentWorld;
@@ -156,8 +137,18 @@ protected:
         shell.Frames(150);
         ASSERT_EQ("menu_level_start", Top());
         ASSERT_EQ(StageGetLevelMap(n, 0), w->mapPath);
-        Press(PLAY_KEY_A);
-        ASSERT_NO_FATAL_FAILURE(ReadTheStartScene());
+        // The card read while the start scene flies over the level, then A: play begins.
+        for (double played = 0; played < 60000 && w->runningScene;)
+            played += LevelRouteFrame(shell, held, {}, pace);
+        ASSERT_EQ("menu_level_start", Top()) << "the card stays until a button";
+        LevelRouteFrame(shell, held, {TKEY_A}, pace);
+        LevelRouteFrame(shell, held, {}, pace);
+        ASSERT_FALSE(w->flags & WF_NOINPUT) << "play begins";
+        EXPECT_EQ(0, w->levelClock.seconds) << "the level clock starts with play";
+        // Then a moment, and the route: begun at about the time of the level's world that a start
+        // with -map begins it at (a moment before the start scene and one after), so that the
+        // level's walkers are where the route meets them.
+        Wait(600);
         // Check by check, as far as the victory: a player stops once it shows (a boss may fall
         // a round early).
         LevelRoute route(kStages[n].route);

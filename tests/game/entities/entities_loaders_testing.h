@@ -100,9 +100,6 @@ inline std::string EveryObject()
     b += Block("Sign", MapKey("image", "Textures\\missing.tga") + MapKey("color", "1 2"));
     b += Block("Sign",
                MapKey("image", "Textures\\sign.tga") + MapKey("imageRect", "0.6 0.05 0.9 0.25"));
-    b += Block("Sign",
-               MapKey("image", "Textures\\sign.tga") + MapKey("imageRect", "0.8 0.05 1.1 0.25"));
-    b += Block("Sign", MapKey("image", "Textures\\sign.tga") + MapKey("imageRect", "0.6 0.05 0.9"));
 
     b += Block("Trigger",
                MapKey("bOnce", "1") + MapKey("bAllowMultiple", "1") + MapKey("script", "trig1"));

@@ -202,6 +202,7 @@ TEST_F(CatterPlay, TheTeamTheBossItsHolesAndItsGoalAreInTheHall)
 // to its next hole, and the team follows it there.
 TEST_F(CatterPlay, EachPatternRunsTheBeamDropsTheFieldAndTheThirdStompBeatsIt)
 {
+    ASSERT_NO_FATAL_FAILURE(ReadTheTeamsWords());
     CatterShroom* boss = Boss();
     ASSERT_NE(boss, nullptr);
     for (int i = 0; i < 2; ++i)

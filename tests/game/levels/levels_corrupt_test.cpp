@@ -85,6 +85,7 @@ protected:
 
 TEST_F(CorruptPlay, TheBossGrowsFightsLosesItsFieldToTheLightningAndIsBeatenByFireballs)
 {
+    ASSERT_NO_FATAL_FAILURE(ReadTheTeamsWords());
     CorrupKiv* boss = Boss();
     ASSERT_NE(nullptr, boss);
     // Grown in the start scene, behind its field, fighting.
@@ -198,7 +199,8 @@ protected:
 
 // The route of tests/data/levels/corrupt.route, from the level's start with the player's keys
 // only and the team's own hit points: the start scene ends with the team whole and the boss
-// only then beginning to fight. Round after round Tinker pulls the lever and KivVatar, under the
+// asleep; KivVatar's first step sets off the team's first words, read while the boss grows, and
+// it fights once they end. Round after round Tinker pulls the lever and KivVatar, under the
 // awning on the line of the boss's two lower points, throws a fireball up it while the lightning
 // holds the field down; a throw that meets the boss while it teleports or hides in its gas is
 // lost, and the next round throws again, so the boss falls whatever its draws. The rounds are
@@ -216,7 +218,7 @@ TEST_P(CorruptRoute, TheCraterIsWonFromTheKeysWhateverTheBossDraws)
         EXPECT_EQ(c->hp, c->maxhp) << c->GetSubTypeName() << " unhurt by the start scene";
     }
     EXPECT_STREQ(Current()->GetSubTypeName(), "KivVatar");
-    EXPECT_EQ(boss->state, CORRUPKIV_IDLE) << "the fight starts with the player's control";
+    EXPECT_EQ(boss->state, CORRUPKIV_DORMANT) << "asleep until the team's first step";
 
     int round = 0;
     while (!VictoryShown() && round < 10)

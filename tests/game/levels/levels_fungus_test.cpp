@@ -230,6 +230,12 @@ namespace
 // The ZudodAzid's fight, a suite of its own beside the level's long play-through.
 class FungusZudodAzid : public FungusPlay
 {
+protected:
+    void SetUp() override
+    {
+        FungusPlay::SetUp();
+        ReadTheTeamsWords();
+    }
 };
 
 // Trample walks up the corridor at the ZudodAzid with frames of ms; as its growl of wind-up is

@@ -29,6 +29,7 @@ protected:
 
 TEST_F(GardenPlay, TheTeamOfFourStandsOnTheLawnAndTheFrostKivStrollsOutsideIt)
 {
+    ASSERT_NO_FATAL_FAILURE(ReadTheTeamsWords());
     const char* team[] = {"HopKivHop", "ParaKivKiv", "LoopKivLoop", "KivKivTug"};
     for (int i = 0; i < 4; ++i)
     {

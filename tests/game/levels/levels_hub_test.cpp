@@ -1,10 +1,14 @@
 // The hub as a player meets it: each portal's sign read on the way to its
 // portal shows the stage's picture beside the creature and the portal, never
-// over them.
+// over them (the picture, drawn at its own size in the middle of the screen,
+// paints only its top right corner).
 #include "levels_testing.h"
 
 #include "frontend/screens/screenimage.h"
 #include "game/entities/mapobjects/volumes.h"
+#include "sys/d3dx/d3dximage.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -75,6 +79,29 @@ protected:
         Sign* s = IDPoolGet<Sign>(EntityFind(("portal_" + std::to_string(n) + "_sign").c_str()));
         return s ? IDPoolGet<ScreenImage>(s->image) : nullptr;
     }
+    // What the picture of portal n's sign paints on the frame: its pixels that are not clear,
+    // where the screen image draws them.
+    FrameRect Painted(int n, const ScreenImage& picture)
+    {
+        D9XImage img;
+        const std::string file =
+            shell.Dir().path() + "/Main/Textures/Signs/portal" + std::to_string(n) + ".tga";
+        EXPECT_EQ(D9XImageLoadFile(file.c_str(), &img), 1) << file;
+        int x0 = img.width, y0 = img.height, x1 = 0, y1 = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (img.pixels[(size_t)y * img.width + x] >> 24)
+                {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x + 1);
+                    y1 = std::max(y1, y + 1);
+                }
+        EXPECT_LT(x0, x1) << "the picture paints something";
+        const float w = (float)std::max(img.width, 1), h = (float)std::max(img.height, 1);
+        return {picture.left + picture.width * x0 / w, picture.top + picture.height * y0 / h,
+                picture.left + picture.width * x1 / w, picture.top + picture.height * y1 / h};
+    }
     FrameRect CreatureBox()
     {
         Creature* c = Current();
@@ -99,8 +126,7 @@ TEST_F(HubPlay, ASignsPictureLeavesTheCreatureAndThePortalInSight)
         const HubPortal& p = kPortals[n];
         ScreenImage* picture = SignPicture(n);
         ASSERT_NE(picture, nullptr);
-        const FrameRect drawn = {picture->left, picture->top, picture->left + picture->width,
-                                 picture->top + picture->height};
+        const FrameRect drawn = Painted(n, *picture);
         // From 40 units back on the line from the portal through the sign, facing the portal.
         const float px = (p.minX + p.maxX) / 2, py = (p.minY + p.maxY) / 2;
         const float dx = px - p.signX, dy = py - p.signY, d = hypotf(dx, dy);

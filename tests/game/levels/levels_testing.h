@@ -4,6 +4,7 @@
 #pragma once
 #include "../world/world_camera_testing.h"
 #include "../world/world_playthrough.h"
+#include "game/entities/mapobjects/volumes.h"
 #include "game/stage/stage.h"
 #include "gfx/core/gfx_device.h"
 #include "gfx/level/qbsp/qbsp.h"
@@ -180,6 +181,29 @@ protected:
     {
         shell.Leave(); // before the save folder goes back
         if (m_newPlayer) ProfileFolderPath = m_savedFolder;
+    }
+    // The team's first words, which a Trigger a few steps from the start sets off, read at once
+    // as a player reads them (a button twice a second) and the Trigger spent: a test that puts
+    // the team where it wants meets the level as it is after them.
+    void ReadTheTeamsWords()
+    {
+        Trigger* t = IDPoolGet<Trigger>(EntityFind("team_words"));
+        ASSERT_NE(t, nullptr) << "the Trigger of the team's words";
+        t->spent = true;
+        ASSERT_TRUE(CurrentWorld->ScenePlay("team"));
+        for (double played = 0, since = 0; played < 60000 && CurrentWorld->runningScene;)
+        {
+            const bool press = since >= 500;
+            if (press) since = 0;
+            shell.Key(TKEY_A, press);
+            const double ms = pace.Next();
+            shell.Frame(ms);
+            since += ms;
+            played += ms;
+        }
+        shell.Key(TKEY_A, false);
+        ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the team's words ended";
+        Wait(300);
     }
     // The current creature at a spot, standing still; then it settles.
     void PlaceAt(const LevelSpot& s)

@@ -212,8 +212,8 @@ TEST_F(EntityTextTest, WaypointsMakeNamedPathsInIndexOrderLookingAtTargets)
           MapEntityText(MapKey("classname", "Waypoint") + MapKey("ID", "Walk") +
                         MapKey("Index", "1") + MapKey("target", "nowhere")));
     WorldEntityLoadAll(world);
-    EXPECT_EQ((std::vector<std::string>{"Waypoint: Walk: target names no target: nowhere"}), Log())
-        << "the look that names nothing is told; the rest is as the author wrote it";
+    EXPECT_EQ(std::vector<std::string>{}, Log())
+        << "the look that names nothing is not told; the rest is as the author wrote it";
     WaypointPath* walk = IDPoolGet<WaypointPath>(world->FindWaypointPath("walk"));
     WaypointPath* other = IDPoolGet<WaypointPath>(world->FindWaypointPath("Walk"));
     ASSERT_NE(nullptr, walk);
@@ -346,8 +346,9 @@ const UntakenValue kUntaken[] = {
          EXPECT_EQ(20, s.color[1]);
          EXPECT_EQ(TeleportSettings().color[2], s.color[2]);
      }},
+    // A name that finds nothing is not told, as anywhere in the game.
     {"ATargetThatNamesNothing", Text("Lever", "lever", MapKey("target", "nowhere")), "Lever",
-     "lever", "Lever: lever: target names no target: nowhere",
+     "lever", nullptr,
      [](World* w, const EntityDef* d)
      {
          LeverSettings s;
@@ -356,7 +357,7 @@ const UntakenValue kUntaken[] = {
          EXPECT_EQ(6, s.switched.z);
      }},
     {"AWaypointPathThatNamesNothing", Text("Doodad", "drifter", MapKey("waypointID", "Route")),
-     "Doodad", "drifter", "Doodad: drifter: waypointID names no waypoint path: Route",
+     "Doodad", "drifter", nullptr,
      [](World* w, const EntityDef* d)
      {
          DoodadSettings s;

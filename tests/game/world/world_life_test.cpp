@@ -70,3 +70,40 @@ TEST_F(WorldLifeTest, APauseHoldsEverythingAndNoInputStopsTheLevelClock)
     EXPECT_EQ(1, world->Display());
     delete box;
 }
+
+// However long the player has no control (a title card over a fresh level) or the game is
+// paused, the level clock counts from where it stood: 0 on the first frame of play, one second
+// a second of play later.
+TEST_F(WorldLifeTest, AStoppedLevelClockHoldsItsRunningSecond)
+{
+    std::string map = Map("room.bsp", MapFixtureRoom());
+    for (int stop : {WF_NOINPUT, WF_PAUSED})
+    {
+        SCOPED_TRACE(stop);
+        ASSERT_TRUE(world->MapLoad(map.c_str()));
+        world->flags = stop;
+        for (int i = 0; i < 2400; ++i)
+        {
+            clock.AdvanceMs(17);
+            world->Update();
+        }
+        world->flags = 0;
+        clock.AdvanceMs(17);
+        world->Update();
+        EXPECT_EQ(0, world->levelClock.seconds) << "the first frame of play";
+        EXPECT_EQ(0, world->levelClock.minutes);
+        // The clock's second began with the level, a frame before it was stopped.
+        for (int i = 0; i < 54; ++i)
+        {
+            clock.AdvanceMs(17);
+            world->Update();
+        }
+        EXPECT_EQ(0, world->levelClock.seconds) << "952 ms on the clock";
+        for (int i = 0; i < 6; ++i)
+        {
+            clock.AdvanceMs(17);
+            world->Update();
+        }
+        EXPECT_EQ(1, world->levelClock.seconds) << "1054 ms on the clock";
+    }
+}

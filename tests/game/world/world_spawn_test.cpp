@@ -36,10 +36,8 @@ TEST_F(CreatureTest, KivKivBlocksMakeTheMapsCreatures)
                             MapKey("datType", "NONE") + MapKey("waypointID", "nowhere") +
                             MapKey("WPMode", "repeat")));
     ASSERT_TRUE(world->MapLoad(Map("creatures.bsp", map).c_str()));
-    EXPECT_EQ(
-        (std::vector<std::string>{"KivKiv: HopKivHop: waypointID names no waypoint path: nowhere"}),
-        Log())
-        << "the author hears of the path that is not there, and of nothing else";
+    EXPECT_EQ(std::vector<std::string>{}, Log())
+        << "a path that is not there is not told, as any name that finds nothing";
 
     Creature* captain = IDPoolGet<Creature>(EntityFind("CaptainKivKiv"));
     Creature* tug = IDPoolGet<Creature>(EntityFind("KivKivTug"));

@@ -57,7 +57,13 @@ void KeyKeyKiv::OnTouched(Entity* e)
     if (!(flags & EF_HIDDEN)) return;
     WaypointFollower* f = enemy->path.follower;
     if (!f) return;
-    f->StepBack();
+    // A walker still on its way out of its from point (the first leg of its path, as the follower
+    // holds it, or the frame it turned toward its next point) has that point behind it: the way
+    // back leads there, not round the path to the point before it.
+    if (f->from != f->to)
+        f->to = f->from;
+    else
+        f->StepBack();
     f->backward = !f->backward;
     f->Restart();
     enemy->flags |= EF_PATHREVERSED;

@@ -569,18 +569,6 @@ void SignPlacement(int w, int h, SignSettings* out)
     out->bottom = (240 - h / 2 + h) / 480.0f;
 }
 
-bool SignPlaceIn(const float rect[4], SignSettings* out)
-{
-    if (!(rect[0] >= 0 && rect[1] >= 0 && rect[0] < rect[2] && rect[1] < rect[3] && rect[2] <= 1 &&
-          rect[3] <= 1))
-        return false;
-    out->left = rect[0];
-    out->top = rect[1];
-    out->right = rect[2];
-    out->bottom = rect[3];
-    return true;
-}
-
 void WorldEntityReadSign(World*, const EntityDef* def, SignSettings* out)
 {
     *out = SignSettings();
@@ -588,9 +576,7 @@ void WorldEntityReadSign(World*, const EntityDef* def, SignSettings* out)
         if (Texture* picture = TextureCreate(0, out->image.c_str(), false, 0))
         {
             out->hasImage = true;
-            float rect[4];
-            if (!EntityKeyFloat4(def, "imageRect", rect) || !SignPlaceIn(rect, out))
-                SignPlacement((int)TextureGetWidth(picture), (int)TextureGetHeight(picture), out);
+            SignPlacement((int)TextureGetWidth(picture), (int)TextureGetHeight(picture), out);
             TextureRelease(&picture);
         }
     EntityKeyColor(def, "color", ' ', 4, out->color);

@@ -33,14 +33,14 @@ struct GoalSettings
     std::string name = "goal";   // the goal's own name, in place of the common keys' one
 };
 
-// A sign's block: common keys, then image, color and imageRect.
+// A sign's block: common keys, then image and color.
 struct SignSettings
 {
     std::string image;                       // the picture shown while it is touched; empty: none
     bool hasImage = false;                   // the picture loaded: a screen image is made
     uint8_t color[4] = {255, 255, 255, 255}; // red, green, blue, alpha of the picture
-    // The picture at its texture's size centred on a 640 x 480 screen, as fractions of it; or
-    // where imageRect puts it.
+    // The picture at its texture's size centred on a 640 x 480 screen, as fractions of it (a
+    // picture meant for a corner is drawn in that corner of a clear picture of the screen's size).
     float left = 0;
     float top = 0;
     float right = 0;
@@ -274,10 +274,6 @@ void WorldEntityReadSign(World* world, const EntityDef* def, SignSettings* out);
 // A sign's picture of w x h pixels centred on a 640 x 480 screen, its halves cut to whole
 // pixels, as fractions of that screen.
 void SignPlacement(int w, int h, SignSettings* out);
-// imageRect "<left> <top> <right> <bottom>": the picture over that rectangle of the screen, in
-// fractions of it, so that a sign can show its picture beside the creature reading it and the
-// way ahead; false, out untouched, unless the rectangle has a size and lies on the screen.
-bool SignPlaceIn(const float rect[4], SignSettings* out);
 void WorldEntityReadOuchField(World* world, const EntityDef* def, OuchFieldSettings* out);
 void WorldEntityReadTeleport(World* world, const EntityDef* def, TeleportSettings* out);
 void WorldEntityReadGeyser(World* world, const EntityDef* def, GeyserSettings* out);

@@ -269,6 +269,56 @@ TEST_F(KindsTest, AnEnemyTurnedAtAHiddenClimberGoesBackToThePointItCameFrom)
     delete k;
 }
 
+// On the first leg of a repeat path, as its follower holds it (from point 0, to point 1), the
+// hidden climber turns the enemy back to point 0, and from there it walks the path the other way;
+// the path's wrap to its last point is not the point it came from.
+TEST_F(KindsTest, AnEnemyOnTheFirstLegOfARepeatPathTurnsBackToItsFirstPoint)
+{
+    Kind("KeyKeyKiv", kKeyKey);
+    KeyKeyKiv* k = static_cast<KeyKeyKiv*>(Spawn("KeyKeyKiv", {500, 0, 500}));
+    ASSERT_NE(k, nullptr);
+    k->flags |= EF_HIDDEN;
+    const vec3 at[3] = {{0, 0, 0}, {0, 0, -100}, {100, 0, -50}};
+    WaypointPath* p = new WaypointPath("triangle");
+    world->paths.push_back(p->id);
+    for (int i = 0; i < 3; ++i)
+    {
+        Waypoint w = {};
+        w.Index = i;
+        w.position = at[i];
+        p->AddWaypoint(w);
+    }
+    Creature* foe = TestFoe({0, 0, -30});
+    foe->path.Follow(p->id);
+    WaypointFollower* f = foe->path.follower;
+    f->mode = WAYPOINT_REPEAT;
+    f->from = 0;
+    f->to = 1;
+    HitRecord h = {};
+    k->OnCollide(foe, &h);
+    EXPECT_TRUE(foe->flags & EF_PATHREVERSED);
+    EXPECT_TRUE(f->backward);
+    EXPECT_EQ(0, f->from) << "back toward point 0";
+    std::vector<int> stood;
+    for (int i = 0; i < 2000 && stood.size() < 3; ++i)
+    {
+        clock.AdvanceMs(FrameDelta);
+        foe->Update();
+        vec3 v = foe->GetVelocity(), q = foe->GetPosition();
+        foe->SetPosition({q.x + v.x, q.y, q.z + v.z});
+        foe->SetVelocity({0, 0, 0});
+        for (int n = 0; n < 3; ++n)
+        {
+            vec3 d = {foe->GetPosition().x - at[n].x, 0, foe->GetPosition().z - at[n].z};
+            if (d.x * d.x + d.z * d.z < 1e-4f && (stood.empty() || stood.back() != n))
+                stood.push_back(n);
+        }
+    }
+    EXPECT_EQ((std::vector<int>{0, 2, 1}), stood);
+    delete foe;
+    delete k;
+}
+
 TEST_F(KindsTest, DoorOpenedByTheClimberPlaysItsUse)
 {
     Kind("KeyKeyKiv", "useState=9\nclimbState=10\nclimbSpd=100\n");

@@ -384,16 +384,13 @@ TEST_F(LoadersTest, EveryBlockMakesItsObjectAndOnlyMissingFilesScriptsAndUntaken
     // Each value the level's author wrote and the loaders could not take, once; the files the
     // blocks name are not in this folder.
     const std::multiset<std::string> told = {
-        "Enemy: (no ID): waypointID names no waypoint path: Route",
         "Enemy: (no ID, origin 1 2): scanAngle does not read as a number: wide",
         "Enemy: (no ID, origin 1 2): scanLength does not read as a number: 1e99",
         "Enemy: (no ID, origin 1 2): origin does not read as a number: 1 2",
         "Enemy: (no ID, origin 1 2): angle does not read as a number: north",
         "Block: (no ID): debrisModel names no file: Models\\debris.ms3d",
         "Block: (no ID): debrisModel leaves the data folder: ..\\debris.ms3d",
-        "Lever: (no ID, origin 5 6 7): target names no target: nowhere",
         "Button: (no ID, origin 8 0 0): bPushable does not read as a number: yes",
-        "Platform: (no ID): waypointID names no waypoint path: nowhere",
         "Platform: (no ID): spdDelay does not read as a number: fast",
         "Turret: (no ID): ProjModel names no file: Models\\shot.ms3d",
         "Turret: (no ID): TextureFX names no file: Textures\\trail.tga",
@@ -403,10 +400,8 @@ TEST_F(LoadersTest, EveryBlockMakesItsObjectAndOnlyMissingFilesScriptsAndUntaken
         "Geyser: (no ID): upSpd does not read as a number: 1e300",
         "Goal: (no ID): type names no goal type: home",
         "Teleport: (no ID): TextureFX names no file: Textures\\ring.tga",
-        "Teleport: (no ID): target names no target: nowhere",
         "Sign: (no ID): image names no file: Textures\\missing.tga",
         "Sign: (no ID): color does not read as a number: 1 2",
-        "Sign: (no ID): imageRect does not read as a number: 0.6 0.05 0.9",
         "OuchField: (no ID): TextureFX names no file: Textures\\gas.tga",
         "Lightning: (no ID): FXTexture names no file: Textures\\bolt.tga",
     };

@@ -92,11 +92,8 @@ TEST_F(LoadersTest, SignsArePlacedAtTheirPicturesSize)
         {0, "Main\\Textures\\sign.tga", true, {10, 20, 30, 40}, 192, 176, 448, 304},
         {1, "", false, {255, 255, 255, 255}, 0, 0, 0, 0},
         {2, "Main\\Textures\\missing.tga", false, {1, 2, 255, 255}, 0, 0, 0, 0},
-        // imageRect: the picture over that rectangle of the screen.
-        {3, "Main\\Textures\\sign.tga", true, {255, 255, 255, 255}, 384, 24, 576, 120},
-        // Over the screen's right edge, or without its bottom: centred after all.
-        {4, "Main\\Textures\\sign.tga", true, {255, 255, 255, 255}, 192, 176, 448, 304},
-        {5, "Main\\Textures\\sign.tga", true, {255, 255, 255, 255}, 192, 176, 448, 304},
+        // A rectangle of its own is no key of a sign's: the picture stays centred at its size.
+        {3, "Main\\Textures\\sign.tga", true, {255, 255, 255, 255}, 192, 176, 448, 304},
     };
     for (const Case& c : cases)
     {
