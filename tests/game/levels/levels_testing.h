@@ -191,17 +191,7 @@ protected:
         ASSERT_NE(t, nullptr) << "the Trigger of the team's words";
         t->spent = true;
         ASSERT_TRUE(CurrentWorld->ScenePlay("team"));
-        for (double played = 0, since = 0; played < 60000 && CurrentWorld->runningScene;)
-        {
-            const bool press = since >= 500;
-            if (press) since = 0;
-            shell.Key(TKEY_A, press);
-            const double ms = pace.Next();
-            shell.Frame(ms);
-            since += ms;
-            played += ms;
-        }
-        shell.Key(TKEY_A, false);
+        ReadScene(false);
         ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the team's words ended";
         Wait(300);
     }

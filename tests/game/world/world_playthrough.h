@@ -59,12 +59,19 @@ protected:
         ASSERT_NE(CurrentWorld->level, nullptr);
         ASSERT_FALSE(CurrentWorld->flags & WF_NOINPUT);
         Wait(300);
-        // The level's start scene, if it has one, is played through as a player reads it: a
-        // button twice a second, held for a frame.
+        // The level's start scene, if it has one, is played through as a player reads it.
+        ReadScene(true);
+        ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the start scene ended";
+        Wait(300);
+    }
+    // The running scene read as a player reads it, for at most a minute: a button twice a
+    // second (and at once, with atOnce), held for a frame.
+    void ReadScene(bool atOnce)
+    {
         double since = 0, played = 0;
         while (played < 60000 && CurrentWorld->runningScene)
         {
-            const bool press = since >= 500 || played == 0;
+            const bool press = since >= 500 || (atOnce && played == 0);
             if (press) since = 0;
             shell.Key(TKEY_A, press);
             const double ms = pace.Next();
@@ -73,8 +80,6 @@ protected:
             played += ms;
         }
         shell.Key(TKEY_A, false);
-        ASSERT_EQ(CurrentWorld->runningScene, nullptr) << "the start scene ended";
-        Wait(300);
     }
     void Frames(int n)
     {
