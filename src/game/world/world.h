@@ -150,6 +150,9 @@ public:
     void SetStageLevel(int stage, int level);
     void ResetViewDir();
     void GetDefaultViewDir(vec3* out) const;
+    // The player's camera at once where it comes to rest behind the current creature, as on
+    // the first frame of control: no glide. Nothing without a creature under control.
+    void ViewBehind();
     const char* GetDescription() const; // null when there is none
 
     // Profiles: one file per player name, "<name>.ini" in the user's save folder. Loading one

@@ -137,6 +137,20 @@ static void _WorldControl(World* w, Creature* c)
     w->view.MoveLoc(eye);
 }
 
+void World::ViewBehind()
+{
+    Creature* c = _Controlled(GetCurrent());
+    if (!c) return;
+    cameraOffset = _TurnedBy(defaultCameraDir, _Yaw(c), nullptr);
+    const vec3 p = c->GetPosition();
+    view.SetTarget(p);
+    view.SetLoc({p.x + viewDistance * cameraOffset.x, p.y + viewDistance * cameraOffset.y,
+                 p.z + viewDistance * cameraOffset.z});
+    WorldViewClip(view, level, c);
+    view.eye = view.eyeDest;
+    view.Update();
+}
+
 int World::Update()
 {
     // The player's actions, read once for the whole frame before anything acts on them.
