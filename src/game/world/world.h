@@ -189,6 +189,7 @@ public:
     vec3 defaultCameraDir = {0, 0, 0};
     float viewDistance = 0;
     float orbitPitch = 0, orbitYaw = 0;
+    ObjectID viewFollowed = NULL_OBJECTID; // the creature the camera followed on the last frame
     int stage = 0, levelIndex = 0;
     uint16_t love = 0, care = 0;
     Clock levelClock = {};
@@ -240,5 +241,11 @@ extern double HurtInvulDelay; // ms a hurt creature cannot be hurt again, [game]
 QBSP* WorldGetLevel();
 
 // The eye kept out of the level, its brush models and the solid map objects and creatures
-// (View::ClipToMap), and out of the creature followed when one is given.
-void WorldViewClip(View& view, QBSP* level, const Entity* followed = nullptr);
+// (View::ClipToMap).
+void WorldViewClip(View& view, QBSP* level);
+// The player's camera behind the creature followed (View::Follow), out of the same solids: the
+// creature's facing, the way from it toward the eye at rest and how far, the frame's length,
+// cut: at once where it rests, nothing kept from the frame before, and glide: over from where
+// the camera is, in the glide delay (another creature).
+void WorldViewFollow(View& view, QBSP* level, const Entity* followed, const vec3& facing,
+                     const vec3& way, float distance, double ms, bool cut, bool glide);

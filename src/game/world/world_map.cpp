@@ -160,6 +160,13 @@ void World::MapLoadPending()
         c->SetDirection(turned);
     }
     flags &= ~WF_MAPPENDING;
+    // In the new level the player's camera starts behind the creature, not where the last one
+    // left it; a start scene takes it over from there.
+    if (c)
+    {
+        view.following = false;
+        ViewBehind();
+    }
 }
 
 void World::SaveReturnPoint()

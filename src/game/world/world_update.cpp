@@ -129,26 +129,27 @@ static void _WorldControl(World* w, Creature* c)
             w->cameraOffset = _TurnedBy(w->defaultCameraDir, _Yaw(c), nullptr);
         }
     }
-    const vec3 p = c->GetPosition();
-    w->view.MoveTarget(p);
-    const vec3 eye = {p.x + w->viewDistance * w->cameraOffset.x,
-                      p.y + w->viewDistance * w->cameraOffset.y,
-                      p.z + w->viewDistance * w->cameraOffset.z};
-    w->view.MoveLoc(eye);
+}
+
+// The player's camera behind the creature it follows, this frame; cut: at once where it rests;
+// another creature than on the frame before: a glide over to it.
+static void _WorldFollow(World* w, Creature* c, bool cut)
+{
+    const ObjectID id = c->GetHandle();
+    const bool another = id.index != w->viewFollowed.index || id.serial != w->viewFollowed.serial;
+    w->viewFollowed = id;
+    const vec3 facing = _TurnedBy({0, 0, -1}, _Yaw(c), nullptr);
+    WorldViewFollow(w->view, w->level, c, facing, w->cameraOffset, w->viewDistance, FrameDelta, cut,
+                    another && !cut);
 }
 
 void World::ViewBehind()
 {
     Creature* c = _Controlled(GetCurrent());
     if (!c) return;
+    orbitPitch = orbitYaw = 0;
     cameraOffset = _TurnedBy(defaultCameraDir, _Yaw(c), nullptr);
-    const vec3 p = c->GetPosition();
-    view.SetTarget(p);
-    view.SetLoc({p.x + viewDistance * cameraOffset.x, p.y + viewDistance * cameraOffset.y,
-                 p.z + viewDistance * cameraOffset.z});
-    WorldViewClip(view, level, c);
-    view.eye = view.eyeDest;
-    view.Update();
+    _WorldFollow(this, c, true);
 }
 
 int World::Update()
@@ -174,7 +175,11 @@ int World::Update()
     // The creature under control this frame; none while a scene runs or the team is gone.
     ObjectID controlled = NULL_OBJECTID;
     if (scene)
+    {
+        // The scene has the camera; when it ends, the player's is behind the creature at once.
+        view.following = false;
         view.SetListener();
+    }
     else if (IsPlayListEmpty())
     {
         // Game over, once a level, unless the last creature reached the level's goal. Shown
@@ -210,10 +215,17 @@ int World::Update()
     EntityPhysicsStep(level);
     if (!runningScene)
     {
-        // The eye stays out of the creature it follows as well as out of everything solid; it
-        // follows the one chosen now, also on the frame a press chose it.
-        Creature* followed = _Controlled(controlled) ? _Controlled(GetCurrent()) : nullptr;
-        WorldViewClip(view, level, followed ? followed : _Controlled(controlled));
+        // The camera follows the creature chosen now, also on the frame a press chose it, and
+        // on the frame a scene ended it is behind it at once.
+        Creature* followed = _Controlled(GetCurrent());
+        if (!followed) followed = _Controlled(controlled);
+        if (followed)
+            _WorldFollow(this, followed, false);
+        else
+        {
+            view.following = false;
+            WorldViewClip(view, level);
+        }
     }
     // Victory, once a level: the record and the completion are written here, and the screen
     // is shown only when it was made (as the game over).
@@ -262,12 +274,32 @@ int World::Update()
     return 1;
 }
 
+// While the eye is close behind the creature it follows, the creature is drawn see-through, so
+// that the player sees the way ahead through it; its own materials back after the drawing.
+static const float kSeeThrough = 0.35f;
+
 int World::Display()
 {
     view.Apply();
     SkyBoxRender();
     if (level) QBSPRender(level, view.camera);
+    ModelInstance* close = nullptr;
+    std::vector<MeshMaterial> kept;
+    if (view.following && view.closeUp && !runningScene)
+        if (Creature* c = _Controlled(viewFollowed)) close = c->GetModel();
+    if (close)
+    {
+        kept.resize(InstanceGetMaterialCount(close));
+        for (uint32_t i = 0; i < kept.size(); ++i)
+        {
+            InstanceGetMaterial(close, (int)i, &kept[i]);
+            MeshMaterial m = kept[i];
+            m.Diffuse.a *= kSeeThrough;
+            InstanceSetMaterial(close, (int)i, &m);
+        }
+    }
     InstanceRenderAll();
+    for (uint32_t i = 0; i < kept.size(); ++i) InstanceSetMaterial(close, (int)i, &kept[i]);
     EntityDrawShadows();
     FXRenderAll();
     GFXBeginSprite();

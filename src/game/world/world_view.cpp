@@ -14,11 +14,10 @@ static ViewBox _Box(const Entity* e)
     return b;
 }
 
-void WorldViewClip(View& view, QBSP* level, const Entity* followed)
+// The solid entities without a brush model of their own (those are the level's to trace), but
+// the creature followed, which the camera looks at.
+static std::vector<ViewBox> _Solids(const Entity* followed)
 {
-    if (!level) return;
-    // The solid entities without a brush model of their own (those are the level's to trace),
-    // but the creature followed, whose box the view keeps the eye out of in its own way.
     std::vector<ViewBox> solids;
     for (const ObjectID& id : EntityListHandles())
     {
@@ -28,11 +27,18 @@ void WorldViewClip(View& view, QBSP* level, const Entity* followed)
             continue;
         solids.push_back(_Box(e));
     }
-    if (!followed)
-    {
-        view.ClipToMap(level, solids);
-        return;
-    }
-    const ViewBox box = _Box(followed);
-    view.ClipToMap(level, solids, &box);
+    return solids;
+}
+
+void WorldViewClip(View& view, QBSP* level)
+{
+    if (!level) return;
+    view.ClipToMap(level, _Solids(nullptr));
+}
+
+void WorldViewFollow(View& view, QBSP* level, const Entity* followed, const vec3& facing,
+                     const vec3& way, float distance, double ms, bool cut, bool glide)
+{
+    const ViewFollow f = {_Box(followed), facing, way, distance, ms, cut, glide};
+    view.Follow(level, _Solids(followed), f);
 }

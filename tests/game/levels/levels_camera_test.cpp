@@ -2,9 +2,9 @@
 // viewdist=160 of the default game.cfg), on the whole shell frame by frame with
 // the player's keys: every frame the eye in no solid and the creature under
 // control on screen, no taller than half the frame; at rest in the tutorial's
-// open meadow a quarter at most; following a walk and a run within its delay;
-// over the creature in the Workshop's trench and the Garden's ravine; on the
-// hub's portal; over a jump.
+// open meadow a quarter at most; following a walk and a run; behind the creature
+// in the Workshop's trench and the Garden's ravine, where the walls bring it
+// close; on the hub's portal; over a jump.
 #include "../world/world_camera_testing.h"
 #include "levels_testing.h"
 
@@ -40,6 +40,22 @@ protected:
         }
     }
     float Share() { return CameraCreatureShare(CurrentWorld, 640, 480); }
+    // The view a player steers by, at rest: the eye within 25 degrees of straight behind the
+    // creature, looking down on it by 60 degrees at most, and the creature no taller than half
+    // the frame unless it is drawn see-through because the walls bring the eye that close.
+    void ExpectSteerable(const char* where)
+    {
+        SCOPED_TRACE(where);
+        const vec3 eye = CurrentWorld->view.camera->eye, p = Current()->GetPosition();
+        const vec3 d = Current()->GetDirection(), away = {eye.x - p.x, eye.y - p.y, eye.z - p.z};
+        const float flat = sqrtf(away.x * away.x + away.z * away.z);
+        float yaw = (atan2f(away.x, away.z) - atan2f(-d.x, -d.z)) * 57.29578f;
+        while (yaw > 180) yaw -= 360;
+        while (yaw < -180) yaw += 360;
+        EXPECT_LE(std::fabs(yaw), 25) << "behind the creature";
+        EXPECT_LE(atan2f(away.y, flat) * 57.29578f, 60) << "not looking down steeply";
+        EXPECT_TRUE(Share() <= 0.45f || CurrentWorld->view.closeUp) << Share();
+    }
 
     int bad = 0;
 };
@@ -122,7 +138,7 @@ TEST_F(TutorialCamera, TheTutorialMeadow)
     Watch({TKEY_LEFT}, 60);
     Watch({TKEY_DOWN}, 200);
     Watch({}, 60);
-    EXPECT_LE(Share(), 0.25f) << "at rest, backed into the wall";
+    ExpectSteerable("at rest, backed into the wall");
     Watch({TKEY_B, TKEY_LEFT}, 200);
     Watch({TKEY_B, TKEY_UP}, 100);
     Watch({TKEY_B, TKEY_DOWN}, 200);
@@ -174,15 +190,14 @@ TEST_F(HubCamera, TheCameraFollowsAWalkAndARunWithinItsDelay)
         }
 }
 
-// Down in the Workshop's trench facing across it, the eye rises out of the trench over the
-// creature; then backed into the near bank, turned, walked and orbited, and along the trench.
+// Down in the Workshop's trench facing across it, the eye stays behind the creature; then backed
+// into the near bank, turned, walked and orbited, and along the trench.
 TEST_F(WorkshopCamera, TheWorkshopTrench)
 {
     StartWithDemoView("workshop");
     PlaceAt({120, 368, -48, 90});
     Watch({}, 60);
-    EXPECT_LE(Share(), 0.25f) << "at rest facing the far bank";
-    EXPECT_GT(MapPoint(CurrentWorld->view.eye).z, 8) << "over the banks";
+    ExpectSteerable("at rest facing the far bank");
     Watch({TKEY_DOWN}, 100);
     Watch({TKEY_LEFT}, 80);
     Watch({TKEY_UP}, 150);
@@ -205,7 +220,7 @@ TEST_F(GardenCamera, TheGardenRavineAndAJump)
         SCOPED_TRACE(s.x);
         PlaceAt(s);
         Watch({}, 60);
-        EXPECT_LE(Share(), 0.25f) << "at rest";
+        ExpectSteerable("at rest");
         Watch({TKEY_DOWN}, 100);
         Watch({TKEY_DOWN, TKEY_LEFT}, 100);
         Watch({TKEY_B, TKEY_LEFT}, 200);

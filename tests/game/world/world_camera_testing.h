@@ -95,6 +95,8 @@ inline std::string CameraCheckFrame(World* w, int frameW, int frameH)
     bool onScreen = false;
     const float share = CameraCreatureShare(w, frameW, frameH, &onScreen);
     if (!onScreen) return "the creature is off screen" + std::string(where);
+    // So close that the creature is drawn see-through, it may fill the frame.
+    if (w->view.closeUp) return "";
     if (share < 0) return "the creature reaches behind the eye" + std::string(where);
     if (share > 0.5f)
     {

@@ -90,7 +90,7 @@ TEST_F(ControlTest, ActionButtonReachesOnlyTheCurrentCreatureOnTheGround)
     EXPECT_FLOAT_EQ(team[0]->GetPosition().z, 0) << "no walking in the air";
 }
 
-TEST_F(ControlTest, SelectionMovesAndTheCameraGlidesToTheNewCreature)
+TEST_F(ControlTest, SelectionMovesAndTheEyeGlidesToTheNewCreature)
 {
     for (int i = 0; i < 60; ++i) Step();
     EXPECT_NEAR(world->view.target.x, 0, 1e-3);
@@ -105,9 +105,11 @@ TEST_F(ControlTest, SelectionMovesAndTheCameraGlidesToTheNewCreature)
     EXPECT_EQ(world->currentSlot, 1);
     EXPECT_EQ(InstanceFromHandle(&marker->parent), team[1]->GetModel());
     Step();
-    EXPECT_FLOAT_EQ(world->view.targetDest.x, 100);
-    EXPECT_LT(world->view.target.x, 100) << "gliding";
+    EXPECT_FLOAT_EQ(world->view.target.x, 100) << "looking at the new creature at once";
+    EXPECT_FLOAT_EQ(world->view.eyeDest.x, 100);
+    EXPECT_LT(world->view.eye.x, 100) << "the eye gliding over";
     for (int i = 0; i < 60; ++i) Step();
+    EXPECT_NEAR(world->view.eye.x, 100, 1e-3);
     EXPECT_NEAR(world->view.target.x, 100, 1e-3);
     Step({{TKEY_C, true}});
     Step({{TKEY_C, false}});

@@ -135,16 +135,54 @@ float Distance(const vec3& a, const vec3& b)
     return sqrtf((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-// The nearest the eye keeps to that creature where the walls let it: where its box, seen from
-// any side, takes a quarter of the frame (2 tan 22.5 is the frame's height at distance 1).
-const float kNearest = sqrtf(24 * 24 + 19 * 19) / (0.82842712f * 0.25f);
+// The player's camera behind a creature in the room, as the World asks for it: 160 away, 20
+// degrees over it, behind its facing.
+struct Follower
+{
+    explicit Follower(QBSP* level) : level(level) {}
+    // One frame of the given length with the creature at `at` facing `degrees` (0: toward -z),
+    // the eye asked for behind it (the way turned by `orbit` more degrees).
+    void Frame(const vec3& at, float degrees, double ms, bool cut = false, float orbit = 0)
+    {
+        creature.e.SetPosition(at);
+        const float a = degrees * 0.017453292f, o = (degrees + orbit) * 0.017453292f;
+        const float up = 20 * 0.017453292f;
+        const vec3 facing = {-sinf(a), 0, -cosf(a)};
+        const vec3 way = {sinf(o) * cosf(up), sinf(up), cosf(o) * cosf(up)};
+        const ViewBox box = {at, {-9.5f, -12, -9.5f}, {9.5f, 12, 9.5f}};
+        view.Follow(level, solids, {box, facing, way, 160, ms, cut});
+    }
+    // The eye's turn about the creature from straight behind it, and its pitch over it, degrees.
+    float Yaw(float degrees) const
+    {
+        const vec3 d = {view.eye.x - view.target.x, 0, view.eye.z - view.target.z};
+        float y = atan2f(d.x, d.z) * 57.29578f - degrees;
+        while (y > 180) y -= 360;
+        while (y < -180) y += 360;
+        return y;
+    }
+    float Pitch() const
+    {
+        const vec3 d = {view.eye.x - view.target.x, view.eye.y - view.target.y,
+                        view.eye.z - view.target.z};
+        return atan2f(d.y, sqrtf(d.x * d.x + d.z * d.z)) * 57.29578f;
+    }
+    float Arm() const { return Distance(view.eye, view.target); }
+
+    QBSP* level;
+    std::vector<ViewBox> solids;
+    Followed creature{{0, 0, 0}};
+    View view;
+};
 
 } // namespace
 
-// The creature's eye asked for beyond a wall, under the floor or in the open. Where the walls
-// would pull the eye in close to the creature, it rises over it instead, as far as it is
-// asked or at least as far as the creature takes a quarter of the frame from.
-TEST_F(WorldViewClipTest, TheEyeStopsShortOfWallsAndRisesOutOfTheCreature)
+// Where the player's camera settles behind a creature, put down at once: in the open at its
+// distance and pitch; cut short by a wall behind, by the pillar, and backed against the wall,
+// where the eye stays behind the creature (a little to a side at most), never looks down
+// steeply, stays clear of the walls and out of the creature's box, and the creature is drawn
+// see-through only when the eye has come that close.
+TEST_F(WorldViewClipTest, TheArmSettlesBehindTheCreatureWithinTheRoomItHas)
 {
     CompiledLevel L;
     QBSP* level = RoomWithPillar(L);
@@ -152,84 +190,112 @@ TEST_F(WorldViewClipTest, TheEyeStopsShortOfWallsAndRisesOutOfTheCreature)
     struct
     {
         const char* what;
-        vec3 target, asked;
-        float distance; // from the creature, at least
-        bool rises;     // over the place asked for
+        vec3 at;
+        float degrees;  // facing; 90: toward -x, the arm toward +x
+        float arm[2];   // the arm's length from, to
+        float steepest; // pitch at most
+        bool closeUp;
     } cases[] = {
-        // Backed against the wall x = 0: nearly straight over the creature.
-        {"against a wall", {9.6f, 12.05f, -100}, {-150, 60, -100}, kNearest, true},
-        // Orbited down: the floor stops it under the creature; it comes up to the least pitch
-        // from which it is clear as far as it is asked.
-        {"under the floor", {100, 12.05f, -100}, {100, -80, -98}, 92, true},
-        // A wall 100 behind: up the least pitch at which it is far enough from the creature.
-        {"a wall behind", {100, 12.05f, -100}, {-60, 60, -100}, kNearest, true},
-        {"in the open", {100, 12.05f, -100}, {100, 60, -300}, 205.6f, false},
+        {"in the open", {400, 12.05f, -400}, 0, {160, 160}, 20.01f, false},
+        {"a wall 100 behind", {100, 12.05f, -256}, 270, {90, 160}, 50, false},
+        {"the pillar behind", {250, 12.05f, -260}, 0, {40, 160}, 50, false},
+        {"backed against the wall", {9.6f, 12.05f, -256}, 270, {11, 40}, 60, true},
+        {"backed into a corner", {9.6f, 12.05f, -9.6f}, 315, {11, 40}, 60, true},
     };
-    for (const auto& c : cases)
+    for (const auto& k : cases)
     {
-        SCOPED_TRACE(c.what);
-        Followed creature(c.target);
-        View v;
-        v.SetDelay(0);
-        v.MoveTarget(c.target);
-        v.MoveLoc(c.asked);
-        v.Update();
-        WorldViewClip(v, level, &creature.e);
-        ExpectClearEye(level, c.target, v.eyeDest, creature.Min(), creature.Max());
-        ExpectClearEye(level, c.target, v.eye, creature.Min(), creature.Max());
-        EXPECT_GE(Distance(v.eyeDest, c.target), c.distance - 0.1f);
-        EXPECT_LE(Distance(v.eyeDest, c.target), Distance(c.asked, c.target) + 0.01f);
-        EXPECT_EQ(c.rises, v.eyeDest.y > c.asked.y + 1) << v.eyeDest.y;
-        if (!c.rises)
-        {
-            EXPECT_EQ(c.asked.x, v.eyeDest.x);
-            EXPECT_EQ(c.asked.y, v.eyeDest.y);
-        }
-        vec3 cam;
-        CameraGetPosition(v.camera, &cam);
-        EXPECT_EQ(v.eye.x, cam.x) << "drawn where it was put";
-        EXPECT_EQ(v.eye.y, cam.y);
-        EXPECT_EQ(c.target.x, v.camera->target.x) << "and looking at the creature";
-        EXPECT_EQ(c.target.y, v.camera->target.y);
+        SCOPED_TRACE(k.what);
+        Follower f(level);
+        f.Frame(k.at, k.degrees, 16, true);
+        for (int i = 0; i < 60; ++i) f.Frame(k.at, k.degrees, 16);
+        EXPECT_LE(std::fabs(f.Yaw(k.degrees)), 25) << "behind the creature";
+        EXPECT_LE(f.Pitch(), k.steepest);
+        EXPECT_GE(f.Arm(), k.arm[0]);
+        EXPECT_LE(f.Arm(), k.arm[1] + 0.01f);
+        EXPECT_EQ(k.closeUp, f.view.closeUp);
+        const vec3 min = f.creature.Min(), max = f.creature.Max();
+        ExpectClearEye(level, f.view.target, f.view.eye, {min.x + 3, min.y + 3, min.z + 3},
+                       {max.x - 3, max.y - 3, max.z - 3});
+        EXPECT_TRUE(f.view.IsDone()) << "no glide of its own";
+        EXPECT_EQ(f.view.eye.x, f.view.camera->eye.x) << "drawn where it is";
+        EXPECT_EQ(f.view.target.z, f.view.camera->target.z);
     }
 }
 
-// The eye's glide between two places in sight of the creature passes behind the pillar: on
-// the way it is drawn in front of it, frame after frame.
-TEST_F(WorldViewClipTest, TheEyeOnItsGlideStaysInSight)
+// The arm turns with the creature at once; an orbit let go swings it back no faster than the
+// view can follow (9 degrees a frame) and it is behind again within 0.75 s, at any frame length.
+// Set down far away (a teleport) it is behind at once.
+TEST_F(WorldViewClipTest, TheArmTurnsWithTheCreatureAndTakesUpTheRestSmoothly)
 {
     CompiledLevel L;
     QBSP* level = RoomWithPillar(L);
     ASSERT_NE(nullptr, level);
-    const vec3 target = {250, 12.05f, -250};
-    Followed creature(target);
-    const vec3 min = creature.Min(), max = creature.Max();
-    View v;
-    v.SetDelay(0);
-    v.MoveTarget(target);
-    v.MoveLoc({350, 40, -150});
-    v.Update();
-    WorldViewClip(v, level, &creature.e);
-    EXPECT_EQ(350, v.eye.x) << "in sight to begin with";
-    v.SetDelay(500);
-    bool cut = false;
-    for (int frame = 0; frame < 40; ++frame)
+    const vec3 at = {256, 12.05f, -400};
+    for (double ms : {7.0, 16.7, 45.0})
     {
-        SCOPED_TRACE(frame);
-        v.MoveTarget(target);
-        v.MoveLoc({150, 40, -150});
-        clock.AdvanceMs(16);
-        v.Update();
-        WorldViewClip(v, level, &creature.e);
-        ExpectClearEye(level, target, v.eye, min, max);
-        vec3 cam;
-        CameraGetPosition(v.camera, &cam);
-        EXPECT_EQ(v.eye.z, cam.z);
-        cut = cut || v.eye.z < -180;
+        SCOPED_TRACE(ms);
+        Follower f(level);
+        f.Frame(at, 0, ms, true);
+        for (float a = 0; a <= 90; a += 3) f.Frame(at, a, ms);
+        EXPECT_NEAR(f.Yaw(90), 0, 0.01f) << "turned with the creature";
+        for (int i = 0; i < 40; ++i) f.Frame(at, 90, ms, false, 120);
+        double t = 0;
+        float last = f.Yaw(90);
+        while (std::fabs(f.Yaw(90)) > 25 && t < 2000)
+        {
+            f.Frame(at, 90, ms);
+            t += ms;
+            EXPECT_LE(std::fabs(f.Yaw(90) - last), 9.01f) << "at " << t << " ms";
+            last = f.Yaw(90);
+        }
+        EXPECT_LE(t, 750) << "behind again";
+        f.Frame({400, 12.05f, -300}, 0, ms);
+        EXPECT_NEAR(f.Yaw(0), 0, 0.01f) << "behind at once after a leap";
+        EXPECT_NEAR(f.Arm(), 160, 0.01f);
     }
-    EXPECT_TRUE(cut) << "the pillar came between";
-    EXPECT_TRUE(v.IsDone());
-    EXPECT_EQ(150, v.eye.x);
+}
+
+// A gate comes down between the creature and the eye: the arm is cut short that frame; lifted,
+// the arm grows back out smoothly, as fast at any frame length.
+TEST_F(WorldViewClipTest, TheArmIsCutShortAtOnceAndGrowsBackSmoothly)
+{
+    CompiledLevel L;
+    D9XImage image;
+    image.width = image.height = 8;
+    image.pixels.assign(64, 0xFF808080);
+    for (const char* name : {"wall", "floor", "ceiling"})
+    {
+        const std::string path = L.Dir() / (std::string("Main/test/") + name + ".tga");
+        ASSERT_TRUE(WriteFile(path, ""));
+        ASSERT_EQ(1, D9XImageSaveFile(path.c_str(), image, D9XIFF_TGA));
+    }
+    QBSP* level = L.Load(
+        MapFixtureRoom("", MapEntityText(MapKey("classname", "Platform"),
+                                         MapBrushBox(0, 300, 0, 512, 310, 256, "test/wall"))),
+        true);
+    ASSERT_NE(nullptr, level);
+    const vec3 at = {256, 12.05f, -230};
+    float after[3] = {};
+    int n = 0;
+    for (double ms : {7.0, 16.7, 45.0})
+    {
+        SCOPED_TRACE(ms);
+        Follower f(level);
+        QBSPModelShow(level, 1, false);
+        f.Frame(at, 180, ms, true);
+        EXPECT_NEAR(f.Arm(), 160, 0.01f);
+        QBSPModelShow(level, 1, true);
+        f.Frame(at, 180, ms);
+        EXPECT_LT(f.Arm(), 90) << "cut short at the gate that frame";
+        QBSPModelShow(level, 1, false);
+        f.Frame(at, 180, ms);
+        EXPECT_LT(f.Arm(), 110) << "not back out at once";
+        for (double t = ms; t < 300; t += ms) f.Frame(at, 180, ms);
+        after[n++] = f.Arm();
+        for (double t = 0; t < 1500; t += ms) f.Frame(at, 180, ms);
+        EXPECT_NEAR(f.Arm(), 160, 1) << "back out";
+    }
+    EXPECT_NEAR(after[0], after[2], 8) << "as fast at 7 ms frames as at 45";
 }
 
 // Near a wall the same place is asked for every frame and cut short every frame: the glide
