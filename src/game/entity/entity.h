@@ -222,6 +222,7 @@ void EntityDestroyAllLists();        // deletes every entity (level clear)
 void EntityAvailabilityAllLists(IniFile* profile); // UpdateAvailability on every entity
 void EntityVictoryAnimAll(); // every creature of the player's kind plays its victory state
 void EntitySetDownSpeed(float unitsPerSecond); // the fall speed
+float EntityGetDownSpeed();                    // units a second
 // The segment against the current level; true when something is hit before its end. Fits the
 // effects' collision test; false, outputs untouched, without a level.
 bool WorldTraceRay(const float start[3], const float end[3], float* fraction, float normal[3]);

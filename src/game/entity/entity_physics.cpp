@@ -66,6 +66,11 @@ void EntitySetDownSpeed(float unitsPerSecond)
     DownSpeed = unitsPerSecond;
 }
 
+float EntityGetDownSpeed()
+{
+    return DownSpeed;
+}
+
 void EntityGravity()
 {
     float g = -(float)ScaleByFrameTime(DownSpeed);

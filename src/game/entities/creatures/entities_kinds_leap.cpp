@@ -10,6 +10,8 @@
 #include "platform/core/ini.h"
 #include "platform/core/timer.h"
 
+#include <algorithm>
+
 // Set again where it stands, a creature in the middle of a move takes a new velocity.
 static void _KindRise(Creature* c, float y)
 {
@@ -35,25 +37,38 @@ int HopKivHop::OnMessage(int msg, intptr_t a, intptr_t)
             break;
         case MSG_UPDATE:
         {
-            // It rises for exactly as long as the jump plays, then falls.
+            // The part of this frame, in ms, that the fall and the steering in the air have.
+            double air = airSteering ? FrameDelta : 0;
             if (GetState() == jumpState)
             {
-                _KindRise(this, (float)ScaleByFrameTime(jumpSpd));
-                if (KindStateEnded(this))
+                // It rises for exactly as long as the jump plays, then falls: a rise that ends
+                // within a frame rises for its part of the frame only and falls for the rest,
+                // so the jump is as high at any frame rate.
+                if (riseLeft < 0) riseLeft = KindStateLength(this);
+                const bool timed = riseLeft >= 0;
+                const double rise = timed ? std::min(FrameDelta, riseLeft) : FrameDelta;
+                if (timed) riseLeft -= rise;
+                float y = (float)(jumpSpd * rise * 0.001);
+                if (timed ? riseLeft <= 0 : KindStateEnded(this))
                 {
+                    air = FrameDelta - rise;
+                    y -= (float)(EntityGetDownSpeed() * air * 0.001);
                     airSteering = true;
                     SetState(CREATURE_STATE_AIR);
                 }
+                _KindRise(this, y);
             }
+            if (GetState() != jumpState) riseLeft = -1;
             int s = GetState();
             if (s != jumpState && s != CREATURE_STATE_AIR) airSteering = false;
             // The World does not walk a creature in the air: this is its only steering there.
-            if (airSteering && KindIsCurrent(this))
+            if (airSteering && KindIsCurrent(this) && FrameDelta > 0)
             {
+                const float part = (float)(air / FrameDelta);
                 if (PlayerInputGet().IsDown(INPUT_UP))
-                    MoveForward(1);
+                    MoveForward(part);
                 else if (PlayerInputGet().IsDown(INPUT_DOWN))
-                    MoveForward(-1);
+                    MoveForward(-part);
             }
             break;
         }

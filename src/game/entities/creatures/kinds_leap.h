@@ -24,6 +24,7 @@ public:
     int jumpState = 0;
     float jumpSpd = 0;
     bool airSteering = false;
+    double riseLeft = -1; // ms of the rise still to come; -1 before a rise is timed
 };
 
 // Kind 5: holding A freezes the foes before it into blocks with a FrostBeam.
