@@ -42,21 +42,28 @@ int HopKivHop::OnMessage(int msg, intptr_t a, intptr_t)
             if (GetState() == jumpState)
             {
                 // It rises for exactly as long as the jump plays, then falls: a rise that ends
-                // within a frame rises for its part of the frame only and falls for the rest,
-                // so the jump is as high at any frame rate.
+                // within a frame rises for its part of the frame only, so the jump is as high at
+                // any frame rate, and the fall it did not have in that frame comes on top of the
+                // next frame's, so that it lands when it would have.
                 if (riseLeft < 0) riseLeft = KindStateLength(this);
                 const bool timed = riseLeft >= 0;
                 const double rise = timed ? std::min(FrameDelta, riseLeft) : FrameDelta;
                 if (timed) riseLeft -= rise;
-                float y = (float)(jumpSpd * rise * 0.001);
+                _KindRise(this, (float)(jumpSpd * rise * 0.001));
                 if (timed ? riseLeft <= 0 : KindStateEnded(this))
                 {
                     air = FrameDelta - rise;
-                    y -= (float)(EntityGetDownSpeed() * air * 0.001);
+                    fallOwed = air;
                     airSteering = true;
                     SetState(CREATURE_STATE_AIR);
                 }
-                _KindRise(this, y);
+            }
+            else if (fallOwed > 0)
+            {
+                // Falling since the frame before: the rest of that frame's fall too.
+                if (GetState() == CREATURE_STATE_AIR && velocity.y < 0)
+                    _KindRise(this, velocity.y - (float)(EntityGetDownSpeed() * fallOwed * 0.001));
+                fallOwed = 0;
             }
             if (GetState() != jumpState) riseLeft = -1;
             int s = GetState();
@@ -140,6 +147,10 @@ int FrostKiv::OnMessage(int msg, intptr_t a, intptr_t)
 
 // The glider.
 
+// How long a fall is free before the glide takes hold: one frame of the 60 Hz the levels were
+// made at.
+static const double kGlideOpenMs = 1000.0 / 60;
+
 int ParaKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
 {
     switch (msg)
@@ -149,16 +160,30 @@ int ParaKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
             glideSpd = IniGetFloat((IniFile*)a, "special", "glideSpd");
             break;
         case MSG_UPDATE:
-            // Only a fall is slowed: a glide never brakes a rise.
-            if (GetState() == glideState)
+        {
+            // Only a fall is slowed: a glide never brakes a rise. The glide takes hold a
+            // sixtieth of a second into a fall, at any frame rate: a fall that begins with A
+            // held, on the frame it leaves the ground, already glides for the rest of that
+            // frame, and one that began before is free only for the part of that sixtieth it
+            // had not had yet.
+            const int s = GetState();
+            const bool wanted = PlayerInputGet().IsDown(INPUT_A);
+            const bool afoot = s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR;
+            if ((s == glideState || (wanted && afoot)) && velocity.y < 0)
             {
+                const double free = std::clamp(kGlideOpenMs - freeFall, 0.0, FrameDelta);
+                freeFall += free;
+                const float y = -(
+                    float)((EntityGetDownSpeed() * free + glideSpd * (FrameDelta - free)) * 0.001);
                 SetPosition(position);
-                if (velocity.y < 0)
-                    SetVelocity({velocity.x, -(float)ScaleByFrameTime(glideSpd), velocity.z});
+                if (s == glideState || y > velocity.y) SetVelocity({velocity.x, y, velocity.z});
             }
+            else if (velocity.y < 0 && afoot)
+                freeFall += FrameDelta; // a fall without A: the glide has no time to wait for
             // Read whether or not it is selected, as it always was.
-            glideWanted = PlayerInputGet().IsDown(INPUT_A);
+            glideWanted = wanted;
             break;
+        }
     }
     return 1;
 }
@@ -176,6 +201,7 @@ void ParaKivKiv::OnMoveState(int moveState)
         // On the ground a glide is a fall like any other: a landing ends it.
         if (s == glideState) SetState(CREATURE_STATE_AIR);
     }
+    if (moveState != MOVESTATE_AIR) freeFall = 0; // on the ground: the next fall is a new one
     KivKiv::OnMoveState(moveState);
 }
 
