@@ -162,24 +162,22 @@ int ParaKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
         case MSG_UPDATE:
         {
             // Only a fall is slowed: a glide never brakes a rise. The glide takes hold a
-            // sixtieth of a second into a fall, at any frame rate: a fall that begins with A
-            // held, on the frame it leaves the ground, already glides for the rest of that
-            // frame, and one that began before is free only for the part of that sixtieth it
-            // had not had yet.
+            // sixtieth of a second into a fall with A held, or after A is pressed in a fall, at
+            // any frame rate: a frame longer than that falls freely for that sixtieth only and
+            // glides for the rest.
             const int s = GetState();
             const bool wanted = PlayerInputGet().IsDown(INPUT_A);
             const bool afoot = s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR;
+            if (wanted && !glideWanted) freeFall = 0; // A pressed: the wait begins now
             if ((s == glideState || (wanted && afoot)) && velocity.y < 0)
             {
                 const double free = std::clamp(kGlideOpenMs - freeFall, 0.0, FrameDelta);
                 freeFall += free;
-                const float y = -(
-                    float)((EntityGetDownSpeed() * free + glideSpd * (FrameDelta - free)) * 0.001);
+                const double fall = EntityGetDownSpeed() * free + glideSpd * (FrameDelta - free);
+                const float y = -(float)(fall * 0.001);
                 SetPosition(position);
                 if (s == glideState || y > velocity.y) SetVelocity({velocity.x, y, velocity.z});
             }
-            else if (velocity.y < 0 && afoot)
-                freeFall += FrameDelta; // a fall without A: the glide has no time to wait for
             // Read whether or not it is selected, as it always was.
             glideWanted = wanted;
             break;
