@@ -15,6 +15,7 @@
 
 struct IniFile;
 struct ModelInstance;
+struct Timer;
 
 // Entity types, the order of the entity list.
 #define ENTITY_PROJECTILE 0
@@ -222,6 +223,11 @@ void EntityDestroyAllLists();        // deletes every entity (level clear)
 void EntityAvailabilityAllLists(IniFile* profile); // UpdateAvailability on every entity
 void EntityVictoryAnimAll(); // every creature of the player's kind plays its victory state
 void EntitySetDownSpeed(float unitsPerSecond); // the fall speed
+float EntityGetDownSpeed();                    // units a second
+// A repeating timer of an entity, tested once a frame: -1 before its period is up; else the ms
+// it ran past it, which its next period has already had (it restarts with them), so that a
+// cycle keeps its length at any frame rate.
+double EntityTimerLapse(Timer* t);
 // The segment against the current level; true when something is hit before its end. Fits the
 // effects' collision test; false, outputs untouched, without a level.
 bool WorldTraceRay(const float start[3], const float end[3], float* fraction, float normal[3]);

@@ -66,6 +66,22 @@ void EntitySetDownSpeed(float unitsPerSecond)
     DownSpeed = unitsPerSecond;
 }
 
+float EntityGetDownSpeed()
+{
+    return DownSpeed;
+}
+
+double EntityTimerLapse(Timer* t)
+{
+    const double elapsed = TimerElapsed(t);
+    if (!(elapsed > t->period)) return -1;
+    double over = elapsed - t->period;
+    // A wait longer than a whole period (a pause, a load) starts the cycle afresh.
+    if (!(over < t->period)) over = 0;
+    TimerResetTo(t, over);
+    return over;
+}
+
 void EntityGravity()
 {
     float g = -(float)ScaleByFrameTime(DownSpeed);

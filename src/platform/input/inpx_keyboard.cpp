@@ -11,6 +11,9 @@ static SysKeyEvent s_events[INPX_KEY_BUFFER]; // the last read's events
 static uint32_t s_eventCount;
 // Held when the states were cleared: idle until let go, and the letting go is no release.
 static bool s_stale[256];
+// Pressed and let go within one read: held for that frame, released on the next, so that a tap
+// shorter than a long frame still reaches whatever acts on a held key.
+static bool s_tapped[256];
 
 int INPXKeyboardInit(SysWindow* window)
 {
@@ -59,9 +62,13 @@ static void _INPXKeyboardResync()
 int INPXKeyboardUpdate()
 {
     if (!s_keyboard) return 0;
-    // A release lasts exactly one frame.
-    for (uint32_t i = 0; i < s_eventCount; ++i)
-        if (s_keys[s_events[i].code & 0xFF] == INPX_RELEASED) s_keys[s_events[i].code & 0xFF] = 0;
+    // A release lasts exactly one frame; a tap held for the last one is let go now.
+    for (int i = 0; i < 256; ++i)
+    {
+        if (s_keys[i] == INPX_RELEASED) s_keys[i] = 0;
+        if (s_tapped[i] && s_keys[i] == INPX_HELD) s_keys[i] = INPX_RELEASED;
+        s_tapped[i] = false;
+    }
     uint32_t n = INPX_KEY_BUFFER;
     int32_t r = SysInputDeviceGetEvents(s_keyboard, s_events, &n);
     if (r != SYSIN_OK)
@@ -75,12 +82,23 @@ int INPXKeyboardUpdate()
         return result;
     }
     s_eventCount = n;
+    bool pressedNow[256] = {};
     for (uint32_t i = 0; i < n; ++i)
     {
         const int code = s_events[i].code & 0xFF;
         const bool pressed = s_events[i].data & SYSIN_KEY_PRESSED;
-        // A key held through a clear comes up unseen; a new press counts again.
-        s_keys[code] = pressed ? INPX_HELD : s_stale[code] ? 0 : INPX_RELEASED;
+        if (pressed)
+        {
+            s_keys[code] = INPX_HELD;
+            s_tapped[code] = false;
+            pressedNow[code] = true;
+        }
+        else if (s_stale[code])
+            s_keys[code] = 0; // a key held through a clear comes up unseen
+        else if (pressedNow[code])
+            s_tapped[code] = true; // down and up since the last read: held this once
+        else
+            s_keys[code] = INPX_RELEASED;
         s_stale[code] = false;
     }
     return 1;
@@ -112,9 +130,11 @@ bool INPXKeyboardAnyReleased()
 
 void INPXKeyboardClear()
 {
+    // A tap is already up: nothing of it is left to come up unseen.
     for (int i = 0; i < 256; ++i)
-        if (s_keys[i] == INPX_HELD) s_stale[i] = true;
+        if (s_keys[i] == INPX_HELD && !s_tapped[i]) s_stale[i] = true;
     memset(s_keys, 0, sizeof s_keys);
+    memset(s_tapped, 0, sizeof s_tapped);
 }
 
 void INPXKeyName(int code, char* out, int size)

@@ -22,8 +22,15 @@ int32_t SysInputCreate(SysInput** out)
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         // No controllers is no failure: the keyboard still works.
         s_joysticksUp = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-        // The state is read by polling; events would only fill the queue.
-        if (s_joysticksUp) SDL_JoystickEventState(SDL_IGNORE);
+        // The state is read by polling; only presses and axis moves are heard as they come,
+        // for what happens between two reads.
+        if (s_joysticksUp)
+        {
+            SDL_JoystickEventState(SDL_IGNORE);
+            SDL_EventState(SDL_JOYBUTTONDOWN, SDL_ENABLE);
+            SDL_EventState(SDL_JOYAXISMOTION, SDL_ENABLE);
+            SDL_AddEventWatch(_SysJoystickWatch, nullptr);
+        }
         SDL_Window* focus = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetKeyboardFocus() : nullptr;
         _SysFocusWindow = focus ? SDL_GetWindowID(focus) : 0;
         SysWindowSetEventHook(_SysInputOnEvent);
@@ -43,7 +50,11 @@ void SysInputRelease(SysInput* input)
     if (--s_systems == 0)
     {
         SysWindowSetEventHook(nullptr);
-        if (s_joysticksUp) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        if (s_joysticksUp)
+        {
+            SDL_DelEventWatch(_SysJoystickWatch, nullptr);
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        }
         s_joysticksUp = false;
         memset(_SysKeyState, 0, sizeof _SysKeyState);
     }
@@ -107,6 +118,7 @@ static void _SysInputSetAcquired(SysInputDevice* dev, bool acquired, bool lost)
     dev->lost = lost;
     dev->events.clear();
     dev->overflow = false;
+    if (dev->kind == SYSDEV_CONTROLLER) _SysJoystickForget(dev);
 }
 
 int32_t SysInputDeviceAcquire(SysInputDevice* dev)

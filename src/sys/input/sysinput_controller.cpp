@@ -115,6 +115,32 @@ static int32_t _SysScaleAxis(int16_t raw, SysAxisRange r)
     return r.min + (int32_t)std::lround(t * ((double)r.max - (double)r.min));
 }
 
+// Heard as SDL takes the controller's input in, between the game's reads: a press, or an axis
+// pushed to one of its ends, is kept for the next read of an acquired device.
+int _SysJoystickWatch(void*, SDL_Event* e)
+{
+    if (e->type != SDL_JOYBUTTONDOWN && e->type != SDL_JOYAXISMOTION) return 0;
+    const int32_t which = e->type == SDL_JOYBUTTONDOWN ? e->jbutton.which : e->jaxis.which;
+    for (SysInputDevice* d : _SysInputDevices)
+    {
+        if (d->kind != SYSDEV_CONTROLLER || d->instance != which || !d->acquired) continue;
+        if (e->type == SDL_JOYBUTTONDOWN)
+        {
+            if (e->jbutton.button < SYSIN_MAX_BUTTONS) d->pressedSince[e->jbutton.button] = true;
+        }
+        else if (e->jaxis.axis < SYSIN_MAX_AXES &&
+                 (e->jaxis.value == -32768 || e->jaxis.value == 32767))
+            d->axisEnd[e->jaxis.axis] = e->jaxis.value;
+    }
+    return 0;
+}
+
+void _SysJoystickForget(SysInputDevice* dev)
+{
+    memset(dev->pressedSince, 0, sizeof dev->pressedSince);
+    memset(dev->axisEnd, 0, sizeof dev->axisEnd);
+}
+
 int32_t SysInputDeviceGetJoyState(SysInputDevice* dev, SysJoyState* out)
 {
     if (!_SysIsController(dev) || !out) return SYSIN_ERR_INVALIDPARAM;
@@ -122,10 +148,17 @@ int32_t SysInputDeviceGetJoyState(SysInputDevice* dev, SysJoyState* out)
     memset(out, 0, sizeof *out);
     int axes = SysInputDeviceAxisCount(dev);
     for (int i = 0; i < axes; ++i)
-        out->axes[i] = _SysScaleAxis(SDL_JoystickGetAxis(dev->joystick, i), dev->ranges[i]);
+    {
+        // An end reached since the last read and left again reads as reached, this once.
+        int16_t raw = SDL_JoystickGetAxis(dev->joystick, i);
+        if (dev->axisEnd[i] && raw != -32768 && raw != 32767) raw = dev->axisEnd[i];
+        out->axes[i] = _SysScaleAxis(raw, dev->ranges[i]);
+    }
     int buttons = SDL_JoystickNumButtons(dev->joystick);
     if (buttons > SYSIN_MAX_BUTTONS) buttons = SYSIN_MAX_BUTTONS;
     for (int i = 0; i < buttons; ++i)
-        out->buttons[i] = SDL_JoystickGetButton(dev->joystick, i) ? SYSIN_KEY_PRESSED : 0;
+        out->buttons[i] =
+            SDL_JoystickGetButton(dev->joystick, i) || dev->pressedSince[i] ? SYSIN_KEY_PRESSED : 0;
+    _SysJoystickForget(dev);
     return SYSIN_OK;
 }

@@ -32,6 +32,10 @@ struct SysInputDevice
     SDL_Joystick* joystick;
     int32_t instance;
     SysAxisRange ranges[SYSIN_MAX_AXES];
+    // Pressed since the last state read, or an axis at one of its ends: kept until read once,
+    // so that a press shorter than a frame is still seen.
+    bool pressedSince[SYSIN_MAX_BUTTONS];
+    int16_t axisEnd[SYSIN_MAX_AXES]; // the end reached (-32768 or 32767), 0 for none
 };
 
 struct SysInput
@@ -47,3 +51,5 @@ void _SysInputOnEvent(const void* sdlEvent); // the pump's hook
 bool _SysInputMayAcquire(const SysInputDevice* dev);
 void _SysInputLose(SysInputDevice* dev);
 void _SysJoystickClose(SysInputDevice* dev);
+int _SysJoystickWatch(void* unused, SDL_Event* e); // the presses of every open controller
+void _SysJoystickForget(SysInputDevice* dev);      // nothing kept of what came before

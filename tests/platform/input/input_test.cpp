@@ -67,9 +67,19 @@ TEST_F(InputLayerTest, KeyEventsBecomeHeldAndReleasedForOneFrame)
         {"press, hold, release",
          {{{KEY_Z, true}}, {}, {{KEY_Z, false}}, {}},
          {INPX_HELD, INPX_HELD, INPX_RELEASED, 0}},
+        // A tap shorter than a long frame: held for that frame, let go on the next.
         {"press and release in one read",
-         {{{KEY_Z, true}, {KEY_Z, false}}, {}},
-         {INPX_RELEASED, 0}},
+         {{{KEY_Z, true}, {KEY_Z, false}}, {}, {}},
+         {INPX_HELD, INPX_RELEASED, 0}},
+        {"two taps in one read",
+         {{{KEY_Z, true}, {KEY_Z, false}, {KEY_Z, true}, {KEY_Z, false}}, {}},
+         {INPX_HELD, INPX_RELEASED}},
+        {"a tap, then pressed again in the next read",
+         {{{KEY_Z, true}, {KEY_Z, false}}, {{KEY_Z, true}}, {}},
+         {INPX_HELD, INPX_HELD, INPX_HELD}},
+        {"held, then let go and tapped in one read",
+         {{{KEY_Z, true}}, {{KEY_Z, false}, {KEY_Z, true}, {KEY_Z, false}}, {}, {}},
+         {INPX_HELD, INPX_HELD, INPX_RELEASED, 0}},
         {"release and press again in one read",
          {{{KEY_Z, true}}, {{KEY_Z, false}, {KEY_Z, true}}, {}},
          {INPX_HELD, INPX_HELD, INPX_HELD}},
@@ -90,6 +100,8 @@ TEST_F(InputLayerTest, KeyEventsBecomeHeldAndReleasedForOneFrame)
         }
     }
     Frame({{KEY_SPACE, true}, {KEY_SPACE, false}});
+    EXPECT_TRUE(INPXKeyboardAnyDown());
+    Frame();
     EXPECT_TRUE(INPXKeyboardAnyReleased());
     EXPECT_FALSE(INPXKeyboardAnyDown());
     Frame({{KEY_UP, true}});

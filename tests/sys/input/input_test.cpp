@@ -444,3 +444,60 @@ TEST_F(SysControllerTest, FocusLossAndUnpluggingLoseTheController)
     m_input = nullptr;
     ASSERT_EQ(SysInputCreate(&m_input), SYSIN_OK);
 }
+
+// Between two reads SDL takes the controller's input in as the window's messages are pumped:
+// a press or a push to an axis's end that is over by the next read is still read, once.
+TEST_F(SysControllerTest, APressOverBeforeTheNextReadIsReadOnce)
+{
+    int32_t pad = SysInputVirtualAttach("Kiv Pad", 2, 6);
+    ASSERT_GE(pad, 0);
+    SysInputDevice* dev = Open(pad);
+    ASSERT_NE(dev, nullptr);
+    Focus(true);
+    ASSERT_EQ(SysInputDeviceAcquire(dev), SYSIN_OK);
+    State(dev);
+    const struct
+    {
+        const char* what;
+        int button;   // pressed, then let go (-1: none)
+        int16_t axis; // axis 0 pushed there, then back to the middle (0: none)
+        int32_t x;    // axis 0 as read
+    } cases[] = {
+        {"a button", 3, 0, 0},
+        {"full left", -1, -32768, -1000},
+        {"full right", -1, 32767, 1000},
+        {"nearly full left", -1, -32700, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.button >= 0) SysInputVirtualSetButton(pad, c.button, 1);
+        if (c.axis) SysInputVirtualSetAxis(pad, 0, c.axis);
+        Pump();
+        if (c.button >= 0) SysInputVirtualSetButton(pad, c.button, 0);
+        SysInputVirtualSetAxis(pad, 0, 0);
+        Pump();
+        SysJoyState s = State(dev);
+        if (c.button >= 0)
+        {
+            EXPECT_EQ(s.buttons[c.button], SYSIN_KEY_PRESSED);
+        }
+        EXPECT_EQ(s.axes[0], c.x);
+        s = State(dev);
+        if (c.button >= 0)
+        {
+            EXPECT_EQ(s.buttons[c.button], 0) << "read once";
+        }
+        EXPECT_EQ(s.axes[0], 0) << "read once";
+    }
+    // Nothing is kept from while the controller was not the game's.
+    SysInputDeviceUnacquire(dev);
+    SysInputVirtualSetButton(pad, 4, 1);
+    Pump();
+    SysInputVirtualSetButton(pad, 4, 0);
+    Pump();
+    ASSERT_EQ(SysInputDeviceAcquire(dev), SYSIN_OK);
+    EXPECT_EQ(State(dev).buttons[4], 0);
+    SysInputDeviceRelease(dev);
+    SysInputVirtualDetach(pad);
+}

@@ -24,6 +24,9 @@ template <class Row, size_t N> int KindTableFind(const Row (&table)[N], const ch
 }
 
 bool KindStateEnded(const Creature* c); // its animation is on its last frame; false without one
-bool KindIsCurrent(const Entity* e);    // the World's current creature
-void KindStopSound(uint32_t* channel);  // a playing channel stops; the channel is cleared
+// The ms its current state takes to play through once, at the speed it plays at: 0 for a still
+// state, -1 when it never ends (no model, no states, stopped).
+double KindStateLength(const Creature* c);
+bool KindIsCurrent(const Entity* e);   // the World's current creature
+void KindStopSound(uint32_t* channel); // a playing channel stops; the channel is cleared
 void KindEndBeam(ObjectID* beam, uint32_t* channel); // a beam still there ends; its sound too

@@ -11,6 +11,15 @@ bool KindStateEnded(const Creature* c)
     return inst && InstanceIsStateEnd(inst);
 }
 
+double KindStateLength(const Creature* c)
+{
+    const ModelInstance* inst = c->GetModel();
+    if (!inst || !inst->stateCount || !(inst->speed > 0)) return -1;
+    const AnimState& st = inst->states[inst->state];
+    if (!(st.delay > 0)) return 0;
+    return (double)(st.last - st.first + 1) * st.delay / inst->speed;
+}
+
 bool KindIsCurrent(const Entity* e)
 {
     return CurrentWorld && ObjectIDEqual(CurrentWorld->GetCurrent(), e->GetHandle());

@@ -10,6 +10,8 @@
 #include "platform/core/ini.h"
 #include "platform/core/timer.h"
 
+#include <algorithm>
+
 // Set again where it stands, a creature in the middle of a move takes a new velocity.
 static void _KindRise(Creature* c, float y)
 {
@@ -35,25 +37,45 @@ int HopKivHop::OnMessage(int msg, intptr_t a, intptr_t)
             break;
         case MSG_UPDATE:
         {
-            // It rises for exactly as long as the jump plays, then falls.
+            // The part of this frame, in ms, that the fall and the steering in the air have.
+            double air = airSteering ? FrameDelta : 0;
             if (GetState() == jumpState)
             {
-                _KindRise(this, (float)ScaleByFrameTime(jumpSpd));
-                if (KindStateEnded(this))
+                // It rises for exactly as long as the jump plays, then falls: a rise that ends
+                // within a frame rises for its part of the frame only, so the jump is as high at
+                // any frame rate, and the fall it did not have in that frame comes on top of the
+                // next frame's, so that it lands when it would have.
+                if (riseLeft < 0) riseLeft = KindStateLength(this);
+                const bool timed = riseLeft >= 0;
+                const double rise = timed ? std::min(FrameDelta, riseLeft) : FrameDelta;
+                if (timed) riseLeft -= rise;
+                _KindRise(this, (float)(jumpSpd * rise * 0.001));
+                if (timed ? riseLeft <= 0 : KindStateEnded(this))
                 {
+                    air = FrameDelta - rise;
+                    fallOwed = air;
                     airSteering = true;
                     SetState(CREATURE_STATE_AIR);
                 }
             }
+            else if (fallOwed > 0)
+            {
+                // Falling since the frame before: the rest of that frame's fall too.
+                if (GetState() == CREATURE_STATE_AIR && velocity.y < 0)
+                    _KindRise(this, velocity.y - (float)(EntityGetDownSpeed() * fallOwed * 0.001));
+                fallOwed = 0;
+            }
+            if (GetState() != jumpState) riseLeft = -1;
             int s = GetState();
             if (s != jumpState && s != CREATURE_STATE_AIR) airSteering = false;
             // The World does not walk a creature in the air: this is its only steering there.
-            if (airSteering && KindIsCurrent(this))
+            if (airSteering && KindIsCurrent(this) && FrameDelta > 0)
             {
+                const float part = (float)(air / FrameDelta);
                 if (PlayerInputGet().IsDown(INPUT_UP))
-                    MoveForward(1);
+                    MoveForward(part);
                 else if (PlayerInputGet().IsDown(INPUT_DOWN))
-                    MoveForward(-1);
+                    MoveForward(-part);
             }
             break;
         }
@@ -125,6 +147,10 @@ int FrostKiv::OnMessage(int msg, intptr_t a, intptr_t)
 
 // The glider.
 
+// How long a fall is free before the glide takes hold: one frame of the 60 Hz the levels were
+// made at.
+static const double kGlideOpenMs = 1000.0 / 60;
+
 int ParaKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
 {
     switch (msg)
@@ -134,16 +160,28 @@ int ParaKivKiv::OnMessage(int msg, intptr_t a, intptr_t)
             glideSpd = IniGetFloat((IniFile*)a, "special", "glideSpd");
             break;
         case MSG_UPDATE:
-            // Only a fall is slowed: a glide never brakes a rise.
-            if (GetState() == glideState)
+        {
+            // Only a fall is slowed: a glide never brakes a rise. The glide takes hold a
+            // sixtieth of a second into a fall with A held, or after A is pressed in a fall, at
+            // any frame rate: a frame longer than that falls freely for that sixtieth only and
+            // glides for the rest.
+            const int s = GetState();
+            const bool wanted = PlayerInputGet().IsDown(INPUT_A);
+            const bool afoot = s >= CREATURE_STATE_IDLE && s <= CREATURE_STATE_AIR;
+            if (wanted && !glideWanted) freeFall = 0; // A pressed: the wait begins now
+            if ((s == glideState || (wanted && afoot)) && velocity.y < 0)
             {
+                const double free = std::clamp(kGlideOpenMs - freeFall, 0.0, FrameDelta);
+                freeFall += free;
+                const double fall = EntityGetDownSpeed() * free + glideSpd * (FrameDelta - free);
+                const float y = -(float)(fall * 0.001);
                 SetPosition(position);
-                if (velocity.y < 0)
-                    SetVelocity({velocity.x, -(float)ScaleByFrameTime(glideSpd), velocity.z});
+                if (s == glideState || y > velocity.y) SetVelocity({velocity.x, y, velocity.z});
             }
             // Read whether or not it is selected, as it always was.
-            glideWanted = PlayerInputGet().IsDown(INPUT_A);
+            glideWanted = wanted;
             break;
+        }
     }
     return 1;
 }
@@ -161,6 +199,7 @@ void ParaKivKiv::OnMoveState(int moveState)
         // On the ground a glide is a fall like any other: a landing ends it.
         if (s == glideState) SetState(CREATURE_STATE_AIR);
     }
+    if (moveState != MOVESTATE_AIR) freeFall = 0; // on the ground: the next fall is a new one
     KivKiv::OnMoveState(moveState);
 }
 

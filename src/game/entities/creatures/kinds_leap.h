@@ -24,6 +24,8 @@ public:
     int jumpState = 0;
     float jumpSpd = 0;
     bool airSteering = false;
+    double riseLeft = -1; // ms of the rise still to come; -1 before a rise is timed
+    double fallOwed = 0;  // ms of fall the frame that ended the rise did not have
 };
 
 // Kind 5: holding A freezes the foes before it into blocks with a FrostBeam.
@@ -65,6 +67,7 @@ public:
     int glideState = 0;
     float glideSpd = 0;
     bool glideWanted = false; // A is held
+    double freeFall = 0;      // ms this fall has fallen freely, without the glide
 };
 
 // Kind 7: A lashes the whip from "whip_end": it stuns a foe, and an anchor post pulls the

@@ -34,7 +34,9 @@ void ShroomShooter::_Update()
     ModelInstance* inst = GetModel();
     if (!inst) return;
     int s = GetState();
-    if (s != SHROOMSHOOTER_STATE_SPIT && s != SHROOMSHOOTER_STATE_HURT && TimerExpired(&shotTimer))
+    // Its spits keep their beat at any frame rate.
+    if (s != SHROOMSHOOTER_STATE_SPIT && s != SHROOMSHOOTER_STATE_HURT &&
+        EntityTimerLapse(&shotTimer) >= 0)
         SetState(SHROOMSHOOTER_STATE_SPIT);
     if (!IsStateEnd()) return;
     if (s == SHROOMSHOOTER_STATE_SPIT && shot.model)

@@ -67,7 +67,8 @@ int Turret::OnMessage(int msg, intptr_t a, intptr_t b)
     {
         case MSG_GRAVITY: return 0;
         case MSG_UPDATE:
-            if (!TimerExpired(&fireTimer) || !shotModel || !trail) return 1;
+            // Its shots keep their beat at any frame rate.
+            if (EntityTimerLapse(&fireTimer) < 0 || !shotModel || !trail) return 1;
             if (TimerExpired(&soundTimer))
             {
                 // The audio space has z negated.

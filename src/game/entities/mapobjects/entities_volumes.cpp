@@ -468,16 +468,18 @@ int Geyser::OnMessage(int msg, intptr_t a, intptr_t)
                     e->SetVelocity({e->velocity.x, lift, e->velocity.z});
             lifted.clear();
             if (alwaysOn) return 1;
-            if (off && TimerExpired(&offTimer))
+            // The part of the frame past one half of the cycle belongs to the other, so that
+            // the cycle keeps its length at any frame rate.
+            if (double over; off && (over = EntityTimerLapse(&offTimer)) >= 0)
             {
                 off = false;
-                TimerReset(&onTimer);
+                TimerResetTo(&onTimer, over);
                 FXEnable(fx, true);
             }
-            else if (!off && TimerExpired(&onTimer))
+            else if (!off && (over = EntityTimerLapse(&onTimer)) >= 0)
             {
                 off = true;
-                TimerReset(&offTimer);
+                TimerResetTo(&offTimer, over);
                 FXEnable(fx, false);
             }
             return 1;

@@ -1,5 +1,6 @@
 // The beams and the whip: each frame they are laid anew along their owner's
 // joints or facing, and the physics step's hits tell them what they met.
+#include <algorithm>
 #include <cmath>
 
 #include "game/entities/creatures/creature.h"
@@ -260,11 +261,13 @@ int Whip::OnMessage(int msg, intptr_t a, intptr_t b)
                 return 1;
             }
             if (!inst) return 1;
-            const float step = (float)ScaleByFrameTime(whipSpd);
+            float step = (float)ScaleByFrameTime(whipSpd);
             const vec3& d = extensionDirection;
             if (grappling)
             {
-                // The end stays on the anchor while the owner travels toward it.
+                // The end stays on the anchor while the owner travels toward it, the last step
+                // no farther than the whip still reaches: the swing is as long at any frame rate.
+                if (extension > 0) step = std::min(step, extension);
                 extension -= step;
                 const float back[3] = {-d.x * step, -d.y * step, -d.z * step};
                 InstanceSetJointOffset(inst, joint, back, true);
@@ -286,6 +289,8 @@ int Whip::OnMessage(int msg, intptr_t a, intptr_t b)
                 velocity = {0, 0, 0};
                 return 1;
             }
+            // The last step reaches the length and no farther, however long the frame.
+            step = std::min(step, whipLength - extension);
             extension += step;
             if (!_HasJoint(inst, joint)) return 1;
             const float out[3] = {d.x * step, d.y * step, d.z * step};

@@ -79,10 +79,16 @@ TEST_F(KindsTest, GlideSlowsTheFallOnlyWhileAIsHeld)
     p->SetPosition({256, 200, -256});
     Tick();
     ASSERT_EQ(p->GetState(), CREATURE_STATE_AIR);
-    // Held in the air, it glides: half a unit a frame instead of three.
+    // Held in the air, it glides a sixtieth of a second after A, at any frame length: 10 ms
+    // of that fall in the frame of the press, the rest in the next, which glides for its last
+    // 3.3 ms; then half a unit a frame instead of three.
     Step({{TKEY_A, true}});
     EXPECT_EQ(p->GetState(), 9);
     float y = p->GetPosition().y;
+    Tick();
+    const double free = 1000.0 / 60 - 10;
+    EXPECT_NEAR(y - p->GetPosition().y, (300 * free + 50 * (10 - free)) / 1000, 1e-4);
+    y = p->GetPosition().y;
     Tick();
     EXPECT_NEAR(y - p->GetPosition().y, 0.5f, 1e-4);
     // A rise is never braked.

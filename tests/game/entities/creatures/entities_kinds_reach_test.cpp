@@ -467,6 +467,18 @@ TEST_F(FireballTest, ATapChargesOnceThenThrowsOneFireball)
     EXPECT_EQ(answer, 44);
 }
 
+// At 22 frames a second A goes down and comes up again between two reads of the keys: held for
+// that frame and let go on the next, the tap charges and throws as a longer one does.
+TEST_F(FireballTest, ATapShorterThanALongFrameChargesAndThrows)
+{
+    Settle();
+    Step({{TKEY_A, true}, {TKEY_A, false}}, 45);
+    EXPECT_EQ(v->GetState(), 9) << "it charges";
+    for (int i = 0; i < 60 && ahead->seen.empty(); ++i) Tick(45);
+    ASSERT_EQ(ahead->seen.size(), 1u) << "it throws";
+    EXPECT_EQ(ahead->subtypes[0], PROJECTILE_SHOT);
+}
+
 TEST_F(FireballTest, AnInterruptedChargeLeavesNoGlowAndNoThrowBehind)
 {
     TapA();

@@ -36,7 +36,8 @@ protected:
 
 TEST_F(ShroomShooterTest, ItsShotsArePacedByItsDelayOrComeBackToBack)
 {
-    // A delay of 200 ms runs on through the spit: 200 ms and the frame that sees it run out.
+    // A delay of 200 ms runs on through the spit, and the frame that sees it run out hands the
+    // rest of itself on to the next delay: a spit every 200 ms, at any frame length.
     Enemy* e = Make(ENEMY_SHROOMSHOOTER, kShot + "attackDelay=200\n");
     std::vector<int> at = ShotFrames(e, 150);
     ASSERT_GE(at.size(), 4u);
@@ -44,7 +45,7 @@ TEST_F(ShroomShooterTest, ItsShotsArePacedByItsDelayOrComeBackToBack)
     for (size_t i = 1; i < at.size(); ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(210, (at[i] - at[i - 1]) * 10);
+        EXPECT_EQ(200, (at[i] - at[i - 1]) * 10);
     }
     EntityDestroyAllLists();
 

@@ -97,6 +97,20 @@ TEST_F(TurretTest, ItsFiringSoundPlaysAtMostOnceInFiveSeconds)
     EXPECT_EQ(2, sounds.Count(28));
 }
 
+// A frame that ends past a shot's time hands the rest on to the next shot's wait, so that a
+// turret fires as often on a slow machine as on a fast one.
+TEST_F(TurretTest, ItsShotsKeepTheirBeatAtAnyFrameLength)
+{
+    for (double ms : {10.0, 33.0, 45.0})
+    {
+        SCOPED_TRACE(ms);
+        Turret* t = Make(true, true, 100);
+        for (double played = 0; played < 4000; played += ms) Frame(ms);
+        EXPECT_NEAR(Shots(t), 40, 1) << "one every 100 ms";
+        EntityDestroyAllLists();
+    }
+}
+
 TEST_F(TurretTest, AnInactiveTurretFiresOnlyOnceActivated)
 {
     Turret* t = Make(true, true, 1000);

@@ -604,6 +604,30 @@ TEST_F(VolumesTest, AGeyserLiftsWhileOnAndRestsWhileOff)
     }
 }
 
+// The part of a frame past the end of one phase belongs to the next: the cycle keeps its length
+// at any frame length.
+TEST_F(VolumesTest, AGeysersCycleKeepsItsLengthAtAnyFrameLength)
+{
+    for (double ms : {10.0, 33.0, 45.0})
+    {
+        SCOPED_TRACE(ms);
+        Geyser* g = Volume<Geyser>();
+        g->SetUpSpeed(300);
+        g->SetOnDelay(300);
+        g->SetOffDelay(200);
+        int switches = 0;
+        bool off = g->off;
+        for (double played = 0; played < 10000; played += ms)
+        {
+            Frame(ms);
+            if (g->off != off) ++switches;
+            off = g->off;
+        }
+        EXPECT_NEAR(switches, 40, 1) << "on and off twenty times in ten seconds";
+        EntityDestroyAllLists();
+    }
+}
+
 TEST_F(VolumesTest, AGeysersColumnSwitchesWithItsPhases)
 {
     WriteFile(dir / "Main/Textures/steam.tga", TgaPicture(8, 8, 0xFFFFFFFF));
