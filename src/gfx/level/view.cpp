@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -492,12 +490,6 @@ void View::Follow(QBSP* level, const std::vector<ViewBox>& boxes, const ViewFoll
                 gliding = false;
         }
     }
-    if (getenv("KK_ARM_TRACE"))
-        fprintf(stderr,
-                "arm at %.2f %.2f %.2f yaw %.1f pitch %.1f len %.2f room %.2f out %.2f cut %d\n",
-                middle.x, middle.y, middle.z, armYaw / kDegree, armPitch / kDegree, armLength, room,
-                out, (int)cut);
-
     closeUp = _Share(c, eye, middle) > kCloseShare;
     following = true;
     if (camera)
