@@ -66,8 +66,23 @@ float _Clear(const _Solids& s, const vec3& from, const vec3& to, float r = VIEW_
     const vec3 mins = {-r, -r, -r}, maxs = {r, r, r};
     HitRecord h;
     float f = 1.0f;
-    QBSPTrace(s.level, &mins, &maxs, &from, &to, &h, 1.0f);
-    if (h.fraction < f && QBSPGetTexture(s.level, h.surface)) f = h.fraction;
+    const float way = _Length(_Sub(to, from));
+    // A wall that is not drawn (a clip brush) is passed through, and the trace goes on a unit
+    // inside it: a drawn wall behind it still stops the eye.
+    float start = 0;
+    for (int pass = 0; pass < 8 && start < 1; ++pass)
+    {
+        const vec3 at = _Toward(from, to, start);
+        QBSPTrace(s.level, &mins, &maxs, &at, &to, &h, 1.0f);
+        if (!(h.fraction < 1.0f)) break;
+        const float hit = start + (1 - start) * h.fraction;
+        if (QBSPGetTexture(s.level, h.surface))
+        {
+            f = hit;
+            break;
+        }
+        start = hit + (way > 0 ? 1.0f / way : 1.0f);
+    }
     for (int m = 1; m < s.models; ++m)
         if (QBSPTraceModel(s.level, m, &mins, &maxs, &from, &to, &h, f) &&
             QBSPGetTexture(s.level, h.surface))
@@ -362,7 +377,7 @@ void View::Follow(QBSP* level, const std::vector<ViewBox>& boxes, const ViewFoll
     const float wayPitch = _Clamp(asinf(_Clamp(f.way.y, -1, 1)), kLowest, kSteepest);
     const float facing = atan2f(f.facing.x, f.facing.z);
     // Nothing walks or falls this far in a frame: the creature was teleported or set down.
-    const bool leap = following && _Length(_Sub(c.at, followedAt)) > kLeap;
+    const bool leap = following && !f.glide && _Length(_Sub(c.at, followedAt)) > kLeap;
     const bool cut = f.cut || f.glide || !following || leap;
     const vec3 drawnEye = eye;
     followedAt = c.at;

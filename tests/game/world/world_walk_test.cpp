@@ -357,8 +357,6 @@ TEST_P(WalkPlay, SwitchingCreatureMovesTheCamera)
 {
     const WalkLevel& l = GetParam();
     World* w = CurrentWorld;
-    // A creature standing settles by a hair every frame, and the camera's glide starts again
-    // toward it each time: it closes in by a part of the way each frame.
     Frames(l.settleFrames);
     Creature* first = Current();
     EXPECT_NEAR(w->view.target.x, first->GetPosition().x, 0.5);
@@ -367,11 +365,14 @@ TEST_P(WalkPlay, SwitchingCreatureMovesTheCamera)
     ASSERT_NE(second, first);
     EXPECT_STREQ(second->GetSubTypeName(), l.team[1]);
     shell.Frame(kFrame);
+    // The camera looks at the new one at once, and the eye glides over from behind the first.
     float gap = fabsf(second->GetPosition().x - first->GetPosition().x);
-    EXPECT_GT(fabsf(w->view.target.x - second->GetPosition().x), 1) << "on its way";
-    EXPECT_LT(fabsf(w->view.target.x - first->GetPosition().x), gap) << "toward the new one";
+    EXPECT_NEAR(w->view.target.x, second->GetPosition().x, 0.5) << "looking at the new one";
+    EXPECT_GT(fabsf(w->view.eye.x - w->view.eyeDest.x), 1) << "the eye on its way";
+    EXPECT_LT(fabsf(w->view.eye.x - first->GetPosition().x), gap) << "toward the new one";
     Frames(l.settleFrames);
     EXPECT_NEAR(w->view.target.x, second->GetPosition().x, 0.5) << "there";
+    EXPECT_NEAR(w->view.eye.x, w->view.eyeDest.x, 0.5);
     // Only the new one walks now.
     float before = MapPoint(first->GetPosition()).y;
     Hold(TKEY_UP, 30);
