@@ -162,11 +162,7 @@ void World::MapLoadPending()
     flags &= ~WF_MAPPENDING;
     // In the new level the player's camera starts behind the creature, not where the last one
     // left it; a start scene takes it over from there.
-    if (c)
-    {
-        view.following = false;
-        ViewBehind();
-    }
+    if (c) ViewBehind();
 }
 
 void World::SaveReturnPoint()

@@ -136,7 +136,7 @@ static void _WorldControl(World* w, Creature* c)
 static void _WorldFollow(World* w, Creature* c, bool cut)
 {
     const ObjectID id = c->GetHandle();
-    const bool another = id.index != w->viewFollowed.index || id.serial != w->viewFollowed.serial;
+    const bool another = !ObjectIDEqual(id, w->viewFollowed);
     w->viewFollowed = id;
     const vec3 facing = _TurnedBy({0, 0, -1}, _Yaw(c), nullptr);
     WorldViewFollow(w->view, w->level, c, facing, w->cameraOffset, w->viewDistance, FrameDelta, cut,

@@ -203,11 +203,6 @@ float _Wrap(float a)
     return a;
 }
 
-float _Clamp(float v, float lo, float hi)
-{
-    return std::max(lo, std::min(hi, v));
-}
-
 // How far from `from` the eye may stand along the unit way, up to `length`.
 float _Room(const _Solids& s, const vec3& from, const vec3& way, float length,
             float radius = VIEW_EYE_RADIUS)
@@ -374,7 +369,7 @@ void View::Follow(QBSP* level, const std::vector<ViewBox>& boxes, const ViewFoll
     const float dt = (float)std::max(0.0, f.ms) / 1000;
     const float length = std::max(0.0f, f.distance);
     const float wayYaw = atan2f(f.way.x, f.way.z);
-    const float wayPitch = _Clamp(asinf(_Clamp(f.way.y, -1, 1)), kLowest, kSteepest);
+    const float wayPitch = std::clamp(asinf(std::clamp(f.way.y, -1.0f, 1.0f)), kLowest, kSteepest);
     const float facing = atan2f(f.facing.x, f.facing.z);
     // Nothing walks or falls this far in a frame: the creature was teleported or set down.
     const bool leap = following && !f.glide && _Length(_Sub(c.at, followedAt)) > kLeap;
@@ -422,7 +417,7 @@ void View::Follow(QBSP* level, const std::vector<ViewBox>& boxes, const ViewFoll
     const float shortRise =
         length > 0 ? kShortRise * (1 - std::min(roomLength / (kGoodLength * length), 1.0f)) : 0;
     const float yawTo = wayYaw + wantYaw;
-    const float pitchTo = _Clamp(wayPitch + wantPitch + shortRise, kLowest, kSteepest);
+    const float pitchTo = std::clamp(wayPitch + wantPitch + shortRise, kLowest, kSteepest);
 
     if (cut)
     {
@@ -435,8 +430,8 @@ void View::Follow(QBSP* level, const std::vector<ViewBox>& boxes, const ViewFoll
         armYaw = _Wrap(armYaw + _Wrap(facing - facingYaw));
         const float keep = dt > 0 ? 1 - expf(-dt / kCatchUp) : 0;
         const float most = std::min(kCatchUpSpeed * dt, kCatchUpFrame);
-        armYaw = _Wrap(armYaw + _Clamp(_Wrap(yawTo - armYaw) * keep, -most, most));
-        armPitch += _Clamp((pitchTo - armPitch) * keep, -most, most);
+        armYaw = _Wrap(armYaw + std::clamp(_Wrap(yawTo - armYaw) * keep, -most, most));
+        armPitch += std::clamp((pitchTo - armPitch) * keep, -most, most);
     }
     facingYaw = facing;
 

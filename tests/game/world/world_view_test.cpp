@@ -150,7 +150,7 @@ struct Follower
         const vec3 facing = {-sinf(a), 0, -cosf(a)};
         const vec3 way = {sinf(o) * cosf(up), sinf(up), cosf(o) * cosf(up)};
         const ViewBox box = {at, {-9.5f, -12, -9.5f}, {9.5f, 12, 9.5f}};
-        view.Follow(level, solids, {box, facing, way, 160, ms, cut});
+        view.Follow(level, solids, {box, facing, way, 160, ms, cut, false});
     }
     // The eye's turn about the creature from straight behind it, and its pitch over it, degrees.
     float Yaw(float degrees) const
